@@ -1,0 +1,8 @@
+#include <cstdio>
+
+int
+main()
+{
+	std::printf("App:\tVesk\n");
+	return 0;
+}
