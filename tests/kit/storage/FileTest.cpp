@@ -1,0 +1,163 @@
+#include <File.h>
+
+#include <Directory.h>
+
+#include "StorageTestSupport.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+class FileTest : public StorageTest {
+protected:
+	std::string Contents(const std::string& path)
+	{
+		std::ifstream in(path);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+
+	void Put(const std::string& path, const std::string& text)
+	{
+		std::ofstream(path) << text;
+	}
+};
+
+
+TEST_F(FileTest, ExclusiveCreateAnswersFileExists)
+{
+	const std::string path = PathOf("event");
+	const uint32 exclusive = B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS;
+	BFile first(path.c_str(), exclusive);
+	ASSERT_EQ(first.InitCheck(), B_OK);
+	BFile second(path.c_str(), exclusive);
+	EXPECT_EQ(second.InitCheck(), B_FILE_EXISTS);
+
+	BDirectory directory(fRoot.c_str());
+	BFile created;
+	EXPECT_EQ(directory.CreateFile("event", &created, true), B_FILE_EXISTS);
+	EXPECT_EQ(created.InitCheck(), B_NO_INIT);
+	EXPECT_EQ(directory.CreateFile("event.", &created, true), B_OK);
+	EXPECT_TRUE(created.IsWritable());
+}
+
+
+TEST_F(FileTest, CreateFileOpensAnExistingFileAsItIs)
+{
+	Put(PathOf("settings"), "kept");
+	BDirectory directory(fRoot.c_str());
+	BFile file;
+	ASSERT_EQ(directory.CreateFile("settings", &file), B_OK);
+	EXPECT_EQ(Contents(PathOf("settings")), "kept");
+}
+
+
+TEST_F(FileTest, OpenModesAsTheClientPassesThem)
+{
+	struct Case {
+		const char* what;
+		uint32 mode;
+		bool exists;
+		status_t status;
+		bool readable;
+		bool writable;
+		const char* after; // the file's contents after writing "new"
+	} cases[] = {
+		{"read only", B_READ_ONLY, true, B_OK, true, false, "old"},
+		{"write only", B_WRITE_ONLY, true, B_OK, false, true, "new"},
+		{"read write", B_READ_WRITE, true, B_OK, true, true, "new"},
+		{"create, write only (0x201)", 0x201, false, B_OK, false, true, "new"},
+		{"missing without create", B_WRITE_ONLY, false, B_ENTRY_NOT_FOUND, false, false,
+			nullptr},
+		{"erase", B_WRITE_ONLY | B_ERASE_FILE, true, B_OK, false, true, "new"},
+		{"open at end", B_WRITE_ONLY | B_OPEN_AT_END, true, B_OK, false, true, "oldnew"},
+		// Exclusive without create has nothing to be exclusive about.
+		{"fail-if-exists alone", B_READ_WRITE | B_FAIL_IF_EXISTS, true, B_OK, true, true, "new"},
+	};
+	int index = 0;
+	for (const Case& item : cases) {
+		SCOPED_TRACE(item.what);
+		const std::string path = PathOf("mode" + std::to_string(index++));
+		if (item.exists)
+			Put(path, "old");
+		BFile file(path.c_str(), item.mode);
+		ASSERT_EQ(file.InitCheck(), item.status);
+		EXPECT_EQ(file.IsReadable(), item.readable);
+		EXPECT_EQ(file.IsWritable(), item.writable);
+		if (item.status != B_OK)
+			continue;
+		ssize_t written = file.Write("new", 3);
+		if (item.writable)
+			EXPECT_EQ(written, 3);
+		else
+			EXPECT_LT(written, 0);
+		EXPECT_EQ(Contents(path), item.after);
+	}
+}
+
+
+TEST_F(FileTest, ReadWritePositionAndSize)
+{
+	BFile file(PathOf("body").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(file.Write("Hello, world", 12), 12);
+	EXPECT_EQ(file.Position(), 12);
+	off_t size = 0;
+	ASSERT_EQ(file.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 12);
+
+	char buffer[16] = {};
+	EXPECT_EQ(file.Seek(7, SEEK_SET), 7);
+	EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 5);
+	EXPECT_STREQ(buffer, "world");
+	EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 0);
+
+	EXPECT_EQ(file.WriteAt(0, "J", 1), 1);
+	memset(buffer, 0, sizeof(buffer));
+	EXPECT_EQ(file.ReadAt(0, buffer, 5), 5);
+	EXPECT_STREQ(buffer, "Jello");
+	EXPECT_EQ(file.Position(), 12); // the positional calls leave it alone
+
+	ASSERT_EQ(file.SetSize(5), B_OK);
+	ASSERT_EQ(file.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 5);
+	EXPECT_EQ(file.Seek(-2, SEEK_END), 3);
+	EXPECT_EQ(file.Seek(-100, SEEK_SET), B_BAD_VALUE);
+	EXPECT_EQ(file.Sync(), B_OK);
+}
+
+
+TEST_F(FileTest, DirectoriesAndUnsetFilesAreRefused)
+{
+	BFile directory(fRoot.c_str(), B_READ_ONLY);
+	EXPECT_EQ(directory.InitCheck(), B_IS_A_DIRECTORY);
+
+	BFile unset;
+	char buffer[4];
+	EXPECT_EQ(unset.Read(buffer, 4), B_FILE_ERROR);
+	EXPECT_EQ(unset.Write("x", 1), B_FILE_ERROR);
+	EXPECT_FALSE(unset.IsReadable());
+
+	BFile underFile((PathOf("plain") + "/child").c_str(), B_CREATE_FILE | B_WRITE_ONLY);
+	EXPECT_EQ(underFile.InitCheck(), B_ENTRY_NOT_FOUND);
+	Put(PathOf("plain"), "x");
+	underFile.SetTo((PathOf("plain") + "/child").c_str(), B_CREATE_FILE | B_WRITE_ONLY);
+	EXPECT_EQ(underFile.InitCheck(), B_NOT_A_DIRECTORY);
+}
+
+
+TEST_F(FileTest, CopiesShareTheFileButNotTheDescriptor)
+{
+	BFile original(PathOf("shared").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	BFile copy(original);
+	ASSERT_EQ(copy.InitCheck(), B_OK);
+	EXPECT_TRUE(copy == original);
+	original.Unset();
+	EXPECT_EQ(copy.Write("still open", 10), 10);
+	EXPECT_EQ(Contents(PathOf("shared")), "still open");
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#ifndef STORAGE_TEST_SUPPORT_H
+#define STORAGE_TEST_SUPPORT_H
+
+// A fresh directory per test on a file system that keeps user extended attributes, and a guard
+// that restores the environment variables the path mapping reads.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+class StorageTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/vesk-storage-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fRoot = pattern;
+		const char probe = 'x';
+		if (setxattr(fRoot.c_str(), "user.vesk.probe", &probe, 1, 0) != 0)
+			GTEST_SKIP() << fRoot << " keeps no user extended attributes";
+		removexattr(fRoot.c_str(), "user.vesk.probe");
+	}
+
+	void TearDown() override
+	{
+		if (!fRoot.empty())
+			std::filesystem::remove_all(fRoot);
+	}
+
+	std::string PathOf(const std::string& leaf) const { return fRoot + "/" + leaf; }
+
+	std::string fRoot;
+};
+
+
+class ScopedEnvironment {
+public:
+	explicit ScopedEnvironment(const char* name) :
+		fName(name)
+	{
+		if (const char* value = getenv(name))
+			fSaved = value;
+	}
+
+	~ScopedEnvironment()
+	{
+		if (fSaved)
+			setenv(fName.c_str(), fSaved->c_str(), 1);
+		else
+			unsetenv(fName.c_str());
+	}
+
+	void Set(const char* value) { setenv(fName.c_str(), value, 1); }
+	void Clear() { unsetenv(fName.c_str()); }
+
+private:
+	std::string fName;
+	std::optional<std::string> fSaved;
+};
+
+
+// The raw bytes of a host extended attribute, or nullopt when it is missing.
+inline std::optional<std::string>
+raw_xattr(const std::string& path, const std::string& name)
+{
+	char buffer[65536];
+	ssize_t size = getxattr(path.c_str(), name.c_str(), buffer, sizeof(buffer));
+	if (size < 0)
+		return std::nullopt;
+	return std::string(buffer, size_t(size));
+}
+
+#endif // STORAGE_TEST_SUPPORT_H
