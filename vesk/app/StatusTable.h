@@ -1,0 +1,40 @@
+#ifndef STATUS_TABLE_H
+#define STATUS_TABLE_H
+
+// Presence codes, the process-wide table that names and colours them, and the name tables that
+// settings keys ("Color_%s", "Sound_%s") and the preferences window are built from.
+
+#include <GraphicsDefs.h>
+#include <SupportDefs.h>
+
+// The ICQ codes, and two of our own for offline and for not yet authorised.
+const int32 STATUS_ONLINE = 0;
+const int32 STATUS_AWAY = 1;
+const int32 STATUS_NA = 5;
+const int32 STATUS_OCCUPIED = 17;
+const int32 STATUS_DND = 19;
+const int32 STATUS_FREE_FOR_CHAT = 32;
+const int32 STATUS_AVAILABLE = 113;
+const int32 STATUS_INVISIBLE = 256;
+const int32 STATUS_OFFLINE = -1;
+const int32 STATUS_UNAUTHORISED = -66;
+
+const int32 kStatusCount = 10;
+const int32 kSoundCount = 7;
+
+struct StatusEntry {
+	int32 status;
+	// Aligned so that it can be read and written whole, as one word, from two threads.
+	alignas(uint32) rgb_color colour;
+	const char* name;
+};
+
+// Row order matters: lookups stop at the first match, and "Online" comes before the statuses
+// that share its colour.
+extern StatusEntry StatusTable[kStatusCount];
+extern const char* const ListItemNames[kStatusCount];
+
+// Indexed by the sound slot passed to PlaySound.
+extern const char* const SoundNames[kSoundCount];
+
+#endif // STATUS_TABLE_H
