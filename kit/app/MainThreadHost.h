@@ -1,0 +1,29 @@
+#ifndef _MAIN_THREAD_HOST_H
+#define _MAIN_THREAD_HOST_H
+
+// The seam between BApplication::Run and a display server that insists on owning the main
+// thread. When a host is registered, Run() starts the application's loop on a thread of its own
+// and calls host->Run() on the calling (main) thread; when the application's loop ends it calls
+// host->Stop(), and Run() returns once both have finished. Without a host, Run() just waits for
+// the application's loop.
+
+namespace BPrivate {
+
+class MainThreadHost {
+public:
+	virtual ~MainThreadHost() {}
+
+	// Runs the main thread's event loop until Stop(). Must return at once when Stop() already
+	// came (the application can quit before the host's loop starts).
+	virtual void Run() = 0;
+	// Thread-safe; called from the application's loop thread.
+	virtual void Stop() = 0;
+};
+
+// NULL unregisters. The host must outlive any Run() that uses it.
+void set_main_thread_host(MainThreadHost* host);
+MainThreadHost* main_thread_host();
+
+} // namespace BPrivate
+
+#endif // _MAIN_THREAD_HOST_H
