@@ -1,13 +1,16 @@
 // Attribute reads and writes per second on a real file, for a 4-byte value (a UIN, a colour) and
-// a 1 KB one (an event's text). The settings store opens a file for every few such calls.
+// a 1 KB one (an event's text), and what a settings read costs with its open and close.
 
 #include <File.h>
 #include <Node.h>
 #include <TypeConstants.h>
+#include <VeskPreferences.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -94,10 +97,42 @@ BM_OpenReadClose(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 
+
+// One settings read as the windows do it: open an accessor, read a bool, close (with its sync).
+void
+BM_PreferencesLoadBool(benchmark::State& state)
+{
+	char pattern[] = "/tmp/vesk-bench-settings-XXXXXX";
+	if (mkdtemp(pattern) == nullptr) {
+		state.SkipWithError("no temporary directory");
+		return;
+	}
+	const char* savedConfig = getenv("XDG_CONFIG_HOME");
+	std::string saved = savedConfig != nullptr ? savedConfig : "";
+	setenv("XDG_CONFIG_HOME", pattern, 1);
+	strcpy(Vesk_uin_dir, kVeskSettingsRoot);
+	{
+		VeskPreferences create(B_READ_WRITE);
+		if (create.InitCheck() != B_OK)
+			state.SkipWithError("settings file not made");
+	}
+	for (auto _ : state) {
+		VeskPreferences preferences(B_READ_ONLY);
+		benchmark::DoNotOptimize(preferences.LoadBool("autologin"));
+	}
+	state.SetItemsProcessed(state.iterations());
+	if (savedConfig != nullptr)
+		setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+	else
+		unsetenv("XDG_CONFIG_HOME");
+	std::filesystem::remove_all(pattern);
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteAttr)->Arg(4)->Arg(1024);
 BENCHMARK(BM_ReadAttr)->Arg(4)->Arg(1024);
 BENCHMARK(BM_OpenReadClose);
+BENCHMARK(BM_PreferencesLoadBool);
 
 BENCHMARK_MAIN();

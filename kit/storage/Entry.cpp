@@ -213,10 +213,10 @@ BEntry::_SetToHost(std::string hostPath, bool traverse)
 	if (traverse) {
 		struct stat info;
 		if (lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+			// A dangling link stays the link itself, so that it cannot end a directory walk.
 			char resolved[PATH_MAX];
-			if (realpath(hostPath.c_str(), resolved) == nullptr)
-				return fCStatus = status_for_errno(errno);
-			hostPath = resolved;
+			if (realpath(hostPath.c_str(), resolved) != nullptr)
+				hostPath = resolved;
 		}
 	}
 

@@ -39,6 +39,7 @@ private:
 class BEntry : public BStatable {
 public:
 	BEntry();
+	// With `traverse`, a link stands for what it points to; a dangling link stays itself.
 	BEntry(const char* path, bool traverse = false);
 	BEntry(const BDirectory* directory, const char* path, bool traverse = false);
 	BEntry(const entry_ref* ref, bool traverse = false);

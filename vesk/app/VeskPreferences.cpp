@@ -83,7 +83,8 @@ parse_port(const std::string& text, uint16* port)
 
 VeskPreferences::VeskPreferences(uint32 mode) :
 	fExisted(true),
-	fStatus(B_NO_INIT)
+	fStatus(B_NO_INIT),
+	fDirty(false)
 {
 	// Only the access part of the mode: creation and erasing are this accessor's own business.
 	const uint32 access = mode & B_ACCESS_MODE_MASK;
@@ -125,7 +126,7 @@ VeskPreferences::VeskPreferences(uint32 mode) :
 
 VeskPreferences::~VeskPreferences()
 {
-	if (fFile.InitCheck() == B_OK)
+	if (fDirty && fFile.InitCheck() == B_OK)
 		fFile.Sync();
 }
 
@@ -141,6 +142,14 @@ bool
 VeskPreferences::Existed() const
 {
 	return fExisted;
+}
+
+
+ssize_t
+VeskPreferences::_WriteAttr(const char* key, type_code type, const void* data, size_t length)
+{
+	fDirty = true;
+	return fFile.WriteAttr(key, type, 0, data, length);
 }
 
 
@@ -166,7 +175,7 @@ status_t
 VeskPreferences::SaveBool(const char* key, bool value)
 {
 	uint8 stored = value ? 1 : 0;
-	return write_status(fFile.WriteAttr(key, B_BOOL_TYPE, 0, &stored, 1), 1);
+	return write_status(_WriteAttr(key, B_BOOL_TYPE, &stored, 1), 1);
 }
 
 
@@ -183,7 +192,7 @@ VeskPreferences::LoadInt(const char* key)
 status_t
 VeskPreferences::SaveInt(const char* key, int32 value)
 {
-	return write_status(fFile.WriteAttr(key, B_INT32_TYPE, 0, &value, sizeof(value)),
+	return write_status(_WriteAttr(key, B_INT32_TYPE, &value, sizeof(value)),
 		sizeof(value));
 }
 
@@ -208,7 +217,7 @@ VeskPreferences::SaveString(const char* key, const char* value)
 	if (value == nullptr)
 		return B_BAD_VALUE;
 	size_t length = strlen(value) + 1;
-	ssize_t written = fFile.WriteAttr(key, B_STRING_TYPE, 0, value, length);
+	ssize_t written = _WriteAttr(key, B_STRING_TYPE, value, length);
 	if (written != ssize_t(length)) {
 		bool secret = key != nullptr && strcmp(key, kPasswordKey) == 0;
 		printf("Prefer: Sorry, could not save '%s' with attribute name '%s'\n",
@@ -235,7 +244,7 @@ VeskPreferences::LoadColor(const char* key, rgb_color* colour)
 status_t
 VeskPreferences::SaveColor(const char* key, rgb_color colour)
 {
-	return write_status(fFile.WriteAttr(key, B_RGB_COLOR_TYPE, 0, &colour, sizeof(colour)),
+	return write_status(_WriteAttr(key, B_RGB_COLOR_TYPE, &colour, sizeof(colour)),
 		sizeof(colour));
 }
 
@@ -277,8 +286,8 @@ VeskPreferences::winSave(const char* name, BRect frame)
 	};
 	status_t result = B_OK;
 	for (const auto& edge : edges) {
-		status_t status = write_status(fFile.WriteAttr(frame_key(name, edge.edge).c_str(),
-			B_FLOAT_TYPE, 0, &edge.value, sizeof(edge.value)), sizeof(edge.value));
+		status_t status = write_status(_WriteAttr(frame_key(name, edge.edge).c_str(),
+			B_FLOAT_TYPE, &edge.value, sizeof(edge.value)), sizeof(edge.value));
 		if (result == B_OK)
 			result = status;
 	}
@@ -316,7 +325,7 @@ VeskPreferences::uidSave(uint32 uin, const char* password)
 	if (fStatus != B_OK)
 		return fStatus;
 
-	status_t result = write_status(fFile.WriteAttr(kUINKey, B_INT32_TYPE, 0, &uin, sizeof(uin)),
+	status_t result = write_status(_WriteAttr(kUINKey, B_INT32_TYPE, &uin, sizeof(uin)),
 		sizeof(uin));
 
 	// A file made before it was created owner-only is narrowed before it holds a password.
@@ -331,7 +340,7 @@ VeskPreferences::uidSave(uint32 uin, const char* password)
 		memcpy(stored, password, length);
 	stored[length] = '\0';
 	status_t status = write_status(
-		fFile.WriteAttr(kPasswordKey, B_STRING_TYPE, 0, stored, length + 1), length + 1);
+		_WriteAttr(kPasswordKey, B_STRING_TYPE, stored, length + 1), length + 1);
 	return result != B_OK ? result : status;
 }
 

@@ -68,12 +68,15 @@ public:
 	status_t GetServer(char* host, size_t size, uint16* port);
 
 private:
+	ssize_t _WriteAttr(const char* key, type_code type, const void* data, size_t length);
 	void _WriteDefaults();
 
 	bool fExisted;
 	BFile fFile;
 	BDirectory fDirectory;
 	status_t fStatus;
+	// Set by every write, so that closing an accessor that only read costs no flush.
+	bool fDirty;
 };
 
 #endif // VESK_PREFERENCES_H

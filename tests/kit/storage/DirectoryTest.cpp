@@ -68,16 +68,17 @@ TEST_F(DirectoryTest, CountingLeavesAnIterationWhereItWas)
 }
 
 
-TEST_F(DirectoryTest, TraversingIterationResolvesLinks)
+TEST_F(DirectoryTest, TraversingIterationResolvesLinksAndGoesPastDanglingOnes)
 {
 	BDirectory directory(fRoot.c_str());
+	std::multiset<std::string> names;
 	BEntry entry;
-	int links = 0;
 	while (directory.GetNextEntry(&entry, true) == B_OK) {
-		if (entry.IsSymLink())
-			links++;
+		char name[B_FILE_NAME_LENGTH];
+		ASSERT_EQ(entry.GetName(name), B_OK);
+		names.insert(name);
 	}
-	EXPECT_EQ(links, 0);
+	EXPECT_EQ(names, (std::multiset<std::string>{"contact", "contact", "sub", "dangling"}));
 }
 
 
