@@ -207,8 +207,12 @@ TEST_F(NodeTest, BadNamesAndUnsetNodesAreRefused)
 	EXPECT_EQ(node.WriteAttr("", B_RAW_TYPE, 0, "x", 1), B_BAD_VALUE);
 	EXPECT_EQ(node.WriteAttr(nullptr, B_RAW_TYPE, 0, "x", 1), B_BAD_VALUE);
 
-	BNode unset;
+	// A value some other tool left without a type code is not taken for data.
+	ASSERT_EQ(setxattr(fPath.c_str(), "user.foreign", "ab", 2, 0), 0);
 	char buffer[4];
+	EXPECT_EQ(node.ReadAttr("foreign", B_RAW_TYPE, 0, buffer, sizeof(buffer)), B_BAD_DATA);
+
+	BNode unset;
 	EXPECT_EQ(unset.InitCheck(), B_NO_INIT);
 	EXPECT_LT(unset.ReadAttr("x", B_RAW_TYPE, 0, buffer, 4), 0);
 	EXPECT_LT(unset.WriteAttr("x", B_RAW_TYPE, 0, "x", 1), 0);
