@@ -1,0 +1,42 @@
+#ifndef _DISPLAY_PRIVATE_H
+#define _DISPLAY_PRIVATE_H
+
+// Shared by the Qt side of the display only; never included outside kit/display.
+
+#include "Display.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtCore/QRect>
+
+class QGuiApplication;
+
+namespace BPrivate {
+
+QGuiApplication* display_application();
+bool display_is_display_thread();
+
+QFont qt_font(const FontSpec& spec);
+
+inline QRect
+qt_rect(BRect rect)
+{
+	// Inclusive edges on both sides, as QRect(QPoint, QPoint) has them too.
+	return QRect(QPoint(qRound(rect.left), qRound(rect.top)),
+		QPoint(qRound(rect.right), qRound(rect.bottom)));
+}
+
+inline QColor
+qt_color(rgb_color color, bool keepAlpha)
+{
+	return QColor(color.red, color.green, color.blue, keepAlpha ? color.alpha : 255);
+}
+
+} // namespace BPrivate
+
+struct BPrivate::Surface::Data {
+	QImage image;
+};
+
+#endif // _DISPLAY_PRIVATE_H

@@ -1,0 +1,338 @@
+// The display's lifetime, the thread it runs on, the screen and the clipboard.
+
+#include "Display.h"
+#include "DisplayPrivate.h"
+
+#include <QtCore/QMetaObject>
+#include <QtGui/QClipboard>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <sys/syscall.h>
+
+namespace BPrivate {
+
+namespace {
+
+std::mutex sLock;
+std::condition_variable sCondition;
+QGuiApplication* sApplication = nullptr;
+bool sOwnThread = false;
+bool sStopRequested = false;
+std::thread::id sDisplayThread;
+
+// QGuiApplication keeps references to these for its whole life.
+int sArgumentCount = 1;
+char sProgramName[] = "vesk";
+char* sArguments[] = {sProgramName, nullptr};
+
+std::mutex sScreenLock;
+BRect sScreenFrame(0, 0, 1023, 767);
+
+std::mutex sClipboardLock;
+std::string sLocalClipboard;
+
+const char* const kFontFiles[] = {
+	"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+	"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+	"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+	"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf",
+	"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+	"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+};
+
+
+bool
+is_main_thread()
+{
+	return syscall(SYS_gettid) == getpid();
+}
+
+
+void
+update_screen_frame()
+{
+	QScreen* screen = QGuiApplication::primaryScreen();
+	if (screen == nullptr)
+		return;
+	QRect geometry = screen->geometry();
+	std::lock_guard<std::mutex> guard(sScreenLock);
+	sScreenFrame = BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom());
+}
+
+
+QGuiApplication*
+create_application()
+{
+	// Without a desktop to talk to, Qt would abort; draw off screen instead, as the tests do.
+	if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr
+		&& getenv("WAYLAND_DISPLAY") == nullptr)
+		setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+	QGuiApplication* application = new QGuiApplication(sArgumentCount, sArguments);
+	QGuiApplication::setQuitOnLastWindowClosed(false);
+
+	if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
+		for (const char* file : kFontFiles)
+			QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+	}
+
+	update_screen_frame();
+	QObject::connect(application, &QGuiApplication::primaryScreenChanged, application,
+		[](QScreen*) { update_screen_frame(); });
+	if (QScreen* screen = QGuiApplication::primaryScreen()) {
+		QObject::connect(screen, &QScreen::geometryChanged, application,
+			[](const QRect&) { update_screen_frame(); });
+	}
+	return application;
+}
+
+
+// At exit the display's own thread leaves its loop before the libraries go away.
+void
+stop_own_thread()
+{
+	if (sApplication == nullptr)
+		return;
+	QMetaObject::invokeMethod(
+		sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+
+QGuiApplication*
+display_application()
+{
+	return sApplication;
+}
+
+
+bool
+display_is_display_thread()
+{
+	return sApplication != nullptr && std::this_thread::get_id() == sDisplayThread;
+}
+
+
+void
+display_start()
+{
+	std::unique_lock<std::mutex> guard(sLock);
+	if (sApplication != nullptr)
+		return;
+
+	if (is_main_thread()) {
+		sApplication = create_application();
+		sDisplayThread = std::this_thread::get_id();
+		sCondition.notify_all();
+		return;
+	}
+
+	// Not on the main thread: the display gets a thread of its own, which must also be the
+	// one that made the application object.
+	sOwnThread = true;
+	std::thread([] {
+		QGuiApplication* application = create_application();
+		{
+			std::lock_guard<std::mutex> guard(sLock);
+			sApplication = application;
+			sDisplayThread = std::this_thread::get_id();
+		}
+		sCondition.notify_all();
+		application->exec();
+	}).detach();
+	sCondition.wait(guard, [] { return sApplication != nullptr; });
+	atexit(stop_own_thread);
+}
+
+
+bool
+display_started()
+{
+	std::lock_guard<std::mutex> guard(sLock);
+	return sApplication != nullptr;
+}
+
+
+bool
+display_wait_started(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(sLock);
+	return sCondition.wait_for(guard, std::chrono::microseconds(timeout),
+		[] { return sApplication != nullptr; });
+}
+
+
+bool
+display_on_main_thread()
+{
+	return is_main_thread();
+}
+
+
+void
+display_run()
+{
+	display_start();
+	std::unique_lock<std::mutex> guard(sLock);
+	if (sOwnThread || std::this_thread::get_id() != sDisplayThread) {
+		sCondition.wait(guard, [] { return sStopRequested; });
+		sStopRequested = false;
+		return;
+	}
+	while (!sStopRequested) {
+		guard.unlock();
+		sApplication->exec();
+		guard.lock();
+	}
+	sStopRequested = false;
+}
+
+
+void
+display_stop()
+{
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		sStopRequested = true;
+		if (sApplication != nullptr && !sOwnThread) {
+			QMetaObject::invokeMethod(
+				sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+		}
+	}
+	sCondition.notify_all();
+}
+
+
+bool
+display_sync(void (*function)(void*), void* data, bigtime_t timeout)
+{
+	if (!display_started())
+		return false;
+	if (display_is_display_thread()) {
+		function(data);
+		return true;
+	}
+
+	// 0 waiting, 1 running, 2 done, 3 given up: a call that timed out must never run later,
+	// because its data lives on the caller's stack.
+	struct State {
+		std::mutex lock;
+		std::condition_variable done;
+		std::atomic<int> phase{0};
+	};
+	auto state = std::make_shared<State>();
+	QMetaObject::invokeMethod(
+		sApplication,
+		[state, function, data] {
+			int expected = 0;
+			if (!state->phase.compare_exchange_strong(expected, 1))
+				return;
+			function(data);
+			{
+				std::lock_guard<std::mutex> guard(state->lock);
+				state->phase = 2;
+			}
+			state->done.notify_all();
+		},
+		Qt::QueuedConnection);
+
+	std::unique_lock<std::mutex> guard(state->lock);
+	if (state->done.wait_for(guard, std::chrono::microseconds(timeout),
+			[&] { return state->phase == 2; }))
+		return true;
+	int expected = 0;
+	if (state->phase.compare_exchange_strong(expected, 3))
+		return false;
+	// It started just now; it is short, so wait for it.
+	state->done.wait(guard, [&] { return state->phase == 2; });
+	return true;
+}
+
+
+BRect
+display_screen_frame()
+{
+	std::lock_guard<std::mutex> guard(sScreenLock);
+	return sScreenFrame;
+}
+
+
+status_t
+display_clipboard_set_text(const char* text, size_t length)
+{
+	if (text == nullptr)
+		return B_BAD_VALUE;
+	std::string copy(text, length);
+	{
+		std::lock_guard<std::mutex> guard(sClipboardLock);
+		sLocalClipboard = copy;
+	}
+	display_sync(
+		[](void* data) {
+			const std::string& value = *static_cast<std::string*>(data);
+			if (QClipboard* clipboard = QGuiApplication::clipboard())
+				clipboard->setText(QString::fromUtf8(value.data(), value.size()));
+		},
+		&copy, 500000);
+	return B_OK;
+}
+
+
+status_t
+display_clipboard_get_text(std::string* text)
+{
+	if (text == nullptr)
+		return B_BAD_VALUE;
+	struct Query {
+		std::string text;
+		bool answered = false;
+	} query;
+	bool ran = display_sync(
+		[](void* data) {
+			Query* query = static_cast<Query*>(data);
+			if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+				query->text = clipboard->text().toStdString();
+				query->answered = true;
+			}
+		},
+		&query, 500000);
+	if (ran && query.answered) {
+		*text = query.text;
+		return B_OK;
+	}
+	std::lock_guard<std::mutex> guard(sClipboardLock);
+	*text = sLocalClipboard;
+	return B_OK;
+}
+
+
+status_t
+display_read_image(const char* path, int32* width, int32* height, std::vector<uint32>* pixels)
+{
+	if (path == nullptr || width == nullptr || height == nullptr || pixels == nullptr)
+		return B_BAD_VALUE;
+	QImage image(QString::fromUtf8(path));
+	if (image.isNull())
+		return B_ERROR;
+	image = image.convertToFormat(QImage::Format_ARGB32);
+	*width = image.width();
+	*height = image.height();
+	pixels->resize(size_t(image.width()) * image.height());
+	for (int y = 0; y < image.height(); y++) {
+		const uint32* row = reinterpret_cast<const uint32*>(image.constScanLine(y));
+		std::copy(row, row + image.width(), pixels->begin() + size_t(y) * image.width());
+	}
+	return B_OK;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,557 @@
+// A kit window on the desktop: a QRasterWindow that shows the last finished picture and turns
+// the desktop's input into listener calls.
+
+#include "Display.h"
+#include "DisplayPrivate.h"
+
+#include <InterfaceDefs.h>
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QRasterWindow>
+#include <QtGui/QRegion>
+#include <QtGui/QStyleHints>
+#include <QtGui/QWheelEvent>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace BPrivate {
+
+class NativeWindow;
+
+// Qt's own limit for a window's size.
+const int kMaxWindowSize = (1 << 24) - 1;
+
+struct DisplayWindow::Data {
+	std::mutex lock;
+	// Guarded by lock: the picture the desktop shows and the part of it not yet repainted.
+	QImage front;
+	QRegion damage;
+	std::shared_ptr<DisplayListener> listener;
+	std::atomic<bool> repaintQueued{false};
+
+	// Display thread only.
+	NativeWindow* window = nullptr;
+	DisplayWindowLook look;
+	QRect requested;
+
+	std::shared_ptr<DisplayListener> Listener()
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		return listener;
+	}
+};
+
+namespace {
+
+uint32
+kit_modifiers(Qt::KeyboardModifiers modifiers)
+{
+	uint32 result = 0;
+	if (modifiers & Qt::ShiftModifier)
+		result |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	if (modifiers & Qt::ControlModifier)
+		result |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+	if (modifiers & Qt::AltModifier)
+		result |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+	if (modifiers & Qt::MetaModifier)
+		result |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+	return result;
+}
+
+
+uint32
+kit_buttons(Qt::MouseButtons buttons)
+{
+	uint32 result = 0;
+	if (buttons & Qt::LeftButton)
+		result |= B_PRIMARY_MOUSE_BUTTON;
+	if (buttons & Qt::RightButton)
+		result |= B_SECONDARY_MOUSE_BUTTON;
+	if (buttons & Qt::MiddleButton)
+		result |= B_TERTIARY_MOUSE_BUTTON;
+	return result;
+}
+
+
+// The byte a key without a character types, or 0.
+int32
+special_key_byte(int key)
+{
+	switch (key) {
+		case Qt::Key_Backspace:
+			return B_BACKSPACE;
+		case Qt::Key_Return:
+		case Qt::Key_Enter:
+			return B_ENTER;
+		case Qt::Key_Tab:
+		case Qt::Key_Backtab:
+			return B_TAB;
+		case Qt::Key_Escape:
+			return B_ESCAPE;
+		case Qt::Key_Left:
+			return B_LEFT_ARROW;
+		case Qt::Key_Right:
+			return B_RIGHT_ARROW;
+		case Qt::Key_Up:
+			return B_UP_ARROW;
+		case Qt::Key_Down:
+			return B_DOWN_ARROW;
+		case Qt::Key_Delete:
+			return B_DELETE;
+		case Qt::Key_Home:
+			return B_HOME;
+		case Qt::Key_End:
+			return B_END;
+		case Qt::Key_PageUp:
+			return B_PAGE_UP;
+		case Qt::Key_PageDown:
+			return B_PAGE_DOWN;
+		case Qt::Key_Insert:
+			return B_INSERT;
+		default:
+			if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+				return B_FUNCTION_KEY;
+			return 0;
+	}
+}
+
+} // namespace
+
+
+class NativeWindow : public QRasterWindow {
+public:
+	explicit NativeWindow(DisplayWindow::Data* data) :
+		fData(data)
+	{
+	}
+
+	void ApplyLook(const DisplayWindowLook& look)
+	{
+		Qt::WindowFlags flags = look.modal ? Qt::Dialog : (look.floating ? Qt::Tool : Qt::Window);
+		if (!look.bordered || !look.titled)
+			flags |= Qt::FramelessWindowHint;
+		else {
+			flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+			if (look.closable)
+				flags |= Qt::WindowCloseButtonHint;
+			if (look.minimizable)
+				flags |= Qt::WindowMinimizeButtonHint;
+			if (look.zoomable && look.resizable)
+				flags |= Qt::WindowMaximizeButtonHint;
+		}
+		setFlags(flags);
+		setModality(look.modal ? Qt::ApplicationModal : Qt::NonModal);
+		ApplySizeLimits();
+	}
+
+	void SetSizeLimits(QSize minimum, QSize maximum)
+	{
+		fMinimum = minimum;
+		fMaximum = maximum;
+		ApplySizeLimits();
+	}
+
+	void ApplySizeLimits()
+	{
+		if (!fData->look.resizable) {
+			QSize size = fData->requested.size();
+			setMinimumSize(size);
+			setMaximumSize(size);
+			return;
+		}
+		setMinimumSize(fMinimum);
+		setMaximumSize(fMaximum);
+	}
+
+protected:
+	void paintEvent(QPaintEvent* event) override
+	{
+		QPainter painter(this);
+		painter.setCompositionMode(QPainter::CompositionMode_Source);
+		std::lock_guard<std::mutex> guard(fData->lock);
+		fData->damage = QRegion();
+		for (const QRect& rect : event->region())
+			painter.drawImage(rect, fData->front, rect);
+	}
+
+	void mousePressEvent(QMouseEvent* event) override
+	{
+		auto now = std::chrono::steady_clock::now();
+		QPointF where = event->position();
+		int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+		int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+		if (event->button() == fLastButton
+			&& now - fLastPress < std::chrono::milliseconds(interval)
+			&& (where - fLastWhere).manhattanLength() <= distance)
+			fClicks++;
+		else
+			fClicks = 1;
+		fLastPress = now;
+		fLastWhere = where;
+		fLastButton = event->button();
+		Mouse(DisplayListener::kMouseDown, event);
+	}
+
+	void mouseReleaseEvent(QMouseEvent* event) override { Mouse(DisplayListener::kMouseUp, event); }
+
+	void mouseMoveEvent(QMouseEvent* event) override { Mouse(DisplayListener::kMouseMoved, event); }
+
+	// Counted in mousePressEvent; the second press already came as a press.
+	void mouseDoubleClickEvent(QMouseEvent*) override {}
+
+	void wheelEvent(QWheelEvent* event) override
+	{
+		// Positive deltas scroll down and right, as a wheel message has them.
+		QPoint angle = event->angleDelta();
+		if (auto listener = fData->Listener()) {
+			listener->DisplayWheel(-angle.x() / 120.0f, -angle.y() / 120.0f,
+				kit_modifiers(event->modifiers()));
+		}
+	}
+
+	void keyPressEvent(QKeyEvent* event) override { Key(true, event); }
+
+	void keyReleaseEvent(QKeyEvent* event) override { Key(false, event); }
+
+	void focusInEvent(QFocusEvent*) override
+	{
+		if (auto listener = fData->Listener())
+			listener->DisplayActivated(true);
+	}
+
+	void focusOutEvent(QFocusEvent*) override
+	{
+		if (auto listener = fData->Listener())
+			listener->DisplayActivated(false);
+	}
+
+	void moveEvent(QMoveEvent*) override
+	{
+		QRect now = geometry();
+		if (now.topLeft() == fData->requested.topLeft())
+			return;
+		fData->requested.moveTopLeft(now.topLeft());
+		if (auto listener = fData->Listener())
+			listener->DisplayMoved(BPoint(now.left(), now.top()));
+	}
+
+	void resizeEvent(QResizeEvent*) override
+	{
+		QRect now = geometry();
+		if (now.size() == fData->requested.size())
+			return;
+		fData->requested.setSize(now.size());
+		if (auto listener = fData->Listener())
+			listener->DisplayResized(now.width(), now.height());
+	}
+
+	void closeEvent(QCloseEvent* event) override
+	{
+		// The kit window decides: its loop gets a quit request and may say no.
+		event->ignore();
+		if (auto listener = fData->Listener())
+			listener->DisplayCloseRequested();
+	}
+
+	bool event(QEvent* event) override
+	{
+		switch (event->type()) {
+			case QEvent::InputMethodQuery: {
+				QInputMethodQueryEvent* query = static_cast<QInputMethodQueryEvent*>(event);
+				if (query->queries() & Qt::ImEnabled)
+					query->setValue(Qt::ImEnabled, true);
+				query->accept();
+				return true;
+			}
+			case QEvent::InputMethod: {
+				// Composed text arrives as the key messages typing it would have made.
+				QInputMethodEvent* input = static_cast<QInputMethodEvent*>(event);
+				QString text = input->commitString();
+				if (auto listener = fData->Listener()) {
+					for (int i = 0; i < text.size(); i++) {
+						int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+						std::string bytes = text.mid(i, length).toStdString();
+						i += length - 1;
+						int32 raw = (uint8)bytes[0];
+						listener->DisplayKey(true, bytes, 0, raw, 0, 0);
+						listener->DisplayKey(false, bytes, 0, raw, 0, 0);
+					}
+				}
+				event->accept();
+				return true;
+			}
+			case QEvent::Leave:
+				if (auto listener = fData->Listener()) {
+					listener->DisplayMouse(DisplayListener::kMouseExited, BPoint(-1, -1),
+						BPoint(-1, -1), kit_buttons(QGuiApplication::mouseButtons()),
+						kit_modifiers(QGuiApplication::keyboardModifiers()), 0);
+				}
+				break;
+			case QEvent::WindowStateChange:
+				if (auto listener = fData->Listener())
+					listener->DisplayMinimized((windowStates() & Qt::WindowMinimized) != 0);
+				break;
+			default:
+				break;
+		}
+		return QRasterWindow::event(event);
+	}
+
+private:
+	void Mouse(DisplayListener::MouseKind kind, QMouseEvent* event)
+	{
+		auto listener = fData->Listener();
+		if (!listener)
+			return;
+		QPointF where = event->position();
+		QPointF screen = event->globalPosition();
+		listener->DisplayMouse(kind, BPoint(std::floor(where.x()), std::floor(where.y())),
+			BPoint(std::floor(screen.x()), std::floor(screen.y())), kit_buttons(event->buttons()),
+			kit_modifiers(event->modifiers()), kind == DisplayListener::kMouseMoved ? 0 : fClicks);
+	}
+
+	void Key(bool down, QKeyEvent* event)
+	{
+		auto listener = fData->Listener();
+		if (!listener)
+			return;
+		uint32 modifiers = kit_modifiers(event->modifiers());
+		int key = event->key();
+		std::string bytes;
+		int32 raw = special_key_byte(key);
+		if (raw != 0)
+			bytes.assign(1, char(raw));
+		else if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0 && key > 0 && key < 0x7f) {
+			// Qt gives control characters here; the kit wants the letter that was pressed.
+			char letter = char(key);
+			if (letter >= 'A' && letter <= 'Z' && (modifiers & B_SHIFT_KEY) == 0)
+				letter = char(letter - 'A' + 'a');
+			bytes.assign(1, letter);
+			raw = (uint8)(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+		} else {
+			bytes = event->text().toStdString();
+			if (bytes.empty())
+				return;
+			raw = (uint8)bytes[0];
+			if (key >= Qt::Key_A && key <= Qt::Key_Z)
+				raw = 'a' + (key - Qt::Key_A);
+		}
+		int32 scanCode = event->nativeScanCode() > 8 ? int32(event->nativeScanCode() - 8) : 0;
+		listener->DisplayKey(down, bytes, scanCode, raw, modifiers,
+			event->isAutoRepeat() ? event->count() : 0);
+	}
+
+	DisplayWindow::Data* fData;
+	QSize fMinimum{1, 1};
+	QSize fMaximum{kMaxWindowSize, kMaxWindowSize};
+	std::chrono::steady_clock::time_point fLastPress;
+	QPointF fLastWhere;
+	Qt::MouseButton fLastButton = Qt::NoButton;
+	int fClicks = 0;
+};
+
+
+namespace {
+
+// Runs on the display thread, later; the window's data stays alive until then.
+template <typename Function>
+void
+on_display(const std::shared_ptr<DisplayWindow::Data>& data, Function function)
+{
+	QMetaObject::invokeMethod(
+		display_application(),
+		[data, function] {
+			if (data->window != nullptr)
+				function(data->window);
+		},
+		Qt::QueuedConnection);
+}
+
+
+QRect
+qt_frame(BRect frame)
+{
+	return QRect(qRound(frame.left), qRound(frame.top), std::max(1, qRound(frame.Width()) + 1),
+		std::max(1, qRound(frame.Height()) + 1));
+}
+
+} // namespace
+
+
+DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
+	const DisplayWindowLook& look, const char* title, BRect frame) :
+	fData(std::make_shared<Data>())
+{
+	display_start();
+	fData->listener = std::move(listener);
+	fData->look = look;
+	QRect geometry = qt_frame(frame);
+	QString name = QString::fromUtf8(title != nullptr ? title : "");
+	auto data = fData;
+	QMetaObject::invokeMethod(
+		display_application(),
+		[data, geometry, name] {
+			data->requested = geometry;
+			data->window = new NativeWindow(data.get());
+			data->window->ApplyLook(data->look);
+			data->window->setTitle(name);
+			data->window->setGeometry(geometry);
+		},
+		Qt::QueuedConnection);
+}
+
+
+DisplayWindow::~DisplayWindow()
+{
+	{
+		std::lock_guard<std::mutex> guard(fData->lock);
+		fData->listener.reset();
+	}
+	auto data = fData;
+	QMetaObject::invokeMethod(
+		display_application(),
+		[data] {
+			delete data->window;
+			data->window = nullptr;
+		},
+		Qt::QueuedConnection);
+}
+
+
+void
+DisplayWindow::SetTitle(const char* title)
+{
+	QString name = QString::fromUtf8(title != nullptr ? title : "");
+	on_display(fData, [name](NativeWindow* window) { window->setTitle(name); });
+}
+
+
+void
+DisplayWindow::SetLook(const DisplayWindowLook& look)
+{
+	auto data = fData;
+	on_display(fData, [data, look](NativeWindow* window) {
+		data->look = look;
+		bool visible = window->isVisible();
+		window->ApplyLook(look);
+		if (visible)
+			window->show();
+	});
+}
+
+
+void
+DisplayWindow::SetFrame(BRect frame)
+{
+	QRect geometry = qt_frame(frame);
+	auto data = fData;
+	on_display(fData, [data, geometry](NativeWindow* window) {
+		data->requested = geometry;
+		window->ApplySizeLimits();
+		window->setGeometry(geometry);
+	});
+}
+
+
+void
+DisplayWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	auto clamp = [](float value) {
+		return std::max(1, std::min<int>(kMaxWindowSize, qRound(std::min(value, 1.0e7f)) + 1));
+	};
+	QSize minimum(clamp(minWidth), clamp(minHeight));
+	QSize maximum(clamp(maxWidth), clamp(maxHeight));
+	on_display(fData, [minimum, maximum](NativeWindow* window) {
+		window->SetSizeLimits(minimum, maximum);
+	});
+}
+
+
+void
+DisplayWindow::Show()
+{
+	on_display(fData, [](NativeWindow* window) { window->show(); });
+}
+
+
+void
+DisplayWindow::Hide()
+{
+	on_display(fData, [](NativeWindow* window) { window->hide(); });
+}
+
+
+void
+DisplayWindow::Minimize(bool minimize)
+{
+	on_display(fData, [minimize](NativeWindow* window) {
+		if (minimize)
+			window->showMinimized();
+		else
+			window->showNormal();
+	});
+}
+
+
+void
+DisplayWindow::Activate()
+{
+	on_display(fData, [](NativeWindow* window) {
+		window->raise();
+		window->requestActivate();
+	});
+}
+
+
+void
+DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
+{
+	const QImage& image = surface.fData->image;
+	{
+		std::lock_guard<std::mutex> guard(fData->lock);
+		if (fData->front.size() != image.size()) {
+			fData->front = image.copy();
+			fData->damage = QRegion(image.rect());
+		} else {
+			// Rows of the finished rects only; the desktop never sees a half-drawn view.
+			for (int32 i = 0; i < count; i++) {
+				QRect rect = qt_rect(rects[i]) & image.rect();
+				if (rect.isEmpty())
+					continue;
+				size_t bytes = size_t(rect.width()) * 4;
+				for (int y = rect.top(); y <= rect.bottom(); y++) {
+					memcpy(fData->front.scanLine(y) + rect.left() * 4,
+						image.constScanLine(y) + rect.left() * 4, bytes);
+				}
+				fData->damage += rect;
+			}
+		}
+	}
+	if (fData->repaintQueued.exchange(true))
+		return;
+	auto data = fData;
+	QMetaObject::invokeMethod(
+		display_application(),
+		[data] {
+			data->repaintQueued = false;
+			if (data->window == nullptr)
+				return;
+			QRegion damage;
+			{
+				std::lock_guard<std::mutex> guard(data->lock);
+				damage = data->damage;
+			}
+			data->window->update(damage);
+		},
+		Qt::QueuedConnection);
+}
+
+} // namespace BPrivate

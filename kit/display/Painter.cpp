@@ -1,0 +1,333 @@
+// Drawing on a surface with QPainter, in the platform's pixel model.
+
+#include "Display.h"
+#include "DisplayPrivate.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
+#include <QtGui/QRegion>
+
+#include <cmath>
+#include <vector>
+
+struct BPrivate::Painter::Data {
+	Surface* surface;
+	QPainter painter;
+	std::vector<QRect> clip;
+	bool clipped = false;
+};
+
+namespace BPrivate {
+
+namespace {
+
+void
+prepare(QPainter& painter, rgb_color color, PaintMode mode, bool smooth)
+{
+	painter.setRenderHint(QPainter::Antialiasing, smooth);
+	painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+	(void)color;
+	(void)mode;
+}
+
+
+QColor
+color_for(rgb_color color, PaintMode mode)
+{
+	return qt_color(color, mode == kPaintAlpha);
+}
+
+
+QPen
+pen_for(rgb_color color, float penSize, PaintMode mode)
+{
+	QPen pen(color_for(color, mode));
+	pen.setWidthF(std::max(penSize, 1.0f));
+	pen.setCapStyle(Qt::SquareCap);
+	pen.setJoinStyle(Qt::MiterJoin);
+	return pen;
+}
+
+} // namespace
+
+
+Painter::Painter(Surface* surface) :
+	fData(new Data)
+{
+	fData->surface = surface;
+	fData->painter.begin(&surface->fData->image);
+	fData->painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+
+Painter::~Painter()
+{
+	fData->painter.end();
+	delete fData;
+}
+
+
+void
+Painter::SetClip(const BRect* rects, int32 count)
+{
+	fData->clip.clear();
+	QRegion region;
+	for (int32 i = 0; i < count; i++) {
+		QRect rect = qt_rect(rects[i]);
+		if (rect.isEmpty())
+			continue;
+		fData->clip.push_back(rect);
+		region += rect;
+	}
+	fData->clipped = true;
+	fData->painter.setClipRegion(region);
+	fData->painter.setClipping(true);
+}
+
+
+void
+Painter::ClearClip()
+{
+	fData->clip.clear();
+	fData->clipped = false;
+	fData->painter.setClipping(false);
+}
+
+
+void
+Painter::FillRect(BRect rect, rgb_color color, PaintMode mode)
+{
+	if (!rect.IsValid())
+		return;
+	if (mode == kPaintInvert) {
+		InvertRect(rect);
+		return;
+	}
+	prepare(fData->painter, color, mode, false);
+	fData->painter.fillRect(qt_rect(rect), color_for(color, mode));
+}
+
+
+void
+Painter::StrokeRect(BRect rect, rgb_color color, float penSize, PaintMode mode)
+{
+	if (!rect.IsValid())
+		return;
+	// Edges as fills, so every corner pixel is drawn once and exactly where it belongs.
+	float pen = std::max(1.0f, std::round(penSize));
+	float inner = pen - 1;
+	FillRect(BRect(rect.left, rect.top, rect.right, std::min(rect.top + inner, rect.bottom)),
+		color, mode);
+	if (rect.bottom - inner > rect.top + inner) {
+		FillRect(BRect(rect.left, rect.bottom - inner, rect.right, rect.bottom), color, mode);
+	}
+	float top = rect.top + pen;
+	float bottom = rect.bottom - pen;
+	if (top <= bottom) {
+		FillRect(BRect(rect.left, top, std::min(rect.left + inner, rect.right), bottom), color,
+			mode);
+		if (rect.right - inner > rect.left + inner)
+			FillRect(BRect(rect.right - inner, top, rect.right, bottom), color, mode);
+	}
+}
+
+
+void
+Painter::StrokeLine(BPoint from, BPoint to, rgb_color color, float penSize, PaintMode mode)
+{
+	if (penSize <= 1.0f && (from.x == to.x || from.y == to.y)) {
+		FillRect(BRect(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+					 std::max(from.y, to.y)),
+			color, mode);
+		return;
+	}
+	prepare(fData->painter, color, mode, false);
+	fData->painter.setPen(pen_for(color, penSize, mode));
+	fData->painter.drawLine(QPointF(from.x + 0.5, from.y + 0.5), QPointF(to.x + 0.5, to.y + 0.5));
+}
+
+
+void
+Painter::FillEllipse(BRect rect, rgb_color color, PaintMode mode)
+{
+	if (!rect.IsValid())
+		return;
+	prepare(fData->painter, color, mode, true);
+	fData->painter.setPen(Qt::NoPen);
+	fData->painter.setBrush(color_for(color, mode));
+	fData->painter.drawEllipse(
+		QRectF(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1));
+	fData->painter.setBrush(Qt::NoBrush);
+}
+
+
+void
+Painter::StrokeEllipse(BRect rect, rgb_color color, float penSize, PaintMode mode)
+{
+	if (!rect.IsValid())
+		return;
+	prepare(fData->painter, color, mode, true);
+	fData->painter.setPen(pen_for(color, penSize, mode));
+	fData->painter.setBrush(Qt::NoBrush);
+	fData->painter.drawEllipse(
+		QRectF(rect.left + 0.5, rect.top + 0.5, rect.Width(), rect.Height()));
+}
+
+
+void
+Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color, PaintMode mode)
+{
+	if (!rect.IsValid())
+		return;
+	prepare(fData->painter, color, mode, true);
+	fData->painter.setPen(Qt::NoPen);
+	fData->painter.setBrush(color_for(color, mode));
+	fData->painter.drawRoundedRect(
+		QRectF(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1), xRadius, yRadius);
+	fData->painter.setBrush(Qt::NoBrush);
+}
+
+
+void
+Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color,
+	float penSize, PaintMode mode)
+{
+	if (!rect.IsValid())
+		return;
+	prepare(fData->painter, color, mode, true);
+	fData->painter.setPen(pen_for(color, penSize, mode));
+	fData->painter.setBrush(Qt::NoBrush);
+	fData->painter.drawRoundedRect(
+		QRectF(rect.left + 0.5, rect.top + 0.5, rect.Width(), rect.Height()), xRadius, yRadius);
+}
+
+
+void
+Painter::FillPolygon(const BPoint* points, int32 count, rgb_color color, PaintMode mode)
+{
+	if (points == nullptr || count < 3)
+		return;
+	QPolygonF polygon;
+	for (int32 i = 0; i < count; i++)
+		polygon << QPointF(points[i].x + 0.5, points[i].y + 0.5);
+	prepare(fData->painter, color, mode, false);
+	fData->painter.setPen(QPen(color_for(color, mode)));
+	fData->painter.setBrush(color_for(color, mode));
+	fData->painter.drawPolygon(polygon);
+	fData->painter.setBrush(Qt::NoBrush);
+}
+
+
+void
+Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, rgb_color color,
+	float penSize, PaintMode mode)
+{
+	if (points == nullptr || count < 2)
+		return;
+	QPolygonF polygon;
+	for (int32 i = 0; i < count; i++)
+		polygon << QPointF(points[i].x + 0.5, points[i].y + 0.5);
+	prepare(fData->painter, color, mode, false);
+	fData->painter.setPen(pen_for(color, penSize, mode));
+	fData->painter.setBrush(Qt::NoBrush);
+	if (closed)
+		fData->painter.drawPolygon(polygon);
+	else
+		fData->painter.drawPolyline(polygon);
+}
+
+
+void
+Painter::InvertRect(BRect rect)
+{
+	QImage& image = fData->surface->fData->image;
+	QRect area = qt_rect(rect) & image.rect();
+	std::vector<QRect> parts;
+	if (fData->clipped) {
+		for (const QRect& clip : fData->clip)
+			parts.push_back(area & clip);
+	} else
+		parts.push_back(area);
+	// The clip rects never overlap, so no pixel is inverted twice.
+	for (const QRect& part : parts) {
+		if (part.isEmpty())
+			continue;
+		for (int y = part.top(); y <= part.bottom(); y++) {
+			uint32* row = reinterpret_cast<uint32*>(image.scanLine(y));
+			for (int x = part.left(); x <= part.right(); x++)
+				row[x] ^= 0x00ffffff;
+		}
+	}
+}
+
+
+float
+Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontSpec& font,
+	rgb_color color, PaintMode mode)
+{
+	if (text == nullptr || length <= 0)
+		return 0;
+	QString string = QString::fromUtf8(text, length);
+	QFont qfont = qt_font(font);
+	prepare(fData->painter, color, mode, false);
+	fData->painter.setFont(qfont);
+	fData->painter.setPen(color_for(color, mode));
+	fData->painter.drawText(QPointF(baseline.x, baseline.y), string);
+	return QFontMetricsF(qfont).horizontalAdvance(string);
+}
+
+
+void
+Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, int32 bytesPerRow,
+	BRect source, BRect destination, PaintMode mode)
+{
+	if (pixels == nullptr || width <= 0 || height <= 0 || !source.IsValid()
+		|| !destination.IsValid())
+		return;
+	QImage image;
+	if (mode == kPaintAlpha) {
+		image = QImage(reinterpret_cast<const uchar*>(pixels), width, height, bytesPerRow,
+			QImage::Format_ARGB32);
+	} else {
+		// Copy ignores alpha; over leaves fully transparent pixels out and draws the rest solid.
+		image = QImage(width, height, QImage::Format_ARGB32);
+		for (int32 y = 0; y < height; y++) {
+			const uint32* in = reinterpret_cast<const uint32*>(
+				reinterpret_cast<const uint8*>(pixels) + size_t(y) * bytesPerRow);
+			uint32* out = reinterpret_cast<uint32*>(image.scanLine(y));
+			for (int32 x = 0; x < width; x++) {
+				uint32 pixel = in[x];
+				if (mode == kPaintOver && (pixel >> 24) == 0)
+					out[x] = 0;
+				else
+					out[x] = pixel | 0xff000000;
+			}
+		}
+	}
+	prepare(fData->painter, rgb_color{0, 0, 0, 255}, mode, false);
+	fData->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+	fData->painter.drawImage(
+		QRectF(destination.left, destination.top, destination.Width() + 1,
+			destination.Height() + 1),
+		image, QRectF(source.left, source.top, source.Width() + 1, source.Height() + 1));
+}
+
+
+void
+Painter::CopyRect(BRect source, BPoint destination)
+{
+	QImage& image = fData->surface->fData->image;
+	QRect area = qt_rect(source) & image.rect();
+	if (area.isEmpty())
+		return;
+	QImage copy = image.copy(area);
+	fData->painter.setCompositionMode(QPainter::CompositionMode_Source);
+	fData->painter.drawImage(QPointF(destination.x + (area.left() - source.left),
+								 destination.y + (area.top() - source.top)),
+		copy);
+	fData->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+} // namespace BPrivate

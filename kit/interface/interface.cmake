@@ -1,0 +1,21 @@
+# The graphical half of the kit: windows, views, controls, fonts and bitmaps in kit/interface,
+# the Qt display server in kit/display. Qt is linked privately so its headers stay in kit/display.
+
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+
+vesk_glob_sources(kit_interface_sources
+	${CMAKE_CURRENT_SOURCE_DIR}/interface
+	${CMAKE_CURRENT_SOURCE_DIR}/display
+	${CMAKE_CURRENT_SOURCE_DIR}/media
+	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+
+add_library(kit_interface STATIC ${kit_interface_sources})
+target_include_directories(kit_interface PUBLIC
+	${CMAKE_CURRENT_SOURCE_DIR}/interface
+	${CMAKE_CURRENT_SOURCE_DIR}/display
+	${CMAKE_CURRENT_SOURCE_DIR}/media
+	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
+
+add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
+target_link_libraries(kit_demo PRIVATE kit_interface)
