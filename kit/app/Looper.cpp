@@ -115,7 +115,7 @@ BLooper::_Post(BMessage* message, int32 targetToken, BHandler* replyTo)
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
-	BMessage* copy = new BMessage(*message);
+	BMessage* copy = MessageAccess::CopyForDelivery(message);
 	BMessenger replyMessenger;
 	if (replyTo != NULL)
 		replyMessenger = BMessenger(replyTo);
@@ -362,7 +362,7 @@ BLooper::_ResolveSpecifiers(BHandler* target, BMessage* message)
 			if (next->Looper() != NULL) {
 				std::shared_ptr<LooperPort> other = BPrivate::registry::PortFor(next->Looper());
 				if (other) {
-					BMessage* forward = new BMessage(*message);
+					BMessage* forward = MessageAccess::CopyForDelivery(message);
 					MessageAccess::Retarget(forward, next->_Token());
 					other->Push(forward);
 				}

@@ -112,6 +112,9 @@ LooperLock::Requests()
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	uint64 waiting = fNextTicket - fServing - fAbandoned.size();
+	// The holder's own turn is not a request.
+	if (fOwner >= 0 && waiting > 0)
+		waiting--;
 	return static_cast<int32>(waiting);
 }
 

@@ -214,9 +214,16 @@ BMessage::_CopyDelivery(const BMessage& other)
 	fIsReply = other.fIsReply;
 	fHasReplyTarget = other.fHasReplyTarget;
 	fReplyTarget = other.fReplyTarget;
-	fObligation = other.fObligation;
+	fObligation.reset();
+	fWeakObligation = other.fObligation ? other.fObligation : other.fWeakObligation;
 	fPrevious = other.fPrevious;
 	fTargetToken = other.fTargetToken;
+}
+
+std::shared_ptr<BPrivate::ReplyObligation>
+BMessage::_Obligation() const
+{
+	return fObligation ? fObligation : fWeakObligation.lock();
 }
 
 void
@@ -227,6 +234,7 @@ BMessage::_ClearDelivery()
 	fHasReplyTarget = false;
 	fReplyTarget = BMessenger();
 	fObligation.reset();
+	fWeakObligation.reset();
 	fPrevious.reset();
 	fTargetToken = BPrivate::kNoToken;
 }
@@ -372,7 +380,8 @@ BMessage::Rename(const char* oldName, const char* newName)
 bool
 BMessage::IsSourceWaiting() const
 {
-	return fObligation && !fObligation->fSlot->IsDone();
+	std::shared_ptr<BPrivate::ReplyObligation> obligation = _Obligation();
+	return obligation && !obligation->fSlot->IsDone();
 }
 
 BMessenger
@@ -435,7 +444,7 @@ BMessage::_SendReplyTo(BMessage* copy, const BMessenger& replyTo, BMessage* repl
 {
 	BPrivate::MessageAccess::MarkReply(copy, this);
 
-	if (fObligation) {
+	if (std::shared_ptr<BPrivate::ReplyObligation> obligation = _Obligation()) {
 		std::shared_ptr<BPrivate::ReplySlot> answer;
 		if (replyToReply != NULL) {
 			answer = std::make_shared<BPrivate::ReplySlot>();
@@ -445,7 +454,7 @@ BMessage::_SendReplyTo(BMessage* copy, const BMessenger& replyTo, BMessage* repl
 			copy->fReplyTarget = replyTo;
 		}
 		copy->fWasDelivered = true;
-		if (!fObligation->fSlot->Fulfill(copy))
+		if (!obligation->fSlot->Fulfill(copy))
 			return B_DUPLICATE_REPLY;
 		if (replyToReply == NULL)
 			return B_OK;
@@ -1545,6 +1554,7 @@ MessageAccess::MarkReply(BMessage* reply, const BMessage* original)
 	auto previous = std::make_shared<BMessage>(*original);
 	// The copy must not keep the sender waiting, nor chain every earlier reply.
 	previous->fObligation.reset();
+	previous->fWeakObligation.reset();
 	previous->fPrevious.reset();
 	reply->fPrevious = previous;
 }

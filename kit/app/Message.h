@@ -262,6 +262,7 @@ private:
 	template <typename T>
 	status_t _FindFixed(const char* name, type_code type, int32 index, T* value) const;
 	void _CopyDelivery(const BMessage& other);
+	std::shared_ptr<BPrivate::ReplyObligation> _Obligation() const;
 	void _ClearDelivery();
 	status_t _SendReplyTo(BMessage* reply, const BMessenger& target, BMessage* replyToReply,
 		bigtime_t replyTimeout);
@@ -275,8 +276,11 @@ private:
 	bool fIsReply;
 	bool fHasReplyTarget;
 	BMessenger fReplyTarget;
-	// Shared by every copy of a message whose sender waits; its last holder answers B_NO_REPLY.
+	// The promise of an answer to a waiting sender. The delivered message, and the copies the kit
+	// queues when it is passed on, hold it; when the last of them goes unanswered the sender gets
+	// B_NO_REPLY. Copies made by anyone else can answer but do not keep the sender waiting.
 	std::shared_ptr<BPrivate::ReplyObligation> fObligation;
+	std::weak_ptr<BPrivate::ReplyObligation> fWeakObligation;
 	std::shared_ptr<const BMessage> fPrevious;
 	// Which handler of the target looper gets it.
 	int32 fTargetToken;

@@ -44,6 +44,15 @@ struct ReplyObligation {
 
 class MessageAccess {
 public:
+	// The copy the kit queues: it keeps a waiting sender waiting, as the original did.
+	static BMessage* CopyForDelivery(const BMessage* original)
+	{
+		BMessage* copy = new BMessage(*original);
+		copy->fObligation = original->_Obligation();
+		copy->fWeakObligation.reset();
+		return copy;
+	}
+
 	static int32 TargetToken(const BMessage* message) { return message->fTargetToken; }
 
 	static void SetDelivery(BMessage* message, int32 targetToken, const BMessenger* replyTo)
@@ -58,6 +67,7 @@ public:
 	static void SetWaiting(BMessage* message, std::shared_ptr<ReplySlot> slot)
 	{
 		message->fObligation = std::make_shared<ReplyObligation>(std::move(slot));
+		message->fWeakObligation.reset();
 		message->fHasReplyTarget = false;
 		message->fReplyTarget = BMessenger();
 	}

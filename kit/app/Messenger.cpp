@@ -154,7 +154,7 @@ deliver(int32 looperToken, int32 handlerToken, BMessage* message, const BMesseng
 	if (handlerToken != kPreferredHandlerToken && handlerToken != looperToken
 		&& !BPrivate::registry::HandlerBelongsTo(handlerToken, looperToken))
 		return B_BAD_HANDLER;
-	BMessage* copy = new BMessage(*message);
+	BMessage* copy = MessageAccess::CopyForDelivery(message);
 	MessageAccess::SetDelivery(copy, handlerToken, replyTo);
 	if (slot)
 		MessageAccess::SetWaiting(copy, std::move(slot));

@@ -1,0 +1,338 @@
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Polls cond until true or the deadline; the kernel has no event to wait on for "thread X is
+// now blocked", so tests watch the observable state.
+template <typename Condition>
+bool
+eventually(Condition cond, bigtime_t timeout = 5000000)
+{
+	bigtime_t deadline = system_time() + timeout;
+	while (!cond()) {
+		if (system_time() > deadline)
+			return false;
+		snooze(200);
+	}
+	return true;
+}
+
+status_t
+return_data(void* data)
+{
+	return static_cast<status_t>(reinterpret_cast<intptr_t>(data));
+}
+
+status_t
+exit_early(void* data)
+{
+	static_cast<std::atomic<int>*>(data)->store(1);
+	exit_thread(42);
+}
+
+status_t
+mark_ran(void* data)
+{
+	static_cast<std::atomic<bool>*>(data)->store(true);
+	return B_OK;
+}
+
+struct SemWait {
+	sem_id sem;
+	std::atomic<status_t> result{1};
+};
+
+status_t
+acquire_once(void* data)
+{
+	auto* wait = static_cast<SemWait*>(data);
+	wait->result = acquire_sem(wait->sem);
+	return wait->result;
+}
+
+} // namespace
+
+TEST(Threads, SpawnedThreadWaitsForResumeAndReportsItsStatus)
+{
+	std::atomic<bool> ran{false};
+	thread_id thread = spawn_thread(mark_ran, "idle one", B_NORMAL_PRIORITY, &ran);
+	ASSERT_GT(thread, 0);
+	snooze(20000);
+	EXPECT_FALSE(ran.load());
+	EXPECT_EQ(find_thread("idle one"), thread);
+
+	EXPECT_EQ(resume_thread(thread), B_OK);
+	status_t exitValue = -1;
+	EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+	EXPECT_TRUE(ran.load());
+	EXPECT_EQ(exitValue, B_OK);
+
+	thread_id value = spawn_thread(return_data, "value", B_LOW_PRIORITY, reinterpret_cast<void*>(7));
+	// wait_for_thread starts a thread that was never resumed.
+	EXPECT_EQ(wait_for_thread(value, &exitValue), B_OK);
+	EXPECT_EQ(exitValue, 7);
+	EXPECT_EQ(wait_for_thread(value, &exitValue), B_BAD_THREAD_ID);
+}
+
+TEST(Threads, ExitThreadEndsTheThreadWithItsStatus)
+{
+	std::atomic<int> reached{0};
+	thread_id thread = spawn_thread(exit_early, "exiting", B_NORMAL_PRIORITY, &reached);
+	status_t exitValue = 0;
+	EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+	EXPECT_EQ(reached.load(), 1);
+	EXPECT_EQ(exitValue, 42);
+}
+
+TEST(Threads, NamesPrioritiesAndInfo)
+{
+	thread_id self = find_thread(NULL);
+	EXPECT_GT(self, 0);
+	EXPECT_EQ(find_thread(NULL), self);
+
+	thread_id thread = spawn_thread(return_data, "before", B_DISPLAY_PRIORITY, NULL);
+	EXPECT_EQ(rename_thread(thread, "after"), B_OK);
+	EXPECT_EQ(find_thread("after"), thread);
+	EXPECT_EQ(find_thread("before"), B_NAME_NOT_FOUND);
+	EXPECT_EQ(set_thread_priority(thread, B_LOW_PRIORITY), B_DISPLAY_PRIORITY);
+
+	thread_info info;
+	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
+	EXPECT_STREQ(info.name, "after");
+	EXPECT_EQ(info.priority, B_LOW_PRIORITY);
+	EXPECT_EQ(info.thread, thread);
+	status_t ignored;
+	wait_for_thread(thread, &ignored);
+
+	EXPECT_EQ(resume_thread(-5), B_BAD_THREAD_ID);
+	EXPECT_EQ(kill_thread(-5), B_BAD_THREAD_ID);
+	EXPECT_EQ(get_thread_info(-5, &info), B_BAD_THREAD_ID);
+	EXPECT_EQ(spawn_thread(NULL, "none", B_NORMAL_PRIORITY, NULL), B_BAD_VALUE);
+}
+
+TEST(Threads, KillBeforeResumeMeansItNeverRuns)
+{
+	std::atomic<bool> ran{false};
+	thread_id thread = spawn_thread(mark_ran, "never", B_NORMAL_PRIORITY, &ran);
+	EXPECT_EQ(kill_thread(thread), B_OK);
+	resume_thread(thread);
+	status_t exitValue = B_OK;
+	wait_for_thread(thread, &exitValue);
+	EXPECT_FALSE(ran.load());
+	EXPECT_EQ(exitValue, B_INTERRUPTED);
+}
+
+TEST(Semaphores, CountingAcquireAndRelease)
+{
+	sem_id sem = create_sem(2, "counting");
+	ASSERT_GT(sem, 0);
+	EXPECT_EQ(acquire_sem(sem), B_OK);
+	EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_OK);
+	// Empty now: a zero time-out does not wait.
+	EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_WOULD_BLOCK);
+	EXPECT_EQ(release_sem_etc(sem, 3, 0), B_OK);
+	int32 count = 0;
+	EXPECT_EQ(get_sem_count(sem, &count), B_OK);
+	EXPECT_EQ(count, 3);
+	EXPECT_EQ(acquire_sem_etc(sem, 3, 0, 0), B_OK);
+
+	EXPECT_EQ(create_sem(-1, "negative"), B_BAD_VALUE);
+	EXPECT_EQ(release_sem_etc(sem, 0, 0), B_BAD_VALUE);
+	EXPECT_EQ(acquire_sem_etc(sem, 0, 0, 0), B_BAD_VALUE);
+	EXPECT_EQ(delete_sem(sem), B_OK);
+	EXPECT_EQ(acquire_sem(sem), B_BAD_SEM_ID);
+	EXPECT_EQ(release_sem(sem), B_BAD_SEM_ID);
+	EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
+}
+
+TEST(Semaphores, TimeOutsRelativeAndAbsolute)
+{
+	sem_id sem = create_sem(0, "timeouts");
+	bigtime_t start = system_time();
+	EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 30000), B_TIMED_OUT);
+	EXPECT_GE(system_time() - start, 30000);
+
+	start = system_time();
+	EXPECT_EQ(acquire_sem_etc(sem, 1, B_ABSOLUTE_TIMEOUT, start + 20000), B_TIMED_OUT);
+	EXPECT_GE(system_time() - start, 20000);
+	// A deadline already past fails at once.
+	EXPECT_EQ(acquire_sem_etc(sem, 1, B_ABSOLUTE_TIMEOUT, start - 1), B_TIMED_OUT);
+
+	// A timed-out waiter leaves nothing behind: the next release is acquirable.
+	release_sem(sem);
+	EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_OK);
+	delete_sem(sem);
+}
+
+TEST(Semaphores, ReleaseWakesAWaiterAndCountShowsIt)
+{
+	sem_id sem = create_sem(0, "wake");
+	SemWait wait;
+	wait.sem = sem;
+	thread_id thread = spawn_thread(acquire_once, "waiter", B_NORMAL_PRIORITY, &wait);
+	resume_thread(thread);
+	// A waiting thread makes the count negative.
+	ASSERT_TRUE(eventually([&] {
+		int32 count = 0;
+		get_sem_count(sem, &count);
+		return count == -1;
+	}));
+	release_sem(sem);
+	status_t ignored;
+	wait_for_thread(thread, &ignored);
+	EXPECT_EQ(wait.result.load(), B_OK);
+	delete_sem(sem);
+}
+
+TEST(Semaphores, DeleteWakesWaitersWithBadSemId)
+{
+	sem_id sem = create_sem(0, "doomed");
+	SemWait waits[3];
+	thread_id threads[3];
+	for (int i = 0; i < 3; i++) {
+		waits[i].sem = sem;
+		threads[i] = spawn_thread(acquire_once, "doomed waiter", B_NORMAL_PRIORITY, &waits[i]);
+		resume_thread(threads[i]);
+	}
+	ASSERT_TRUE(eventually([&] {
+		int32 count = 0;
+		get_sem_count(sem, &count);
+		return count == -3;
+	}));
+	EXPECT_EQ(delete_sem(sem), B_OK);
+	for (int i = 0; i < 3; i++) {
+		status_t ignored;
+		wait_for_thread(threads[i], &ignored);
+		EXPECT_EQ(waits[i].result.load(), B_BAD_SEM_ID);
+	}
+}
+
+namespace {
+
+struct FdWait {
+	int fd;
+	std::atomic<status_t> result{1};
+	std::atomic<bool> sawWakeup{false};
+};
+
+status_t
+poll_with_wakeup(void* data)
+{
+	auto* wait = static_cast<FdWait*>(data);
+	// What network code does: the socket and the thread's wake-up descriptor in one poll().
+	struct pollfd fds[2] = {{wait->fd, POLLIN, 0}, {thread_wakeup_fd(find_thread(NULL)), POLLIN, 0}};
+	int ready = poll(fds, 2, 10000);
+	wait->sawWakeup = ready > 0 && fds[1].revents != 0 && thread_should_stop();
+	wait->result = ready > 0 ? B_OK : B_TIMED_OUT;
+	return B_OK;
+}
+
+status_t
+wait_on_fd(void* data)
+{
+	auto* wait = static_cast<FdWait*>(data);
+	wait->result = BPrivate::wait_for_fd(wait->fd, POLLIN, B_INFINITE_TIMEOUT);
+	return B_OK;
+}
+
+status_t
+long_snooze(void* data)
+{
+	*static_cast<std::atomic<status_t>*>(data) = snooze(10000000);
+	return B_OK;
+}
+
+bool
+blocked_in_sem(thread_id thread)
+{
+	thread_info info;
+	return get_thread_info(thread, &info) == B_OK && info.state == B_THREAD_WAITING;
+}
+
+} // namespace
+
+TEST(KillThread, WakesAThreadBlockedInAcquireSem)
+{
+	sem_id sem = create_sem(0, "never released");
+	SemWait wait;
+	wait.sem = sem;
+	thread_id thread = spawn_thread(acquire_once, "blocked", B_NORMAL_PRIORITY, &wait);
+	resume_thread(thread);
+	ASSERT_TRUE(eventually([&] { return blocked_in_sem(thread); }));
+	bigtime_t start = system_time();
+	EXPECT_EQ(kill_thread(thread), B_OK);
+	status_t ignored;
+	wait_for_thread(thread, &ignored);
+	EXPECT_LT(system_time() - start, 2000000);
+	EXPECT_EQ(wait.result.load(), B_INTERRUPTED);
+	delete_sem(sem);
+}
+
+TEST(KillThread, WakesSnoozeAndWaitsOnDescriptors)
+{
+	std::atomic<status_t> snoozed{1};
+	thread_id sleeper = spawn_thread(long_snooze, "sleeper", B_NORMAL_PRIORITY, &snoozed);
+	resume_thread(sleeper);
+
+	int pair[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+	FdWait polled;
+	polled.fd = pair[0];
+	thread_id poller = spawn_thread(poll_with_wakeup, "poller", B_NORMAL_PRIORITY, &polled);
+	resume_thread(poller);
+	FdWait waited;
+	waited.fd = pair[0];
+	thread_id waiter = spawn_thread(wait_on_fd, "fd waiter", B_NORMAL_PRIORITY, &waited);
+	resume_thread(waiter);
+
+	// Killing before a thread blocks must work just as well as after: the flag is sticky.
+	EXPECT_EQ(kill_thread(sleeper), B_OK);
+	EXPECT_EQ(kill_thread(poller), B_OK);
+	EXPECT_EQ(kill_thread(waiter), B_OK);
+	status_t ignored;
+	wait_for_thread(sleeper, &ignored);
+	wait_for_thread(poller, &ignored);
+	wait_for_thread(waiter, &ignored);
+	EXPECT_EQ(snoozed.load(), B_INTERRUPTED);
+	EXPECT_EQ(polled.result.load(), B_OK);
+	EXPECT_TRUE(polled.sawWakeup.load());
+	EXPECT_EQ(waited.result.load(), B_INTERRUPTED);
+	close(pair[0]);
+	close(pair[1]);
+}
+
+TEST(KillThread, WaitForFdStillSeesItsDescriptorAndTimesOut)
+{
+	int pair[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+	EXPECT_EQ(BPrivate::wait_for_fd(pair[0], POLLIN, 10000), B_TIMED_OUT);
+	ASSERT_EQ(write(pair[1], "x", 1), 1);
+	EXPECT_EQ(BPrivate::wait_for_fd(pair[0], POLLIN, 1000000), B_OK);
+	close(pair[0]);
+	close(pair[1]);
+}
+
+TEST(Time, ClocksAndSnooze)
+{
+	bigtime_t before = system_time();
+	EXPECT_EQ(snooze(10000), B_OK);
+	bigtime_t after = system_time();
+	EXPECT_GE(after - before, 10000);
+
+	EXPECT_EQ(snooze_until(system_time() + 5000, B_SYSTEM_TIMEBASE), B_OK);
+	uint32 seconds = real_time_clock();
+	EXPECT_LE(std::abs(static_cast<long>(seconds) - static_cast<long>(::time(NULL))), 1);
+	EXPECT_LE(std::llabs(real_time_clock_usecs() / 1000000 - static_cast<long long>(seconds)), 1);
+}
+
+TEST(Debugger, AbortsWithTheMessage)
+{
+	EXPECT_DEATH(debugger("kit test: stop here"), "kit test: stop here");
+}
