@@ -1,0 +1,25 @@
+// The tests run on a thread of their own while the main thread runs the display, the way a
+// program's main thread does inside BApplication::Run.
+
+#include <Display.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+int
+main(int argc, char** argv)
+{
+	setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	::testing::InitGoogleTest(&argc, argv);
+	BPrivate::display_start();
+	int result = 0;
+	std::thread tests([&result] {
+		result = RUN_ALL_TESTS();
+		BPrivate::display_stop();
+	});
+	BPrivate::display_run();
+	tests.join();
+	return result;
+}

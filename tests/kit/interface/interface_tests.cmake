@@ -1,0 +1,14 @@
+# The interface kit's tests: one program, run headless. Its main() gives the main thread to the
+# display, as BApplication::Run does, and runs the tests on a thread of their own.
+
+vesk_glob_sources(kit_interface_test_sources ${CMAKE_CURRENT_LIST_DIR})
+if(kit_interface_test_sources)
+	add_executable(test_kit_interface ${kit_interface_test_sources})
+	target_link_libraries(test_kit_interface PRIVATE kit_interface vesk_test_fixtures GTest::gtest)
+	target_include_directories(test_kit_interface PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+	target_compile_definitions(test_kit_interface PRIVATE
+		VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VESK_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+	gtest_discover_tests(test_kit_interface
+		PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
+		DISCOVERY_TIMEOUT 60)
+endif()
