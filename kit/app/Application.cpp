@@ -185,7 +185,7 @@ BApplication::Run()
 {
 	if (fInitStatus != B_OK)
 		return fInitStatus;
-	// Ahead of anything posted before Run(); the queue is first in, first out.
+	// Behind what was posted before Run(): the queue is first in, first out.
 	PostMessage(B_READY_TO_RUN);
 	thread_id thread = BLooper::Run();
 	if (thread < 0)

@@ -20,7 +20,8 @@ public:
 	status_t InitCheck() const { return fInitStatus; }
 	const char* Signature() const;
 
-	// Runs until the application quits; B_READY_TO_RUN is the first message it handles.
+	// Runs until the application quits. Messages posted before Run() are handled first, in order,
+	// then ReadyToRun(), as the platform starts an application.
 	virtual thread_id Run();
 	// Ends the loop without deleting the application; Run() then returns. From another thread it
 	// returns at once.

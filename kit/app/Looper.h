@@ -12,6 +12,7 @@
 // Ownership. PostMessage copies the message and never blocks. The loop deletes each message after
 // dispatching it, unless the handler took it with DetachCurrentMessage().
 
+#include <AppDefs.h>
 #include <Handler.h>
 #include <OS.h>
 #include <SupportDefs.h>
