@@ -21,6 +21,11 @@ void (*gScrollBarFollow)(BScrollBar* bar, float value) = nullptr;
 
 namespace {
 
+// Archives of views name the class; instantiate_object finds it here.
+struct RegisterView {
+	RegisterView() { BPrivate::register_instantiation_func("BView", BView::Instantiate); }
+} sRegisterView;
+
 const rgb_color kBlack = {0, 0, 0, 255};
 const rgb_color kWhite = {255, 255, 255, 255};
 

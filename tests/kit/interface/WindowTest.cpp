@@ -2,6 +2,8 @@
 // pixels looked at afterwards.
 
 #include <AppDefs.h>
+#include <Button.h>
+#include <Looper.h>
 #include <Message.h>
 #include <MessageFilter.h>
 #include <View.h>
@@ -9,49 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include "WindowSync.h"
+
 #include <string>
 #include <vector>
 
 namespace {
-
-// Returns once the looper has handled everything posted to it before.
-void
-sync_with(BLooper* looper)
-{
-	std::mutex lock;
-	std::condition_variable done;
-	bool handled = false;
-	struct Marker : BHandler {
-		std::mutex* lock;
-		std::condition_variable* done;
-		bool* handled;
-		void MessageReceived(BMessage*) override
-		{
-			std::lock_guard<std::mutex> guard(*lock);
-			*handled = true;
-			done->notify_all();
-		}
-	};
-	Marker* marker = new Marker;
-	marker->lock = &lock;
-	marker->done = &done;
-	marker->handled = &handled;
-	looper->Lock();
-	looper->AddHandler(marker);
-	looper->Unlock();
-	looper->PostMessage('sync', marker);
-	{
-		std::unique_lock<std::mutex> guard(lock);
-		ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(10), [&] { return handled; }));
-	}
-	looper->Lock();
-	looper->RemoveHandler(marker);
-	looper->Unlock();
-	delete marker;
-}
-
 
 // Keeps what reached it, for the test to look at.
 class ProbeView : public BView {
@@ -188,6 +153,178 @@ TEST_F(WindowTest, MouseDownReachesTheViewUnderThePointerInItsCoordinates)
 	EXPECT_EQ(back->fEvents, (std::vector<std::string>{"down"}));
 	EXPECT_EQ(back->fWhere, BPoint(100, 80));
 	fWindow->Unlock();
+}
+
+
+TEST_F(WindowTest, ResizeMovesChildrenByTheirResizingModes)
+{
+	struct Case {
+		uint32 mode;
+		BRect after;
+		const char* why;
+	};
+	// Window 200 x 100 grows by 40 x 20; every view starts at (10, 10, 59, 39).
+	const Case cases[] = {
+		{B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 59, 39), "stays at the left top"},
+		{B_FOLLOW_NONE, BRect(10, 10, 59, 39), "no rule behaves as left top"},
+		{B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(50, 10, 99, 39), "keeps its distance to the right"},
+		{B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 99, 39), "stretches sideways"},
+		{B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(10, 30, 59, 59), "keeps its distance to the bottom"},
+		{B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 10, 59, 59), "stretches downwards"},
+		{B_FOLLOW_ALL, BRect(10, 10, 99, 59), "follows all four sides"},
+		{B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(30, 20, 79, 49), "stays centred"},
+	};
+	std::vector<ProbeView*> views;
+	for (const Case& item : cases) {
+		ProbeView* view = new ProbeView(BRect(10, 10, 59, 39), item.why, item.mode,
+			B_WILL_DRAW | B_FRAME_EVENTS);
+		fWindow->AddChild(view);
+		views.push_back(view);
+	}
+	// A grandchild follows its own parent, which follows the window.
+	ProbeView* inner = new ProbeView(BRect(5, 5, 14, 14), "inner", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	views[6]->AddChild(inner);
+	ShowAndWait();
+
+	fWindow->Lock();
+	fWindow->ResizeBy(40, 20);
+	EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 239, 119));
+	for (size_t i = 0; i < views.size(); i++)
+		EXPECT_EQ(views[i]->Frame(), cases[i].after) << cases[i].why;
+	EXPECT_EQ(inner->Frame(), BRect(45, 25, 54, 34));
+	EXPECT_EQ(views[6]->fResized, BPoint(89, 49)) << "B_FRAME_EVENTS views hear of it";
+	fWindow->Unlock();
+
+	// A resize coming from the desktop goes the same way.
+	BMessage resized(B_WINDOW_RESIZED);
+	resized.AddInt32("width", 199);
+	resized.AddInt32("height", 99);
+	Post(resized);
+	fWindow->Lock();
+	for (size_t i = 0; i < views.size(); i++)
+		EXPECT_EQ(views[i]->Frame(), BRect(10, 10, 59, 39)) << cases[i].why;
+	fWindow->Unlock();
+}
+
+
+TEST_F(WindowTest, TabMovesTheFocusAmongNavigableViews)
+{
+	ProbeView* first = new ProbeView(BRect(0, 0, 9, 9), "first", 0, B_NAVIGABLE);
+	ProbeView* plain = new ProbeView(BRect(10, 0, 19, 9), "plain", 0, 0);
+	ProbeView* group = new ProbeView(BRect(20, 0, 99, 49), "group", 0, 0);
+	ProbeView* nested = new ProbeView(BRect(0, 0, 9, 9), "nested", 0, B_NAVIGABLE);
+	ProbeView* hidden = new ProbeView(BRect(30, 0, 39, 9), "hidden", 0, B_NAVIGABLE);
+	ProbeView* last = new ProbeView(BRect(40, 0, 49, 9), "last", 0, B_NAVIGABLE);
+	fWindow->AddChild(first);
+	fWindow->AddChild(plain);
+	fWindow->AddChild(group);
+	group->AddChild(nested);
+	group->AddChild(hidden);
+	hidden->Hide();
+	fWindow->AddChild(last);
+	ShowAndWait();
+
+	// No focus yet: the window itself starts at the first navigable view.
+	Post(key("\t"));
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), first);
+	fWindow->Unlock();
+
+	Post(key("\t"));
+	Post(key("\t"));
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), last) << "plain and hidden views are passed over";
+	EXPECT_EQ(nested->fFocusChanges, 2) << "nested got the focus and gave it up";
+	EXPECT_TRUE(first->fTyped.find('\t') != std::string::npos);
+	fWindow->Unlock();
+
+	Post(key("\t"));
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), first) << "wraps around";
+	fWindow->Unlock();
+
+	Post(key("\t", B_SHIFT_KEY));
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), last) << "Shift goes backwards";
+	EXPECT_FALSE(first->IsFocus());
+	fWindow->Unlock();
+}
+
+
+TEST_F(WindowTest, AKeyFilterChangesOrDropsKeysBeforeTheViewSeesThem)
+{
+	ProbeView* field = new ProbeView(BRect(0, 0, 99, 19), "field", 0, B_NAVIGABLE);
+	fWindow->AddChild(field);
+	struct Mask : BMessageFilter {
+		Mask() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN) {}
+		filter_result Filter(BMessage* message, BHandler**) override
+		{
+			int8 byte = 0;
+			message->FindInt8("byte", &byte);
+			if (byte == '!')
+				return B_SKIP_MESSAGE;
+			if (static_cast<uint8>(byte) >= ' ') {
+				message->ReplaceString("bytes", "*");
+				message->ReplaceInt8("byte", '*');
+				while (message->RemoveData("byte", 1) == B_OK) {
+				}
+			}
+			return B_DISPATCH_MESSAGE;
+		}
+	};
+	field->AddFilter(new Mask);
+	field->MakeFocus(true);
+	ShowAndWait();
+
+	Post(key("a"));
+	Post(key("!"));
+	Post(key("\xc3\xa9"));
+	Post(key("\x1c"));
+	fWindow->Lock();
+	EXPECT_EQ(field->fTyped, "**\x1c");
+	fWindow->Unlock();
+}
+
+
+TEST_F(WindowTest, EnterPressesTheDefaultButtonWhereverTheFocusIs)
+{
+	struct Counter : BHandler {
+		Counter() : BHandler("counter") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == 'okay')
+				fPressed++;
+		}
+		int32 fPressed = 0;
+	};
+	Counter* counter = new Counter;
+	fWindow->AddHandler(counter);
+	ProbeView* field = new ProbeView(BRect(0, 0, 99, 19), "field", 0, B_NAVIGABLE);
+	BButton* button = new BButton(BRect(110, 0, 189, 24), "ok", "OK", new BMessage('okay'));
+	fWindow->AddChild(field);
+	fWindow->AddChild(button);
+	button->SetTarget(counter);
+	fWindow->SetDefaultButton(button);
+	field->MakeFocus(true);
+	ShowAndWait();
+
+	Post(key("\n"));
+	Post(key("x"));
+	fWindow->Lock();
+	EXPECT_EQ(counter->fPressed, 1);
+	EXPECT_EQ(field->fTyped, "x") << "the focus view never saw the Enter";
+	EXPECT_TRUE(button->IsDefault());
+	fWindow->SetDefaultButton(nullptr);
+	EXPECT_FALSE(button->IsDefault());
+	fWindow->Unlock();
+
+	Post(key("\n"));
+	fWindow->Lock();
+	EXPECT_EQ(counter->fPressed, 1) << "without a default button Enter goes to the focus view";
+	EXPECT_EQ(field->fTyped, "x\n");
+	fWindow->RemoveHandler(counter);
+	fWindow->Unlock();
+	delete counter;
 }
 
 } // namespace
