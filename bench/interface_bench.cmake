@@ -1,0 +1,5 @@
+# Benchmarks of the interface kit; they link the display, so they live apart from the globbed
+# bench/*Bench.cpp programs.
+
+vesk_add_bench(DrawRows SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/DrawRowsBench.cpp
+	LIBS kit_interface)
