@@ -7,6 +7,18 @@
 
 static const float kMinThumbLength = 14;
 
+namespace BPrivate {
+extern void (*gScrollBarFollow)(BScrollBar* bar, float value);
+}
+
+
+// A target scrolled by other means (a text view following its caret) moves its bars along.
+static void
+follow_target(BScrollBar* bar, float value)
+{
+	bar->SetValue(value);
+}
+
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
 	orientation direction) :
@@ -26,6 +38,7 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
 	fDragOffset(0)
 {
 	SetViewColor(B_TRANSPARENT_COLOR);
+	BPrivate::gScrollBarFollow = follow_target;
 	SetTarget(target);
 }
 

@@ -9,7 +9,8 @@ namespace BPrivate {
 TextInput::TextInput(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
 	uint32 flags) :
 	BTextView(frame, name, textRect, resizingMode, flags),
-	fModified(false)
+	fModified(false),
+	fChanges(0)
 {
 	SetWordWrap(false);
 }
@@ -45,7 +46,30 @@ TextInput::KeyDown(const char* bytes, int32 numBytes)
 		BView::KeyDown(bytes, numBytes);
 		return;
 	}
+	// One key is one edit for the control, though replacing a selection deletes and inserts.
+	int32 changes = fChanges;
 	BTextView::KeyDown(bytes, numBytes);
+	_ReportChanges(changes);
+}
+
+
+void
+TextInput::MessageReceived(BMessage* message)
+{
+	int32 changes = fChanges;
+	BTextView::MessageReceived(message);
+	_ReportChanges(changes);
+}
+
+
+void
+TextInput::_ReportChanges(int32 changesBefore)
+{
+	if (fChanges == changesBefore)
+		return;
+	fModified = true;
+	if (BTextControl* control = _Control())
+		control->_TextChanged();
 }
 
 
@@ -78,9 +102,7 @@ TextInput::InsertText(const char* text, int32 length, int32 offset, const text_r
 			byte = ' ';
 	}
 	BTextView::InsertText(line.data(), (int32)line.size(), offset, runs);
-	fModified = true;
-	if (BTextControl* control = _Control())
-		control->_TextChanged();
+	fChanges++;
 }
 
 
@@ -88,9 +110,7 @@ void
 TextInput::DeleteText(int32 start, int32 end)
 {
 	BTextView::DeleteText(start, end);
-	fModified = true;
-	if (BTextControl* control = _Control())
-		control->_TextChanged();
+	fChanges++;
 }
 
 } // namespace BPrivate

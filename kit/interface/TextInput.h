@@ -16,6 +16,7 @@ public:
 	virtual ~TextInput();
 
 	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void MessageReceived(BMessage* message);
 	virtual void MakeFocus(bool focus = true);
 
 	// Set by the control once the initial text is in, so only the user's edits count.
@@ -29,8 +30,11 @@ protected:
 
 private:
 	BTextControl* _Control() const;
+	void _ReportChanges(int32 changesBefore);
 
 	bool fModified;
+	// Edits of the text so far, so a key that deletes and inserts is reported once.
+	int32 fChanges;
 };
 
 } // namespace BPrivate

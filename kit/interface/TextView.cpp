@@ -1,16 +1,16 @@
 #include "TextView.h"
 
 #include <AppDefs.h>
+#include <Display.h>
 #include <Message.h>
 #include <ScrollBar.h>
+#include <ScrollView.h>
 #include <Window.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include <Display.h>
 
 namespace {
 
@@ -48,6 +48,11 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect, const BFont*
 
 BTextView::~BTextView()
 {
+	// Bars that outlive the text view must not scroll it any more.
+	if (BScrollBar* bar = ScrollBar(B_VERTICAL))
+		bar->SetTarget((BView*)nullptr);
+	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL))
+		bar->SetTarget((BView*)nullptr);
 }
 
 
@@ -684,6 +689,9 @@ void
 BTextView::MakeFocus(bool focus)
 {
 	BView::MakeFocus(focus);
+	// The frame around a scrolled text shows where the keyboard is.
+	if (BScrollView* scrollView = dynamic_cast<BScrollView*>(Parent()))
+		scrollView->SetBorderHighlighted(focus);
 	Invalidate();
 }
 

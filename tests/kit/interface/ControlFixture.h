@@ -1,0 +1,117 @@
+#ifndef CONTROL_FIXTURE_H
+#define CONTROL_FIXTURE_H
+
+// A shown window and a recorder standing in for the application, with input posted to the window
+// the way the display posts it: the controls see exactly what a user's clicks and keys give them.
+
+#include <AppDefs.h>
+#include <Display.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "MessageRecorder.h"
+
+class ControlFixture : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		BPrivate::display_start();
+		fRecorder = new MessageRecorder();
+		fRecorder->Run();
+		// A new window is locked by its maker until it is shown: add the views, then Show().
+		fWindow = new BWindow(BRect(100, 100, 419, 339), "controls", B_TITLED_WINDOW, 0);
+		fPanel = new BView(fWindow->Bounds(), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
+		fPanel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+		fWindow->AddChild(fPanel);
+	}
+
+	void TearDown() override
+	{
+		if (fWindow->Lock())
+			fWindow->Quit();
+		fRecorder->Stop();
+	}
+
+	void Show()
+	{
+		fWindow->Show();
+		Sync(fWindow);
+	}
+
+	// Returns once the window has handled everything posted to it before.
+	static void Sync(BLooper* looper)
+	{
+		BMessage reply;
+		ASSERT_EQ(BMessenger(looper).SendMessage('sync', &reply), B_OK);
+	}
+
+	// The recorder keeps what it gets and answers nothing: a marker message shows it is done.
+	void SyncRecorder()
+	{
+		fRecorder->PostMessage('rsyn');
+		ASSERT_TRUE(fRecorder->WaitFor('rsyn'));
+	}
+
+	static BPoint InWindow(BView* view, BPoint where)
+	{
+		BWindow* window = view->Window();
+		window->Lock();
+		BPoint point = window->ConvertFromScreen(view->ConvertToScreen(where));
+		window->Unlock();
+		return point;
+	}
+
+	static BPoint CentreOf(BView* view)
+	{
+		view->Window()->Lock();
+		BRect bounds = view->Bounds();
+		view->Window()->Unlock();
+		return BPoint(floorf((bounds.left + bounds.right) / 2), floorf((bounds.top + bounds.bottom) / 2));
+	}
+
+	static void PostMouse(BWindow* window, uint32 what, BPoint where, int32 clicks = 1)
+	{
+		BMessage message(what);
+		message.AddPoint("where", where);
+		message.AddInt32("buttons", what == B_MOUSE_UP ? 0 : B_PRIMARY_MOUSE_BUTTON);
+		message.AddInt32("modifiers", 0);
+		if (what == B_MOUSE_DOWN)
+			message.AddInt32("clicks", clicks);
+		window->PostMessage(&message);
+	}
+
+	// A click in view coordinates: down and up at the same place.
+	static void Click(BView* view, BPoint where)
+	{
+		BPoint point = InWindow(view, where);
+		PostMouse(view->Window(), B_MOUSE_DOWN, point);
+		PostMouse(view->Window(), B_MOUSE_UP, point);
+	}
+
+	static void Click(BView* view) { Click(view, CentreOf(view)); }
+
+	static void Type(BWindow* window, const char* bytes, int32 modifiers = 0)
+	{
+		BMessage message(B_KEY_DOWN);
+		message.AddString("bytes", bytes);
+		for (size_t i = 0; i < strlen(bytes); i++)
+			message.AddInt8("byte", (int8)bytes[i]);
+		message.AddInt32("key", 0);
+		message.AddInt32("raw_char", (uint8)bytes[0]);
+		message.AddInt32("modifiers", modifiers);
+		window->PostMessage(&message);
+	}
+
+	BWindow* fWindow = nullptr;
+	BView* fPanel = nullptr;
+	MessageRecorder* fRecorder = nullptr;
+};
+
+#endif // CONTROL_FIXTURE_H

@@ -1,0 +1,223 @@
+#include <MessageFilter.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <TextControl.h>
+#include <TextView.h>
+
+#include <string>
+
+#include "ControlFixture.h"
+
+namespace {
+
+const uint32 kChanged = 'chng';
+const uint32 kCommitted = 'cmit';
+
+// Shows a star for every printable key and drops Delete, as a password field's filter does:
+// it rewrites the "byte" entries only.
+class MaskingFilter : public BMessageFilter {
+public:
+	MaskingFilter() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN) {}
+
+	filter_result Filter(BMessage* message, BHandler**) override
+	{
+		uint8 byte = (uint8)message->FindInt8("byte");
+		if (byte == B_DELETE)
+			return B_SKIP_MESSAGE;
+		if (byte < 0x20)
+			return B_DISPATCH_MESSAGE;
+		typed.append(1, (char)byte);
+		message->ReplaceInt8("byte", 0, '*');
+		while (message->RemoveData("byte", 1) == B_OK)
+			;
+		return B_DISPATCH_MESSAGE;
+	}
+
+	std::string typed;
+};
+
+} // namespace
+
+typedef ControlFixture TextViewTest;
+
+
+TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeCharacters)
+{
+	BTextView* text = new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48),
+		B_FOLLOW_ALL);
+	BTextView* masked = new BTextView(BRect(10, 70, 200, 90), "masked", BRect(2, 2, 188, 18),
+		B_FOLLOW_ALL);
+	fPanel->AddChild(text);
+	fPanel->AddChild(masked);
+	MaskingFilter* filter = new MaskingFilter();
+	masked->AddFilter(filter);
+	text->MakeFocus(true);
+	Show();
+
+	Type(fWindow, "a");
+	Type(fWindow, "\xC3\xA9");
+	Type(fWindow, "b");
+	char backspace[] = {B_BACKSPACE, 0};
+	Type(fWindow, backspace);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "a\xC3\xA9");
+	fWindow->Unlock();
+	Type(fWindow, backspace);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "a") << "both bytes of the character are gone";
+	EXPECT_EQ(text->TextLength(), 1);
+
+	// The caret moves by characters too: Left over the two-byte character, then type before it.
+	text->SetText("x\xC3\xA9");
+	fWindow->Unlock();
+	char left[] = {B_LEFT_ARROW, 0};
+	Type(fWindow, left);
+	Type(fWindow, "-");
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "x-\xC3\xA9");
+
+	masked->MakeFocus(true);
+	fWindow->Unlock();
+	Type(fWindow, "p");
+	Type(fWindow, "\xC3\xA9");
+	char del[] = {B_DELETE, 0};
+	Type(fWindow, del);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(masked->Text(), "**") << "one star per key, whatever \"bytes\" said";
+	EXPECT_EQ(filter->typed, "p\xC3");
+	fWindow->Unlock();
+}
+
+
+TEST_F(TextViewTest, TypingStopsAtMaxBytesAndReadOnlyTextIgnoresKeys)
+{
+	BTextView* text = new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48),
+		B_FOLLOW_ALL);
+	fPanel->AddChild(text);
+	text->SetMaxBytes(4);
+	text->MakeFocus(true);
+	Show();
+
+	Type(fWindow, "abc");
+	Type(fWindow, "\xC3\xA9");
+	Type(fWindow, "d");
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "abcd") << "a character that does not fit is refused whole";
+	text->MakeEditable(false);
+	fWindow->Unlock();
+	char backspace[] = {B_BACKSPACE, 0};
+	Type(fWindow, backspace);
+	Type(fWindow, "x");
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "abcd");
+	fWindow->Unlock();
+}
+
+
+TEST_F(TextViewTest, TheScrollBarScrollsTheTextAndFollowsTheCaret)
+{
+	BTextView* text = new BTextView(BRect(10, 10, 150, 80), "text", BRect(2, 2, 136, 68),
+		B_FOLLOW_ALL);
+	BScrollView* scroll = new BScrollView("scroll", text, B_FOLLOW_ALL, 0, false, true);
+	fPanel->AddChild(scroll);
+	std::string lines;
+	for (int32 i = 0; i < 40; i++)
+		lines += "line " + std::to_string(i) + "\n";
+	text->SetText(lines.c_str());
+	Show();
+
+	fWindow->Lock();
+	BScrollBar* bar = scroll->ScrollBar(B_VERTICAL);
+	ASSERT_NE(bar, nullptr);
+	EXPECT_EQ(text->ScrollBar(B_VERTICAL), bar);
+	EXPECT_EQ(scroll->ScrollBar(B_HORIZONTAL), nullptr);
+	float min, max, small, large;
+	bar->GetRange(&min, &max);
+	bar->GetSteps(&small, &large);
+	EXPECT_EQ(min, 0);
+	// The last line break opens a 41st, empty line.
+	EXPECT_NEAR(max, 41 * text->LineHeight() + 4 - (text->Bounds().Height() + 1), 1.5f);
+	EXPECT_EQ(small, text->LineHeight());
+	EXPECT_EQ(text->Bounds().top, 0);
+	BRect barBounds = bar->Bounds();
+	fWindow->Unlock();
+
+	// A click on the bottom arrow scrolls one line.
+	Click(bar, BPoint(barBounds.Width() / 2, barBounds.bottom - 3));
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(bar->Value(), small);
+	EXPECT_EQ(text->Bounds().top, small);
+
+	bar->SetValue(max * 2);
+	EXPECT_EQ(bar->Value(), max) << "held inside the range";
+	EXPECT_EQ(text->Bounds().top, max);
+
+	// Moving the caret to the start scrolls back and takes the bar with it.
+	text->Select(0, 0);
+	text->ScrollToSelection();
+	EXPECT_EQ(text->Bounds().top, 0);
+	EXPECT_EQ(bar->Value(), 0);
+	fWindow->Unlock();
+
+	// Dragging the thumb to the bottom end shows the last lines.
+	fWindow->Lock();
+	BPoint thumb(barBounds.Width() / 2, barBounds.Width() + 5);
+	fWindow->Unlock();
+	PostMouse(fWindow, B_MOUSE_DOWN, InWindow(bar, thumb));
+	PostMouse(fWindow, B_MOUSE_MOVED, InWindow(bar, BPoint(thumb.x, barBounds.bottom + 40)));
+	PostMouse(fWindow, B_MOUSE_UP, InWindow(bar, BPoint(thumb.x, barBounds.bottom + 40)));
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(bar->Value(), max);
+	EXPECT_EQ(text->Bounds().top, max);
+	fWindow->Unlock();
+}
+
+
+TEST_F(TextViewTest, TextControlReportsEditsAndCommitsOnEnter)
+{
+	BTextControl* control = new BTextControl(BRect(10, 10, 250, 20), "field", "Name:", "start",
+		new BMessage(kCommitted));
+	fPanel->AddChild(control);
+	control->SetTarget(fRecorder);
+	control->SetModificationMessage(new BMessage(kChanged));
+	control->SetDivider(60);
+	control->MakeFocus(true);
+	Show();
+
+	fWindow->Lock();
+	EXPECT_GE(control->Bounds().Height(), control->TextView()->LineHeight())
+		<< "a frame too low for the font grows";
+	EXPECT_GE(control->TextView()->Frame().left, 60);
+	EXPECT_TRUE(control->TextView()->IsFocus());
+	int32 start, end;
+	control->TextView()->GetSelection(&start, &end);
+	EXPECT_EQ(end - start, 5) << "taking the focus selects the text, ready to be typed over";
+	fWindow->Unlock();
+
+	Type(fWindow, "Z");
+	Type(fWindow, "\n");
+	BMessage message;
+	ASSERT_TRUE(fRecorder->WaitFor(kChanged));
+	ASSERT_TRUE(fRecorder->WaitFor(kCommitted, &message));
+	fWindow->Lock();
+	EXPECT_STREQ(control->Text(), "Z") << "one line: Enter commits instead of breaking it";
+	control->SetText("set by the program");
+	fWindow->Unlock();
+	Sync(fWindow);
+	SyncRecorder();
+	EXPECT_EQ(fRecorder->Count(kChanged), 1u) << "only the user's edits count as changes";
+
+	fWindow->Lock();
+	control->SetEnabled(false);
+	EXPECT_FALSE(control->TextView()->IsEditable());
+	EXPECT_FALSE(control->TextView()->IsFocus());
+	fWindow->Unlock();
+}
