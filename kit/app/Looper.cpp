@@ -41,6 +41,7 @@ BLooper::BLooper(const char* name, int32 priority, int32) :
 	fThread(-1),
 	fPriority(priority),
 	fTerminating(false),
+	fQuitOnLoopThread(false),
 	fDeleteOnQuit(true)
 {
 	fPort = std::make_shared<LooperPort>(this, _Token());
@@ -276,7 +277,7 @@ BLooper::_Loop()
 			_DispatchOne(message);
 			if (fTerminating) {
 				// Quit() came from a handler on this thread: keep the lock for the deletion.
-				deleteSelf = fDeleteOnQuit;
+				deleteSelf = fQuitOnLoopThread && fDeleteOnQuit;
 				if (!deleteSelf)
 					port->fLock.Release();
 				break;
@@ -288,7 +289,7 @@ BLooper::_Loop()
 		if (port->IsEmpty() && port->fLock.Acquire(B_INFINITE_TIMEOUT) == B_OK) {
 			if (!fTerminating)
 				MessageQueueEmptied();
-			if (fTerminating && fDeleteOnQuit) {
+			if (fTerminating && fQuitOnLoopThread && fDeleteOnQuit) {
 				deleteSelf = true;
 				break;
 			}
@@ -422,6 +423,7 @@ BLooper::Quit()
 				delete this;
 			return;
 		}
+		fQuitOnLoopThread = true;
 		fTerminating = true;
 		return;
 	}

@@ -140,6 +140,8 @@ private:
 	thread_id fThread;
 	int32 fPriority;
 	std::atomic<bool> fTerminating;
+	// Quit() came on the loop thread, which then deletes the looper; otherwise the quitter does.
+	bool fQuitOnLoopThread;
 	// An application outlives its loop: main() deletes it after Run() returns.
 	bool fDeleteOnQuit;
 };

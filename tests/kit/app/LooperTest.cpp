@@ -209,7 +209,8 @@ TEST(Looper, HandlersPreferredHandlerAndTargets)
 	looper->SetPreferredHandler(&preferred);
 	looper->Unlock();
 	looper->PostMessage('self');
-	looper->PostMessage(new BMessage('pref'), NULL);
+	BMessage toPreferred('pref');
+	looper->PostMessage(&toPreferred, NULL);
 	looper->PostMessage('hndl', &handler);
 	EXPECT_EQ(looper->PostMessage('strg', &stranger), B_MISMATCHED_VALUES);
 	ASSERT_TRUE(looper->fRecorder.WaitFor(1));

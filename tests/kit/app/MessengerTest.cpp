@@ -115,7 +115,10 @@ TEST(Messenger, AnswerComesBackThroughAPassedOnMessage)
 	Answerer* back = new Answerer;
 	back->fAnswer = [](Answerer*, BMessage* message) { message->SendReply('back'); };
 	front->fAnswer = [&](Answerer* self, BMessage*) {
-		back->PostMessage(self->DetachCurrentMessage());
+		// Posting copies; the detached original is still ours to delete.
+		BMessage* detached = self->DetachCurrentMessage();
+		back->PostMessage(detached);
+		delete detached;
 	};
 	Running runningBack(back);
 	Running runningFront(front);
