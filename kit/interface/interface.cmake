@@ -19,3 +19,4 @@ target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
 
 add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
 target_link_libraries(kit_demo PRIVATE kit_interface)
+set_target_properties(kit_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,16 +1,29 @@
 // Opens a window with the kit's views and controls, to look at them by hand:
 // build/kit_demo (QT_QPA_PLATFORM=offscreen for no desktop).
 
+#include <Alert.h>
 #include <Application.h>
 #include <Bitmap.h>
+#include <Box.h>
+#include <Button.h>
+#include <CheckBox.h>
 #include <Font.h>
+#include <Message.h>
+#include <RadioButton.h>
 #include <Screen.h>
+#include <ScrollView.h>
+#include <StringView.h>
+#include <TextControl.h>
+#include <TextView.h>
 #include <View.h>
 #include <Window.h>
 
 #include <cstdio>
 
 namespace {
+
+const uint32 kMsgAlert = 'alrt';
+const uint32 kMsgOption = 'optn';
 
 // Rows like the contact list's: an icon, then a name in a colour.
 class RowsView : public BView {
@@ -67,14 +80,69 @@ private:
 class DemoWindow : public BWindow {
 public:
 	DemoWindow() :
-		BWindow(BRect(100, 100, 419, 339), "Kit demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+		BWindow(BRect(100, 100, 519, 419), "Kit demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
 	{
 		BView* panel = new BView(Bounds(), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
 		panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 		AddChild(panel);
-		RowsView* rows = new RowsView(BRect(10, 10, 180, 200));
+
+		BStringView* title = new BStringView(BRect(10, 8, 200, 24), "title", "Welcome to MyVesk!");
+		title->SetFont(be_bold_font);
+		panel->AddChild(title);
+
+		RowsView* rows = new RowsView(BRect(12, 32, 150, 160));
 		rows->SetViewColor(255, 255, 255);
-		panel->AddChild(rows);
+		panel->AddChild(new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0,
+			false, true));
+
+		BBox* box = new BBox(BRect(180, 28, 410, 150), "options");
+		box->SetLabel("Options");
+		panel->AddChild(box);
+		box->AddChild(new BCheckBox(BRect(10, 20, 220, 38), "autologin", "Log in automatically",
+			new BMessage(kMsgOption)));
+		box->AddChild(new BRadioButton(BRect(10, 44, 220, 62), "online", "Online",
+			new BMessage(kMsgOption)));
+		box->AddChild(new BRadioButton(BRect(10, 66, 220, 84), "away", "Away",
+			new BMessage(kMsgOption)));
+		box->AddChild(new BRadioButton(BRect(10, 88, 220, 106), "invisible", "Invisible",
+			new BMessage(kMsgOption)));
+
+		BTextControl* uin = new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678",
+			nullptr);
+		uin->SetDivider(60);
+		panel->AddChild(uin);
+
+		BRect textFrame(12, 200, 390, 270);
+		BTextView* text = new BTextView(textFrame, "message",
+			textFrame.OffsetToCopy(0, 0).InsetByCopy(3, 3), B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+		text->SetText("Type a message here. Tab moves between the controls; Enter presses Send.");
+		panel->AddChild(new BScrollView("text scroll", text, B_FOLLOW_ALL, 0, false, true));
+
+		BButton* close = new BButton(BRect(230, 284, 310, 308), "alert", "About",
+			new BMessage(kMsgAlert));
+		panel->AddChild(close);
+		BButton* send = new BButton(BRect(320, 284, 410, 308), "send", "Send",
+			new BMessage(B_QUIT_REQUESTED));
+		panel->AddChild(send);
+		SetDefaultButton(send);
+		text->MakeFocus(true);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case kMsgAlert: {
+				BAlert* alert = new BAlert("About", "The kit's controls on the Qt display.",
+					"OK");
+				alert->Go(nullptr);
+				break;
+			}
+			case kMsgOption:
+				break;
+			default:
+				BWindow::MessageReceived(message);
+				break;
+		}
 	}
 
 	bool QuitRequested() override
