@@ -221,3 +221,51 @@ TEST_F(TextViewTest, TextControlReportsEditsAndCommitsOnEnter)
 	EXPECT_FALSE(control->TextView()->IsFocus());
 	fWindow->Unlock();
 }
+
+
+TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheClipboard)
+{
+	BTextView* text = new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48),
+		B_FOLLOW_ALL);
+	fPanel->AddChild(text);
+	text->SetText("one \xC3\xA9two");
+	text->MakeFocus(true);
+	Show();
+
+	fWindow->Lock();
+	text->Select(4, 6);
+	fWindow->Unlock();
+	// The window turns a shortcut into B_COPY posted behind the keys already queued: wait for it.
+	Type(fWindow, "c", B_COMMAND_KEY);
+	Sync(fWindow);
+	Sync(fWindow);
+	char end[] = {B_END, 0};
+	Type(fWindow, end);
+	Type(fWindow, "v", B_COMMAND_KEY);
+	Sync(fWindow);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "one \xC3\xA9two\xC3\xA9");
+	text->Select(0, 4);
+	fWindow->Unlock();
+
+	Type(fWindow, "x", B_COMMAND_KEY);
+	Sync(fWindow);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "\xC3\xA9two\xC3\xA9");
+	text->MakeEditable(false);
+	text->Select(0, 0);
+	fWindow->Unlock();
+
+	// A read-only text can be copied from but not pasted into.
+	Type(fWindow, "v", B_COMMAND_KEY);
+	Sync(fWindow);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "\xC3\xA9two\xC3\xA9");
+	fWindow->Unlock();
+	std::string clipboard;
+	ASSERT_EQ(BPrivate::display_clipboard_get_text(&clipboard), B_OK);
+	EXPECT_EQ(clipboard, "one ");
+}
