@@ -4,6 +4,7 @@
 #include <Display.h>
 #include <Message.h>
 #include <Region.h>
+#include <ScrollBar.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -130,6 +131,11 @@ BView::BView(BMessage* archive) :
 
 BView::~BView()
 {
+	// A scroll bar may outlive the view it scrolls; it must not keep pointing here.
+	if (fHorizontalScrollBar != nullptr)
+		fHorizontalScrollBar->SetTarget(static_cast<BView*>(nullptr));
+	if (fVerticalScrollBar != nullptr)
+		fVerticalScrollBar->SetTarget(static_cast<BView*>(nullptr));
 	if (fParent != nullptr)
 		fParent->RemoveChild(this);
 	while (!fChildren.empty()) {

@@ -1429,7 +1429,10 @@ BWindow::_HandleShortcut(BMessage* message, BView* target)
 	BView* receiver = target != nullptr ? target : fFocus;
 	if (receiver == nullptr)
 		return false;
-	PostMessage(command, receiver);
+	// At once, so the keys typed after it find the edit done.
+	BMessage edit(command);
+	edit.AddInt64("when", system_time());
+	DispatchMessage(&edit, receiver);
 	return true;
 }
 
@@ -1537,17 +1540,14 @@ BWindow::_HandleKey(BMessage* message, BView* addressed)
 		BView* targetView = _IsOwnView(target) ? static_cast<BView*>(target) : nullptr;
 		if (_HandleShortcut(message, targetView))
 			return;
-		const char* bytes = nullptr;
+		std::string bytes = _KeyBytes(message);
 		int32 modifiers = 0;
 		message->FindInt32("modifiers", &modifiers);
-		if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-			&& bytes[0] == B_ENTER && bytes[1] == 0
-			&& (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+		if (bytes == "\n" && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
 			if (BView* button = _DefaultButtonView())
 				target = button;
 		}
-		if (target == this && bytes != nullptr && bytes[0] == B_TAB && bytes[1] == 0
-			&& (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
+		if (target == this && bytes == "\t" && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
 			_Navigate((modifiers & B_SHIFT_KEY) == 0, (modifiers & B_OPTION_KEY) != 0);
 			return;
 		}
@@ -1599,20 +1599,39 @@ BWindow::_DeliverToView(BMessage* message, BView* view)
 		}
 		case B_KEY_DOWN:
 		case B_KEY_UP: {
-			const char* bytes = nullptr;
-			if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr)
-				bytes = "";
-			int32 length = static_cast<int32>(std::strlen(bytes));
+			std::string bytes = _KeyBytes(message);
+			int32 length = static_cast<int32>(bytes.size());
 			if (message->what == B_KEY_DOWN)
-				view->KeyDown(bytes, length);
+				view->KeyDown(bytes.c_str(), length);
 			else
-				view->KeyUp(bytes, length);
+				view->KeyUp(bytes.c_str(), length);
 			break;
 		}
 		default:
 			view->MessageReceived(message);
 			break;
 	}
+}
+
+
+// What a key typed, after the filters: the "byte" entries when there are any (a filter may have
+// changed only those), else the "bytes" string.
+std::string
+BWindow::_KeyBytes(BMessage* message)
+{
+	std::string bytes;
+	int8 byte;
+	for (int32 i = 0; message->FindInt8("byte", i, &byte) == B_OK; i++) {
+		if (byte == 0)
+			break;
+		bytes.push_back(static_cast<char>(byte));
+	}
+	if (!bytes.empty())
+		return bytes;
+	const char* string = nullptr;
+	if (message->FindString("bytes", &string) == B_OK && string != nullptr)
+		bytes = string;
+	return bytes;
 }
 
 

@@ -12,7 +12,8 @@
 // "raw_char", "modifiers"), B_WINDOW_MOVED, B_WINDOW_RESIZED, B_WINDOW_ACTIVATED; the close
 // control sends B_QUIT_REQUESTED. The window hands mouse messages to the view under the pointer
 // (the view that got B_MOUSE_DOWN keeps the pointer until the buttons are up) and key messages
-// to the focus view, running that view's filters first. After the filters, Enter goes to the
+// to the focus view, running that view's filters first; the view's KeyDown gets the "byte"
+// entries as the filters left them (the "bytes" string when there are none). After the filters, Enter goes to the
 // default button when there is one, Command-key shortcuts are looked up, and the rest reaches
 // the view's KeyDown.
 
@@ -173,6 +174,7 @@ private:
 	void _HandleMouse(BMessage* message, BView* addressed);
 	void _HandleKey(BMessage* message, BView* addressed);
 	void _DeliverToView(BMessage* message, BView* view);
+	static std::string _KeyBytes(BMessage* message);
 	bool _RunViewFilters(BMessage* message, BView* view, BHandler** target);
 	bool _HandleShortcut(BMessage* message, BView* target);
 	void _Navigate(bool forward, bool jump);
