@@ -68,6 +68,13 @@ BHandler::Archive(BMessage* into, bool deep) const
 void
 BHandler::MessageReceived(BMessage* message)
 {
+	if (message->what == B_GET_SUPPORTED_SUITES) {
+		BMessage reply(B_REPLY);
+		GetSupportedSuites(&reply);
+		reply.AddInt32("error", B_OK);
+		message->SendReply(&reply);
+		return;
+	}
 	if (message->what == B_GET_PROPERTY && message->HasSpecifiers()) {
 		int32 index;
 		BMessage specifier;

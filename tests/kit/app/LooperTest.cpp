@@ -138,7 +138,9 @@ TEST(Looper, DetachedMessageIsPassedOnUnchanged)
 	RunningLooper first(new TestLooper("first"));
 	RunningLooper second(new TestLooper("second"));
 	BMessage* detached = NULL;
-	first->fOnMessage = [&](TestLooper* self, BMessage*) {
+	first->fOnMessage = [&](TestLooper* self, BMessage* message) {
+		if (message->what != 'pass')
+			return;
 		detached = self->DetachCurrentMessage();
 		EXPECT_EQ(self->CurrentMessage(), nullptr);
 		second->PostMessage(detached);
@@ -147,7 +149,10 @@ TEST(Looper, DetachedMessageIsPassedOnUnchanged)
 	message.AddInt32("uin", 1234);
 	message.AddString("msg", "hello");
 	first->PostMessage(&message);
+	// Once the next message is through, the first loop is done with the detached one.
+	first->PostMessage('next');
 	ASSERT_TRUE(second->fRecorder.WaitFor(1));
+	ASSERT_TRUE(first->fRecorder.WaitFor(2));
 	BMessage passed = second->fRecorder.Seen()[0];
 	EXPECT_EQ(passed.what, 'pass');
 	EXPECT_EQ(passed.FindInt32("uin"), 1234);

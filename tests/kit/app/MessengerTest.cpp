@@ -74,7 +74,7 @@ TEST(Messenger, ReplyTimeOutAndNoReplyWhenDroppedUnanswered)
 {
 	Answerer* looper = new Answerer;
 	Signal release;
-	BMessage* kept = NULL;
+	std::atomic<BMessage*> kept{NULL};
 	looper->fAnswer = [&](Answerer* self, BMessage* message) {
 		if (message->what == 'slow')
 			release.Wait();
@@ -98,11 +98,11 @@ TEST(Messenger, ReplyTimeOutAndNoReplyWhenDroppedUnanswered)
 
 	// A detached message keeps the sender waiting until its new owner answers it.
 	std::thread answerLater([&] {
-		while (kept == NULL)
+		while (kept.load() == NULL)
 			snooze(1000);
 		BMessage late('late');
-		kept->SendReply(&late);
-		delete kept;
+		kept.load()->SendReply(&late);
+		delete kept.load();
 	});
 	ASSERT_EQ(messenger.SendMessage('keep', &reply), B_OK);
 	EXPECT_EQ(reply.what, static_cast<uint32>('late'));
