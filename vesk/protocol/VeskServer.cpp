@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "VeskPacket.h"
+#include "VeskTextConversion.h"
 
 #include <Message.h>
 
@@ -21,10 +22,18 @@
 namespace {
 
 const size_t kReceiveBufferSize = 1024;
+// Multi-packets inside multi-packets are unpacked this deep and no deeper.
+const int32 kMaxMultiPacketDepth = 4;
 const char* const kNoNick = "Not given";
 // Field of MSG_CONNECTED naming the connection it reports, so a report that arrives after a
 // Disconnect starts nothing.
 const char* const kGenerationField = "generation";
+
+struct MessageJob {
+	VeskServer* server;
+	uint32 to;
+	char* text; // in the network code page
+};
 
 struct SendJob {
 	VeskServer* server;
@@ -37,6 +46,18 @@ struct SendJob {
 
 void
 trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+
+// Copies as much as fits and always terminates.
+void
+copy_text(char* destination, size_t size, const char* source)
+{
+	if (source == NULL)
+		source = "";
+	size_t length = strnlen(source, size - 1);
+	memcpy(destination, source, length);
+	destination[length] = '\0';
+}
 
 
 void
@@ -55,11 +76,8 @@ trace(const char* format, ...)
 VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings)
 	:
 	BLooper(NULL, B_NORMAL_PRIORITY, 100),
+	fClientServer(NULL),
 	fTarget(target),
-	fNick(NULL),
-	fFirst(NULL),
-	fLast(NULL),
-	fEmail(NULL),
 	fAllow(false),
 	fSock(-1),
 	fListenSock(-1),
@@ -72,8 +90,13 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings)
 	fTCPPort(0),
 	fConnectThread(-1),
 	fListenThread(-1),
+	fNextSearchID(0),
+	fSelfSearchID(kNoSearch),
 	fConnected(false),
 	fTimings(timings),
+	fLoginCount(0),
+	fSeenLogin(0),
+	fInsideMultiPacket(0),
 	fGeneration(0),
 	fSenders(0)
 {
@@ -93,10 +116,10 @@ VeskServer::~VeskServer()
 	}
 	delete_sem(fSendSem);
 	delete_sem(fRecvSem);
-	free(fNick);
-	free(fFirst);
-	free(fLast);
-	free(fEmail);
+	// Packets still queued when the loop stopped are never handled.
+	std::lock_guard<std::mutex> guard(fInFlightLock);
+	for (VeskPacket* packet : fInFlight)
+		delete packet;
 }
 
 
@@ -118,14 +141,36 @@ VeskServer::MessageReceived(BMessage* message)
 			_PassOn(message);
 			break;
 
+		case MSG_SEARCH_USER_FOUND:
+			_OwnDetailsFound(message);
+			break;
+
+		case MSG_SEARCH_END:
+		{
+			// The lookup of our own details found nobody: free its slot all the same.
+			int16 id = -1;
+			message->FindInt16("search", &id);
+			if (static_cast<uint16>(id) == fSelfSearchID) {
+				EndSearch(fSelfSearchID);
+				fSelfSearchID = kNoSearch;
+			}
+			break;
+		}
+
 		case MSG_PACKET_RECEIVED:
 		{
 			VeskPacket* packet = NULL;
-			if (message->FindPointer("pkt", reinterpret_cast<void**>(&packet)) == B_OK
-				&& packet != NULL) {
-				HandlePacket(packet);
-				delete packet;
+			if (message->FindPointer("pkt", reinterpret_cast<void**>(&packet)) != B_OK
+				|| packet == NULL)
+				break;
+			{
+				std::lock_guard<std::mutex> guard(fInFlightLock);
+				// Only packets our receive thread made are ours to delete.
+				if (fInFlight.erase(packet) == 0)
+					break;
 			}
+			HandlePacket(packet);
+			delete packet;
 			break;
 		}
 
@@ -196,10 +241,6 @@ VeskServer::Disconnect()
 
 	_CloseSockets();
 
-	free(fFirst);
-	free(fLast);
-	free(fEmail);
-	fFirst = fLast = fEmail = NULL;
 	InitServer();
 	trace("Server:\tDisconnection finished\n");
 }
@@ -217,6 +258,9 @@ VeskServer::Login(uint32 uin, const char* password, int32 status)
 		for (int32& ack : fAcks)
 			ack = -1;
 	}
+	// The server numbers its packets afresh for a new login; the loop clears its table of
+	// handled numbers when it sees this change.
+	fLoginCount++;
 
 	VeskPacket* packet = new VeskPacket;
 	packet->CreateLoginPacket(uin, password, fTCPPort, fIP, status, _NextNumber());
@@ -316,22 +360,324 @@ VeskServer::HandlePacket(VeskPacket* packet)
 {
 	packet->GetVersion();
 	uint16 command = packet->GetCommand();
+	uint16 sequence = packet->GetSequence();
 
-	switch (command) {
-		case SERVER_ACK:
-			// Acknowledgements are never acknowledged.
-			_AddAck(packet->GetSequence());
-			return;
+	if (command == SERVER_ACK) {
+		// Acknowledgements are never acknowledged.
+		_AddAck(sequence);
+		return;
+	}
 
-		case SERVER_LOGIN_REPLY:
-			_LoginReply(packet);
+	if (fInsideMultiPacket == 0) {
+		uint32 login = fLoginCount;
+		if (login != fSeenLogin) {
+			fSeen.reset();
+			fSeenLogin = login;
+		}
+		if (fSeen.test(sequence)) {
+			// Our acknowledgement was lost and the server sent it again: acknowledge only.
+			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
+				sequence);
+			_SendAck(sequence);
 			return;
+		}
+		fSeen.set(sequence);
+	}
+
+	if (command == SERVER_LOGIN_REPLY) {
+		_LoginReply(packet);
+		return;
+	}
+
+	_Dispatch(packet, command);
+
+	if (fInsideMultiPacket == 0)
+		_SendAck(sequence);
+}
+
+
+void
+VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
+{
+	trace("Server:\tProcessMessage type = %lu, uinfrom = %lu, msg = %p\n",
+		static_cast<unsigned long>(static_cast<uint16>(type)), static_cast<unsigned long>(uinFrom),
+		static_cast<void*>(text));
+	if (text == NULL)
+		text = const_cast<char*>("");
+
+	// The fields of a typed text, each ended by a separator; filled as far as separators go.
+	char* fields[5] = {};
+	int32 separators = 0;
+	auto split = [&](int32 wanted) {
+		fields[0] = text;
+		char* cursor = text;
+		while (separators < wanted) {
+			char* separator = strchr(cursor, kFieldSeparator);
+			if (separator == NULL)
+				break;
+			*separator = '\0';
+			cursor = separator + 1;
+			fields[++separators] = cursor;
+		}
+		return separators == wanted;
+	};
+
+	BMessage* event = NULL;
+	auto start_event = [&](uint32 what, const char* nick) {
+		event = new BMessage(what);
+		event->AddInt32("type", type);
+		event->AddInt32("uinfrom", static_cast<int32>(uinFrom));
+		char* converted = strdupToBe(nick);
+		event->AddString("nickfrom", converted != NULL ? converted : "");
+		free(converted);
+		event->AddInt32("uinto", static_cast<int32>(fUIN.load()));
+	};
+	auto add_text = [&](const char* name, const char* value) {
+		char* converted = strdupToBe(value);
+		event->AddString(name, converted != NULL ? converted : "");
+		free(converted);
+	};
+
+	switch (type) {
+		case ICQ_MSG_TEXT:
+			start_event(MSG_MESSAGE_RECEIVED, "");
+			add_text("msg", text);
+			break;
+
+		case ICQ_MSG_URL:
+			// Only the first separator counts: a URL may hold the byte itself.
+			if (!split(1))
+				break;
+			start_event(MSG_URL_RECEIVED, "");
+			add_text("desc", fields[0]);
+			add_text("url", fields[1]);
+			trace("Server:\turl = %s", fields[1]);
+			break;
+
+		case ICQ_MSG_AUTH_REQUEST:
+		case ICQ_MSG_ADDED:
+		{
+			if (type == ICQ_MSG_ADDED)
+				trace("Server:\tYOU WERE ADDED = %s\n", text);
+			if (!split(4))
+				break;
+			// The flag is the one character after the fourth separator; for a request the
+			// reason follows the flag and one more separator.
+			char* flag = fields[4];
+			bool allow = flag[0] == '1';
+			const char* reason = "";
+			if (flag[0] != '\0' && flag[1] != '\0')
+				reason = flag + 2;
+			start_event(type == ICQ_MSG_ADDED ? MSG_YOU_WERE_ADDED : MSG_AUTH_REQUEST_RECEIVED,
+				fields[0]);
+			add_text("first", fields[1]);
+			add_text("last", fields[2]);
+			add_text("email", fields[3]);
+			event->AddBool("allow", allow);
+			if (type == ICQ_MSG_AUTH_REQUEST)
+				add_text("reason", reason);
+			break;
+		}
+
+		case ICQ_MSG_AUTH_DENIED:
+			start_event(MSG_AUTH_DENIED, "");
+			add_text("reason", text);
+			break;
+
+		case ICQ_MSG_AUTH_GRANTED:
+			start_event(MSG_AUTH_GRANTED, "");
+			break;
 
 		default:
 			break;
 	}
 
-	_SendAck(packet->GetSequence());
+	if (event != NULL) {
+		event->AddBool("incoming", true);
+		_PostToTarget(event);
+		delete event;
+	}
+	trace("\n");
+}
+
+
+thread_id
+VeskServer::SendMessage(uint32 to, const char* text, bool direct)
+{
+	char* converted = strdupToWin(text);
+	if (converted == NULL)
+		return B_NO_MEMORY;
+	MessageJob* job = new MessageJob{this, to, converted};
+
+	_SenderStarted();
+	thread_id thread = direct
+		? spawn_thread(SendTCPMessageThread, "SendTCPMessages", B_LOW_PRIORITY, job)
+		: spawn_thread(SendMessageThread, "SendMessages", B_LOW_PRIORITY, job);
+	if (thread < 0 || resume_thread(thread) != B_OK) {
+		_SenderEnded();
+		free(converted);
+		delete job;
+		return thread < 0 ? thread : B_ERROR;
+	}
+	return thread;
+}
+
+
+void
+VeskServer::SendUrl(uint32 to, const char* url, const char* description)
+{
+	char* convertedUrl = strdupToWin(url);
+	char* convertedDescription = strdupToWin(description);
+	if (convertedUrl != NULL && convertedDescription != NULL) {
+		VeskPacket* packet = new VeskPacket;
+		packet->CreateUrlPacket(to, fUIN, convertedUrl, convertedDescription, _NextNumber());
+		SendPacket(packet);
+	}
+	free(convertedUrl);
+	free(convertedDescription);
+}
+
+
+void
+VeskServer::SetStatus(int32 status)
+{
+	fStatus = status;
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateStatusPacket(status, fUIN, _NextNumber());
+	SendPacket(packet);
+}
+
+
+void
+VeskServer::SendContactList(int count, const uint32* uins)
+{
+	if (count < 0 || uins == NULL)
+		count = 0;
+	// The count is one signed byte; a longer list goes in several packets.
+	int sent = 0;
+	do {
+		int chunk = min_c(count - sent, static_cast<int>(kMaxContactsPerPacket));
+		VeskPacket* packet = new VeskPacket;
+		packet->CreateContactPacket(static_cast<int8>(chunk), uins + sent, fUIN, _NextNumber());
+		SendPacket(packet);
+		sent += chunk;
+	} while (sent < count);
+}
+
+
+thread_id
+VeskServer::RequestToAdd(uint32 to, const char* reason)
+{
+	// Own details arrived in UTF-8; the peer reads the text in the network code page.
+	std::string fields[4];
+	bool allow;
+	{
+		std::lock_guard<std::mutex> guard(fDetailsLock);
+		const char* own[4] = {fNick, fFirst, fLast, fEmail};
+		for (int i = 0; i < 4; i++) {
+			char* converted = strdupToWin(own[i]);
+			if (converted == NULL)
+				return -1;
+			fields[i] = converted;
+			free(converted);
+		}
+		allow = fAllow;
+	}
+	char* convertedReason = strdupToWin(reason);
+	if (convertedReason == NULL)
+		return -1;
+
+	std::string text;
+	for (int i = 0; i < 4; i++) {
+		text += fields[i];
+		text += kFieldSeparator;
+	}
+	text += allow ? "1" : "0";
+	text += kFieldSeparator;
+	text += convertedReason;
+	free(convertedReason);
+
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateNewUserPacket(to, fUIN, text.c_str(), ICQ_MSG_AUTH_REQUEST, _NextNumber());
+	return SendPacket(packet);
+}
+
+
+void
+VeskServer::AllowUserAdd(uint32 to)
+{
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateNewUserPacket(to, fUIN, "", ICQ_MSG_AUTH_GRANTED, _NextNumber());
+	SendPacket(packet);
+}
+
+
+void
+VeskServer::DenyUserAdd(uint32 to, const char* reason)
+{
+	char* converted = strdupToWin(reason);
+	if (converted == NULL)
+		return;
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateNewUserPacket(to, fUIN, converted, ICQ_MSG_AUTH_DENIED, _NextNumber());
+	free(converted);
+	SendPacket(packet);
+}
+
+
+void
+VeskServer::AddContact(uint32 uin)
+{
+	// SendPacket puts each on the wire before it returns, so they leave in this order.
+	VeskPacket* added = new VeskPacket;
+	added->CreateNewUserPacket(uin, fUIN, "", ICQ_MSG_ADDED, _NextNumber());
+	SendPacket(added);
+	VeskPacket* contact = new VeskPacket;
+	contact->CreateAddContactPacket(uin, fUIN, _NextNumber());
+	SendPacket(contact);
+}
+
+
+void
+VeskServer::EndSearch(uint16 id)
+{
+	std::lock_guard<std::mutex> guard(fSearchLock);
+	for (int32 i = 0; i < kSearchSlots; i++) {
+		if (fSearchIDs[i] == id && id != kNoSearch) {
+			fSearchIDs[i] = kNoSearch;
+			fSearchTargets[i] = BMessenger();
+			return;
+		}
+	}
+}
+
+
+int32
+VeskServer::SearchUIN(uint32 sought, BLooper* replyTo)
+{
+	int32 id = _TakeSearchSlot(replyTo);
+	if (id < 0)
+		return -1;
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateSearchUINPacket(sought, fUIN, static_cast<int16>(id), _NextNumber());
+	SendPacket(packet);
+	return id;
+}
+
+
+int32
+VeskServer::SearchUser(const char* nick, const char* first, const char* last, const char* email,
+	BLooper* replyTo)
+{
+	int32 id = _TakeSearchSlot(replyTo);
+	if (id < 0)
+		return -1;
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateSearchUserPacket(nick != NULL ? nick : "", first != NULL ? first : "",
+		last != NULL ? last : "", email != NULL ? email : "", fUIN, static_cast<int16>(id),
+		_NextNumber());
+	SendPacket(packet);
+	return id;
 }
 
 
@@ -365,13 +711,80 @@ VeskServer::_SendPacketThread(void* data)
 }
 
 
+status_t
+VeskServer::SendMessageThread(void* data)
+{
+	MessageJob* job = static_cast<MessageJob*>(data);
+	VeskServer* server = job->server;
+
+	VeskPacket packet;
+	packet.CreateMessagePacket(job->to, server->fUIN, job->text, server->_NextNumber());
+	if (server->SendPacketLoop(&packet) == 0) {
+		BMessage sent(MSG_SERVER_MESSAGE_SENT);
+		server->_PostToTarget(&sent);
+	} else {
+		BMessage failed(MSG_SERVER_MESSAGE_FAILED);
+		failed.AddInt32("uinto", static_cast<int32>(job->to));
+		char* text = strdupToBe(job->text);
+		failed.AddString("msg", text != NULL ? text : "");
+		free(text);
+		server->_PostToTarget(&failed);
+	}
+
+	free(job->text);
+	delete job;
+	server->_SenderEnded();
+	return B_OK;
+}
+
+
+status_t
+VeskServer::SendTCPMessageThread(void* data)
+{
+	MessageJob* job = static_cast<MessageJob*>(data);
+	VeskServer* server = job->server;
+
+	// Only a contact the peer channel has recorded can be reached directly.
+	status_t result = B_ERROR;
+	if (result == B_OK) {
+		BMessage sent(MSG_TCP_MESSAGE_SENT);
+		server->_PostToTarget(&sent);
+	} else {
+		BMessage failed(MSG_TCP_MESSAGE_FAILED);
+		failed.AddInt32("uinto", static_cast<int32>(job->to));
+		char* text = strdupToBe(job->text);
+		failed.AddString("msg", text != NULL ? text : "");
+		free(text);
+		server->_PostToTarget(&failed);
+	}
+
+	free(job->text);
+	delete job;
+	server->_SenderEnded();
+	return B_OK;
+}
+
+
 void
 VeskServer::InitServer()
 {
-	free(fNick);
-	fNick = strdup(kNoNick);
-	fFirst = fLast = fEmail = NULL;
-	fAllow = false;
+	{
+		std::lock_guard<std::mutex> guard(fDetailsLock);
+		copy_text(fNick, sizeof(fNick), kNoNick);
+		fFirst[0] = fLast[0] = fEmail[0] = '\0';
+		fAllow = false;
+	}
+	{
+		std::lock_guard<std::mutex> guard(fSearchLock);
+		for (int32 i = 0; i < kSearchSlots; i++) {
+			fSearchIDs[i] = kNoSearch;
+			fSearchTargets[i] = BMessenger();
+		}
+		fNextSearchID = 0;
+		fSelfSearchID = kNoSearch;
+	}
+	fLoginCount++;
+	fInsideMultiPacket = 0;
 	fSock = -1;
 	fListenSock = -1;
 	fUIN = 0;
@@ -380,6 +793,7 @@ VeskServer::InitServer()
 		std::lock_guard<std::mutex> guard(fAckLock);
 		for (int32& ack : fAcks)
 			ack = -1;
+		fWaiting.clear();
 	}
 	fCounter = 0;
 	fServerPort = 0;
@@ -483,8 +897,12 @@ VeskServer::ListenToServer()
 			if (packet != NULL) {
 				BMessage received(MSG_PACKET_RECEIVED);
 				received.AddPointer("pkt", packet);
-				if (PostMessage(&received) != B_OK)
+				std::lock_guard<std::mutex> guard(fInFlightLock);
+				fInFlight.insert(packet);
+				if (PostMessage(&received) != B_OK) {
+					fInFlight.erase(packet);
 					delete packet;
+				}
 			} else if (errno != ECONNREFUSED && errno != EAGAIN && errno != EINTR) {
 				// A refusal (nothing listens on the server port) is consumed by recv; any
 				// other error would come back at once, so pause a pass instead of spinning.
@@ -524,21 +942,37 @@ VeskServer::_Deliver(VeskPacket* packet, uint16 command, uint16 sequence, uint32
 		return 0;
 	}
 
-	for (int32 transmission = 0; transmission < fTimings.transmissions; transmission++) {
-		if (transmission > 0 || !sentOnce)
+	std::unique_lock<std::mutex> guard(fAckLock);
+	fWaiting[sequence].senders++;
+	auto delivered = [&] {
+		auto found = fWaiting.find(sequence);
+		return _HasAckLocked(sequence) || (found != fWaiting.end() && found->second.acknowledged);
+	};
+	int32 result = 1;
+	for (int32 transmission = 0; transmission < fTimings.transmissions && result > 0;
+		transmission++) {
+		if (transmission > 0 || !sentOnce) {
+			guard.unlock();
 			_Transmit(packet);
-
-		std::unique_lock<std::mutex> guard(fAckLock);
+			guard.lock();
+		}
 		auto deadline = std::chrono::steady_clock::now()
 			+ std::chrono::microseconds(fTimings.ackWait);
 		fAckChanged.wait_until(guard, deadline,
-			[&] { return _HasAckLocked(sequence) || fGeneration != generation; });
-		if (_HasAckLocked(sequence))
-			return 0;
-		// The session this packet belonged to has ended; nobody waits for it now.
-		if (fGeneration != generation)
-			return -1;
+			[&] { return delivered() || fGeneration != generation; });
+		if (delivered())
+			result = 0;
+		else if (fGeneration != generation) {
+			// The session this packet belonged to has ended; nobody waits for it now.
+			result = -1;
+		}
 	}
+	auto waiting = fWaiting.find(sequence);
+	if (waiting != fWaiting.end() && --waiting->second.senders == 0)
+		fWaiting.erase(waiting);
+	guard.unlock();
+	if (result <= 0)
+		return result;
 
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_SERVER_NOT_RESPONDING);
@@ -571,6 +1005,9 @@ VeskServer::_AddAck(uint16 sequence)
 		std::lock_guard<std::mutex> guard(fAckLock);
 		memmove(fAcks + 1, fAcks, sizeof(fAcks) - sizeof(fAcks[0]));
 		fAcks[0] = sequence;
+		auto waiting = fWaiting.find(sequence);
+		if (waiting != fWaiting.end())
+			waiting->second.acknowledged = true;
 	}
 	fAckChanged.notify_all();
 }
@@ -655,9 +1092,315 @@ VeskServer::_LoginReply(VeskPacket* packet)
 	second->CreateCommandPacket(CLIENT_AFTER_LOGIN_2, fUIN, _NextNumber());
 	SendPacket(second);
 
+	if (fSelfSearchID == kNoSearch) {
+		int32 id = SearchUIN(fUIN, this);
+		if (id >= 0)
+			fSelfSearchID = static_cast<uint16>(id);
+	}
+
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_LOGIN_OK);
 	fStatus = fLoginStatus.load();
+}
+
+
+void
+VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
+{
+	switch (command) {
+		case SERVER_GO_AWAY:
+			// Not logged in any more, so Disconnect sends no logout.
+			fStatus = -1;
+			Disconnect();
+			if (fTarget != NULL)
+				fTarget->PostMessage(MSG_SERVER_GO_AWAY);
+			break;
+
+		case SERVER_LOGIN_FAILED:
+			if (fTarget != NULL)
+				fTarget->PostMessage(MSG_LOGIN_FAILED);
+			break;
+
+		case SERVER_USER_ONLINE:
+		{
+			uint32 uin = packet->ReadUInt32(16);
+			uint16 port = packet->ReadUInt16(24);
+			// The address stays in network byte order, as the server sent it.
+			uint32 ip = 0;
+			if (packet->Size() >= 32)
+				packet->Read(28, reinterpret_cast<char*>(&ip), 4);
+			uint8 flag = packet->ReadUInt8(32);
+			uint16 status = packet->ReadUInt16(33);
+			trace("Server:\tSERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(uin));
+			_UserOnline(uin, ip, port, flag);
+			_ContactStatus(uin, static_cast<int16>(status));
+			break;
+		}
+
+		case SERVER_USER_OFFLINE:
+		{
+			uint32 uin = packet->ReadUInt32(16);
+			trace("Server:\tSERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
+			_UserOffline(uin);
+			_ContactStatus(uin, -1);
+			break;
+		}
+
+		case SERVER_USER_FOUND:
+			_UserFound(packet);
+			break;
+
+		case SERVER_SEARCH_DONE:
+			_SearchDone(packet);
+			break;
+
+		case SERVER_RECEIVE_MESSAGE:
+			_MessagePacket(packet, 16, 26, 30, true);
+			break;
+
+		case SERVER_INSTANT_MESSAGE:
+			_MessagePacket(packet, 16, 20, 24, false);
+			break;
+
+		case SERVER_ALL_MSG_SENT:
+		{
+			trace("Server:\tSERVER_ALL_MSG_SENT\n");
+			VeskPacket* received = new VeskPacket;
+			received->CreateCommandPacket(CLIENT_ALL_MSG_RECEIVED, fUIN, _NextNumber());
+			SendPacket(received);
+			break;
+		}
+
+		case SERVER_TRY_AGAIN:
+			if (fTarget != NULL)
+				fTarget->PostMessage(MSG_SERVER_TRY_AGAIN);
+			break;
+
+		case SERVER_STATUS_UPDATE:
+		{
+			uint32 uin = packet->ReadUInt32(16);
+			int16 status = static_cast<int16>(packet->ReadUInt16(20));
+			trace("Server:\tSERVER_STATUS_UPDATE - %lu, status = %d\n",
+				static_cast<unsigned long>(uin), status);
+			_ContactStatus(uin, status);
+			break;
+		}
+
+		case SERVER_MULTI_PACKET:
+			_MultiPacket(packet);
+			break;
+
+		case SERVER_SILENT_540:
+			break;
+
+		default:
+			trace("Server:\tUnknown packet received -- Command: 0x%04X\n", command);
+			PrintPacket(packet);
+			break;
+	}
+}
+
+
+void
+VeskServer::_MultiPacket(VeskPacket* packet)
+{
+	trace("Server:\tmultiple message\n");
+	if (fInsideMultiPacket >= kMaxMultiPacketDepth) {
+		trace("Server:\tmulti-packet nested too deep, dropped\n");
+		return;
+	}
+
+	fInsideMultiPacket++;
+	unsigned count = packet->ReadUInt8(16);
+	unsigned position = 17;
+	for (unsigned i = 0; i < count; i++) {
+		if (position + 2 > packet->Size())
+			break;
+		unsigned length = packet->ReadUInt16(position);
+		if (position + 2 + length > packet->Size()) {
+			// A part that points past the end is dropped with everything after it.
+			trace("Server:\tmulti-packet part %u runs past the end, dropped\n", i);
+			break;
+		}
+		unsigned available = 0;
+		const uint8* data = packet->DataBlock(position + 2, &available);
+		VeskPacket part(data, length);
+		PrintPacket(&part);
+		position += 2 + length;
+		HandlePacket(&part);
+	}
+	fInsideMultiPacket--;
+}
+
+
+void
+VeskServer::_UserFound(VeskPacket* packet)
+{
+	uint16 id = packet->ReadUInt16(6);
+	BMessenger target;
+	if (!_SearchTarget(id, &target))
+		return;
+
+	uint32 uin = packet->ReadUInt32(16);
+	std::string fields[4];
+	unsigned position = 20;
+	for (int i = 0; i < 4; i++) {
+		unsigned length = packet->ReadUInt16(position);
+		if (position + 2 > packet->Size() || position + 2 + length > packet->Size()) {
+			// A string that runs past the end: the whole hit is dropped.
+			trace("Server:\tSERVER_USER_FOUND with a string past the end, dropped\n");
+			return;
+		}
+		if (length > 0) {
+			const char* start
+				= reinterpret_cast<const char*>(packet->DataBlock(position + 2, NULL));
+			fields[i].assign(start, strnlen(start, length));
+		}
+		position += 2 + length;
+	}
+	bool allow = packet->ReadUInt8(position) != 0;
+
+	BMessage found(MSG_SEARCH_USER_FOUND);
+	found.AddInt32("uin", static_cast<int32>(uin));
+	const char* names[4] = {"nick", "first", "last", "email"};
+	for (int i = 0; i < 4; i++) {
+		char* converted = strdupToBe(fields[i].c_str());
+		found.AddString(names[i], converted != NULL ? converted : "");
+		free(converted);
+	}
+	found.AddBool("allow", allow);
+	target.SendMessage(&found);
+}
+
+
+void
+VeskServer::_SearchDone(VeskPacket* packet)
+{
+	uint16 id = packet->ReadUInt16(6);
+	BMessenger target;
+	if (!_SearchTarget(id, &target))
+		return;
+	BMessage done(MSG_SEARCH_END);
+	done.AddInt16("search", static_cast<int16>(id));
+	target.SendMessage(&done);
+}
+
+
+void
+VeskServer::_MessagePacket(VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt,
+	bool stored)
+{
+	uint32 uin = packet->ReadUInt32(uinAt);
+	int16 type = static_cast<int16>(packet->ReadUInt16(typeAt));
+	if (stored) {
+		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n",
+			static_cast<unsigned long>(uin), type);
+	} else {
+		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(uin),
+			type);
+	}
+
+	// The text runs to its NUL inside the packet, or to the end when the NUL is missing.
+	unsigned available = 0;
+	const uint8* start = packet->DataBlock(textAt, &available);
+	std::vector<char> text;
+	if (start != NULL)
+		text.assign(start, start + strnlen(reinterpret_cast<const char*>(start), available));
+	text.push_back('\0');
+	ProcessMessage(uin, type, text.data());
+}
+
+
+void
+VeskServer::_ContactStatus(uint32 uin, int16 status)
+{
+	BMessage message(MSG_CONTACT_STATUS);
+	message.AddInt32("uin", static_cast<int32>(uin));
+	message.AddInt16("status", status);
+	_PostToTarget(&message);
+}
+
+
+void
+VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
+{
+	(void)uin;
+	(void)ip;
+	(void)port;
+	(void)flag;
+}
+
+
+void
+VeskServer::_UserOffline(uint32 uin)
+{
+	(void)uin;
+}
+
+
+void
+VeskServer::_OwnDetailsFound(BMessage* message)
+{
+	{
+		std::lock_guard<std::mutex> guard(fDetailsLock);
+		const char* text = NULL;
+		message->FindString("nick", &text);
+		copy_text(fNick, sizeof(fNick), text);
+		message->FindString("first", &text);
+		copy_text(fFirst, sizeof(fFirst), text);
+		message->FindString("last", &text);
+		copy_text(fLast, sizeof(fLast), text);
+		message->FindString("email", &text);
+		copy_text(fEmail, sizeof(fEmail), text);
+		bool allow = false;
+		message->FindBool("allow", &allow);
+		fAllow = allow;
+	}
+	EndSearch(fSelfSearchID);
+	fSelfSearchID = kNoSearch;
+}
+
+
+int32
+VeskServer::_TakeSearchSlot(BLooper* replyTo)
+{
+	if (replyTo == NULL)
+		replyTo = fTarget;
+	std::lock_guard<std::mutex> guard(fSearchLock);
+	for (int32 i = 0; i < kSearchSlots; i++) {
+		if (fSearchIDs[i] != kNoSearch)
+			continue;
+		// 0xFFFF marks a free slot, so it is never handed out.
+		if (fNextSearchID == kNoSearch)
+			fNextSearchID = 0;
+		uint16 id = fNextSearchID++;
+		fSearchIDs[i] = id;
+		fSearchTargets[i] = BMessenger(replyTo);
+		return id;
+	}
+	return -1;
+}
+
+
+bool
+VeskServer::_SearchTarget(uint16 id, BMessenger* target)
+{
+	std::lock_guard<std::mutex> guard(fSearchLock);
+	for (int32 i = 0; i < kSearchSlots; i++) {
+		if (fSearchIDs[i] == id && id != kNoSearch) {
+			*target = fSearchTargets[i];
+			return true;
+		}
+	}
+	return false;
+}
+
+
+void
+VeskServer::_PostToTarget(BMessage* message)
+{
+	if (fTarget != NULL)
+		fTarget->PostMessage(message);
 }
 
 
