@@ -379,6 +379,24 @@ TEST(Looper, QuitRequestedDecidesAndQuitFromOutsideWaits)
 	EXPECT_FALSE(outsideMessenger.IsValid());
 	EXPECT_FALSE(outsideMessenger.LockTarget());
 
+	// Quit from outside while the loop sleeps on an empty queue: deleted once, by the quitter.
+	std::atomic<int> deletions{0};
+	class Counted : public TestLooper {
+	public:
+		explicit Counted(std::atomic<int>* count) : TestLooper("counted"), fCount(count) {}
+		~Counted() override { fCount->fetch_add(1); }
+		std::atomic<int>* fCount;
+	};
+	for (int round = 0; round < 20; round++) {
+		Counted* idleLooper = new Counted(&deletions);
+		idleLooper->Run();
+		idleLooper->PostMessage('wake');
+		ASSERT_TRUE(idleLooper->fRecorder.WaitFor(1));
+		ASSERT_TRUE(idleLooper->Lock());
+		idleLooper->Quit();
+		ASSERT_EQ(deletions.load(), round + 1);
+	}
+
 	// A looper that never ran is simply deleted.
 	Signal deleted3;
 	TestLooper* idle = new TestLooper("idle", &deleted3);

@@ -334,5 +334,7 @@ TEST(Time, ClocksAndSnooze)
 
 TEST(Debugger, AbortsWithTheMessage)
 {
+	// Other tests leave kit threads behind; re-executing the binary keeps fork() safe.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(debugger("kit test: stop here"), "kit test: stop here");
 }
