@@ -66,6 +66,7 @@ BLooper::~BLooper()
 	}
 	fPort->Close();
 	fPort->Drain();
+	BPrivate::registry::RemoveApplication(_Token());
 	BPrivate::registry::RemoveLooper(this);
 
 	for (BHandler* handler : fHandlers) {

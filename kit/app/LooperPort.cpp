@@ -412,6 +412,16 @@ ApplicationToken(const char* signature)
 	return found == sApplications.end() ? kNoToken : found->second;
 }
 
+std::vector<int32>
+ApplicationTokens()
+{
+	std::lock_guard<std::mutex> guard(sLock);
+	std::vector<int32> tokens;
+	for (const auto& [signature, token] : sApplications)
+		tokens.push_back(token);
+	return tokens;
+}
+
 } // namespace registry
 
 } // namespace BPrivate

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 class BHandler;
 class BLooper;
@@ -97,6 +98,7 @@ BLooper* LooperForThread(thread_id thread);
 status_t AddApplication(const char* signature, int32 looperToken);
 void RemoveApplication(int32 looperToken);
 int32 ApplicationToken(const char* signature);
+std::vector<int32> ApplicationTokens();
 
 // Checks under the registry lock that the handler token belongs to that looper's token.
 bool HandlerBelongsTo(int32 handlerToken, int32 looperToken);
