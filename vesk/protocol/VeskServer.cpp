@@ -1,6 +1,7 @@
 #include "VeskServer.h"
 
 #include "Messages.h"
+#include "VeskClientServer.h"
 #include "VeskPacket.h"
 #include "VeskTextConversion.h"
 
@@ -240,6 +241,24 @@ VeskServer::Disconnect()
 	}
 
 	_CloseSockets();
+
+	// After the sockets, so a channel made meanwhile is found here (see _HandleConnected).
+	// Its Disconnect releases the direct senders, which then give up the shared lock.
+	VeskClientServer* channel;
+	{
+		std::shared_lock<std::shared_mutex> guard(fClientLock);
+		channel = fClientServer;
+	}
+	if (channel != NULL)
+		channel->Disconnect();
+	{
+		std::unique_lock<std::shared_mutex> guard(fClientLock);
+		fClientServer = NULL;
+	}
+	if (channel != NULL) {
+		channel->Lock();
+		channel->Quit();
+	}
 
 	InitServer();
 	trace("Server:\tDisconnection finished\n");
@@ -744,8 +763,15 @@ VeskServer::SendTCPMessageThread(void* data)
 	MessageJob* job = static_cast<MessageJob*>(data);
 	VeskServer* server = job->server;
 
-	// Only a contact the peer channel has recorded can be reached directly.
+	// Only a contact the peer channel has recorded can be reached directly. The shared lock
+	// keeps the channel alive while this sender uses it; Disconnect wakes it first.
 	status_t result = B_ERROR;
+	{
+		std::shared_lock<std::shared_mutex> guard(server->fClientLock);
+		if (server->fClientServer != NULL
+			&& server->fClientServer->SendTCPMessage(job->to, job->text) == 0)
+			result = B_OK;
+	}
 	if (result == B_OK) {
 		BMessage sent(MSG_TCP_MESSAGE_SENT);
 		server->_PostToTarget(&sent);
@@ -1054,6 +1080,19 @@ VeskServer::_HandleConnected(BMessage* message)
 		fListenThread = thread;
 		fConnected = true;
 		fConnectThread = -1;
+		{
+			// The channel owns the listening socket from here on. Taken under the lock, so a
+			// Disconnect that got the socket first leaves no channel behind, and one that comes
+			// later finds it.
+			std::unique_lock<std::shared_mutex> guard(fClientLock);
+			int listenSock = fListenSock.exchange(-1);
+			if (listenSock >= 0 && fClientServer == NULL) {
+				fClientServer = new VeskClientServer(this, listenSock, fTCPPort, fIP);
+				fClientServer->SetUIN(fUIN);
+				fClientServer->Run();
+			} else if (listenSock >= 0)
+				close(listenSock);
+		}
 		_PassOn(message);
 		return;
 	}
@@ -1101,6 +1140,10 @@ VeskServer::_LoginReply(VeskPacket* packet)
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_LOGIN_OK);
 	fStatus = fLoginStatus.load();
+
+	std::shared_lock<std::shared_mutex> guard(fClientLock);
+	if (fClientServer != NULL)
+		fClientServer->SetUIN(fUIN);
 }
 
 
@@ -1324,17 +1367,18 @@ VeskServer::_ContactStatus(uint32 uin, int16 status)
 void
 VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 {
-	(void)uin;
-	(void)ip;
-	(void)port;
-	(void)flag;
+	std::shared_lock<std::shared_mutex> guard(fClientLock);
+	if (fClientServer != NULL)
+		fClientServer->AddClient(uin, static_cast<int32>(ip), static_cast<int16>(port), flag);
 }
 
 
 void
 VeskServer::_UserOffline(uint32 uin)
 {
-	(void)uin;
+	std::shared_lock<std::shared_mutex> guard(fClientLock);
+	if (fClientServer != NULL)
+		fClientServer->RemoveClient(uin);
 }
 
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 class BMessage;
@@ -128,6 +129,8 @@ private:
 			void				_SenderEnded();
 
 			VeskClientServer*	fClientServer;
+	// Shared by whoever calls into the channel, taken alone to make or forget it.
+			std::shared_mutex	fClientLock;
 			BLooper*			fTarget;
 	// Own details, learnt after login; written on the loop, read by RequestToAdd.
 			char				fNick[kNickSize];
