@@ -1,0 +1,53 @@
+// Relayed message texts through the decoder, and the code-page conversions both ways. The first
+// two bytes are the message type, the rest the text.
+
+#include "VeskServer.h"
+#include "VeskTextConversion.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int
+LLVMFuzzerInitialize(int*, char***)
+{
+	if (freopen("/dev/null", "w", stdout) == NULL)
+		return 0;
+	return 0;
+}
+
+
+extern "C" int
+LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	static VeskServer* server = new VeskServer(NULL);
+	if (size < 2)
+		return 0;
+	int16 type = static_cast<int16>(data[0] | data[1] << 8);
+	std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+	text = text.c_str(); // up to the first NUL, as inside a packet
+
+	// Decoding the network text and encoding it again gives it back, with CR LF for every line
+	// feed and no lone carriage returns.
+	char* utf8 = strdupToBe(text.c_str());
+	char* network = strdupToWin(utf8);
+	std::string expected;
+	for (char c : text) {
+		if (c == '\r')
+			continue;
+		if (c == '\n')
+			expected += '\r';
+		expected += c;
+	}
+	if (expected != network)
+		abort();
+	free(utf8);
+	free(network);
+	// Arbitrary UTF-8 side input never makes the encoder read past the end.
+	free(strdupToWin(text.c_str()));
+
+	std::string copy = text;
+	server->ProcessMessage(4711, type, copy.data());
+	return 0;
+}
