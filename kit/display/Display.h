@@ -176,6 +176,15 @@ public:
 	// the display thread; the desktop repaints from the copy when it can.
 	void Present(const Surface& surface, const BRect* rects, int32 count);
 
+	// Desktop input made up here and handed to the window as the desktop would hand it, so a
+	// test can check what a real click, key or close turns into. Each waits until the display
+	// has handled it; false when the display did not answer in time. Keys are UTF-8 or one
+	// of the kit's key bytes (B_BACKSPACE, B_ENTER, B_TAB, the arrows ...), pressed and released.
+	bool FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons,
+		uint32 modifiers);
+	bool FeedKey(const char* bytes, uint32 modifiers);
+	bool FeedClose();
+
 	struct Data;
 	std::shared_ptr<Data> fData;
 };

@@ -20,7 +20,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
+
+#ifdef VESK_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace BPrivate {
 
@@ -123,6 +129,49 @@ special_key_byte(int key)
 	}
 }
 
+
+// "On all workspaces" is a hint to an X window manager (_NET_WM_DESKTOP = all); elsewhere, and
+// without a window manager, it means nothing and nothing is done.
+void
+set_all_workspaces(QWindow* window, bool all)
+{
+#ifdef VESK_HAVE_XCB
+	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+	if (x11 == nullptr || x11->connection() == nullptr)
+		return;
+	xcb_connection_t* connection = x11->connection();
+	static const char kName[] = "_NET_WM_DESKTOP";
+	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+		xcb_intern_atom(connection, 0, sizeof(kName) - 1, kName), nullptr);
+	if (reply == nullptr)
+		return;
+	xcb_atom_t atom = reply->atom;
+	free(reply);
+	xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+	uint32_t desktop = all ? 0xffffffffu : 0;
+	// Before the window is mapped the property is read; afterwards the manager wants a message.
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_CARDINAL, 32, 1,
+		&desktop);
+	xcb_client_message_event_t event = {};
+	event.response_type = XCB_CLIENT_MESSAGE;
+	event.format = 32;
+	event.window = id;
+	event.type = atom;
+	event.data.data32[0] = desktop;
+	event.data.data32[1] = 1;
+	xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+	if (screen != nullptr) {
+		xcb_send_event(connection, 0, screen->root,
+			XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+			reinterpret_cast<const char*>(&event));
+	}
+	xcb_flush(connection);
+#else
+	(void)window;
+	(void)all;
+#endif
+}
+
 } // namespace
 
 
@@ -150,6 +199,10 @@ public:
 		setFlags(flags);
 		setModality(look.modal ? Qt::ApplicationModal : Qt::NonModal);
 		ApplySizeLimits();
+		if (look.allWorkspaces != fAllWorkspaces) {
+			fAllWorkspaces = look.allWorkspaces;
+			set_all_workspaces(this, fAllWorkspaces);
+		}
 	}
 
 	void SetSizeLimits(QSize minimum, QSize maximum)
@@ -350,6 +403,7 @@ private:
 	}
 
 	DisplayWindow::Data* fData;
+	bool fAllWorkspaces = false;
 	QSize fMinimum{1, 1};
 	QSize fMaximum{kMaxWindowSize, kMaxWindowSize};
 	std::chrono::steady_clock::time_point fLastPress;
@@ -552,6 +606,165 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 			data->window->update(damage);
 		},
 		Qt::QueuedConnection);
+}
+
+} // namespace BPrivate
+
+
+namespace BPrivate {
+
+namespace {
+
+// Runs a function with captures through display_sync's plain function pointer.
+bool
+sync_call(const std::function<void()>& function)
+{
+	return display_sync(
+		[](void* data) { (*static_cast<const std::function<void()>*>(data))(); },
+		const_cast<std::function<void()>*>(&function), 5000000);
+}
+
+
+Qt::KeyboardModifiers
+qt_modifiers(uint32 modifiers)
+{
+	Qt::KeyboardModifiers result;
+	if (modifiers & B_SHIFT_KEY)
+		result |= Qt::ShiftModifier;
+	if (modifiers & B_COMMAND_KEY)
+		result |= Qt::ControlModifier;
+	if (modifiers & B_OPTION_KEY)
+		result |= Qt::AltModifier;
+	if (modifiers & B_CONTROL_KEY)
+		result |= Qt::MetaModifier;
+	return result;
+}
+
+
+Qt::MouseButtons
+qt_buttons(uint32 buttons)
+{
+	Qt::MouseButtons result;
+	if (buttons & B_PRIMARY_MOUSE_BUTTON)
+		result |= Qt::LeftButton;
+	if (buttons & B_SECONDARY_MOUSE_BUTTON)
+		result |= Qt::RightButton;
+	if (buttons & B_TERTIARY_MOUSE_BUTTON)
+		result |= Qt::MiddleButton;
+	return result;
+}
+
+
+int
+qt_key(const std::string& bytes)
+{
+	if (bytes.size() != 1)
+		return 0;
+	switch (bytes[0]) {
+		case B_BACKSPACE:
+			return Qt::Key_Backspace;
+		case B_ENTER:
+			return Qt::Key_Return;
+		case B_TAB:
+			return Qt::Key_Tab;
+		case B_ESCAPE:
+			return Qt::Key_Escape;
+		case B_LEFT_ARROW:
+			return Qt::Key_Left;
+		case B_RIGHT_ARROW:
+			return Qt::Key_Right;
+		case B_UP_ARROW:
+			return Qt::Key_Up;
+		case B_DOWN_ARROW:
+			return Qt::Key_Down;
+		case B_DELETE:
+			return Qt::Key_Delete;
+		case B_HOME:
+			return Qt::Key_Home;
+		case B_END:
+			return Qt::Key_End;
+		case B_PAGE_UP:
+			return Qt::Key_PageUp;
+		case B_PAGE_DOWN:
+			return Qt::Key_PageDown;
+		default: {
+			char c = bytes[0];
+			if (c >= 'a' && c <= 'z')
+				return Qt::Key_A + (c - 'a');
+			if (c >= 'A' && c <= 'Z')
+				return Qt::Key_A + (c - 'A');
+			if (c >= ' ' && c < 0x7f)
+				return c;
+			return 0;
+		}
+	}
+}
+
+} // namespace
+
+
+bool
+DisplayWindow::FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons,
+	uint32 modifiers)
+{
+	auto data = fData;
+	return sync_call([data, kind, where, buttons, modifiers] {
+		if (data->window == nullptr)
+			return;
+		QPointF local(where.x, where.y);
+		QPointF global = data->window->mapToGlobal(local);
+		QEvent::Type type = QEvent::MouseMove;
+		Qt::MouseButton button = Qt::NoButton;
+		if (kind == DisplayListener::kMouseDown || kind == DisplayListener::kMouseUp) {
+			type = kind == DisplayListener::kMouseDown ? QEvent::MouseButtonPress
+													   : QEvent::MouseButtonRelease;
+			Qt::MouseButtons pressed = qt_buttons(buttons);
+			button = pressed & Qt::RightButton	  ? Qt::RightButton
+				: pressed & Qt::MiddleButton ? Qt::MiddleButton
+											 : Qt::LeftButton;
+		}
+		// A release reports the buttons still held: the one released is not among them.
+		Qt::MouseButtons held = qt_buttons(buttons);
+		if (kind == DisplayListener::kMouseUp)
+			held &= ~button;
+		QMouseEvent event(type, local, global, button, held, qt_modifiers(modifiers));
+		QCoreApplication::sendEvent(data->window, &event);
+	});
+}
+
+
+bool
+DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
+{
+	if (bytes == nullptr)
+		return false;
+	std::string text(bytes);
+	auto data = fData;
+	return sync_call([data, text, modifiers] {
+		if (data->window == nullptr)
+			return;
+		int key = qt_key(text);
+		QString string = QString::fromStdString(text);
+		if (key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right
+			|| key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home
+			|| key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+			string.clear();
+		QKeyEvent press(QEvent::KeyPress, key, qt_modifiers(modifiers), string);
+		QCoreApplication::sendEvent(data->window, &press);
+		QKeyEvent release(QEvent::KeyRelease, key, qt_modifiers(modifiers), string);
+		QCoreApplication::sendEvent(data->window, &release);
+	});
+}
+
+
+bool
+DisplayWindow::FeedClose()
+{
+	auto data = fData;
+	return sync_call([data] {
+		if (data->window != nullptr)
+			data->window->close();
+	});
 }
 
 } // namespace BPrivate

@@ -39,7 +39,7 @@ face_for_style(const char* style)
 		face |= B_BOLD_FACE;
 	if (name.find("Oblique") != std::string::npos || name.find("Italic") != std::string::npos)
 		face |= B_ITALIC_FACE;
-	return face == 0 ? B_REGULAR_FACE : face;
+	return face == 0 ? static_cast<uint16>(B_REGULAR_FACE) : face;
 }
 
 

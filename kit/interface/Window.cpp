@@ -334,6 +334,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fDirty = std::make_unique<BRegion>();
 	fTouched = std::make_unique<BRegion>();
 	fUpdateQueued = false;
+	fDispatchTarget = nullptr;
 
 	fSurface = std::make_unique<BPrivate::Surface>(fFrame.IntegerWidth() + 1,
 		fFrame.IntegerHeight() + 1);
@@ -481,7 +482,10 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		default:
 			break;
 	}
+	BHandler* outer = fDispatchTarget;
+	fDispatchTarget = target;
 	BLooper::DispatchMessage(message, target);
+	fDispatchTarget = outer;
 }
 
 
@@ -496,8 +500,11 @@ BWindow::MessageReceived(BMessage* message)
 		case B_SELECT_ALL:
 		case B_UNDO:
 		case B_REDO:
-			if (fFocus != nullptr) {
+			// Only when sent to the window: one that comes up from a view was not wanted there.
+			if (fFocus != nullptr && (fDispatchTarget == this || fDispatchTarget == nullptr)) {
+				fDispatchTarget = fFocus;
 				fFocus->MessageReceived(message);
+				fDispatchTarget = this;
 				return;
 			}
 			break;

@@ -146,6 +146,9 @@ public:
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
 		int32 what, const char* property);
 
+	// Kit use: the window on the desktop.
+	BPrivate::DisplayWindow* _DisplayWindow() const { return fDisplay.get(); }
+
 protected:
 	virtual void MessageQueueEmptied();
 
@@ -210,6 +213,8 @@ private:
 	std::unique_ptr<class BRegion> fDirty;
 	std::unique_ptr<class BRegion> fTouched;
 	bool fUpdateQueued;
+	// The handler the message being dispatched went to.
+	BHandler* fDispatchTarget;
 
 	std::unique_ptr<BPrivate::Surface> fSurface;
 	std::unique_ptr<BPrivate::DisplayWindow> fDisplay;

@@ -16,6 +16,13 @@ target_include_directories(kit_interface PUBLIC
 	${CMAKE_CURRENT_SOURCE_DIR}/media
 	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
 target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
+# The sticky hint for windows on all workspaces speaks to X directly.
+find_library(VESK_XCB_LIBRARY xcb)
+find_path(VESK_XCB_INCLUDE xcb/xcb.h)
+if(VESK_XCB_LIBRARY AND VESK_XCB_INCLUDE)
+	target_compile_definitions(kit_interface PRIVATE VESK_HAVE_XCB)
+	target_link_libraries(kit_interface PRIVATE ${VESK_XCB_LIBRARY})
+endif()
 
 add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
 target_link_libraries(kit_demo PRIVATE kit_interface)

@@ -1,0 +1,128 @@
+// The desktop's side: input made up as the display receives it from the desktop becomes the
+// kit's messages, and the close control becomes a quit request.
+
+#include <AppDefs.h>
+#include <Display.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowSync.h"
+
+namespace {
+
+struct Seen {
+	uint32 what;
+	BPoint where;
+	int32 buttons;
+	int32 modifiers;
+	int32 clicks;
+	std::string bytes;
+	int32 rawChar;
+};
+
+
+class RecordingView : public BView {
+public:
+	RecordingView(BRect frame) : BView(frame, "recording", B_FOLLOW_ALL, B_NAVIGABLE) {}
+
+	void MouseDown(BPoint) override { Record(); }
+	void MouseUp(BPoint) override { Record(); }
+	void KeyDown(const char*, int32) override { Record(); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == B_COPY)
+			fCopies++;
+		BView::MessageReceived(message);
+	}
+
+	void Record()
+	{
+		BMessage* message = Window()->CurrentMessage();
+		Seen seen = {message->what, BPoint(-1, -1), -1, -1, 0, "", 0};
+		message->FindPoint("where", &seen.where);
+		message->FindInt32("buttons", &seen.buttons);
+		message->FindInt32("modifiers", &seen.modifiers);
+		message->FindInt32("clicks", &seen.clicks);
+		const char* bytes = nullptr;
+		if (message->FindString("bytes", &bytes) == B_OK)
+			seen.bytes = bytes;
+		message->FindInt32("raw_char", &seen.rawChar);
+		fSeen.push_back(seen);
+	}
+
+	std::vector<Seen> fSeen;
+	int32 fCopies = 0;
+};
+
+
+class StubbornWindow : public BWindow {
+public:
+	StubbornWindow() :
+		BWindow(BRect(60, 60, 259, 159), "stubborn", B_TITLED_WINDOW, 0)
+	{
+	}
+
+	bool QuitRequested() override
+	{
+		fAsked++;
+		return false;
+	}
+
+	int32 fAsked = 0;
+};
+
+
+TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
+{
+	StubbornWindow* window = new StubbornWindow;
+	RecordingView* view = new RecordingView(BRect(20, 10, 119, 59));
+	window->AddChild(view);
+	view->MakeFocus(true);
+	window->Show();
+	sync_with(window);
+	BPrivate::DisplayWindow* display = window->_DisplayWindow();
+
+	using Listener = BPrivate::DisplayListener;
+	ASSERT_TRUE(display->FeedMouse(Listener::kMouseDown, BPoint(30, 15),
+		B_SECONDARY_MOUSE_BUTTON, B_SHIFT_KEY));
+	ASSERT_TRUE(display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_SECONDARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(display->FeedKey("A", B_SHIFT_KEY));
+	ASSERT_TRUE(display->FeedKey("\xc3\xa9", 0));
+	const char backspace[] = {B_BACKSPACE, 0};
+	ASSERT_TRUE(display->FeedKey(backspace, 0));
+	ASSERT_TRUE(display->FeedKey("c", B_COMMAND_KEY));
+	ASSERT_TRUE(display->FeedClose());
+	sync_with(window);
+
+	ASSERT_TRUE(window->Lock());
+	ASSERT_EQ(view->fSeen.size(), 8u);
+	const std::vector<Seen>& seen = view->fSeen;
+	EXPECT_EQ(seen[0].what, uint32(B_MOUSE_DOWN));
+	EXPECT_EQ(seen[0].where, BPoint(10, 5)) << "in the view's coordinates";
+	EXPECT_EQ(seen[0].buttons, B_SECONDARY_MOUSE_BUTTON);
+	EXPECT_TRUE((seen[0].modifiers & B_SHIFT_KEY) != 0);
+	EXPECT_EQ(seen[0].clicks, 1);
+	EXPECT_EQ(seen[1].what, uint32(B_MOUSE_UP));
+	EXPECT_EQ(seen[1].buttons, 0) << "no button is held after the release";
+	EXPECT_EQ(seen[2].clicks, 1) << "another button starts a new count";
+	EXPECT_EQ(seen[4].clicks, 2) << "a second click in place is a double click";
+	EXPECT_EQ(seen[5].bytes, "A");
+	EXPECT_EQ(seen[5].rawChar, 'a');
+	EXPECT_EQ(seen[6].bytes, "\xc3\xa9");
+	EXPECT_EQ(seen[7].bytes, std::string(1, B_BACKSPACE));
+	EXPECT_EQ(view->fCopies, 1) << "Command-C is the copy shortcut";
+	EXPECT_EQ(window->fAsked, 1) << "the close control asks the window";
+	window->Quit();
+}
+
+} // namespace
