@@ -260,6 +260,8 @@ TEST_F(ViewDrawingTest, TextIsDrawnAboveItsBaselineAsWideAsItMeasures)
 
 TEST(Font, MetricsFollowFaceAndSize)
 {
+	EXPECT_TRUE(BPrivate::font_family_available("DejaVu Sans"));
+	EXPECT_FALSE(BPrivate::font_family_available("No Such Family Anywhere"));
 	BFont plain(be_plain_font);
 	BFont bold(be_bold_font);
 	EXPECT_EQ(plain.Face(), B_REGULAR_FACE);

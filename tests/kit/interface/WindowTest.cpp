@@ -38,6 +38,7 @@ public:
 	{
 		fEvents.push_back("down");
 		fWhere = where;
+		GetMouse(&fMouse, &fButtons);
 		int32 clicks = 0;
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
 		fClicks = clicks;
@@ -72,6 +73,8 @@ public:
 	std::vector<std::string> fEvents;
 	std::string fTyped;
 	BPoint fWhere;
+	BPoint fMouse;
+	uint32 fButtons = 0;
 	BPoint fResized;
 	rgb_color fFill = {200, 0, 0, 255};
 };
@@ -150,9 +153,66 @@ TEST_F(WindowTest, MouseDownReachesTheViewUnderThePointerInItsCoordinates)
 	EXPECT_EQ(front->fEvents, (std::vector<std::string>{"down", "up"}));
 	EXPECT_EQ(front->fClicks, 2);
 	EXPECT_EQ(front->fWhere, BPoint(130, 80));
+	EXPECT_EQ(front->fMouse, BPoint(10, 5)) << "GetMouse in the view's coordinates";
+	EXPECT_EQ(front->fButtons, uint32(B_PRIMARY_MOUSE_BUTTON));
 	EXPECT_EQ(back->fEvents, (std::vector<std::string>{"down"}));
 	EXPECT_EQ(back->fWhere, BPoint(100, 80));
+	// The window sits at (50, 50) on the screen.
+	EXPECT_EQ(front->ConvertToScreen(BPoint(0, 0)), BPoint(70, 60));
+	EXPECT_EQ(front->ConvertFromScreen(BPoint(70, 60)), BPoint(0, 0));
+
+	// A hidden view lets clicks through to what is under it.
+	front->Hide();
 	fWindow->Unlock();
+	Post(mouse(B_MOUSE_DOWN, BPoint(30, 15)));
+	Post(mouse(B_MOUSE_UP, BPoint(30, 15)));
+	fWindow->Lock();
+	EXPECT_EQ(front->fEvents.size(), 2u);
+	EXPECT_EQ(back->fWhere, BPoint(30, 15));
+	fWindow->Unlock();
+}
+
+
+TEST_F(WindowTest, GeometryChangesApplyAtOnceAndReachTheHooks)
+{
+	class HookWindow : public BWindow {
+	public:
+		HookWindow() : BWindow(BRect(10, 20, 109, 69), "hooks", B_TITLED_WINDOW, 0) {}
+		void FrameMoved(BPoint where) override { fMoved.push_back(where); }
+		void FrameResized(float width, float height) override
+		{
+			fResized.push_back(BPoint(width, height));
+		}
+		std::vector<BPoint> fMoved;
+		std::vector<BPoint> fResized;
+	};
+	HookWindow* window = new HookWindow;
+	window->Show();
+	sync_with(window);
+
+	window->Lock();
+	window->MoveTo(200, 100);
+	window->ResizeTo(149, 79);
+	EXPECT_EQ(window->Frame(), BRect(200, 100, 349, 179));
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 149, 79));
+	window->SetSizeLimits(50, 120, 30, 60);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 120, 60)) << "limits shrink a window that is too big";
+	window->ResizeTo(10, 10);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 50, 30)) << "and keep it from getting too small";
+	window->SetTitle("renamed");
+	EXPECT_STREQ(window->Title(), "renamed");
+	window->Minimize(true);
+	EXPECT_TRUE(window->IsMinimized());
+	window->Minimize(false);
+	window->Unlock();
+	sync_with(window);
+
+	window->Lock();
+	EXPECT_EQ(window->fMoved, (std::vector<BPoint>{BPoint(200, 100)}));
+	ASSERT_FALSE(window->fResized.empty());
+	EXPECT_EQ(window->fResized.back(), BPoint(50, 30));
+	EXPECT_FALSE(window->IsMinimized());
+	window->Quit();
 }
 
 
