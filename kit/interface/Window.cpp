@@ -587,6 +587,8 @@ BWindow::Quit()
 void
 BWindow::Show()
 {
+	// Before the first Show the maker holds the lock; later callers may not, so take it.
+	bool locked = fEverShown && Lock();
 	bool wasHidden = IsHidden();
 	fShowLevel--;
 	if (wasHidden && !IsHidden()) {
@@ -596,6 +598,8 @@ BWindow::Show()
 			fDisplay->Minimize(true);
 		_Invalidate(Bounds());
 	}
+	if (locked)
+		Unlock();
 	if (!fEverShown) {
 		fEverShown = true;
 		Run();
@@ -606,8 +610,11 @@ BWindow::Show()
 void
 BWindow::Hide()
 {
+	bool locked = fEverShown && Lock();
 	if (fShowLevel++ == 0)
 		fDisplay->Hide();
+	if (locked)
+		Unlock();
 }
 
 

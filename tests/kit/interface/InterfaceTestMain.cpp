@@ -8,6 +8,14 @@
 #include <cstdlib>
 #include <thread>
 
+// Under the leak checker: fontconfig and Qt keep caches for the life of the process on purpose.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
+}
+
+
 int
 main(int argc, char** argv)
 {
