@@ -15,7 +15,9 @@
 #include "WindowSync.h"
 
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -255,6 +257,58 @@ TEST_F(ViewDrawingTest, TextIsDrawnAboveItsBaselineAsWideAsItMeasures)
 	}
 	EXPECT_GT(inkAbove, 40);
 	EXPECT_EQ(inkOutside, 0);
+}
+
+
+TEST_F(ViewDrawingTest, ScrollingMovesTheContentAndItsChildren)
+{
+	BView* list = new BView(BRect(10, 10, 59, 49), "list", B_FOLLOW_NONE, B_WILL_DRAW);
+	list->SetViewColor(kWhite);
+	PaintView* row = new PaintView(BRect(0, 20, 49, 39), "row", kRed);
+	row->SetViewColor(kBlue);
+	fPanel->AddChild(list);
+	list->AddChild(row);
+	ShowAndDraw();
+	EXPECT_TRUE(near(At(20, 35), kRed)) << text(At(20, 35));
+
+	fWindow->Lock();
+	list->ScrollBy(0, 15);
+	EXPECT_EQ(list->Bounds(), BRect(0, 15, 49, 54));
+	EXPECT_EQ(fWindow->FindView(BPoint(20, 20)), row) << "clicks find the scrolled child";
+	fWindow->UpdateIfNeeded();
+	fWindow->Unlock();
+	EXPECT_TRUE(near(At(20, 20), kRed)) << text(At(20, 20));
+	EXPECT_TRUE(near(At(20, 30), kBlue)) << text(At(20, 30));
+	EXPECT_TRUE(near(At(20, 49), kWhite)) << "the list shows below the row: " << text(At(20, 49));
+}
+
+
+TEST(Pulse, ViewsThatNeedItArePulsed)
+{
+	struct Pulsing : BView {
+		Pulsing() : BView(BRect(0, 0, 9, 9), "pulsing", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
+		void Pulse() override
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			fPulses++;
+			fPulsed.notify_all();
+		}
+		std::mutex fLock;
+		std::condition_variable fPulsed;
+		int32 fPulses = 0;
+	};
+	BWindow* window = new BWindow(BRect(0, 0, 49, 49), "pulse", B_TITLED_WINDOW, 0);
+	Pulsing* view = new Pulsing;
+	window->AddChild(view);
+	window->SetPulseRate(20000);
+	window->Show();
+	{
+		std::unique_lock<std::mutex> guard(view->fLock);
+		EXPECT_TRUE(view->fPulsed.wait_for(guard, std::chrono::seconds(10),
+			[&] { return view->fPulses >= 2; }));
+	}
+	window->Lock();
+	window->Quit();
 }
 
 
