@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 // Under the leak checker: fontconfig and Qt keep caches for the life of the process on purpose.
 extern "C" const char*
@@ -29,5 +31,9 @@ main(int argc, char** argv)
 	});
 	BPrivate::display_run();
 	tests.join();
-	return result;
+	// Windows a test let go may still be winding down on their own threads; the process ends
+	// here instead of tearing down its globals (the kit's registries, Qt) under them.
+	std::fflush(stdout);
+	std::fflush(stderr);
+	_exit(result);
 }
