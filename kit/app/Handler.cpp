@@ -8,8 +8,16 @@
 #include <MessageFilter.h>
 #include <Messenger.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Deeper than any view hierarchy a window holds.
+const int kMaxPassDepth = 256;
+
+} // namespace
 
 BHandler::BHandler(const char* name)
 {
@@ -101,7 +109,16 @@ BHandler::MessageReceived(BMessage* message)
 	}
 
 	if (fNextHandler != NULL) {
+		// A chain that leads back to a handler already passing this message on would never end.
+		static thread_local int sPassDepth = 0;
+		if (sPassDepth >= kMaxPassDepth) {
+			std::fprintf(stderr, "BHandler: dropped message 0x%08x after %d handlers; the chain "
+				"of next handlers loops\n", static_cast<unsigned>(message->what), kMaxPassDepth);
+			return;
+		}
+		sPassDepth++;
 		fNextHandler->MessageReceived(message);
+		sPassDepth--;
 		return;
 	}
 	if (message->IsSourceWaiting()) {

@@ -441,3 +441,33 @@ TEST(Looper, ScriptingDefaultsAnswerOrRefuse)
 	looper->RemoveHandler(&handler);
 	looper->Unlock();
 }
+
+TEST(Looper, NextHandlerChainPassesOnAndACycleEnds)
+{
+	RunningLooper looper(new TestLooper("chained"));
+	BHandler first("first");
+	BHandler second("second");
+	Recorder last("last");
+	ASSERT_TRUE(looper->Lock());
+	looper->AddHandler(&first);
+	looper->AddHandler(&second);
+	looper->AddHandler(&last);
+	first.SetNextHandler(&second);
+	second.SetNextHandler(&last);
+	looper->Unlock();
+	looper->PostMessage('pass', &first);
+	ASSERT_TRUE(last.WaitFor(1));
+
+	// A loop in the chain drops the message instead of spinning the looper forever.
+	ASSERT_TRUE(looper->Lock());
+	second.SetNextHandler(&first);
+	looper->Unlock();
+	looper->PostMessage('loop', &first);
+	looper->PostMessage('next');
+	ASSERT_TRUE(looper->fRecorder.WaitFor(1));
+	ASSERT_TRUE(looper->Lock());
+	looper->RemoveHandler(&first);
+	looper->RemoveHandler(&second);
+	looper->RemoveHandler(&last);
+	looper->Unlock();
+}
