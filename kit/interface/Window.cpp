@@ -6,6 +6,8 @@
 #include <MainThreadHost.h>
 #include <Message.h>
 #include <MessageFilter.h>
+#include <Messenger.h>
+#include <WindowList.h>
 #include <Region.h>
 #include <Screen.h>
 #include <View.h>
@@ -39,10 +41,20 @@ const rgb_color kTopViewColor = {255, 255, 255, 255};
 std::atomic<uint32> sModifiers{0};
 
 
+// Every window of the process, for closing them all when the application quits.
+std::mutex sWindowsLock;
+std::vector<BWindow*> sWindows;
+
+
 class DisplayHost : public BPrivate::MainThreadHost {
 public:
 	void Run() override { BPrivate::display_run(); }
 	void Stop() override { BPrivate::display_stop(); }
+
+	// Asks every window to quit and quits those that agree; false as soon as one refuses.
+	// With force, every window quits without being asked (the application is ending and a
+	// window thread must not outlive it).
+	bool QuitWindows(bool force) { return BPrivate::quit_all_windows(force); }
 };
 
 DisplayHost sDisplayHost;
@@ -272,6 +284,49 @@ modifiers()
 }
 
 
+namespace BPrivate {
+
+bool
+quit_all_windows(bool force)
+{
+	std::vector<BMessenger> windows;
+	{
+		std::lock_guard<std::mutex> guard(sWindowsLock);
+		for (BWindow* window : sWindows)
+			windows.push_back(BMessenger(nullptr, window));
+	}
+	for (const BMessenger& messenger : windows) {
+		// A window busy for this long is stuck; it is left alone rather than waited for forever.
+		if (messenger.LockTargetWithTimeout(2000000) != B_OK)
+			continue;
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window == nullptr) {
+			if (looper != nullptr)
+				looper->Unlock();
+			continue;
+		}
+		if (!force && !window->QuitRequested()) {
+			window->Unlock();
+			return false;
+		}
+		window->Quit();
+	}
+	return true;
+}
+
+
+int32
+count_windows()
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	return static_cast<int32>(sWindows.size());
+}
+
+} // namespace BPrivate
+
+
 struct BWindow::PulseThread {
 	std::thread thread;
 	std::mutex lock;
@@ -343,6 +398,11 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fTopView->SetViewColor(kTopViewColor);
 	fTopView->_Attach(this);
 
+	{
+		std::lock_guard<std::mutex> guard(sWindowsLock);
+		sWindows.push_back(this);
+	}
+
 	ensure_display();
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
 	fDisplay = std::make_unique<BPrivate::DisplayWindow>(fLink,
@@ -352,6 +412,10 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 BWindow::~BWindow()
 {
+	{
+		std::lock_guard<std::mutex> guard(sWindowsLock);
+		sWindows.erase(std::find(sWindows.begin(), sWindows.end(), this));
+	}
 	fLink->Forget();
 	_StopPulse();
 

@@ -7,7 +7,9 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <View.h>
+#include <Messenger.h>
 #include <Window.h>
+#include <WindowList.h>
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,32 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonWhereverTheFocusIs)
 	fWindow->RemoveHandler(counter);
 	fWindow->Unlock();
 	delete counter;
+}
+
+
+TEST(WindowList, QuittingAllWindowsAsksEachAndStopsAtARefusal)
+{
+	struct Asked : BWindow {
+		Asked(bool agree) : BWindow(BRect(0, 0, 99, 99), "asked", B_TITLED_WINDOW, 0), fAgree(agree)
+		{
+		}
+		bool QuitRequested() override { return fAgree; }
+		bool fAgree;
+	};
+	Asked* agreeing = new Asked(true);
+	Asked* refusing = new Asked(false);
+	agreeing->Show();
+	refusing->Show();
+	BMessenger first(nullptr, agreeing);
+	BMessenger second(nullptr, refusing);
+
+	EXPECT_FALSE(BPrivate::quit_all_windows(false));
+	EXPECT_FALSE(first.IsValid()) << "the window that agreed is gone";
+	EXPECT_TRUE(second.IsValid()) << "the one that refused stays";
+
+	// When the application ends no window may outlive it.
+	EXPECT_TRUE(BPrivate::quit_all_windows(true));
+	EXPECT_FALSE(second.IsValid());
 }
 
 } // namespace
