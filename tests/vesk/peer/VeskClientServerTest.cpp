@@ -366,45 +366,43 @@ TEST_F(ChannelTest, ConcurrentSendersGetDistinctSequences)
 {
 	ListeningPeer peer;
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), peer.port, 4), 0);
-	const int kSenders = 12;
+	std::vector<uint8> unit;
+	VeskPeerFields fields;
+	auto answer = [&]() {
+		if (!read_unit(peer.sock, &unit)
+			|| !VeskPeerPacket::Parse(unit.data(), unit.size(), &fields))
+			return false;
+		return send_bytes(peer.sock, framed_ack(kAlice, fields.sequence));
+	};
+
+	auto opening = std::async(std::launch::async,
+		[&] { return fChannel->SendTCPMessage(kAlice, "open"); });
+	ASSERT_TRUE(peer.Accept());
+	ASSERT_TRUE(read_unit(peer.sock, &unit)); // its CHANNEL_INIT
+	ASSERT_TRUE(answer());
+	ASSERT_EQ(opening.get(), 0);
+
+	// All released at once onto the open connection.
+	const int kSenders = 16;
+	std::atomic<int> ready(0);
 	std::vector<std::future<int32>> results;
 	for (int i = 0; i < kSenders; i++) {
-		results.push_back(std::async(std::launch::async,
-			[&] { return fChannel->SendTCPMessage(kAlice, "many"); }));
+		results.push_back(std::async(std::launch::async, [&] {
+			ready++;
+			while (ready < kSenders)
+				std::this_thread::yield();
+			return fChannel->SendTCPMessage(kAlice, "many");
+		}));
 	}
-
-	// Every sender may open its own connection before one of them wins the entry; answer on
-	// whichever connection each message came.
 	std::set<int32> sequences;
-	std::vector<int> socks;
-	std::vector<uint8> unit;
-	while (sequences.size() < kSenders) {
-		std::vector<pollfd> fds = {{peer.listenSock, POLLIN, 0}};
-		for (int sock : socks)
-			fds.push_back({sock, POLLIN, 0});
-		ASSERT_GT(poll(fds.data(), fds.size(), 5000), 0);
-		if (fds[0].revents != 0) {
-			int sock = accept(peer.listenSock, NULL, NULL);
-			ASSERT_TRUE(read_unit(sock, &unit)); // its CHANNEL_INIT
-			socks.push_back(sock);
-		}
-		for (size_t i = 1; i < fds.size(); i++) {
-			if (fds[i].revents == 0)
-				continue;
-			if (!read_unit(fds[i].fd, &unit))
-				continue; // a connection the channel gave up for the one that won
-			VeskPeerFields fields;
-			ASSERT_TRUE(VeskPeerPacket::Parse(unit.data(), unit.size(), &fields));
-			EXPECT_TRUE(sequences.insert(fields.sequence).second) << fields.sequence;
-			send_bytes(fds[i].fd, framed_ack(kAlice, fields.sequence));
-		}
+	for (int i = 0; i < kSenders; i++) {
+		ASSERT_TRUE(answer());
+		EXPECT_TRUE(sequences.insert(fields.sequence).second) << fields.sequence;
 	}
 	for (auto& result : results)
 		EXPECT_EQ(result.get(), 0);
-	EXPECT_EQ(*sequences.begin(), -kSenders);
-	EXPECT_EQ(*sequences.rbegin(), -1);
-	for (int sock : socks)
-		close(sock);
+	EXPECT_EQ(*sequences.begin(), -1 - kSenders);
+	EXPECT_EQ(*sequences.rbegin(), -2);
 }
 
 
