@@ -75,6 +75,10 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 		EXPECT_EQ(first.sequence, 1);
 		EXPECT_EQ(second.sequence, 2);
 		EXPECT_LT(ack.when, first.when);
+		// The loop holds its lock while it handles the reply, which goes on after the follow-ups
+		// are out; taking the lock waits for the handler to finish.
+		ASSERT_TRUE(fSession->Lock());
+		fSession->Unlock();
 		EXPECT_EQ(fSession->GetStatus(), 17);
 	}
 	EXPECT_EQ(fServer.BadPackets(), 0u);
