@@ -1559,8 +1559,9 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 	if (message->what != B_MOUSE_WHEEL_CHANGED)
 		fMouseButtons = static_cast<uint32>(buttons);
 
+	BView* previous = fLastMouseMovedView;
 	if (message->what == B_MOUSE_MOVED && addressed == nullptr) {
-		BView* last = fLastMouseMovedView;
+		BView* last = previous;
 		if (last != nullptr && last != view && last != fMouseView) {
 			last->MouseMoved(fMousePosition - last->_WindowOffset(), B_EXITED_VIEW, nullptr);
 			// The hook may have removed views; look again.
@@ -1578,11 +1579,12 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 		set_point(message, "be:view_where", local);
 	}
 	if (message->what == B_MOUSE_MOVED) {
+		// A view holding the pointer hears whether it is over it; others hear it arrive.
 		uint32 transit = B_INSIDE_VIEW;
-		if (view != fLastMouseMovedView || addressed != nullptr)
-			transit = B_INSIDE_VIEW;
 		if (!view->Bounds().Contains(local))
 			transit = B_OUTSIDE_VIEW;
+		else if (addressed == nullptr && view != previous && view != fMouseView)
+			transit = B_ENTERED_VIEW;
 		if (message->ReplaceInt32("be:transit", static_cast<int32>(transit)) != B_OK)
 			message->AddInt32("be:transit", static_cast<int32>(transit));
 	}

@@ -52,6 +52,11 @@ public:
 		fWhere = where;
 	}
 
+	void MouseMoved(BPoint, uint32 transit, const BMessage*) override
+	{
+		fTransits.push_back(transit);
+	}
+
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
 		fTyped.append(bytes, numBytes);
@@ -73,6 +78,7 @@ public:
 	int32 fClicks = 0;
 	int32 fFocusChanges = 0;
 	std::vector<std::string> fEvents;
+	std::vector<uint32> fTransits;
 	std::string fTyped;
 	BPoint fWhere;
 	BPoint fMouse;
@@ -171,6 +177,31 @@ TEST_F(WindowTest, MouseDownReachesTheViewUnderThePointerInItsCoordinates)
 	fWindow->Lock();
 	EXPECT_EQ(front->fEvents.size(), 2u);
 	EXPECT_EQ(back->fWhere, BPoint(30, 15));
+	fWindow->Unlock();
+}
+
+
+TEST_F(WindowTest, MovesTellViewsWhenThePointerEntersAndLeaves)
+{
+	ProbeView* left = new ProbeView(BRect(0, 0, 49, 49), "left");
+	ProbeView* right = new ProbeView(BRect(100, 0, 149, 49), "right");
+	fWindow->AddChild(left);
+	fWindow->AddChild(right);
+	ShowAndWait();
+
+	Post(mouse(B_MOUSE_MOVED, BPoint(10, 10), 0));
+	Post(mouse(B_MOUSE_MOVED, BPoint(12, 10), 0));
+	Post(mouse(B_MOUSE_MOVED, BPoint(110, 10), 0));
+	// Pressed in the right view and dragged out: it keeps hearing, now outside.
+	Post(mouse(B_MOUSE_DOWN, BPoint(120, 10)));
+	Post(mouse(B_MOUSE_MOVED, BPoint(20, 10)));
+	Post(mouse(B_MOUSE_UP, BPoint(20, 10)));
+
+	fWindow->Lock();
+	EXPECT_EQ(left->fTransits,
+		(std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
+	EXPECT_EQ(right->fTransits, (std::vector<uint32>{B_ENTERED_VIEW, B_OUTSIDE_VIEW}));
+	EXPECT_EQ(right->fEvents, (std::vector<std::string>{"down", "up"}));
 	fWindow->Unlock();
 }
 
