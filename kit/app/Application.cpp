@@ -191,12 +191,16 @@ BApplication::Run()
 	if (thread < 0)
 		return thread;
 
-	if (BPrivate::MainThreadHost* host = BPrivate::main_thread_host())
+	BPrivate::MainThreadHost* host = BPrivate::main_thread_host();
+	if (host != NULL)
 		host->Run();
 	status_t ignored;
 	wait_for_thread(thread, &ignored);
 	fThread = -1;
 	BPrivate::registry::SetLooperThread(this, -1);
+	// No window may outlive the application: main() tears the process down next.
+	if (host != NULL)
+		host->QuitWindows(true);
 	return thread;
 }
 
@@ -220,6 +224,9 @@ BApplication::Quit()
 bool
 BApplication::QuitRequested()
 {
+	// As on the platform: the application quits when every window agrees to.
+	if (BPrivate::MainThreadHost* host = BPrivate::main_thread_host())
+		return host->QuitWindows(false);
 	return true;
 }
 

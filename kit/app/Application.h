@@ -26,6 +26,7 @@ public:
 	// Ends the loop without deleting the application; Run() then returns. From another thread it
 	// returns at once.
 	virtual void Quit();
+	// Default: true once every window agreed to quit (see MainThreadHost::QuitWindows).
 	virtual bool QuitRequested();
 
 	virtual void ReadyToRun();

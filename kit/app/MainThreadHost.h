@@ -18,6 +18,12 @@ public:
 	virtual void Run() = 0;
 	// Thread-safe; called from the application's loop thread.
 	virtual void Stop() = 0;
+
+	// The windows the host shows. Unless force, asks each one's QuitRequested() and quits those
+	// that agree, returning false at the first refusal; with force, quits them all. The
+	// application asks this from its default QuitRequested(), and forces it after its loop has
+	// ended so that no window outlives it.
+	virtual bool QuitWindows(bool) { return true; }
 };
 
 // NULL unregisters. The host must outlive any Run() that uses it.

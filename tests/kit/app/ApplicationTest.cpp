@@ -70,6 +70,16 @@ public:
 		fChanged.notify_all();
 	}
 
+	bool QuitWindows(bool force) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fQuitCalls.push_back(force);
+		return force || fWindowsAgree;
+	}
+
+	std::vector<bool> fQuitCalls;
+	bool fWindowsAgree = true;
+
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	bool fStopped = false;
@@ -171,6 +181,43 @@ TEST(Application, MainThreadHostRunsOnTheCallerAndIsStoppedAtTheEnd)
 	EXPECT_EQ(host.fRanOn, find_thread(NULL));
 	EXPECT_EQ(host.fStopCalls, 1);
 	EXPECT_FALSE(host.fRunning);
+	// TestApp answers quit requests itself; the end of Run() still closes every window.
+	EXPECT_EQ(host.fQuitCalls, std::vector<bool>{true});
+}
+
+TEST(Application, AWindowThatRefusesKeepsTheApplicationRunning)
+{
+	class RefusingHost : public FakeHost {
+	public:
+		bool QuitWindows(bool force) override
+		{
+			bool agree = FakeHost::QuitWindows(force);
+			// Agree the second time round.
+			fWindowsAgree = true;
+			return agree;
+		}
+	};
+	RefusingHost host;
+	host.fWindowsAgree = false;
+	// Stopped before it runs: the host's Run() must then return at once.
+	host.Stop();
+	BPrivate::set_main_thread_host(&host);
+	{
+		class DefaultApp : public BApplication {
+		public:
+			DefaultApp() : BApplication("application/x-vnd.Vesk-refusal") {}
+			void ReadyToRun() override
+			{
+				PostMessage(B_QUIT_REQUESTED);
+				PostMessage(B_QUIT_REQUESTED);
+			}
+		};
+		DefaultApp app;
+		app.Run();
+	}
+	BPrivate::set_main_thread_host(NULL);
+	std::vector<bool> expected = {false, false, true};
+	EXPECT_EQ(host.fQuitCalls, expected);
 }
 
 TEST(Application, PulseArrivesAtTheRate)
