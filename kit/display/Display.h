@@ -183,6 +183,9 @@ public:
 	bool FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons,
 		uint32 modifiers);
 	bool FeedKey(const char* bytes, uint32 modifiers);
+	// Text committed by an input method (composed characters, a pasted word from a keyboard
+	// tool).
+	bool FeedInputMethod(const char* text);
 	bool FeedClose();
 
 	struct Data;

@@ -758,6 +758,23 @@ DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
 
 
 bool
+DisplayWindow::FeedInputMethod(const char* text)
+{
+	if (text == nullptr)
+		return false;
+	QString string = QString::fromUtf8(text);
+	auto data = fData;
+	return sync_call([data, string] {
+		if (data->window == nullptr)
+			return;
+		QInputMethodEvent event;
+		event.setCommitString(string);
+		QCoreApplication::sendEvent(data->window, &event);
+	});
+}
+
+
+bool
 DisplayWindow::FeedClose()
 {
 	auto data = fData;

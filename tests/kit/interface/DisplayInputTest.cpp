@@ -101,11 +101,12 @@ TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 	const char backspace[] = {B_BACKSPACE, 0};
 	ASSERT_TRUE(display->FeedKey(backspace, 0));
 	ASSERT_TRUE(display->FeedKey("c", B_COMMAND_KEY));
+	ASSERT_TRUE(display->FeedInputMethod("\xe6\x97\xa5\xf0\x9f\x98\x80"));
 	ASSERT_TRUE(display->FeedClose());
 	sync_with(window);
 
 	ASSERT_TRUE(window->Lock());
-	ASSERT_EQ(view->fSeen.size(), 8u);
+	ASSERT_EQ(view->fSeen.size(), 10u);
 	const std::vector<Seen>& seen = view->fSeen;
 	EXPECT_EQ(seen[0].what, uint32(B_MOUSE_DOWN));
 	EXPECT_EQ(seen[0].where, BPoint(10, 5)) << "in the view's coordinates";
@@ -121,6 +122,9 @@ TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 	EXPECT_EQ(seen[6].bytes, "\xc3\xa9");
 	EXPECT_EQ(seen[7].bytes, std::string(1, B_BACKSPACE));
 	EXPECT_EQ(view->fCopies, 1) << "Command-C is the copy shortcut";
+	// Composed text comes as one key per character, a character outside the BMP included.
+	EXPECT_EQ(seen[8].bytes, "\xe6\x97\xa5");
+	EXPECT_EQ(seen[9].bytes, "\xf0\x9f\x98\x80");
 	EXPECT_EQ(window->fAsked, 1) << "the close control asks the window";
 	window->Quit();
 }
