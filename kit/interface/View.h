@@ -70,6 +70,10 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual void TargetedByScrollView(BScrollView* scrollView);
 
+	// Scripting: "View" by index or name picks a child; "Frame" and "Hidden" are properties.
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+		int32 what, const char* property);
+
 	// Focus: MakeFocus(true) takes the keyboard from the window's current focus view, calling
 	// its MakeFocus(false). A view that draws a focus mark overrides it, calls this one and
 	// invalidates itself.
@@ -249,6 +253,7 @@ private:
 	void _Draw(BPrivate::Painter& painter, const BRegion& dirty, BRect clip);
 	void _CollectNavigable(std::vector<BView*>& views, uint32 flag);
 	BView* _ViewAt(BPoint whereInWindow);
+	bool _HandleScripting(BMessage* message);
 
 	BWindow* fWindow;
 	BView* fParent;

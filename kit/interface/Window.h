@@ -185,6 +185,8 @@ private:
 	void _StopPulse();
 	BView* _DefaultButtonView() const;
 	bool _IsOwnView(BHandler* handler) const;
+	static bool _IsWindowProperty(const char* property);
+	bool _HandleScripting(BMessage* message);
 
 	std::string fTitle;
 	BRect fFrame;

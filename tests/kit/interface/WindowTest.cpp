@@ -446,4 +446,46 @@ TEST(WindowList, QuittingAllWindowsAsksEachAndStopsAtARefusal)
 	EXPECT_FALSE(second.IsValid());
 }
 
+
+TEST_F(WindowTest, ScriptingReachesTheWindowAndItsViews)
+{
+	ProbeView* panel = new ProbeView(BRect(5, 5, 104, 54), "panel");
+	panel->AddChild(new ProbeView(BRect(1, 2, 11, 12), "inner"));
+	fWindow->AddChild(panel);
+	ShowAndWait();
+	BMessenger window(nullptr, fWindow);
+
+	BMessage get(B_GET_PROPERTY);
+	get.AddSpecifier("Minimize");
+	BMessage reply;
+	ASSERT_EQ(window.SendMessage(&get, &reply, 1000000, 1000000), B_OK);
+	bool minimized = true;
+	EXPECT_EQ(reply.FindBool("result", &minimized), B_OK);
+	EXPECT_FALSE(minimized);
+
+	BMessage set(B_SET_PROPERTY);
+	set.AddBool("data", true);
+	set.AddSpecifier("Minimize");
+	ASSERT_EQ(window.SendMessage(&set, &reply, 1000000, 1000000), B_OK);
+	fWindow->Lock();
+	EXPECT_TRUE(fWindow->IsMinimized());
+	fWindow->Unlock();
+
+	// "View" 0 is the window's first view, then "View" by name one of its children.
+	BMessage frame(B_GET_PROPERTY);
+	frame.AddSpecifier("Frame");
+	frame.AddSpecifier("View", "inner");
+	frame.AddSpecifier("View", static_cast<int32>(0));
+	ASSERT_EQ(window.SendMessage(&frame, &reply, 1000000, 1000000), B_OK);
+	BRect result;
+	EXPECT_EQ(reply.FindRect("result", &result), B_OK);
+	EXPECT_EQ(result, BRect(1, 2, 11, 12));
+
+	BMessage missing(B_GET_PROPERTY);
+	missing.AddSpecifier("Frame");
+	missing.AddSpecifier("View", static_cast<int32>(7));
+	ASSERT_EQ(window.SendMessage(&missing, &reply, 1000000, 1000000), B_OK);
+	EXPECT_EQ(reply.what, uint32(B_MESSAGE_NOT_UNDERSTOOD));
+}
+
 } // namespace
