@@ -541,10 +541,10 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			if (forWindow) {
 				bool minimize;
 				if (message->FindBool("minimize", &minimize) == B_OK) {
+					// The desktop did it already; the hook still hears of it.
 					if (message->HasBool("be:from_display"))
 						fMinimized = minimize;
-					else
-						Minimize(minimize);
+					Minimize(minimize);
 				}
 				return;
 			}
@@ -713,6 +713,8 @@ BWindow::IsHidden() const
 void
 BWindow::Minimize(bool minimize)
 {
+	if (minimize == fMinimized)
+		return;
 	fMinimized = minimize;
 	if (!IsHidden())
 		fDisplay->Minimize(minimize);
