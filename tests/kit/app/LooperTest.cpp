@@ -184,7 +184,13 @@ TEST(Looper, LockingFromAnotherThreadWaitsForTheCurrentMessage)
 
 	// A waiting locker gets in as soon as the message is done, ahead of what is queued.
 	looper->PostMessage('next');
-	std::thread releaser([&] { release.Set(); });
+	// The message may end only once our Lock is waiting, or the loop could take 'next' first.
+	std::thread releaser([&] {
+		bigtime_t deadline = system_time() + 5000000;
+		while (looper->CountLockRequests() == 0 && system_time() < deadline)
+			std::this_thread::yield();
+		release.Set();
+	});
 	ASSERT_TRUE(looper->Lock());
 	EXPECT_TRUE(looper->IsLocked());
 	EXPECT_EQ(looper->fRecorder.Whats(), std::vector<uint32>{'busy'});
