@@ -62,16 +62,19 @@ struct Semaphore {
 	thread_id latestHolder = -1;
 };
 
-std::mutex sThreadsLock;
-std::map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
+// The tables are never destroyed: detached threads may still be finishing while the process
+// runs its exit handlers, and they must not find the tables gone.
+std::mutex& sThreadsLock = *new std::mutex;
+std::map<thread_id, std::shared_ptr<ThreadRecord>>& sThreads
+	= *new std::map<thread_id, std::shared_ptr<ThreadRecord>>;
 // Finished threads nobody waited for yet, oldest first; bounded so that fire-and-forget threads
 // do not pile up.
-std::deque<thread_id> sFinished;
+std::deque<thread_id>& sFinished = *new std::deque<thread_id>;
 const size_t kMaxFinishedRecords = 512;
 std::atomic<int32> sNextThreadId{1000};
 
-std::mutex sSemsLock;
-std::map<sem_id, std::shared_ptr<Semaphore>> sSems;
+std::mutex& sSemsLock = *new std::mutex;
+std::map<sem_id, std::shared_ptr<Semaphore>>& sSems = *new std::map<sem_id, std::shared_ptr<Semaphore>>;
 std::atomic<int32> sNextSemId{1};
 
 thread_local std::shared_ptr<ThreadRecord> tCurrent;
