@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -46,9 +47,53 @@ std::mutex sWindowsLock;
 std::vector<BWindow*> sWindows;
 
 
+// Window threads still alive. Each one counts itself out from a thread-specific value's
+// destructor, made after the display's own, so the count drops only once the thread is done
+// with Qt too: the main thread waits for that before the application's globals go away.
+std::mutex sThreadsLock;
+std::condition_variable sThreadsGone;
+int32 sLiveWindowThreads = 0;
+pthread_key_t sThreadKey;
+std::once_flag sThreadKeyOnce;
+thread_local bool tCounted = false;
+
+
+void
+window_thread_ended(void*)
+{
+	std::lock_guard<std::mutex> guard(sThreadsLock);
+	sLiveWindowThreads--;
+	sThreadsGone.notify_all();
+}
+
+
+void
+count_window_thread()
+{
+	if (tCounted)
+		return;
+	tCounted = true;
+	std::call_once(sThreadKeyOnce, [] { pthread_key_create(&sThreadKey, window_thread_ended); });
+	{
+		std::lock_guard<std::mutex> guard(sThreadsLock);
+		sLiveWindowThreads++;
+	}
+	pthread_setspecific(sThreadKey, &sThreadKey);
+}
+
+
 class DisplayHost : public BPrivate::MainThreadHost {
 public:
-	void Run() override { BPrivate::display_run(); }
+	void Run() override
+	{
+		BPrivate::display_run();
+		// The application has ended: no window may outlive it, and none may still be
+		// finishing on its thread while main() returns and the process tears down.
+		BPrivate::quit_all_windows(true);
+		std::unique_lock<std::mutex> guard(sThreadsLock);
+		sThreadsGone.wait_for(guard, std::chrono::seconds(5),
+			[] { return sLiveWindowThreads <= 0; });
+	}
 	void Stop() override { BPrivate::display_stop(); }
 
 	// Asks every window to quit and quits those that agree; false as soon as one refuses.
@@ -453,6 +498,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (message == nullptr)
 		return;
+	if (find_thread(NULL) == Thread())
+		count_window_thread();
 	BView* addressed = _IsOwnView(target) ? static_cast<BView*>(target) : nullptr;
 	bool forWindow = target == this || target == nullptr;
 
