@@ -187,6 +187,8 @@ public:
 	// tool).
 	bool FeedInputMethod(const char* text);
 	bool FeedClose();
+	// The user dragging the window's corner to this content size, in pixels.
+	bool FeedResize(int32 width, int32 height);
 
 	struct Data;
 	std::shared_ptr<Data> fData;

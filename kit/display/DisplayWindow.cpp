@@ -775,6 +775,20 @@ DisplayWindow::FeedInputMethod(const char* text)
 
 
 bool
+DisplayWindow::FeedResize(int32 width, int32 height)
+{
+	auto data = fData;
+	return sync_call([data, width, height] {
+		if (data->window == nullptr)
+			return;
+		data->window->resize(width, height);
+		// The platform may deliver the new geometry as an event of its own; let it arrive.
+		QCoreApplication::processEvents();
+	});
+}
+
+
+bool
 DisplayWindow::FeedClose()
 {
 	auto data = fData;

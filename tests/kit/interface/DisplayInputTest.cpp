@@ -129,4 +129,40 @@ TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 	window->Quit();
 }
 
+
+TEST(DisplayInput, AResizeOnTheDesktopResizesTheWindowOnce)
+{
+	class Sized : public BWindow {
+	public:
+		Sized() : BWindow(BRect(40, 40, 139, 89), "sized", B_TITLED_WINDOW, 0) {}
+		void FrameResized(float width, float height) override
+		{
+			fResized.push_back(BPoint(width, height));
+		}
+		std::vector<BPoint> fResized;
+	};
+	Sized* window = new Sized;
+	BView* stretch = new BView(BRect(10, 10, 89, 39), "stretch", B_FOLLOW_ALL, 0);
+	window->AddChild(stretch);
+	window->Show();
+	sync_with(window);
+
+	// Made by the program: the desktop's echo of the new size is not a second resize.
+	window->Lock();
+	window->ResizeTo(119, 59);
+	window->Unlock();
+	sync_with(window);
+	ASSERT_TRUE(window->_DisplayWindow()->FeedMouse(BPrivate::DisplayListener::kMouseMoved,
+		BPoint(1, 1), 0, 0));
+	sync_with(window);
+
+	ASSERT_TRUE(window->_DisplayWindow()->FeedResize(160, 90));
+	sync_with(window);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 159, 89));
+	EXPECT_EQ(stretch->Frame(), BRect(10, 10, 149, 79));
+	EXPECT_EQ(window->fResized, (std::vector<BPoint>{BPoint(119, 59), BPoint(159, 89)}));
+	window->Quit();
+}
+
 } // namespace
