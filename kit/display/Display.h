@@ -176,6 +176,9 @@ public:
 	// the display thread; the desktop repaints from the copy when it can.
 	void Present(const Surface& surface, const BRect* rects, int32 count);
 
+	// A pixel (0xAARRGGBB) of what the desktop was last given to show; 0 outside it.
+	uint32 ShownPixel(int32 x, int32 y) const;
+
 	// Desktop input made up here and handed to the window as the desktop would hand it, so a
 	// test can check what a real click, key or close turns into. Each waits until the display
 	// has handled it; false when the display did not answer in time. Keys are UTF-8 or one

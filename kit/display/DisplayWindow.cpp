@@ -774,6 +774,16 @@ DisplayWindow::FeedInputMethod(const char* text)
 }
 
 
+uint32
+DisplayWindow::ShownPixel(int32 x, int32 y) const
+{
+	std::lock_guard<std::mutex> guard(fData->lock);
+	if (x < 0 || y < 0 || x >= fData->front.width() || y >= fData->front.height())
+		return 0;
+	return fData->front.pixel(x, y);
+}
+
+
 bool
 DisplayWindow::FeedResize(int32 width, int32 height)
 {

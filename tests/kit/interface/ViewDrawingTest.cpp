@@ -170,6 +170,39 @@ TEST_F(ViewDrawingTest, InvalidatingOneViewRedrawsOnlyThatView)
 }
 
 
+TEST_F(ViewDrawingTest, TheDesktopIsGivenWhatWasDrawnOnceTheWindowIsIdle)
+{
+	PaintView* left = new PaintView(BRect(5, 5, 34, 34), "left", kRed);
+	PaintView* right = new PaintView(BRect(50, 5, 79, 34), "right", kRed);
+	fPanel->AddChild(left);
+	fPanel->AddChild(right);
+	fWindow->Show();
+	sync_with(fWindow);
+	BPrivate::DisplayWindow* display = fWindow->_DisplayWindow();
+	EXPECT_EQ(display->ShownPixel(10, 10) & 0xffffff, 0xff0000u);
+	EXPECT_EQ(display->ShownPixel(60, 10) & 0xffffff, 0xff0000u);
+	EXPECT_EQ(display->ShownPixel(90, 50) & 0xffffff, 0xd8d8d8u);
+
+	// Only the part drawn again is copied, and nothing else changes.
+	fWindow->Lock();
+	right->fColor = kBlue;
+	right->Invalidate(BRect(5, 5, 9, 9));
+	fWindow->Unlock();
+	sync_with(fWindow);
+	EXPECT_EQ(display->ShownPixel(57, 12) & 0xffffff, 0x0000ffu);
+	EXPECT_EQ(display->ShownPixel(53, 8) & 0xffffff, 0xff0000u) << "outside the invalid part";
+	EXPECT_EQ(display->ShownPixel(10, 10) & 0xffffff, 0xff0000u);
+
+	// Drawing outside Draw is shown too.
+	fWindow->Lock();
+	left->SetHighColor(kBlue);
+	left->FillRect(BRect(20, 20, 25, 25));
+	fWindow->Unlock();
+	sync_with(fWindow);
+	EXPECT_EQ(display->ShownPixel(27, 27) & 0xffffff, 0x0000ffu);
+}
+
+
 TEST_F(ViewDrawingTest, TransparentIconPixelsKeepTheBackgroundWhenDrawnOver)
 {
 	class IconView : public BView {
