@@ -132,7 +132,9 @@ enum window_type {
 	B_MODAL_WINDOW = 3,
 	B_DOCUMENT_WINDOW = 11,
 	B_BORDERED_WINDOW = 20,
-	B_FLOATING_WINDOW = 21
+	B_FLOATING_WINDOW = 21,
+	// No border at all: a window type here too, so the type constructor can make one.
+	B_NO_BORDER_WINDOW = 19
 };
 
 // A window's look and feel, for the constructor that takes them apart.
@@ -154,9 +156,6 @@ enum window_feel {
 	B_FLOATING_APP_WINDOW_FEEL = 4,
 	B_FLOATING_ALL_WINDOW_FEEL = 6
 };
-
-// A borderless window is made with this look; it has no window_type of its own.
-#define B_NO_BORDER_WINDOW B_NO_BORDER_WINDOW_LOOK
 
 // Window flags.
 enum {

@@ -170,6 +170,9 @@ look_and_feel(window_type type, window_look* look, window_feel* feel)
 		case B_BORDERED_WINDOW:
 			*look = B_BORDERED_WINDOW_LOOK;
 			break;
+		case B_NO_BORDER_WINDOW:
+			*look = B_NO_BORDER_WINDOW_LOOK;
+			break;
 		case B_FLOATING_WINDOW:
 			*look = B_FLOATING_WINDOW_LOOK;
 			*feel = B_FLOATING_APP_WINDOW_FEEL;
@@ -1296,6 +1299,8 @@ BWindow::Type() const
 			return B_MODAL_WINDOW;
 		case B_BORDERED_WINDOW_LOOK:
 			return B_BORDERED_WINDOW;
+		case B_NO_BORDER_WINDOW_LOOK:
+			return B_NO_BORDER_WINDOW;
 		case B_FLOATING_WINDOW_LOOK:
 			return B_FLOATING_WINDOW;
 		case B_TITLED_WINDOW_LOOK:

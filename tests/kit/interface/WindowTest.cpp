@@ -421,6 +421,34 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonWhereverTheFocusIs)
 }
 
 
+TEST(WindowTypes, EachTypeHasItsLookAndFeel)
+{
+	struct Case {
+		window_type type;
+		window_look look;
+		bool modal;
+	};
+	const Case cases[] = {
+		{B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, false},
+		{B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, false},
+		{B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, true},
+		{B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, false},
+		{B_NO_BORDER_WINDOW, B_NO_BORDER_WINDOW_LOOK, false},
+	};
+	for (const Case& item : cases) {
+		BWindow* window = new BWindow(BRect(0, 0, 49, 49), "typed", item.type,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_ALL_WORKSPACES);
+		EXPECT_EQ(window->Type(), item.type);
+		EXPECT_EQ(window->Look(), item.look);
+		EXPECT_EQ(window->IsModal(), item.modal);
+		EXPECT_EQ(window->Workspaces(), uint32(B_ALL_WORKSPACES));
+		EXPECT_EQ(window->Flags(), uint32(B_NOT_RESIZABLE | B_NOT_ZOOMABLE));
+		// Never shown: still locked by its maker, which may quit it.
+		window->Quit();
+	}
+}
+
+
 TEST(WindowList, QuittingAllWindowsAsksEachAndStopsAtARefusal)
 {
 	struct Asked : BWindow {
