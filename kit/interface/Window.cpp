@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include <Application.h>
+#include <Button.h>
 #include <Display.h>
 #include <List.h>
 #include <MainThreadHost.h>
@@ -12,10 +13,6 @@
 #include <Screen.h>
 #include <View.h>
 
-#if __has_include(<Button.h>)
-#include <Button.h>
-#define VESK_HAVE_BUTTON 1
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -99,7 +96,7 @@ public:
 	// Asks every window to quit and quits those that agree; false as soon as one refuses.
 	// With force, every window quits without being asked (the application is ending and a
 	// window thread must not outlive it).
-	bool QuitWindows(bool force) { return BPrivate::quit_all_windows(force); }
+	bool QuitWindows(bool force) override { return BPrivate::quit_all_windows(force); }
 
 	// The application's windows in the order they were made, for its "Window" specifier.
 	int32 CountWindows() { return BPrivate::count_windows(); }
@@ -869,15 +866,11 @@ BWindow::SetDefaultButton(BButton* button)
 		return;
 	BButton* old = fDefaultButton;
 	fDefaultButton = button;
-#ifdef VESK_HAVE_BUTTON
 	// The buttons find the window's answer already changed and only redraw themselves.
 	if (old != nullptr)
 		old->MakeDefault(false);
 	if (button != nullptr)
 		button->MakeDefault(true);
-#else
-	(void)old;
-#endif
 }
 
 
@@ -891,13 +884,9 @@ BWindow::DefaultButton() const
 BView*
 BWindow::_DefaultButtonView() const
 {
-#ifdef VESK_HAVE_BUTTON
 	if (fDefaultButton == nullptr || !fDefaultButton->IsEnabled() || fDefaultButton->IsHidden())
 		return nullptr;
 	return fDefaultButton;
-#else
-	return nullptr;
-#endif
 }
 
 
@@ -917,10 +906,8 @@ BWindow::_ViewDetached(BView* view)
 		fMouseView = nullptr;
 	if (fLastMouseMovedView == view)
 		fLastMouseMovedView = nullptr;
-#ifdef VESK_HAVE_BUTTON
 	if (fDefaultButton != nullptr && static_cast<BView*>(fDefaultButton) == view)
 		fDefaultButton = nullptr;
-#endif
 }
 
 
