@@ -17,3 +17,10 @@ foreach(source IN LISTS replay_sources)
 	add_test(NAME fuzz_replay_${stem} COMMAND replay_${stem} ${seeds})
 	set_tests_properties(fuzz_replay_${stem} PROPERTIES LABELS fuzz TIMEOUT 120)
 endforeach()
+
+# The program that writes those seeds with our own encoders (fuzz/WriteSeeds.cpp says how to rerun
+# it). Built with the rest so it keeps compiling against the codecs; no test runs it.
+if(TARGET vesk_test_fixtures)
+	add_executable(write_seeds ${CMAKE_SOURCE_DIR}/fuzz/WriteSeeds.cpp)
+	target_link_libraries(write_seeds PRIVATE vesk_test_fixtures vesk_net kit)
+endif()

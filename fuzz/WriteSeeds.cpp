@@ -1,0 +1,333 @@
+// Writes the committed seed corpora of the fuzz targets with the project's own encoders, so the
+// seeds say what our code says and change with it:
+//   HandlePacket    version-3 server packets, laid out by the fake login server's builders;
+//   ProcessMessage  a message type and a typed text, as the client's message builders write them;
+//   PeerStream      a piece-size byte and direct-connection units written by VeskPeerPacket.
+// Each seed is named after what it exercises. Rerun after a codec change, from the repository:
+//   cmake --build <build dir> --target write_seeds && <build dir>/tests/write_seeds fuzz/seeds
+// then look at `git status fuzz/seeds` and commit what changed.
+
+#include "FakeLoginServer.h"
+#include "VeskPacket.h"
+#include "VeskPeerPacket.h"
+#include "VeskTextConversion.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8> Bytes;
+
+const uint32 kOwnUin = 4711;
+const uint32 kSender = 1001;
+
+struct Seed {
+	std::string name;
+	Bytes bytes;
+};
+
+
+void
+append(Bytes& to, const Bytes& more)
+{
+	to.insert(to.end(), more.begin(), more.end());
+}
+
+
+Bytes
+bytes_of(const VeskPacket& packet)
+{
+	unsigned size = 0;
+	const uint8* data = packet.DataBlock(0, &size);
+	return data != NULL ? Bytes(data, data + size) : Bytes();
+}
+
+
+// Network text (Windows code page, CR LF) from UTF-8, as the client converts before sending.
+std::string
+network_text(const char* utf8)
+{
+	char* converted = strdupToWin(utf8);
+	if (converted == NULL) {
+		fprintf(stderr, "write_seeds: out of memory\n");
+		exit(1);
+	}
+	std::string text = converted;
+	free(converted);
+	return text;
+}
+
+
+std::string
+fields(const std::vector<std::string>& parts)
+{
+	std::string text;
+	for (size_t i = 0; i < parts.size(); i++) {
+		if (i > 0)
+			text += kFieldSeparator;
+		text += parts[i];
+	}
+	return text;
+}
+
+
+// A typed message as the client lays it out: recipient at 20, then type, counted text and NUL.
+struct TypedMessage {
+	std::string name;
+	VeskPacket packet;
+
+	int16 Type() const { return static_cast<int16>(packet.ReadUInt16(24)); }
+
+	// From the type on: what follows the sender in a relayed message.
+	Bytes FromType() const
+	{
+		Bytes all = bytes_of(packet);
+		return Bytes(all.begin() + 24, all.end());
+	}
+
+	// The type, then the text without its NUL: the input of the ProcessMessage target.
+	Bytes TypeAndText() const
+	{
+		Bytes seed = FromType();
+		seed.erase(seed.begin() + 2, seed.begin() + 4); // the length
+		seed.pop_back(); // the NUL
+		return seed;
+	}
+};
+
+
+std::vector<TypedMessage>
+typed_messages()
+{
+	std::vector<TypedMessage> messages(7);
+	int32 sequence = 1;
+	messages[0].name = "text";
+	messages[0].packet.CreateMessagePacket(kOwnUin, kSender,
+		network_text("hello\nthere \xC3\xA9").c_str(), sequence++);
+	messages[1].name = "url";
+	messages[1].packet.CreateUrlPacket(kOwnUin, kSender, "http://example.org/", "Look ",
+		sequence++);
+	// Nick, first, last, e-mail, whether the sender lets others add them, reason: the fields
+	// VeskServer::RequestToAdd joins.
+	messages[2].name = "auth_request";
+	messages[2].packet.CreateNewUserPacket(kOwnUin, kSender,
+		fields({"nick", "first", "last", "e@x", "1", "please"}).c_str(), ICQ_MSG_AUTH_REQUEST,
+		sequence++);
+	messages[3].name = "auth_denied";
+	messages[3].packet.CreateNewUserPacket(kOwnUin, kSender, network_text("no thanks").c_str(),
+		ICQ_MSG_AUTH_DENIED, sequence++);
+	messages[4].name = "auth_granted";
+	messages[4].packet.CreateNewUserPacket(kOwnUin, kSender, "", ICQ_MSG_AUTH_GRANTED,
+		sequence++);
+	// Our client announces an addition with an empty text; the server relays the adder's
+	// details, which no client code of ours writes.
+	messages[5].name = "added";
+	messages[5].packet.CreateNewUserPacket(kOwnUin, kSender,
+		fields({"nick", "first", "last", "e@x", "0"}).c_str(), ICQ_MSG_ADDED, sequence++);
+	// A type with flags in the high byte, which no known type matches.
+	messages[6].name = "flags";
+	messages[6].packet.CreateNewUserPacket(kOwnUin, kSender, "high byte set",
+		static_cast<int16>(0x8001), sequence++);
+	return messages;
+}
+
+
+// The body of a message relayed or stored by the server: sender, then the client's fields from
+// the type on, as the fake login server relays CLIENT_MESSAGE.
+Bytes
+relayed_body(const TypedMessage& message, bool stored)
+{
+	Bytes body;
+	FakeLoginServer::Put32(body, kSender);
+	if (stored) {
+		// A stored message carries when it was sent: year, month, day, hour, minute.
+		FakeLoginServer::Put16(body, 2001);
+		body.insert(body.end(), {6, 15, 20, 30});
+	}
+	append(body, message.FromType());
+	return body;
+}
+
+
+// Packets inside a multi-packet, each behind its uint16 length; the fake server has no builder.
+Bytes
+multi_body(const std::vector<Bytes>& packets)
+{
+	Bytes body;
+	body.push_back(static_cast<uint8>(packets.size()));
+	for (const Bytes& packet : packets) {
+		FakeLoginServer::Put16(body, static_cast<uint16>(packet.size()));
+		append(body, packet);
+	}
+	return body;
+}
+
+
+std::vector<Seed>
+handle_packet_seeds(const std::vector<TypedMessage>& messages)
+{
+	using Server = FakeLoginServer;
+	std::vector<Seed> seeds;
+	uint16 sequence = 1;
+	auto add = [&](const char* name, uint16 command, const Bytes& body = {}) {
+		seeds.push_back({name, Server::MakePacket(command, sequence++, body)});
+	};
+
+	add("ack", SERVER_ACK);
+	add("login_reply", SERVER_LOGIN_REPLY);
+	add("login_failed", SERVER_LOGIN_FAILED);
+	add("go_away", SERVER_GO_AWAY);
+
+	// As FakeLoginServer::UserOnline lays it out, which sends at once and so cannot be used
+	// here: UIN, zero, TCP port, zero, address, connection flag, status, zero.
+	Bytes online;
+	Server::Put32(online, kSender);
+	Server::Put32(online, 0);
+	Server::Put16(online, 4001);
+	Server::Put16(online, 0);
+	online.insert(online.end(), {10, 0, 0, 5});
+	online.push_back(4);
+	Server::Put16(online, 0);
+	Server::Put16(online, 0);
+	add("online", SERVER_USER_ONLINE, online);
+
+	Bytes offline;
+	Server::Put32(offline, kSender);
+	add("offline", SERVER_USER_OFFLINE, offline);
+
+	Bytes status;
+	Server::Put32(status, kSender);
+	Server::Put16(status, 0x20);
+	add("status", SERVER_STATUS_UPDATE, status);
+
+	Bytes found;
+	Server::Put32(found, kSender);
+	for (const char* field : {"nick", "first", "last", "mail"})
+		Server::PutString(found, field);
+	found.push_back(1); // authorisation needed
+	add("found", SERVER_USER_FOUND, found);
+	add("search_done", SERVER_SEARCH_DONE);
+
+	add("receive", SERVER_RECEIVE_MESSAGE, relayed_body(messages[1], true));
+	add("all_sent", SERVER_ALL_MSG_SENT);
+	add("try_again", SERVER_TRY_AGAIN);
+
+	// A status update, and a multi-packet holding one more, nested.
+	Bytes statusPacket = Server::MakePacket(SERVER_STATUS_UPDATE, 7, status);
+	Bytes inner = Server::MakePacket(SERVER_MULTI_PACKET, 0, multi_body({statusPacket}));
+	add("multi", SERVER_MULTI_PACKET, multi_body({statusPacket, inner}));
+
+	add("silent", SERVER_SILENT_540);
+	add("unknown", 0x0300, Bytes(8, 0));
+
+	for (const TypedMessage& message : messages)
+		add(("instant_" + message.name).c_str(), SERVER_INSTANT_MESSAGE,
+			relayed_body(message, false));
+	return seeds;
+}
+
+
+std::vector<Seed>
+process_message_seeds(const std::vector<TypedMessage>& messages)
+{
+	std::vector<Seed> seeds;
+	for (const TypedMessage& message : messages)
+		seeds.push_back({message.name, message.TypeAndText()});
+	return seeds;
+}
+
+
+// The first byte picks the piece size the fuzz target feeds the stream in: byte % 64 + 1.
+std::vector<Seed>
+peer_stream_seeds()
+{
+	const uint32 uin = 1234;
+	const int32 ip = static_cast<int32>(inet_addr("192.168.1.20"));
+	const uint16 port = 5000;
+	const uint8 flag = 4;
+	const uint8 whole = 63; // pieces of 64 bytes
+	const uint8 bytewise = 0;
+
+	Bytes init = VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(uin, ip, port));
+	Bytes message = VeskPeerPacket::Frame(VeskPeerPacket::Packet(uin, ip, port, PEER_MESSAGE,
+		ICQ_MSG_TEXT, 0x10, flag, -1, "hello there"));
+	Bytes ack = VeskPeerPacket::Frame(
+		VeskPeerPacket::Packet(uin, ip, port, PEER_ACK, ICQ_MSG_TEXT, 0, flag, -1, NULL));
+	Bytes url = VeskPeerPacket::Frame(VeskPeerPacket::Packet(uin, ip, port, PEER_MESSAGE,
+		ICQ_MSG_URL, 0x10, flag, -2, "desc\xFEhttp://x"));
+
+	std::vector<Seed> seeds;
+	auto add = [&](const char* name, uint8 piece, std::vector<Bytes> parts) {
+		Bytes seed(1, piece);
+		for (const Bytes& part : parts)
+			append(seed, part);
+		seeds.push_back({name, seed});
+	};
+	add("channel_init", whole, {init});
+	add("init_message_ack", bytewise, {init, message, ack});
+	add("message_bytewise", bytewise, {message});
+	add("url_type", 5, {url});
+	// The stream ends inside a unit: the reader must wait, not read past what it has.
+	add("stopped_mid_unit", whole, {Bytes(message.begin(), message.begin() + 20)});
+	// A length word beyond the bound a reader accepts; no codec writes one.
+	Bytes beyond;
+	FakeLoginServer::Put16(beyond, 0xFFFF);
+	beyond.insert(beyond.end(), {1, 2, 3});
+	add("length_beyond_bound", whole, {beyond});
+	return seeds;
+}
+
+
+bool
+write_folder(const std::string& root, const char* target, const std::vector<Seed>& seeds)
+{
+	std::string folder = root + "/" + target;
+	if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+		fprintf(stderr, "write_seeds: cannot make %s: %s\n", folder.c_str(), strerror(errno));
+		return false;
+	}
+	for (const Seed& seed : seeds) {
+		std::string path = folder + "/" + seed.name;
+		FILE* file = fopen(path.c_str(), "wb");
+		bool ok = file != NULL
+			&& fwrite(seed.bytes.data(), 1, seed.bytes.size(), file) == seed.bytes.size();
+		if (file != NULL && fclose(file) != 0)
+			ok = false;
+		if (!ok) {
+			fprintf(stderr, "write_seeds: cannot write %s: %s\n", path.c_str(), strerror(errno));
+			return false;
+		}
+	}
+	printf("write_seeds: %zu seeds in %s\n", seeds.size(), folder.c_str());
+	return true;
+}
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	if (argc != 2) {
+		fprintf(stderr, "usage: %s <seeds folder, e.g. fuzz/seeds>\n", argv[0]);
+		return 2;
+	}
+	std::string root = argv[1];
+	if (mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) {
+		fprintf(stderr, "write_seeds: cannot make %s: %s\n", root.c_str(), strerror(errno));
+		return 1;
+	}
+	std::vector<TypedMessage> messages = typed_messages();
+	bool ok = write_folder(root, "HandlePacket", handle_packet_seeds(messages))
+		&& write_folder(root, "ProcessMessage", process_message_seeds(messages))
+		&& write_folder(root, "PeerStream", peer_stream_seeds());
+	return ok ? 0 : 1;
+}
