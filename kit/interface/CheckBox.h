@@ -3,26 +3,18 @@
 
 // A labelled box the user ticks on and off; each change invokes it.
 
-#include <Control.h>
+#include <ToggleControl.h>
 
-class BCheckBox : public BControl {
+class BCheckBox : public BPrivate::ToggleControl {
 public:
 	BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
 		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 	virtual ~BCheckBox();
 
-	virtual void Draw(BRect updateRect);
-	virtual void MouseDown(BPoint where);
-	virtual void MouseUp(BPoint where);
-	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
-	virtual void KeyDown(const char* bytes, int32 numBytes);
-	virtual void GetPreferredSize(float* width, float* height);
-
-private:
-	BRect _BoxRect() const;
-
-	bool fPressedInside;
+protected:
+	virtual void DrawMark(BRect box, rgb_color panel, bool pressed);
+	virtual int32 ClickedValue() const;
 };
 
 #endif // _CHECK_BOX_H
