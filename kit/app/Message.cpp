@@ -168,6 +168,42 @@ find_flat_string(const std::vector<uint8>& bytes, const char* name)
 	return NULL;
 }
 
+MessengerData
+messenger_data(const BMessenger& messenger)
+{
+	return {messenger._LooperToken(), messenger._HandlerToken(), messenger.Team()};
+}
+
+status_t
+flatten_message(const BMessage* message, std::vector<char>* flat)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	flat->resize(static_cast<size_t>(message->FlattenedSize()));
+	return message->Flatten(flat->data(), static_cast<ssize_t>(flat->size()));
+}
+
+// Raw data given for a field of a known type must be a value of that type.
+status_t
+check_raw_value(type_code type, const void* data, ssize_t numBytes)
+{
+	size_t required = expected_size(type);
+	if (required != 0 && static_cast<size_t>(numBytes) != required)
+		return B_BAD_VALUE;
+	if (type == B_STRING_TYPE) {
+		// Find hands strings out as C strings: keep them terminated.
+		const char* text = static_cast<const char*>(data);
+		if (numBytes == 0 || text == NULL || text[numBytes - 1] != '\0')
+			return B_BAD_VALUE;
+	}
+	if (type == B_MESSAGE_TYPE) {
+		BMessage probe;
+		if (probe.Unflatten(static_cast<const char*>(data), numBytes) != B_OK)
+			return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
 } // namespace
 
 BMessage::BMessage() :
@@ -795,18 +831,6 @@ BMessage::_AddValue(const char* name, type_code type, const void* data, size_t s
 }
 
 status_t
-BMessage::AddRect(const char* name, BRect rect)
-{
-	return _AddValue(name, B_RECT_TYPE, &rect, sizeof(rect), true);
-}
-
-status_t
-BMessage::AddPoint(const char* name, BPoint point)
-{
-	return _AddValue(name, B_POINT_TYPE, &point, sizeof(point), true);
-}
-
-status_t
 BMessage::AddString(const char* name, const char* string)
 {
 	if (string == NULL)
@@ -820,6 +844,8 @@ BMessage::AddString(const char* name, const char* string)
 		return _AddValue(name, typeCode, &value, sizeof(value), true); \
 	}
 
+VESK_ADD_FIXED(AddRect, BRect, B_RECT_TYPE)
+VESK_ADD_FIXED(AddPoint, BPoint, B_POINT_TYPE)
 VESK_ADD_FIXED(AddInt8, int8, B_INT8_TYPE)
 VESK_ADD_FIXED(AddUInt8, uint8, B_UINT8_TYPE)
 VESK_ADD_FIXED(AddInt16, int16, B_INT16_TYPE)
@@ -849,17 +875,15 @@ BMessage::AddPointer(const char* name, const void* pointer)
 status_t
 BMessage::AddMessenger(const char* name, BMessenger messenger)
 {
-	MessengerData data = {messenger._LooperToken(), messenger._HandlerToken(), messenger.Team()};
+	MessengerData data = messenger_data(messenger);
 	return _AddValue(name, B_MESSENGER_TYPE, &data, sizeof(data), true);
 }
 
 status_t
 BMessage::AddMessage(const char* name, const BMessage* message)
 {
-	if (message == NULL)
-		return B_BAD_VALUE;
-	std::vector<char> flat(static_cast<size_t>(message->FlattenedSize()));
-	status_t status = message->Flatten(flat.data(), static_cast<ssize_t>(flat.size()));
+	std::vector<char> flat;
+	status_t status = flatten_message(message, &flat);
 	if (status != B_OK)
 		return status;
 	return _AddValue(name, B_MESSAGE_TYPE, flat.data(), flat.size(), false);
@@ -871,20 +895,8 @@ BMessage::AddData(const char* name, type_code type, const void* data, ssize_t nu
 {
 	if (numBytes < 0 || count < 1 || type == B_ANY_TYPE)
 		return B_BAD_VALUE;
-	size_t required = expected_size(type);
-	if (required != 0 && static_cast<size_t>(numBytes) != required)
+	if (check_raw_value(type, data, numBytes) != B_OK)
 		return B_BAD_VALUE;
-	if (type == B_STRING_TYPE) {
-		// Find hands strings out as C strings: keep them terminated.
-		const char* text = static_cast<const char*>(data);
-		if (numBytes == 0 || text == NULL || text[numBytes - 1] != '\0')
-			return B_BAD_VALUE;
-	}
-	if (type == B_MESSAGE_TYPE) {
-		BMessage probe;
-		if (probe.Unflatten(static_cast<const char*>(data), numBytes) != B_OK)
-			return B_BAD_VALUE;
-	}
 	return _AddValue(name, type, data, static_cast<size_t>(numBytes), isFixedSize);
 }
 
@@ -978,30 +990,6 @@ BMessage::_FindFixed(const char* name, type_code type, int32 index, T* value) co
 }
 
 status_t
-BMessage::FindRect(const char* name, BRect* rect) const
-{
-	return FindRect(name, 0, rect);
-}
-
-status_t
-BMessage::FindRect(const char* name, int32 index, BRect* rect) const
-{
-	return _FindFixed(name, B_RECT_TYPE, index, rect);
-}
-
-status_t
-BMessage::FindPoint(const char* name, BPoint* point) const
-{
-	return FindPoint(name, 0, point);
-}
-
-status_t
-BMessage::FindPoint(const char* name, int32 index, BPoint* point) const
-{
-	return _FindFixed(name, B_POINT_TYPE, index, point);
-}
-
-status_t
 BMessage::FindString(const char* name, const char** string) const
 {
 	return FindString(name, 0, string);
@@ -1029,6 +1017,8 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 		return _FindFixed(name, typeCode, index, value); \
 	}
 
+VESK_FIND_FIXED(FindRect, BRect, B_RECT_TYPE)
+VESK_FIND_FIXED(FindPoint, BPoint, B_POINT_TYPE)
 VESK_FIND_FIXED(FindInt8, int8, B_INT8_TYPE)
 VESK_FIND_FIXED(FindUInt8, uint8, B_UINT8_TYPE)
 VESK_FIND_FIXED(FindInt16, int16, B_INT16_TYPE)
@@ -1039,6 +1029,7 @@ VESK_FIND_FIXED(FindInt64, int64, B_INT64_TYPE)
 VESK_FIND_FIXED(FindUInt64, uint64, B_UINT64_TYPE)
 VESK_FIND_FIXED(FindFloat, float, B_FLOAT_TYPE)
 VESK_FIND_FIXED(FindDouble, double, B_DOUBLE_TYPE)
+VESK_FIND_FIXED(FindPointer, void*, B_POINTER_TYPE)
 
 #undef VESK_FIND_FIXED
 
@@ -1057,18 +1048,6 @@ BMessage::FindBool(const char* name, int32 index, bool* value) const
 	status_t status = _FindFixed(name, B_BOOL_TYPE, index, &byte);
 	*value = status == B_OK && byte != 0;
 	return status;
-}
-
-status_t
-BMessage::FindPointer(const char* name, void** pointer) const
-{
-	return FindPointer(name, 0, pointer);
-}
-
-status_t
-BMessage::FindPointer(const char* name, int32 index, void** pointer) const
-{
-	return _FindFixed(name, B_POINTER_TYPE, index, pointer);
 }
 
 status_t
@@ -1227,7 +1206,7 @@ BMessage::ReplaceMessenger(const char* name, BMessenger messenger)
 status_t
 BMessage::ReplaceMessenger(const char* name, int32 index, BMessenger messenger)
 {
-	MessengerData data = {messenger._LooperToken(), messenger._HandlerToken(), messenger.Team()};
+	MessengerData data = messenger_data(messenger);
 	return _ReplaceValue(name, B_MESSENGER_TYPE, index, &data, sizeof(data));
 }
 
@@ -1240,10 +1219,8 @@ BMessage::ReplaceMessage(const char* name, const BMessage* message)
 status_t
 BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
 {
-	if (message == NULL)
-		return B_BAD_VALUE;
-	std::vector<char> flat(static_cast<size_t>(message->FlattenedSize()));
-	status_t status = message->Flatten(flat.data(), static_cast<ssize_t>(flat.size()));
+	std::vector<char> flat;
+	status_t status = flatten_message(message, &flat);
 	if (status != B_OK)
 		return status;
 	return _ReplaceValue(name, B_MESSAGE_TYPE, index, flat.data(), flat.size());
@@ -1263,19 +1240,8 @@ BMessage::ReplaceData(const char* name, type_code type, int32 index, const void*
 		return B_BAD_VALUE;
 	const Field* field = _FindField(name);
 	type_code actual = field != NULL ? field->type : type;
-	size_t required = expected_size(actual);
-	if (required != 0 && static_cast<size_t>(numBytes) != required)
+	if (check_raw_value(actual, data, numBytes) != B_OK)
 		return B_BAD_VALUE;
-	if (actual == B_STRING_TYPE) {
-		const char* text = static_cast<const char*>(data);
-		if (numBytes == 0 || text == NULL || text[numBytes - 1] != '\0')
-			return B_BAD_VALUE;
-	}
-	if (actual == B_MESSAGE_TYPE) {
-		BMessage probe;
-		if (probe.Unflatten(static_cast<const char*>(data), numBytes) != B_OK)
-			return B_BAD_VALUE;
-	}
 	return _ReplaceValue(name, type, index, data, static_cast<size_t>(numBytes));
 }
 
@@ -1311,38 +1277,17 @@ VESK_HAS(HasMessage, B_MESSAGE_TYPE)
 
 #undef VESK_HAS
 
-BRect
-BMessage::FindRect(const char* name, int32 index) const
-{
-	BRect rect;
-	FindRect(name, index, &rect);
-	return rect;
-}
-
-BPoint
-BMessage::FindPoint(const char* name, int32 index) const
-{
-	BPoint point;
-	FindPoint(name, index, &point);
-	return point;
-}
-
-const char*
-BMessage::FindString(const char* name, int32 index) const
-{
-	const char* string = NULL;
-	FindString(name, index, &string);
-	return string;
-}
-
 #define VESK_FIND_VALUE(method, ctype) \
 	ctype BMessage::method(const char* name, int32 index) const \
 	{ \
-		ctype value = ctype(); \
+		ctype value {}; \
 		method(name, index, &value); \
 		return value; \
 	}
 
+VESK_FIND_VALUE(FindRect, BRect)
+VESK_FIND_VALUE(FindPoint, BPoint)
+VESK_FIND_VALUE(FindString, const char*)
 VESK_FIND_VALUE(FindInt8, int8)
 VESK_FIND_VALUE(FindInt16, int16)
 VESK_FIND_VALUE(FindInt32, int32)
@@ -1360,33 +1305,19 @@ BMessage::GetString(const char* name, const char* defaultValue) const
 	return FindString(name, 0, &string) == B_OK ? string : defaultValue;
 }
 
-int32
-BMessage::GetInt32(const char* name, int32 defaultValue) const
-{
-	int32 value;
-	return FindInt32(name, 0, &value) == B_OK ? value : defaultValue;
-}
+#define VESK_GET_VALUE(method, ctype, finder) \
+	ctype BMessage::method(const char* name, ctype defaultValue) const \
+	{ \
+		ctype value; \
+		return finder(name, 0, &value) == B_OK ? value : defaultValue; \
+	}
 
-int64
-BMessage::GetInt64(const char* name, int64 defaultValue) const
-{
-	int64 value;
-	return FindInt64(name, 0, &value) == B_OK ? value : defaultValue;
-}
+VESK_GET_VALUE(GetInt32, int32, FindInt32)
+VESK_GET_VALUE(GetInt64, int64, FindInt64)
+VESK_GET_VALUE(GetBool, bool, FindBool)
+VESK_GET_VALUE(GetFloat, float, FindFloat)
 
-bool
-BMessage::GetBool(const char* name, bool defaultValue) const
-{
-	bool value;
-	return FindBool(name, 0, &value) == B_OK ? value : defaultValue;
-}
-
-float
-BMessage::GetFloat(const char* name, float defaultValue) const
-{
-	float value;
-	return FindFloat(name, 0, &value) == B_OK ? value : defaultValue;
-}
+#undef VESK_GET_VALUE
 
 void*
 BMessage::GetPointer(const char* name, const void* defaultValue) const
