@@ -85,36 +85,27 @@ BDirectory::operator=(const BDirectory& other)
 status_t
 BDirectory::SetTo(const char* path)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = host_path(path, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenDirectory(hostPath);
+	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
 
 
 status_t
 BDirectory::SetTo(const entry_ref* ref)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(ref, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenDirectory(hostPath);
+	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
 
 
 status_t
 BDirectory::SetTo(const BEntry* entry)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(entry, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenDirectory(hostPath);
+	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
 
 
@@ -124,10 +115,7 @@ BDirectory::SetTo(const BDirectory* directory, const char* path)
 	// The directory may be this one: take its path before closing it.
 	std::string hostPath;
 	status_t status = _HostPath(directory, path, &hostPath);
-	Unset();
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenDirectory(hostPath);
+	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
 
 

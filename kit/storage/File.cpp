@@ -102,36 +102,27 @@ BFile::operator=(const BFile& other)
 status_t
 BFile::SetTo(const char* path, uint32 openMode)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = host_path(path, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenHost(hostPath, openMode);
+	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
 
 
 status_t
 BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(ref, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenHost(hostPath, openMode);
+	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
 
 
 status_t
 BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(entry, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenHost(hostPath, openMode);
+	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
 
 
@@ -140,10 +131,7 @@ BFile::SetTo(const BDirectory* directory, const char* path, uint32 openMode)
 {
 	std::string hostPath;
 	status_t status = _HostPath(directory, path, &hostPath);
-	Unset();
-	if (status != B_OK)
-		return fCStatus = status;
-	return _OpenHost(hostPath, openMode);
+	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
 
 

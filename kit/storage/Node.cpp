@@ -147,49 +147,39 @@ BNode::InitCheck() const
 status_t
 BNode::SetTo(const char* path)
 {
-	Unset();
+	// Non-blocking so that a FIFO does not hang the open; it changes nothing for other nodes.
 	std::string hostPath;
 	status_t status = host_path(path, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	// Non-blocking so that a FIFO does not hang the open; it changes nothing for other nodes.
-	return _Open(hostPath, O_RDONLY | O_NONBLOCK, true);
+	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
 
 
 status_t
 BNode::SetTo(const entry_ref* ref)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(ref, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _Open(hostPath, O_RDONLY | O_NONBLOCK, true);
+	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
 
 
 status_t
 BNode::SetTo(const BEntry* entry)
 {
-	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(entry, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _Open(hostPath, O_RDONLY | O_NONBLOCK, true);
+	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
 
 
 status_t
 BNode::SetTo(const BDirectory* directory, const char* path)
 {
+	// Closed before resolving, so a directory that is this very node resolves as unset.
 	Unset();
 	std::string hostPath;
 	status_t status = _HostPath(directory, path, &hostPath);
-	if (status != B_OK)
-		return fCStatus = status;
-	return _Open(hostPath, O_RDONLY | O_NONBLOCK, true);
+	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
 
 

@@ -71,6 +71,16 @@ protected:
 	static status_t _HostPath(const entry_ref* ref, std::string* out);
 	static status_t _HostPath(const BEntry* entry, std::string* out);
 	static status_t _HostPath(const BDirectory* directory, const char* path, std::string* out);
+	// Ends every SetTo: closes what was open, then records a failed resolution or opens.
+	// Callers resolve first where the directory they were given may be this very node.
+	template <typename Open>
+	status_t _SetToResolved(status_t resolved, Open open)
+	{
+		Unset();
+		if (resolved != B_OK)
+			return fCStatus = resolved;
+		return open();
+	}
 
 	status_t _ReadValue(const char* name, std::vector<char>* value) const;
 
