@@ -38,6 +38,27 @@ host_open_flags(uint32 openMode)
 	return flags;
 }
 
+// Repeats one read or write step until `size` bytes are done, an error comes, or a read meets
+// the end. Once bytes have moved their count is returned rather than a later error.
+template <typename Step>
+ssize_t
+transfer_all(size_t size, bool endsOnZero, Step step)
+{
+	size_t done = 0;
+	while (done < size) {
+		ssize_t count = step(done);
+		if (count < 0) {
+			if (errno == EINTR)
+				continue;
+			return done > 0 ? ssize_t(done) : status_for_errno(errno);
+		}
+		if (count == 0 && endsOnZero)
+			break;
+		done += size_t(count);
+	}
+	return ssize_t(done);
+}
+
 } // namespace
 
 
@@ -175,19 +196,8 @@ BFile::Read(void* buffer, size_t size)
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
 	char* bytes = static_cast<char*>(buffer);
-	size_t done = 0;
-	while (done < size) {
-		ssize_t count = read(fFd, bytes + done, size - done);
-		if (count < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_for_errno(errno);
-		}
-		if (count == 0)
-			break;
-		done += size_t(count);
-	}
-	return ssize_t(done);
+	return transfer_all(
+		size, true, [&](size_t done) { return read(fFd, bytes + done, size - done); });
 }
 
 
@@ -197,17 +207,8 @@ BFile::Write(const void* buffer, size_t size)
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
 	const char* bytes = static_cast<const char*>(buffer);
-	size_t done = 0;
-	while (done < size) {
-		ssize_t count = write(fFd, bytes + done, size - done);
-		if (count < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_for_errno(errno);
-		}
-		done += size_t(count);
-	}
-	return ssize_t(done);
+	return transfer_all(
+		size, false, [&](size_t done) { return write(fFd, bytes + done, size - done); });
 }
 
 
@@ -219,19 +220,9 @@ BFile::ReadAt(off_t position, void* buffer, size_t size)
 	if (position < 0)
 		return B_BAD_VALUE;
 	char* bytes = static_cast<char*>(buffer);
-	size_t done = 0;
-	while (done < size) {
-		ssize_t count = pread(fFd, bytes + done, size - done, position + off_t(done));
-		if (count < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_for_errno(errno);
-		}
-		if (count == 0)
-			break;
-		done += size_t(count);
-	}
-	return ssize_t(done);
+	return transfer_all(size, true, [&](size_t done) {
+		return pread(fFd, bytes + done, size - done, position + off_t(done));
+	});
 }
 
 
@@ -243,17 +234,9 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 	if (position < 0)
 		return B_BAD_VALUE;
 	const char* bytes = static_cast<const char*>(buffer);
-	size_t done = 0;
-	while (done < size) {
-		ssize_t count = pwrite(fFd, bytes + done, size - done, position + off_t(done));
-		if (count < 0) {
-			if (errno == EINTR)
-				continue;
-			return done > 0 ? ssize_t(done) : status_for_errno(errno);
-		}
-		done += size_t(count);
-	}
-	return ssize_t(done);
+	return transfer_all(size, false, [&](size_t done) {
+		return pwrite(fFd, bytes + done, size - done, position + off_t(done));
+	});
 }
 
 
