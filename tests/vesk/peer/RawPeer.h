@@ -4,6 +4,7 @@
 // The other end of a direct connection, written out by hand on plain loopback sockets, and a
 // small loop that stands where the session would and keeps what it is sent.
 
+#include "TakeOnceList.h"
 #include "VeskPeerPacket.h"
 
 #include <Looper.h>
@@ -184,7 +185,7 @@ public:
 		if (fHook)
 			fHook(message);
 		std::lock_guard<std::mutex> guard(fLock);
-		fMessages.push_back(*message);
+		fMessages.Append(*message);
 		fChanged.notify_all();
 	}
 
@@ -199,30 +200,16 @@ public:
 	bool WaitFor(uint32 what, BMessage* out = nullptr, std::chrono::milliseconds timeout = 5s)
 	{
 		std::unique_lock<std::mutex> guard(fLock);
-		size_t found = 0;
-		bool ok = fChanged.wait_for(guard, timeout, [&] {
-			fTaken.resize(fMessages.size(), false);
-			for (size_t i = 0; i < fMessages.size(); i++) {
-				if (!fTaken[i] && fMessages[i].what == what) {
-					fTaken[i] = true;
-					found = i;
-					return true;
-				}
-			}
-			return false;
+		return fChanged.wait_for(guard, timeout, [&] {
+			return fMessages.TakeOldest(
+				[what](const BMessage& message) { return message.what == what; }, out);
 		});
-		if (ok && out != nullptr)
-			*out = fMessages[found];
-		return ok;
 	}
 
 	size_t Count(uint32 what)
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		size_t count = 0;
-		for (const BMessage& message : fMessages)
-			count += message.what == what;
-		return count;
+		return fMessages.Count([what](const BMessage& message) { return message.what == what; });
 	}
 
 	void Stop()
@@ -235,8 +222,7 @@ private:
 	std::function<void(BMessage*)> fHook;
 	std::mutex fLock;
 	std::condition_variable fChanged;
-	std::vector<BMessage> fMessages;
-	std::vector<bool> fTaken;
+	TakeOnceList<BMessage> fMessages;
 };
 
 #endif // RAW_PEER_H
