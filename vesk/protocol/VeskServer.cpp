@@ -738,17 +738,8 @@ VeskServer::SendMessageThread(void* data)
 
 	VeskPacket packet;
 	packet.CreateMessagePacket(job->to, server->fUIN, job->text, server->_NextNumber());
-	if (server->SendPacketLoop(&packet) == 0) {
-		BMessage sent(MSG_SERVER_MESSAGE_SENT);
-		server->_PostToTarget(&sent);
-	} else {
-		BMessage failed(MSG_SERVER_MESSAGE_FAILED);
-		failed.AddInt32("uinto", static_cast<int32>(job->to));
-		char* text = strdupToBe(job->text);
-		failed.AddString("msg", text != NULL ? text : "");
-		free(text);
-		server->_PostToTarget(&failed);
-	}
+	server->_ReportMessageSent(server->SendPacketLoop(&packet) == 0, MSG_SERVER_MESSAGE_SENT,
+		MSG_SERVER_MESSAGE_FAILED, job->to, job->text);
 
 	free(job->text);
 	delete job;
@@ -772,17 +763,8 @@ VeskServer::SendTCPMessageThread(void* data)
 			&& server->fClientServer->SendTCPMessage(job->to, job->text) == 0)
 			result = B_OK;
 	}
-	if (result == B_OK) {
-		BMessage sent(MSG_TCP_MESSAGE_SENT);
-		server->_PostToTarget(&sent);
-	} else {
-		BMessage failed(MSG_TCP_MESSAGE_FAILED);
-		failed.AddInt32("uinto", static_cast<int32>(job->to));
-		char* text = strdupToBe(job->text);
-		failed.AddString("msg", text != NULL ? text : "");
-		free(text);
-		server->_PostToTarget(&failed);
-	}
+	server->_ReportMessageSent(
+		result == B_OK, MSG_TCP_MESSAGE_SENT, MSG_TCP_MESSAGE_FAILED, job->to, job->text);
 
 	free(job->text);
 	delete job;
@@ -1445,6 +1427,25 @@ VeskServer::_PostToTarget(BMessage* message)
 {
 	if (fTarget != NULL)
 		fTarget->PostMessage(message);
+}
+
+
+// A failure carries the addressee and the text, converted back from the network code page.
+void
+VeskServer::_ReportMessageSent(bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to,
+	const char* text)
+{
+	if (sent) {
+		BMessage report(sentWhat);
+		_PostToTarget(&report);
+		return;
+	}
+	BMessage failed(failedWhat);
+	failed.AddInt32("uinto", static_cast<int32>(to));
+	char* local = strdupToBe(text);
+	failed.AddString("msg", local != NULL ? local : "");
+	free(local);
+	_PostToTarget(&failed);
 }
 
 

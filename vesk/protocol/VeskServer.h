@@ -124,6 +124,8 @@ private:
 			int32				_TakeSearchSlot(BLooper* replyTo);
 			bool				_SearchTarget(uint16 id, BMessenger* target);
 			void				_PostToTarget(BMessage* message);
+			void				_ReportMessageSent(bool sent, uint32 sentWhat,
+									uint32 failedWhat, uint32 to, const char* text);
 			void				_CloseSockets();
 			void				_SenderStarted();
 			void				_SenderEnded();
