@@ -92,6 +92,24 @@ report(benchmark::State& state, std::vector<double>& samples)
 }
 
 
+// One message from the first end to the second; false, with the run marked failed, when it is
+// not acknowledged.
+bool
+time_message(Pair& pair, benchmark::State& state, std::vector<double>* samples)
+{
+	auto start = std::chrono::steady_clock::now();
+	int32 result = pair.first->SendTCPMessage(kSecondUIN, "hello");
+	auto took = std::chrono::duration<double, std::milli>(
+		std::chrono::steady_clock::now() - start).count();
+	if (result != 0) {
+		state.SkipWithError("the message was not acknowledged");
+		return false;
+	}
+	samples->push_back(took);
+	return true;
+}
+
+
 void
 BM_DirectMessageFirstOnNewConnection(benchmark::State& state)
 {
@@ -106,15 +124,8 @@ BM_DirectMessageFirstOnNewConnection(benchmark::State& state)
 		pair.Introduce();
 		state.ResumeTiming();
 
-		auto start = std::chrono::steady_clock::now();
-		int32 result = pair.first->SendTCPMessage(kSecondUIN, "hello");
-		auto took = std::chrono::duration<double, std::milli>(
-			std::chrono::steady_clock::now() - start).count();
-		if (result != 0) {
-			state.SkipWithError("the message was not acknowledged");
+		if (!time_message(pair, state, &samples))
 			break;
-		}
-		samples.push_back(took);
 	}
 	report(state, samples);
 }
@@ -130,15 +141,8 @@ BM_DirectMessageOnOpenConnection(benchmark::State& state)
 	}
 	std::vector<double> samples;
 	for (auto _ : state) {
-		auto start = std::chrono::steady_clock::now();
-		int32 result = pair.first->SendTCPMessage(kSecondUIN, "hello");
-		auto took = std::chrono::duration<double, std::milli>(
-			std::chrono::steady_clock::now() - start).count();
-		if (result != 0) {
-			state.SkipWithError("the message was not acknowledged");
+		if (!time_message(pair, state, &samples))
 			break;
-		}
-		samples.push_back(took);
 	}
 	report(state, samples);
 }
