@@ -70,6 +70,26 @@ pixel_bounds(BRect rect, float penSize)
 		std::ceil(rect.right + grow), std::ceil(rect.bottom + grow));
 }
 
+
+BRect
+polygon_bounds(const BPoint* points, int32 count)
+{
+	BRect area(points[0], points[0]);
+	for (int32 i = 1; i < count; i++)
+		area = area | BRect(points[i], points[i]);
+	return area;
+}
+
+
+std::vector<BPoint>
+offset_points(const BPoint* points, int32 count, BPoint offset)
+{
+	std::vector<BPoint> moved(points, points + count);
+	for (BPoint& point : moved)
+		point += offset;
+	return moved;
+}
+
 } // namespace
 
 
@@ -1515,13 +1535,9 @@ BView::StrokePolygon(const BPoint* points, int32 count, bool closed, pattern p)
 	if (points == nullptr || count < 2)
 		return;
 	rgb_color color = _Color(p);
-	BRect area(points[0], points[0]);
-	for (int32 i = 1; i < count; i++)
-		area = area | BRect(points[i], points[i]);
+	BRect area = polygon_bounds(points, count);
 	_Paint(pixel_bounds(area, fState.penSize), [&](BPrivate::Painter& painter, BPoint offset) {
-		std::vector<BPoint> moved(points, points + count);
-		for (BPoint& point : moved)
-			point += offset;
+		std::vector<BPoint> moved = offset_points(points, count, offset);
 		painter.StrokePolygon(moved.data(), count, closed, color, fState.penSize,
 			paint_mode(fState.mode));
 	});
@@ -1534,13 +1550,9 @@ BView::FillPolygon(const BPoint* points, int32 count, pattern p)
 	if (points == nullptr || count < 3)
 		return;
 	rgb_color color = _Color(p);
-	BRect area(points[0], points[0]);
-	for (int32 i = 1; i < count; i++)
-		area = area | BRect(points[i], points[i]);
+	BRect area = polygon_bounds(points, count);
 	_Paint(pixel_bounds(area, 0), [&](BPrivate::Painter& painter, BPoint offset) {
-		std::vector<BPoint> moved(points, points + count);
-		for (BPoint& point : moved)
-			point += offset;
+		std::vector<BPoint> moved = offset_points(points, count, offset);
 		painter.FillPolygon(moved.data(), count, color, paint_mode(fState.mode));
 	});
 }
