@@ -271,6 +271,18 @@ lowercase(const char* text)
 	return result;
 }
 
+// Called with sLock held.
+void
+forget_threads_of(const BLooper* looper)
+{
+	for (auto it = sLoopersByThread.begin(); it != sLoopersByThread.end();) {
+		if (it->second == looper)
+			it = sLoopersByThread.erase(it);
+		else
+			++it;
+	}
+}
+
 } // namespace
 
 int32
@@ -331,12 +343,7 @@ RemoveLooper(BLooper* looper)
 		sPortsByToken.erase(found->second->Token());
 		sPortsByLooper.erase(found);
 	}
-	for (auto it = sLoopersByThread.begin(); it != sLoopersByThread.end();) {
-		if (it->second == looper)
-			it = sLoopersByThread.erase(it);
-		else
-			++it;
-	}
+	forget_threads_of(looper);
 }
 
 std::shared_ptr<LooperPort>
@@ -360,12 +367,7 @@ SetLooperThread(BLooper* looper, thread_id thread)
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	if (thread < 0) {
-		for (auto it = sLoopersByThread.begin(); it != sLoopersByThread.end();) {
-			if (it->second == looper)
-				it = sLoopersByThread.erase(it);
-			else
-				++it;
-		}
+		forget_threads_of(looper);
 		return;
 	}
 	sLoopersByThread[thread] = looper;
