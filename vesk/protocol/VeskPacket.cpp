@@ -46,6 +46,17 @@ text_length(const char* text)
 	return static_cast<unsigned>(length);
 }
 
+
+// How many of `length` bytes from `offset` lie inside a packet of `size` bytes.
+unsigned
+span_inside(size_t size, unsigned offset, unsigned length)
+{
+	if (offset >= size)
+		return 0;
+	unsigned available = static_cast<unsigned>(size) - offset;
+	return length > available ? available : length;
+}
+
 } // namespace
 
 
@@ -100,12 +111,9 @@ VeskPacket::DataBlock(unsigned offset, unsigned* size) const
 unsigned
 VeskPacket::Read(unsigned offset, char* buffer, unsigned length) const
 {
-	if (offset >= fData.size())
-		return 0;
-	unsigned available = static_cast<unsigned>(fData.size()) - offset;
-	if (length > available)
-		length = available;
-	memcpy(buffer, fData.data() + offset, length);
+	length = span_inside(fData.size(), offset, length);
+	if (length > 0)
+		memcpy(buffer, fData.data() + offset, length);
 	return length;
 }
 
@@ -113,12 +121,9 @@ VeskPacket::Read(unsigned offset, char* buffer, unsigned length) const
 unsigned
 VeskPacket::Write(unsigned offset, const char* buffer, unsigned length)
 {
-	if (offset >= fData.size())
-		return 0;
-	unsigned available = static_cast<unsigned>(fData.size()) - offset;
-	if (length > available)
-		length = available;
-	memcpy(fData.data() + offset, buffer, length);
+	length = span_inside(fData.size(), offset, length);
+	if (length > 0)
+		memcpy(fData.data() + offset, buffer, length);
 	return length;
 }
 
