@@ -4,17 +4,14 @@
 // The other end of a direct connection, written out by hand on plain loopback sockets, and a
 // small loop that stands where the session would and keeps what it is sent.
 
-#include "TakeOnceList.h"
+#include "MessageRecorder.h"
 #include "VeskPeerPacket.h"
 
-#include <Looper.h>
 #include <Message.h>
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -176,17 +173,15 @@ framed_ack(uint32 uin, int32 sequence)
 
 // Stands where the session loop would: keeps a copy of everything it is sent. The hook runs on
 // the loop's thread as each message arrives, before the message is kept.
-class Inbox : public BLooper {
+class Inbox : public MessageRecorder {
 public:
-	Inbox() : BLooper("inbox") { Run(); }
+	Inbox() : MessageRecorder("inbox") { Run(); }
 
 	void MessageReceived(BMessage* message) override
 	{
 		if (fHook)
 			fHook(message);
-		std::lock_guard<std::mutex> guard(fLock);
-		fMessages.Append(*message);
-		fChanged.notify_all();
+		MessageRecorder::MessageReceived(message);
 	}
 
 	void SetHook(std::function<void(BMessage*)> hook)
@@ -196,33 +191,8 @@ public:
 		Unlock();
 	}
 
-	// The oldest message with that code not taken before.
-	bool WaitFor(uint32 what, BMessage* out = nullptr, std::chrono::milliseconds timeout = 5s)
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		return fChanged.wait_for(guard, timeout, [&] {
-			return fMessages.TakeOldest(
-				[what](const BMessage& message) { return message.what == what; }, out);
-		});
-	}
-
-	size_t Count(uint32 what)
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fMessages.Count([what](const BMessage& message) { return message.what == what; });
-	}
-
-	void Stop()
-	{
-		Lock();
-		Quit();
-	}
-
 private:
 	std::function<void(BMessage*)> fHook;
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	TakeOnceList<BMessage> fMessages;
 };
 
 #endif // RAW_PEER_H
