@@ -22,7 +22,7 @@
 namespace BPrivate {
 
 // What the display needs to know of a font; the interface kit's BFont maps onto it.
-struct FontSpec {
+struct FontDescription {
 	std::string family;
 	std::string style;
 	float size = 12.0f;
@@ -93,7 +93,7 @@ public:
 	void InvertRect(BRect rect);
 
 	// Draws UTF-8 text with its baseline at the point; returns the advance.
-	float DrawString(const char* text, int32 length, BPoint baseline, const FontSpec& font,
+	float DrawString(const char* text, int32 length, BPoint baseline, const FontDescription& font,
 		rgb_color color, PaintMode mode);
 
 	// Draws 32-bit non-premultiplied pixels (0xAARRGGBB in a native uint32), scaling the
@@ -110,8 +110,8 @@ public:
 };
 
 // Fonts and their metrics; usable from any thread once the display has started.
-FontExtent font_extent(const FontSpec& font);
-float font_string_width(const FontSpec& font, const char* text, int32 length);
+FontExtent font_extent(const FontDescription& font);
+float font_string_width(const FontDescription& font, const char* text, int32 length);
 bool font_family_available(const char* family);
 
 // A window on the desktop. The kit window owns one and tells it what to show.

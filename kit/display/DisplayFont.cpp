@@ -14,7 +14,7 @@ namespace {
 
 // Most calls in a row ask about the same font; keep the last one per thread.
 struct FontCache {
-	FontSpec spec;
+	FontDescription description;
 	bool valid = false;
 	std::unique_ptr<QFontMetricsF> metrics;
 	QFont font;
@@ -24,7 +24,7 @@ thread_local FontCache tCache;
 
 
 bool
-same_spec(const FontSpec& a, const FontSpec& b)
+same_description(const FontDescription& a, const FontDescription& b)
 {
 	return a.size == b.size && a.bold == b.bold && a.italic == b.italic
 		&& a.underline == b.underline && a.strikeOut == b.strikeOut && a.family == b.family
@@ -33,12 +33,12 @@ same_spec(const FontSpec& a, const FontSpec& b)
 
 
 FontCache&
-cached(const FontSpec& spec)
+cached(const FontDescription& description)
 {
-	if (!tCache.valid || !same_spec(tCache.spec, spec)) {
+	if (!tCache.valid || !same_description(tCache.description, description)) {
 		display_start();
-		tCache.spec = spec;
-		tCache.font = qt_font(spec);
+		tCache.description = description;
+		tCache.font = qt_font(description);
 		tCache.metrics = std::make_unique<QFontMetricsF>(tCache.font);
 		tCache.valid = true;
 	}
@@ -49,15 +49,15 @@ cached(const FontSpec& spec)
 
 
 QFont
-qt_font(const FontSpec& spec)
+qt_font(const FontDescription& description)
 {
-	QFont font(QString::fromStdString(spec.family));
+	QFont font(QString::fromStdString(description.family));
 	// Font sizes are pixel sizes here, as they were on the platform's 72 dpi screen.
-	font.setPixelSize(std::max(1, qRound(spec.size)));
-	font.setBold(spec.bold);
-	font.setItalic(spec.italic);
-	font.setUnderline(spec.underline);
-	font.setStrikeOut(spec.strikeOut);
+	font.setPixelSize(std::max(1, qRound(description.size)));
+	font.setBold(description.bold);
+	font.setItalic(description.italic);
+	font.setUnderline(description.underline);
+	font.setStrikeOut(description.strikeOut);
 	font.setHintingPreference(QFont::PreferFullHinting);
 	font.setStyleStrategy(QFont::PreferAntialias);
 	return font;
@@ -65,9 +65,9 @@ qt_font(const FontSpec& spec)
 
 
 FontExtent
-font_extent(const FontSpec& spec)
+font_extent(const FontDescription& description)
 {
-	FontCache& cache = cached(spec);
+	FontCache& cache = cached(description);
 	FontExtent extent;
 	extent.ascent = cache.metrics->ascent();
 	extent.descent = cache.metrics->descent();
@@ -77,11 +77,11 @@ font_extent(const FontSpec& spec)
 
 
 float
-font_string_width(const FontSpec& spec, const char* text, int32 length)
+font_string_width(const FontDescription& description, const char* text, int32 length)
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	FontCache& cache = cached(spec);
+	FontCache& cache = cached(description);
 	return cache.metrics->horizontalAdvance(QString::fromUtf8(text, length));
 }
 

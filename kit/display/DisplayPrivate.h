@@ -17,7 +17,7 @@ namespace BPrivate {
 QGuiApplication* display_application();
 bool display_is_display_thread();
 
-QFont qt_font(const FontSpec& spec);
+QFont qt_font(const FontDescription& description);
 
 inline QRect
 qt_rect(BRect rect)

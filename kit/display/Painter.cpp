@@ -264,7 +264,7 @@ Painter::InvertRect(BRect rect)
 
 
 float
-Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontSpec& font,
+Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontDescription& font,
 	rgb_color color, PaintMode mode)
 {
 	if (text == nullptr || length <= 0)

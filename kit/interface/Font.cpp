@@ -290,17 +290,17 @@ BFont::Flags() const
 
 
 void
-BFont::GetSpec(BPrivate::FontSpec* spec) const
+BFont::GetDescription(BPrivate::FontDescription* description) const
 {
-	spec->family = fFamily;
-	spec->style = fStyle;
-	spec->size = fSize;
-	spec->bold = (fFace & B_BOLD_FACE) != 0;
-	spec->italic = (fFace & B_ITALIC_FACE) != 0 || fShear > 90.0f;
-	spec->underline = (fFace & B_UNDERSCORE_FACE) != 0;
-	spec->strikeOut = (fFace & B_STRIKEOUT_FACE) != 0;
-	spec->shear = fShear;
-	spec->rotation = fRotation;
+	description->family = fFamily;
+	description->style = fStyle;
+	description->size = fSize;
+	description->bold = (fFace & B_BOLD_FACE) != 0;
+	description->italic = (fFace & B_ITALIC_FACE) != 0 || fShear > 90.0f;
+	description->underline = (fFace & B_UNDERSCORE_FACE) != 0;
+	description->strikeOut = (fFace & B_STRIKEOUT_FACE) != 0;
+	description->shear = fShear;
+	description->rotation = fRotation;
 }
 
 
@@ -309,9 +309,9 @@ BFont::GetHeight(font_height* height) const
 {
 	if (height == nullptr)
 		return;
-	BPrivate::FontSpec spec;
-	GetSpec(&spec);
-	BPrivate::FontExtent extent = BPrivate::font_extent(spec);
+	BPrivate::FontDescription description;
+	GetDescription(&description);
+	BPrivate::FontExtent extent = BPrivate::font_extent(description);
 	height->ascent = extent.ascent;
 	height->descent = extent.descent;
 	height->leading = extent.leading;
@@ -333,9 +333,9 @@ BFont::StringWidth(const char* string, int32 length) const
 	if (string == nullptr || length <= 0)
 		return 0;
 	length = static_cast<int32>(strnlen(string, length));
-	BPrivate::FontSpec spec;
-	GetSpec(&spec);
-	return BPrivate::font_string_width(spec, string, length);
+	BPrivate::FontDescription description;
+	GetDescription(&description);
+	return BPrivate::font_string_width(description, string, length);
 }
 
 

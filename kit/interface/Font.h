@@ -54,7 +54,7 @@ struct escapement_delta {
 };
 
 namespace BPrivate {
-struct FontSpec;
+struct FontDescription;
 }
 
 class BFont {
@@ -100,7 +100,7 @@ public:
 	void PrintToStream() const;
 
 	// The display's description of this font.
-	void GetSpec(BPrivate::FontSpec* spec) const;
+	void GetDescription(BPrivate::FontDescription* description) const;
 
 private:
 	font_family fFamily;

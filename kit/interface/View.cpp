@@ -1611,11 +1611,11 @@ BView::DrawString(const char* string, int32 length, BPoint location, escapement_
 	fState.font.GetHeight(&height);
 	BRect area(location.x - 2, location.y - height.ascent - 2, location.x + width + 2,
 		location.y + height.descent + 2);
-	BPrivate::FontSpec spec;
-	fState.font.GetSpec(&spec);
+	BPrivate::FontDescription description;
+	fState.font.GetDescription(&description);
 	rgb_color color = fState.high;
 	_Paint(pixel_bounds(area, 0), [&](BPrivate::Painter& painter, BPoint offset) {
-		painter.DrawString(string, length, location + offset, spec, color,
+		painter.DrawString(string, length, location + offset, description, color,
 			paint_mode(fState.mode));
 	});
 }

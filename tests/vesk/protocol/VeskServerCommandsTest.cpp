@@ -244,8 +244,9 @@ TEST_F(ServerSessionTest, FiveHundredMessagesEachWayThroughLoss)
 	};
 	for (int i = 0; i < kMessages; i++) {
 		// A few dozen in flight at a time, as a busy user would have.
-		if (i >= 40)
+		if (i >= 40) {
 			ASSERT_TRUE(fApp->WaitUntil(ended(static_cast<size_t>(i - 40)), 10s));
+		}
 		ASSERT_GT(fSession->SendMessage(7000, ("up " + std::to_string(i)).c_str(), false), 0);
 	}
 	serverSide.join();
