@@ -588,9 +588,16 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			if (forWindow) {
 				bool minimize;
 				if (message->FindBool("minimize", &minimize) == B_OK) {
-					// The desktop did it already; the hook still hears of it.
-					if (message->HasBool("be:from_display"))
+					if (message->HasBool("be:from_display")) {
+						if (!fMinimizeEchoes.empty() && fMinimizeEchoes.front() == minimize) {
+							// Our own request coming back: the hook heard of it when asked.
+							fMinimizeEchoes.pop_front();
+							return;
+						}
+						// The desktop did it on its own; the hook still hears of it.
+						fMinimizeEchoes.clear();
 						fMinimized = minimize;
+					}
 					Minimize(minimize);
 				}
 				return;
@@ -727,7 +734,7 @@ BWindow::Show()
 		fDisplay->SetFrame(fFrame);
 		fDisplay->Show();
 		if (fMinimized)
-			fDisplay->Minimize(true);
+			_AskDisplayToMinimize(true);
 		_Invalidate(Bounds());
 	}
 	if (locked)
@@ -764,7 +771,18 @@ BWindow::Minimize(bool minimize)
 		return;
 	fMinimized = minimize;
 	if (!IsHidden())
-		fDisplay->Minimize(minimize);
+		_AskDisplayToMinimize(minimize);
+}
+
+
+void
+BWindow::_AskDisplayToMinimize(bool minimize)
+{
+	// A request the desktop finds already done is never reported; keep the record short.
+	if (fMinimizeEchoes.size() >= 8)
+		fMinimizeEchoes.pop_front();
+	fMinimizeEchoes.push_back(minimize);
+	fDisplay->Minimize(minimize);
 }
 
 

@@ -21,6 +21,7 @@
 #include <Looper.h>
 #include <Rect.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,7 @@ private:
 	void _SetFocus(BView* view);
 	void _ViewDetached(BView* view);
 	void _Invalidate(BRect windowRect);
+	void _AskDisplayToMinimize(bool minimize);
 	void _Touched(BRect windowRect);
 	void _Redraw();
 	void _Present();
@@ -202,6 +204,9 @@ private:
 	int32 fShowLevel;
 	bool fEverShown;
 	bool fMinimized;
+	// Minimized states asked of the desktop whose report has not come back yet, oldest first:
+	// a late report of one request must not undo the next.
+	std::deque<bool> fMinimizeEchoes;
 	bool fActive;
 	int32 fUpdatesDisabled;
 	float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;
