@@ -391,8 +391,12 @@ TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)
 	// Unknown commands are traced, dumped and acknowledged; 540 only acknowledged.
 	testing::internal::CaptureStdout();
 	uint16 unknown = fServer.SendPacket(0x0300);
-	uint16 silent = fServer.SendPacket(SERVER_SILENT_540);
 	EXPECT_TRUE(fServer.WaitForClientAck(unknown, 2s));
+	// The loop holds its lock until the packet is handled. Only then comes the next one, whose
+	// receive trace would otherwise land between the lines of this dump.
+	ASSERT_TRUE(fSession->Lock());
+	fSession->Unlock();
+	uint16 silent = fServer.SendPacket(SERVER_SILENT_540);
 	EXPECT_TRUE(fServer.WaitForClientAck(silent, 2s));
 	std::string output = testing::internal::GetCapturedStdout();
 	EXPECT_NE(output.find("Server:\tUnknown packet received -- Command: 0x0300\n"
