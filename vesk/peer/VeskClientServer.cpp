@@ -632,6 +632,9 @@ VeskClientServer::AcceptConnection(int sock, uint32 from, const uint8* block)
 	}
 	_CloseConnection(index);
 	set_no_delay(sock);
+	// The address stays the verified one; the port is the listening port the peer announces,
+	// which is where it takes connections now.
+	fPeers[index].port = init.port;
 	fPeers[index].flag = kPeerDirectFlag;
 	_Install(index, sock);
 	uint16 port = fPeers[index].port;

@@ -62,11 +62,11 @@ protected:
 	}
 
 	// A recorded peer that connects to us and has been taken into the table.
-	int ConnectAs(uint32 uin, const char* from = "127.0.0.1")
+	int ConnectAs(uint32 uin, const char* from = "127.0.0.1", uint16 port = 7000)
 	{
 		int sock = connect_to(fPort, from);
 		EXPECT_GE(sock, 0);
-		EXPECT_TRUE(send_bytes(sock, framed_init(uin, loopback_ip(from), 7000)));
+		EXPECT_TRUE(send_bytes(sock, framed_init(uin, loopback_ip(from), port)));
 		return sock;
 	}
 
@@ -282,7 +282,8 @@ TEST_F(ChannelTest, ASecondConnectionForAUINTakesOverItsEntry)
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 6), 0);
 	int first = ConnectAs(kAlice);
 	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice); }));
-	int second = ConnectAs(kAlice);
+	// The second one announces another listening port, which the entry takes.
+	int second = ConnectAs(kAlice, "127.0.0.1", 7123);
 
 	EXPECT_TRUE(closed_by_peer(first));
 	ASSERT_TRUE(send_bytes(second, framed_message(kAlice, 7, "again")));
@@ -293,7 +294,7 @@ TEST_F(ChannelTest, ASecondConnectionForAUINTakesOverItsEntry)
 	VeskPeerEntry entry;
 	ASSERT_TRUE(fChannel->GetPeer(fChannel->GetExisting(kAlice), &entry));
 	EXPECT_EQ(entry.flag, kPeerDirectFlag);
-	EXPECT_EQ(entry.port, 7000);
+	EXPECT_EQ(entry.port, 7123);
 	EXPECT_EQ(entry.state, kPeerConnected);
 	close(first);
 	close(second);
