@@ -792,7 +792,8 @@ VeskServer::InitServer()
 		fSelfSearchID = kNoSearch;
 	}
 	fLoginCount++;
-	fInsideMultiPacket = 0;
+	// fInsideMultiPacket is left alone: only _MultiPacket moves it, in pairs, and a go-away
+	// inside a multi-packet runs Disconnect halfway through the unpacking.
 	fSock = -1;
 	fListenSock = -1;
 	fUIN = 0;

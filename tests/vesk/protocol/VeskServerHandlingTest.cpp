@@ -421,3 +421,22 @@ TEST_F(ServerSessionTest, GoAwayDisconnectsWithoutLogout)
 	ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
 	EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), 0u);
 }
+
+
+TEST_F(ServerSessionTest, GoAwayInsideAMultiPacketLeavesTheNextSessionAcknowledging)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0900,
+		multi_packet({FakeLoginServer::MakePacket(SERVER_GO_AWAY, 0)}, 1)));
+	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_GO_AWAY));
+
+	// The disconnect happened halfway through unpacking; the next session still acknowledges
+	// every packet on its own and still unpacks multi-packets.
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	Fence();
+	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0901,
+		multi_packet({status_update(0, 66, 1)}, 1)));
+	EXPECT_TRUE(fServer.WaitForClientAck(0x0901, 2s));
+}
