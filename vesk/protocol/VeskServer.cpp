@@ -1076,6 +1076,8 @@ VeskServer::_HandleConnected(BMessage* message)
 			} else if (listenSock >= 0)
 				close(listenSock);
 		}
+		// The connection's number is the session's own bookkeeping; the report carries none.
+		message->RemoveName(kGenerationField);
 		_PassOn(message);
 		return;
 	}

@@ -36,6 +36,12 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 	ConnectTo(fServer.Port());
 	EXPECT_TRUE(fSession->IsConnected());
 	EXPECT_FALSE(fSession->Connect(FakeLoginServer::Host(), fServer.Port()));
+	// The report reaches the application without fields of the session's own.
+	for (const BMessage& message : fApp->All()) {
+		if (message.what == MSG_CONNECTED) {
+			EXPECT_EQ(message.CountNames(B_ANY_TYPE), 0);
+		}
+	}
 
 	// The port announced is one we really listen on, the address the one that reaches the server.
 	uint16 tcpPort = fSession->GetTCPPort();
@@ -211,6 +217,10 @@ TEST_F(ServerSessionTest, DisconnectSendsOneLogoutOnlyWhenLoggedIn)
 	ConnectTo(fServer.Port());
 	LogIn();
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_AFTER_LOGIN_2, nullptr));
+	// The reply's handler sets the status only after posting MSG_LOGIN_OK; taking the loop's
+	// lock waits for the handler to finish.
+	ASSERT_TRUE(fSession->Lock());
+	fSession->Unlock();
 	EXPECT_GE(find_thread("SelectThread"), 0);
 	fSession->Disconnect();
 	// The receive thread has stopped by the time Disconnect returns.
