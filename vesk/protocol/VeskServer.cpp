@@ -165,10 +165,11 @@ VeskServer::MessageReceived(BMessage* message)
 				|| packet == NULL)
 				break;
 			{
+				// Posting hands the packet over, whether our receive thread made it or the
+				// application injected a test packet; only the former are counted for the
+				// destructor.
 				std::lock_guard<std::mutex> guard(fInFlightLock);
-				// Only packets our receive thread made are ours to delete.
-				if (fInFlight.erase(packet) == 0)
-					break;
+				fInFlight.erase(packet);
 			}
 			HandlePacket(packet);
 			delete packet;

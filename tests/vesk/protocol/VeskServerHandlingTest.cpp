@@ -188,6 +188,22 @@ TEST_F(ProcessMessageTest, UnknownTypesAndMissingSeparatorsPostNothing)
 }
 
 
+TEST_F(ProcessMessageTest, PacketPostedByTheApplicationIsHandledAsIfReceived)
+{
+	// The application's test command hands the session a packet of its own making.
+	Bytes bytes = FakeLoginServer::MakePacket(SERVER_INSTANT_MESSAGE, 0x0042,
+		message_body(5150, ICQ_MSG_TEXT, "test"));
+	BMessage received(MSG_PACKET_RECEIVED);
+	received.AddPointer("pkt", new VeskPacket(bytes.data(), static_cast<unsigned>(bytes.size())));
+	ASSERT_EQ(fSession->PostMessage(&received), B_OK);
+
+	BMessage event;
+	ASSERT_TRUE(fApp->WaitFor(MSG_MESSAGE_RECEIVED, &event));
+	EXPECT_EQ(event.FindInt32("uinfrom"), 5150);
+	EXPECT_EQ(text_of(event, "msg"), "test");
+}
+
+
 TEST_F(ServerSessionTest, AcknowledgementRules)
 {
 	ConnectTo(fServer.Port());
