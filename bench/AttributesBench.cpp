@@ -5,9 +5,7 @@
 #include <Node.h>
 #include <TypeConstants.h>
 #include <VeskPreferences.h>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,14 +29,22 @@ public:
 
 	~AttributeFile() { unlink(fPath.c_str()); }
 
-	BFile& File() { return fFile; }
-	const std::string& Path() const { return fPath; }
+	BFile&
+	File()
+	{
+		return fFile;
+	}
+
+	const std::string&
+	Path() const
+	{
+		return fPath;
+	}
 
 private:
 	std::string fPath;
 	BFile fFile;
 };
-
 
 void
 BM_WriteAttr(benchmark::State& state)
@@ -46,8 +52,8 @@ BM_WriteAttr(benchmark::State& state)
 	AttributeFile file;
 	std::vector<char> value(size_t(state.range(0)), 'v');
 	for (auto _ : state) {
-		ssize_t written = file.File().WriteAttr("VESK:value", B_RAW_TYPE, 0, value.data(),
-			value.size());
+		ssize_t written =
+			file.File().WriteAttr("VESK:value", B_RAW_TYPE, 0, value.data(), value.size());
 		if (written != ssize_t(value.size())) {
 			state.SkipWithError("WriteAttr failed");
 			break;
@@ -57,7 +63,6 @@ BM_WriteAttr(benchmark::State& state)
 	state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-
 void
 BM_ReadAttr(benchmark::State& state)
 {
@@ -65,8 +70,8 @@ BM_ReadAttr(benchmark::State& state)
 	std::vector<char> value(size_t(state.range(0)), 'v');
 	file.File().WriteAttr("VESK:value", B_RAW_TYPE, 0, value.data(), value.size());
 	for (auto _ : state) {
-		ssize_t read = file.File().ReadAttr("VESK:value", B_RAW_TYPE, 0, value.data(),
-			value.size());
+		ssize_t read =
+			file.File().ReadAttr("VESK:value", B_RAW_TYPE, 0, value.data(), value.size());
 		if (read != ssize_t(value.size())) {
 			state.SkipWithError("ReadAttr failed");
 			break;
@@ -76,7 +81,6 @@ BM_ReadAttr(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 	state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-
 
 // What one settings read costs: open the file, read one small attribute, close.
 void
@@ -96,7 +100,6 @@ BM_OpenReadClose(benchmark::State& state)
 	}
 	state.SetItemsProcessed(state.iterations());
 }
-
 
 // One settings read as the windows do it: open an accessor, read a bool, close (with its sync).
 void

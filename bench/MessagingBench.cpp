@@ -4,10 +4,8 @@
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
-
-#include <benchmark/benchmark.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -18,9 +16,13 @@ namespace {
 // Counts what it handles and tells a waiter when a target count is reached.
 class CountingLooper : public BLooper {
 public:
-	CountingLooper() : BLooper("bench counter") {}
+	CountingLooper() :
+		BLooper("bench counter")
+	{
+	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		if (message->what == 'stmp') {
 			bigtime_t sent = 0;
@@ -34,15 +36,16 @@ public:
 		}
 	}
 
-	void WaitFor(uint64 count)
+	void
+	WaitFor(uint64 count)
 	{
 		std::unique_lock<std::mutex> lock(fLock);
 		fDone.wait(lock, [&] { return fHandled.load() >= count; });
 	}
 
-	std::atomic<uint64> fHandled{0};
-	std::atomic<uint64> fTarget{UINT64_MAX};
-	std::atomic<bigtime_t> fLatency{0};
+	std::atomic<uint64> fHandled { 0 };
+	std::atomic<uint64> fTarget { UINT64_MAX };
+	std::atomic<bigtime_t> fLatency { 0 };
 	std::mutex fLock;
 	std::condition_variable fDone;
 };
@@ -72,14 +75,18 @@ BM_PostThroughOneLoop(benchmark::State& state)
 		looper->WaitFor(target);
 		total += static_cast<uint64>(posters) * perPoster;
 	}
-	state.counters["messages/s"] = benchmark::Counter(static_cast<double>(total),
-		benchmark::Counter::kIsRate);
+	state.counters["messages/s"] =
+		benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 	looper->Lock();
 	looper->Quit();
 }
 
-BENCHMARK(BM_PostThroughOneLoop)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(
-	benchmark::kMillisecond);
+BENCHMARK(BM_PostThroughOneLoop)
+	->Arg(1)
+	->Arg(4)
+	->Arg(8)
+	->UseRealTime()
+	->Unit(benchmark::kMillisecond);
 
 // Time from PostMessage to the handler on a loop that was asleep.
 void

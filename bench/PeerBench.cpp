@@ -5,7 +5,6 @@
 #include "VeskClientServer.h"
 
 #include <Looper.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -19,7 +18,6 @@ namespace {
 
 const uint32 kFirstUIN = 11;
 const uint32 kSecondUIN = 12;
-
 
 int
 listen_on_loopback(uint16* port)
@@ -35,7 +33,6 @@ listen_on_loopback(uint16* port)
 	*port = ntohs(address.sin_port);
 	return sock;
 }
-
 
 // Two channels that know each other, as after both saw the other's online notice.
 struct Pair {
@@ -57,7 +54,7 @@ struct Pair {
 
 	~Pair()
 	{
-		for (VeskClientServer* channel : {first, second}) {
+		for (VeskClientServer* channel : { first, second }) {
 			channel->Disconnect();
 			channel->Lock();
 			channel->Quit();
@@ -66,7 +63,8 @@ struct Pair {
 		target->Quit();
 	}
 
-	void Introduce()
+	void
+	Introduce()
 	{
 		int32 ip = static_cast<int32>(inet_addr("127.0.0.1"));
 		first->AddClient(kSecondUIN, ip, static_cast<int16>(secondPort), 4);
@@ -80,7 +78,6 @@ struct Pair {
 	uint16 secondPort = 0;
 };
 
-
 void
 report(benchmark::State& state, std::vector<double>& samples)
 {
@@ -91,7 +88,6 @@ report(benchmark::State& state, std::vector<double>& samples)
 	state.counters["p99_ms"] = samples[samples.size() * 99 / 100];
 }
 
-
 // One message from the first end to the second; false, with the run marked failed, when it is
 // not acknowledged.
 bool
@@ -99,8 +95,8 @@ time_message(Pair& pair, benchmark::State& state, std::vector<double>* samples)
 {
 	auto start = std::chrono::steady_clock::now();
 	int32 result = pair.first->SendTCPMessage(kSecondUIN, "hello");
-	auto took = std::chrono::duration<double, std::milli>(
-		std::chrono::steady_clock::now() - start).count();
+	auto took =
+		std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 	if (result != 0) {
 		state.SkipWithError("the message was not acknowledged");
 		return false;
@@ -108,7 +104,6 @@ time_message(Pair& pair, benchmark::State& state, std::vector<double>* samples)
 	samples->push_back(took);
 	return true;
 }
-
 
 void
 BM_DirectMessageFirstOnNewConnection(benchmark::State& state)
@@ -129,7 +124,6 @@ BM_DirectMessageFirstOnNewConnection(benchmark::State& state)
 	}
 	report(state, samples);
 }
-
 
 void
 BM_DirectMessageOnOpenConnection(benchmark::State& state)

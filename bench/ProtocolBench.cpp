@@ -7,9 +7,8 @@
 #include "VeskPacket.h"
 #include "VeskServer.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -27,11 +26,11 @@ BM_BuildAndEncryptMessage(benchmark::State& state)
 		packet.EncDecV4Packet();
 		benchmark::DoNotOptimize(packet.DataBlock(0, nullptr));
 	}
-	state.counters["packets/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-		benchmark::Counter::kIsRate);
+	state.counters["packets/s"] =
+		benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BuildAndEncryptMessage);
 
+BENCHMARK(BM_BuildAndEncryptMessage);
 
 void
 BM_BuildAndEncryptLogin(benchmark::State& state)
@@ -42,11 +41,11 @@ BM_BuildAndEncryptLogin(benchmark::State& state)
 		packet.EncDecV4Packet();
 		benchmark::DoNotOptimize(packet.DataBlock(0, nullptr));
 	}
-	state.counters["packets/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-		benchmark::Counter::kIsRate);
+	state.counters["packets/s"] =
+		benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BuildAndEncryptLogin);
 
+BENCHMARK(BM_BuildAndEncryptLogin);
 
 // From the fake server handing the acknowledgement to the socket until SendPacketLoop returns:
 // loopback delivery, the receive thread, the session loop's dispatch and the sender's wake-up.
@@ -95,6 +94,7 @@ BM_AckToSenderReturn(benchmark::State& state)
 	session->Quit();
 	app->Stop();
 }
+
 BENCHMARK(BM_AckToSenderReturn)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

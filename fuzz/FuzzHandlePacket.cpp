@@ -9,8 +9,7 @@ namespace {
 
 class FuzzServer : public VeskServer {
 public:
-	FuzzServer()
-		:
+	FuzzServer() :
 		VeskServer(NULL, Timings())
 	{
 	}
@@ -19,7 +18,8 @@ public:
 
 private:
 	// Nothing answers, so senders started by the dispatcher give up at once.
-	static VeskServerTimings Timings()
+	static VeskServerTimings
+	Timings()
 	{
 		VeskServerTimings timings;
 		timings.ackWait = 100;
@@ -30,7 +30,6 @@ private:
 
 } // namespace
 
-
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
@@ -39,7 +38,6 @@ LLVMFuzzerInitialize(int*, char***)
 		return 0;
 	return 0;
 }
-
 
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -32,8 +32,9 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			std::vector<uint8> again = VeskPeerPacket::Packet(fields.uin, 0, 0, fields.command,
 				fields.type, 0, 0, fields.sequence, fields.text.c_str());
 			VeskPeerFields back;
-			if (!VeskPeerPacket::Parse(again.data(), again.size(), &back) || back.text != fields.text
-				|| back.sequence != fields.sequence || back.command != fields.command)
+			if (!VeskPeerPacket::Parse(again.data(), again.size(), &back)
+				|| back.text != fields.text || back.sequence != fields.sequence
+				|| back.command != fields.command)
 				abort();
 		}
 	}

@@ -17,7 +17,6 @@ LLVMFuzzerInitialize(int*, char***)
 	return 0;
 }
 
-
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -23,14 +23,13 @@ replay(const std::string& path)
 		fprintf(stderr, "replay: cannot read %s\n", path.c_str());
 		return 1;
 	}
-	std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-		std::istreambuf_iterator<char>());
+	std::vector<uint8_t> bytes(
+		(std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 	LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
 	return 0;
 }
 
 } // namespace
-
 
 int
 main(int argc, char** argv)

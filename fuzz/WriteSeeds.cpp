@@ -34,13 +34,11 @@ struct Seed {
 	Bytes bytes;
 };
 
-
 void
 append(Bytes& to, const Bytes& more)
 {
 	to.insert(to.end(), more.begin(), more.end());
 }
-
 
 Bytes
 bytes_of(const VeskPacket& packet)
@@ -49,7 +47,6 @@ bytes_of(const VeskPacket& packet)
 	const uint8* data = packet.DataBlock(0, &size);
 	return data != NULL ? Bytes(data, data + size) : Bytes();
 }
-
 
 // Network text (Windows code page, CR LF) from UTF-8, as the client converts before sending.
 std::string
@@ -65,7 +62,6 @@ network_text(const char* utf8)
 	return text;
 }
 
-
 std::string
 fields(const std::vector<std::string>& parts)
 {
@@ -78,23 +74,28 @@ fields(const std::vector<std::string>& parts)
 	return text;
 }
 
-
 // A typed message as the client lays it out: recipient at 20, then type, counted text and NUL.
 struct TypedMessage {
 	std::string name;
 	VeskPacket packet;
 
-	int16 Type() const { return static_cast<int16>(packet.ReadUInt16(24)); }
+	int16
+	Type() const
+	{
+		return static_cast<int16>(packet.ReadUInt16(24));
+	}
 
 	// From the type on: what follows the sender in a relayed message.
-	Bytes FromType() const
+	Bytes
+	FromType() const
 	{
 		Bytes all = bytes_of(packet);
 		return Bytes(all.begin() + 24, all.end());
 	}
 
 	// The type, then the text without its NUL: the input of the ProcessMessage target.
-	Bytes TypeAndText() const
+	Bytes
+	TypeAndText() const
 	{
 		Bytes seed = FromType();
 		seed.erase(seed.begin() + 2, seed.begin() + 4); // the length
@@ -103,42 +104,39 @@ struct TypedMessage {
 	}
 };
 
-
 std::vector<TypedMessage>
 typed_messages()
 {
 	std::vector<TypedMessage> messages(7);
 	int32 sequence = 1;
 	messages[0].name = "text";
-	messages[0].packet.CreateMessagePacket(kOwnUin, kSender,
-		network_text("hello\nthere \xC3\xA9").c_str(), sequence++);
+	messages[0].packet.CreateMessagePacket(
+		kOwnUin, kSender, network_text("hello\nthere \xC3\xA9").c_str(), sequence++);
 	messages[1].name = "url";
-	messages[1].packet.CreateUrlPacket(kOwnUin, kSender, "http://example.org/", "Look ",
-		sequence++);
+	messages[1].packet.CreateUrlPacket(
+		kOwnUin, kSender, "http://example.org/", "Look ", sequence++);
 	// Nick, first, last, e-mail, whether the sender lets others add them, reason: the fields
 	// VeskServer::RequestToAdd joins.
 	messages[2].name = "auth_request";
 	messages[2].packet.CreateNewUserPacket(kOwnUin, kSender,
-		fields({"nick", "first", "last", "e@x", "1", "please"}).c_str(), ICQ_MSG_AUTH_REQUEST,
+		fields({ "nick", "first", "last", "e@x", "1", "please" }).c_str(), ICQ_MSG_AUTH_REQUEST,
 		sequence++);
 	messages[3].name = "auth_denied";
-	messages[3].packet.CreateNewUserPacket(kOwnUin, kSender, network_text("no thanks").c_str(),
-		ICQ_MSG_AUTH_DENIED, sequence++);
+	messages[3].packet.CreateNewUserPacket(
+		kOwnUin, kSender, network_text("no thanks").c_str(), ICQ_MSG_AUTH_DENIED, sequence++);
 	messages[4].name = "auth_granted";
-	messages[4].packet.CreateNewUserPacket(kOwnUin, kSender, "", ICQ_MSG_AUTH_GRANTED,
-		sequence++);
+	messages[4].packet.CreateNewUserPacket(kOwnUin, kSender, "", ICQ_MSG_AUTH_GRANTED, sequence++);
 	// Our client announces an addition with an empty text; the server relays the adder's
 	// details, which no client code of ours writes.
 	messages[5].name = "added";
 	messages[5].packet.CreateNewUserPacket(kOwnUin, kSender,
-		fields({"nick", "first", "last", "e@x", "0"}).c_str(), ICQ_MSG_ADDED, sequence++);
+		fields({ "nick", "first", "last", "e@x", "0" }).c_str(), ICQ_MSG_ADDED, sequence++);
 	// A type with flags in the high byte, which no known type matches.
 	messages[6].name = "flags";
-	messages[6].packet.CreateNewUserPacket(kOwnUin, kSender, "high byte set",
-		static_cast<int16>(0x8001), sequence++);
+	messages[6].packet.CreateNewUserPacket(
+		kOwnUin, kSender, "high byte set", static_cast<int16>(0x8001), sequence++);
 	return messages;
 }
-
 
 // The body of a message relayed or stored by the server: sender, then the client's fields from
 // the type on, as the fake login server relays CLIENT_MESSAGE.
@@ -150,12 +148,11 @@ relayed_body(const TypedMessage& message, bool stored)
 	if (stored) {
 		// A stored message carries when it was sent: year, month, day, hour, minute.
 		FakeLoginServer::Put16(body, 2001);
-		body.insert(body.end(), {6, 15, 20, 30});
+		body.insert(body.end(), { 6, 15, 20, 30 });
 	}
 	append(body, message.FromType());
 	return body;
 }
-
 
 // Packets inside a multi-packet, each behind its uint16 length; the fake server has no builder.
 Bytes
@@ -170,7 +167,6 @@ multi_body(const std::vector<Bytes>& packets)
 	return body;
 }
 
-
 std::vector<Seed>
 handle_packet_seeds(const std::vector<TypedMessage>& messages)
 {
@@ -178,7 +174,7 @@ handle_packet_seeds(const std::vector<TypedMessage>& messages)
 	std::vector<Seed> seeds;
 	uint16 sequence = 1;
 	auto add = [&](const char* name, uint16 command, const Bytes& body = {}) {
-		seeds.push_back({name, Server::MakePacket(command, sequence++, body)});
+		seeds.push_back({ name, Server::MakePacket(command, sequence++, body) });
 	};
 
 	add("ack", SERVER_ACK);
@@ -193,7 +189,7 @@ handle_packet_seeds(const std::vector<TypedMessage>& messages)
 	Server::Put32(online, 0);
 	Server::Put16(online, 4001);
 	Server::Put16(online, 0);
-	online.insert(online.end(), {10, 0, 0, 5});
+	online.insert(online.end(), { 10, 0, 0, 5 });
 	online.push_back(4);
 	Server::Put16(online, 0);
 	Server::Put16(online, 0);
@@ -210,7 +206,7 @@ handle_packet_seeds(const std::vector<TypedMessage>& messages)
 
 	Bytes found;
 	Server::Put32(found, kSender);
-	for (const char* field : {"nick", "first", "last", "mail"})
+	for (const char* field : { "nick", "first", "last", "mail" })
 		Server::PutString(found, field);
 	found.push_back(1); // authorisation needed
 	add("found", SERVER_USER_FOUND, found);
@@ -222,8 +218,8 @@ handle_packet_seeds(const std::vector<TypedMessage>& messages)
 
 	// A status update, and a multi-packet holding one more, nested.
 	Bytes statusPacket = Server::MakePacket(SERVER_STATUS_UPDATE, 7, status);
-	Bytes inner = Server::MakePacket(SERVER_MULTI_PACKET, 0, multi_body({statusPacket}));
-	add("multi", SERVER_MULTI_PACKET, multi_body({statusPacket, inner}));
+	Bytes inner = Server::MakePacket(SERVER_MULTI_PACKET, 0, multi_body({ statusPacket }));
+	add("multi", SERVER_MULTI_PACKET, multi_body({ statusPacket, inner }));
 
 	add("silent", SERVER_SILENT_540);
 	add("unknown", 0x0300, Bytes(8, 0));
@@ -234,16 +230,14 @@ handle_packet_seeds(const std::vector<TypedMessage>& messages)
 	return seeds;
 }
 
-
 std::vector<Seed>
 process_message_seeds(const std::vector<TypedMessage>& messages)
 {
 	std::vector<Seed> seeds;
 	for (const TypedMessage& message : messages)
-		seeds.push_back({message.name, message.TypeAndText()});
+		seeds.push_back({ message.name, message.TypeAndText() });
 	return seeds;
 }
-
 
 // The first byte picks the piece size the fuzz target feeds the stream in: byte % 64 + 1.
 std::vector<Seed>
@@ -257,34 +251,33 @@ peer_stream_seeds()
 	const uint8 bytewise = 0;
 
 	Bytes init = VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(uin, ip, port));
-	Bytes message = VeskPeerPacket::Frame(VeskPeerPacket::Packet(uin, ip, port, PEER_MESSAGE,
-		ICQ_MSG_TEXT, 0x10, flag, -1, "hello there"));
+	Bytes message = VeskPeerPacket::Frame(VeskPeerPacket::Packet(
+		uin, ip, port, PEER_MESSAGE, ICQ_MSG_TEXT, 0x10, flag, -1, "hello there"));
 	Bytes ack = VeskPeerPacket::Frame(
 		VeskPeerPacket::Packet(uin, ip, port, PEER_ACK, ICQ_MSG_TEXT, 0, flag, -1, NULL));
-	Bytes url = VeskPeerPacket::Frame(VeskPeerPacket::Packet(uin, ip, port, PEER_MESSAGE,
-		ICQ_MSG_URL, 0x10, flag, -2, "desc\xFEhttp://x"));
+	Bytes url = VeskPeerPacket::Frame(VeskPeerPacket::Packet(
+		uin, ip, port, PEER_MESSAGE, ICQ_MSG_URL, 0x10, flag, -2, "desc\xFEhttp://x"));
 
 	std::vector<Seed> seeds;
 	auto add = [&](const char* name, uint8 piece, std::vector<Bytes> parts) {
 		Bytes seed(1, piece);
 		for (const Bytes& part : parts)
 			append(seed, part);
-		seeds.push_back({name, seed});
+		seeds.push_back({ name, seed });
 	};
-	add("channel_init", whole, {init});
-	add("init_message_ack", bytewise, {init, message, ack});
-	add("message_bytewise", bytewise, {message});
-	add("url_type", 5, {url});
+	add("channel_init", whole, { init });
+	add("init_message_ack", bytewise, { init, message, ack });
+	add("message_bytewise", bytewise, { message });
+	add("url_type", 5, { url });
 	// The stream ends inside a unit: the reader must wait, not read past what it has.
-	add("stopped_mid_unit", whole, {Bytes(message.begin(), message.begin() + 20)});
+	add("stopped_mid_unit", whole, { Bytes(message.begin(), message.begin() + 20) });
 	// A length word beyond the bound a reader accepts; no codec writes one.
 	Bytes beyond;
 	FakeLoginServer::Put16(beyond, 0xFFFF);
-	beyond.insert(beyond.end(), {1, 2, 3});
-	add("length_beyond_bound", whole, {beyond});
+	beyond.insert(beyond.end(), { 1, 2, 3 });
+	add("length_beyond_bound", whole, { beyond });
 	return seeds;
 }
-
 
 bool
 write_folder(const std::string& root, const char* target, const std::vector<Seed>& seeds)
@@ -311,7 +304,6 @@ write_folder(const std::string& root, const char* target, const std::vector<Seed
 }
 
 } // namespace
-
 
 int
 main(int argc, char** argv)

@@ -6,9 +6,7 @@
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -36,7 +34,8 @@ public:
 		fRowHeight = height.ascent + height.descent + height.leading + 1;
 	}
 
-	void Draw(BRect update) override
+	void
+	Draw(BRect update) override
 	{
 		char name[32];
 		for (int row = 0; row < kRows; row++) {
@@ -47,7 +46,8 @@ public:
 				SetHighColor(219, 219, 219);
 				FillRect(BRect(fRowHeight + 4, frame.top, frame.right, frame.bottom));
 			}
-			SetHighColor(row % 3 == 0 ? rgb_color{255, 0, 0, 255} : rgb_color{0, 0, 180, 255});
+			SetHighColor(
+				row % 3 == 0 ? rgb_color { 255, 0, 0, 255 } : rgb_color { 0, 0, 180, 255 });
 			std::snprintf(name, sizeof(name), "Contact number %d", row);
 			DrawString(name, BPoint(fRowHeight + 6, frame.bottom - 2));
 			SetDrawingMode(B_OP_OVER);
@@ -62,12 +62,10 @@ private:
 	BBitmap fIcon;
 };
 
-
 void
 DrawAndPresent100Rows(benchmark::State& state)
 {
-	BWindow* window = new BWindow(BRect(40, 40, 339, 40 + 15 * kRows), "rows", B_TITLED_WINDOW,
-		0);
+	BWindow* window = new BWindow(BRect(40, 40, 339, 40 + 15 * kRows), "rows", B_TITLED_WINDOW, 0);
 	RowsView* rows = new RowsView(window->Bounds());
 	window->AddChild(rows);
 	window->ResizeTo(299, rows->fRowHeight * kRows - 1);
@@ -87,7 +85,6 @@ DrawAndPresent100Rows(benchmark::State& state)
 BENCHMARK(DrawAndPresent100Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
 
 int
 main(int argc, char** argv)

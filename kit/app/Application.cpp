@@ -1,11 +1,9 @@
-#include <Application.h>
-
 #include <AppDefs.h>
+#include <Application.h>
 #include <LooperPort.h>
 #include <MainThreadHost.h>
 #include <Message.h>
 #include <MessagePrivate.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -21,17 +19,17 @@ BMessenger be_app_messenger;
 
 namespace {
 
-std::atomic<BPrivate::MainThreadHost*> sHost{NULL};
+std::atomic<BPrivate::MainThreadHost*> sHost { NULL };
 
 // SIGINT and SIGTERM become B_QUIT_REQUESTED through a self-pipe: the handler only writes a byte,
 // a watcher thread does the posting, because nothing else is safe inside a signal handler.
-int sSignalPipe[2] = {-1, -1};
+int sSignalPipe[2] = { -1, -1 };
 std::once_flag sSignalSetup;
 struct sigaction sOldInt;
 struct sigaction sOldTerm;
 bool sHandlersInstalled = false;
 // The running application's looper token, read by the watcher without touching be_app.
-std::atomic<int32> sAppToken{-1};
+std::atomic<int32> sAppToken { -1 };
 
 void
 on_signal(int signal)
@@ -336,8 +334,8 @@ BApplication::SetPulseRate(bigtime_t rate)
 }
 
 BHandler*
-BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
-	const char* property)
+BApplication::ResolveSpecifier(
+	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
 {
 	return BLooper::ResolveSpecifier(message, index, specifier, what, property);
 }

@@ -17,7 +17,12 @@ public:
 
 	// B_BAD_VALUE for a missing signature, B_ALREADY_RUNNING when another application object
 	// exists in this process.
-	status_t InitCheck() const { return fInitStatus; }
+	status_t
+	InitCheck() const
+	{
+		return fInitStatus;
+	}
+
 	const char* Signature() const;
 
 	// Runs until the application quits. Messages posted before Run() are handled first, in order,
@@ -40,10 +45,15 @@ public:
 
 	// Sends B_PULSE at this interval while running; 0 stops it.
 	void SetPulseRate(bigtime_t rate);
-	bool IsLaunching() const { return !fReadyToRunDone; }
 
-	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
-		int32 what, const char* property);
+	bool
+	IsLaunching() const
+	{
+		return !fReadyToRunDone;
+	}
+
+	virtual BHandler* ResolveSpecifier(
+		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
 	virtual status_t GetSupportedSuites(BMessage* data);
 
 private:

@@ -1,13 +1,11 @@
-#include <Handler.h>
-
 #include <AppDefs.h>
+#include <Handler.h>
 #include <List.h>
 #include <Looper.h>
 #include <LooperPort.h>
 #include <Message.h>
 #include <MessageFilter.h>
 #include <Messenger.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +110,10 @@ BHandler::MessageReceived(BMessage* message)
 		// A chain that leads back to a handler already passing this message on would never end.
 		static thread_local int sPassDepth = 0;
 		if (sPassDepth >= kMaxPassDepth) {
-			std::fprintf(stderr, "BHandler: dropped message 0x%08x after %d handlers; the chain "
-				"of next handlers loops\n", static_cast<unsigned>(message->what), kMaxPassDepth);
+			std::fprintf(stderr,
+				"BHandler: dropped message 0x%08x after %d handlers; the chain "
+				"of next handlers loops\n",
+				static_cast<unsigned>(message->what), kMaxPassDepth);
 			return;
 		}
 		sPassDepth++;
@@ -232,8 +232,7 @@ BHandler::UnlockLooper()
 }
 
 BHandler*
-BHandler::ResolveSpecifier(BMessage* message, int32, BMessage*, int32 what,
-	const char* property)
+BHandler::ResolveSpecifier(BMessage* message, int32, BMessage*, int32 what, const char* property)
 {
 	if (property != NULL && what == B_DIRECT_SPECIFIER
 		&& (std::strcmp(property, "Suites") == 0 || std::strcmp(property, "Messenger") == 0

@@ -29,11 +29,21 @@ public:
 	// B_MESSAGE_NOT_UNDERSTOOD.
 	virtual void MessageReceived(BMessage* message);
 
-	BLooper* Looper() const { return fLooper; }
+	BLooper*
+	Looper() const
+	{
+		return fLooper;
+	}
+
 	void SetName(const char* name);
 	const char* Name() const;
 	virtual void SetNextHandler(BHandler* handler);
-	BHandler* NextHandler() const { return fNextHandler; }
+
+	BHandler*
+	NextHandler() const
+	{
+		return fNextHandler;
+	}
 
 	// The handler owns its filters from AddFilter on; RemoveFilter gives one back.
 	virtual void AddFilter(BMessageFilter* filter);
@@ -48,12 +58,17 @@ public:
 
 	// Scripting. The default knows "Suites", "Messenger" and "InternalName" and answers anything
 	// else with B_MESSAGE_NOT_UNDERSTOOD (error B_BAD_SCRIPT_SYNTAX), returning NULL.
-	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
-		int32 what, const char* property);
+	virtual BHandler* ResolveSpecifier(
+		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
 	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// Kit use.
-	int32 _Token() const { return fToken; }
+	int32
+	_Token() const
+	{
+		return fToken;
+	}
+
 	void _SetLooper(BLooper* looper);
 
 private:

@@ -1,6 +1,5 @@
-#include <Invoker.h>
-
 #include <Handler.h>
+#include <Invoker.h>
 #include <Looper.h>
 #include <Message.h>
 

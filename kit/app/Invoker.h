@@ -22,24 +22,51 @@ public:
 
 	// Takes the message and deletes the previous one.
 	virtual status_t SetMessage(BMessage* message);
-	BMessage* Message() const { return fMessage; }
+
+	BMessage*
+	Message() const
+	{
+		return fMessage;
+	}
+
 	uint32 Command() const;
 
 	virtual status_t SetTarget(const BHandler* handler, const BLooper* looper = NULL);
 	virtual status_t SetTarget(BMessenger messenger);
-	bool IsTargetLocal() const { return fMessenger.IsTargetLocal(); }
+
+	bool
+	IsTargetLocal() const
+	{
+		return fMessenger.IsTargetLocal();
+	}
+
 	BHandler* Target(BLooper** looper = NULL) const;
-	BMessenger Messenger() const { return fMessenger; }
+
+	BMessenger
+	Messenger() const
+	{
+		return fMessenger;
+	}
 
 	virtual status_t SetHandlerForReply(BHandler* handler);
-	BHandler* HandlerForReply() const { return fReplyTo; }
+
+	BHandler*
+	HandlerForReply() const
+	{
+		return fReplyTo;
+	}
 
 	// Sends a copy of message (or of the preset message when NULL) with "when" (int64 system
 	// time) and "source" (pointer to this invoker) added. B_BAD_VALUE when there is no message.
 	virtual status_t Invoke(BMessage* message = NULL);
 	status_t InvokeNotify(BMessage* message, uint32 kind = B_CONTROL_INVOKED);
 	status_t SetTimeout(bigtime_t timeout);
-	bigtime_t Timeout() const { return fTimeout; }
+
+	bigtime_t
+	Timeout() const
+	{
+		return fTimeout;
+	}
 
 private:
 	BInvoker(const BInvoker&) = delete;

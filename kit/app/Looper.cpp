@@ -1,13 +1,11 @@
-#include <Looper.h>
-
 #include <AppDefs.h>
 #include <List.h>
+#include <Looper.h>
 #include <LooperPort.h>
 #include <Message.h>
 #include <MessageFilter.h>
 #include <MessagePrivate.h>
 #include <Messenger.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -230,8 +228,8 @@ BLooper::Run()
 		return B_ALREADY_RUNNING;
 	if (fTerminating)
 		return B_BAD_VALUE;
-	thread_id thread = spawn_thread(_LoopEntry, Name() != NULL ? Name() : "looper", fPriority,
-		this);
+	thread_id thread =
+		spawn_thread(_LoopEntry, Name() != NULL ? Name() : "looper", fPriority, this);
 	if (thread < 0)
 		return thread;
 	fThread = thread;
@@ -550,8 +548,8 @@ BLooper::SetCommonFilterList(BList* filters)
 }
 
 BHandler*
-BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
-	const char* property)
+BLooper::ResolveSpecifier(
+	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
 {
 	if (property != NULL && std::strcmp(property, "Handler") == 0) {
 		int32 which = -1;

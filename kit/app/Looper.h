@@ -16,7 +16,6 @@
 #include <Handler.h>
 #include <OS.h>
 #include <SupportDefs.h>
-
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -55,7 +54,12 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 	// The message being dispatched; only on the loop thread.
-	BMessage* CurrentMessage() const { return fCurrentMessage; }
+	BMessage*
+	CurrentMessage() const
+	{
+		return fCurrentMessage;
+	}
+
 	// The caller owns the current message from now on; the loop will not delete it.
 	BMessage* DetachCurrentMessage();
 
@@ -64,7 +68,13 @@ public:
 	int32 CountHandlers() const;
 	BHandler* HandlerAt(int32 index) const;
 	int32 IndexOf(BHandler* handler) const;
-	BHandler* PreferredHandler() const { return fPreferred; }
+
+	BHandler*
+	PreferredHandler() const
+	{
+		return fPreferred;
+	}
+
 	void SetPreferredHandler(BHandler* handler);
 
 	// Starts the loop thread and releases the constructor's lock; returns the thread.
@@ -85,7 +95,12 @@ public:
 	int32 CountLocks() const;
 	int32 CountLockRequests() const;
 
-	thread_id Thread() const { return fThread; }
+	thread_id
+	Thread() const
+	{
+		return fThread;
+	}
+
 	team_id Team() const;
 	static BLooper* LooperForThread(thread_id thread);
 
@@ -93,11 +108,16 @@ public:
 	virtual void AddCommonFilter(BMessageFilter* filter);
 	virtual bool RemoveCommonFilter(BMessageFilter* filter);
 	virtual void SetCommonFilterList(BList* filters);
-	BList* CommonFilterList() const { return fCommonFilters; }
+
+	BList*
+	CommonFilterList() const
+	{
+		return fCommonFilters;
+	}
 
 	// Knows "Handler" (by index) and "Handlers"; otherwise as BHandler.
-	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
-		int32 what, const char* property);
+	virtual BHandler* ResolveSpecifier(
+		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
 	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// Messages waiting in the queue (not counting the one being dispatched).
@@ -110,7 +130,11 @@ protected:
 	virtual void MessageQueueEmptied();
 
 	// True while Quit() is under way.
-	bool IsQuitting() const { return fTerminating; }
+	bool
+	IsQuitting() const
+	{
+		return fTerminating;
+	}
 
 private:
 	friend class BApplication;
@@ -129,8 +153,12 @@ private:
 	void _HandleQuitRequest(BMessage* message);
 	status_t _Post(BMessage* message, int32 targetToken, BHandler* replyTo);
 	void _QuitFromOtherThread();
+
 	// Runs on the loop thread as it leaves, unless the looper deleted itself.
-	virtual void _LoopFinished() {}
+	virtual void
+	_LoopFinished()
+	{
+	}
 
 	std::shared_ptr<BPrivate::LooperPort> fPort;
 	std::vector<BHandler*> fHandlers;

@@ -1,10 +1,8 @@
-#include <LooperPort.h>
-
 #include <Handler.h>
 #include <Looper.h>
+#include <LooperPort.h>
 #include <Message.h>
 #include <MessagePrivate.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -290,7 +288,7 @@ AddHandler(BHandler* handler)
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	int32 token = sNextToken++;
-	sHandlers[token] = {handler, kNoToken};
+	sHandlers[token] = { handler, kNoToken };
 	return token;
 }
 

@@ -7,7 +7,6 @@
 
 #include <OS.h>
 #include <SupportDefs.h>
-
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -50,7 +49,12 @@ private:
 
 class LooperPort {
 public:
-	LooperPort(BLooper* looper, int32 token) : fLooper(looper), fToken(token) {}
+	LooperPort(BLooper* looper, int32 token) :
+		fLooper(looper),
+		fToken(token)
+	{
+	}
+
 	~LooperPort();
 
 	// Takes the message; B_BAD_PORT_ID (and the message is deleted) when closed.
@@ -64,8 +68,17 @@ public:
 	// Deletes what is still queued (waiting senders get B_NO_REPLY).
 	void Drain();
 
-	BLooper* Looper() const { return fLooper; }
-	int32 Token() const { return fToken; }
+	BLooper*
+	Looper() const
+	{
+		return fLooper;
+	}
+
+	int32
+	Token() const
+	{
+		return fToken;
+	}
 
 	LooperLock fLock;
 

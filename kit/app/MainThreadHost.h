@@ -11,7 +11,7 @@ namespace BPrivate {
 
 class MainThreadHost {
 public:
-	virtual ~MainThreadHost() {}
+	virtual ~MainThreadHost() { }
 
 	// Runs the main thread's event loop until Stop(). Must return at once when Stop() already
 	// came (the application can quit before the host's loop starts).
@@ -23,7 +23,11 @@ public:
 	// that agree, returning false at the first refusal; with force, quits them all. The
 	// application asks this from its default QuitRequested(), and forces it after its loop has
 	// ended so that no window outlives it.
-	virtual bool QuitWindows(bool) { return true; }
+	virtual bool
+	QuitWindows(bool)
+	{
+		return true;
+	}
 };
 
 // NULL unregisters. The host must outlive any Run() that uses it.

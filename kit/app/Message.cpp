@@ -1,13 +1,11 @@
-#include <Message.h>
-
 #include <Application.h>
 #include <Handler.h>
+#include <Message.h>
 #include <MessagePrivate.h>
-
 #include <cctype>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -77,9 +75,15 @@ put32(std::vector<uint8>& out, uint32 value)
 // Reads little-endian values with a bounds check on every step.
 class Reader {
 public:
-	Reader(const uint8* data, size_t size) : fData(data), fSize(size), fOffset(0) {}
+	Reader(const uint8* data, size_t size) :
+		fData(data),
+		fSize(size),
+		fOffset(0)
+	{
+	}
 
-	bool Read32(uint32* value)
+	bool
+	Read32(uint32* value)
 	{
 		if (fSize - fOffset < 4)
 			return false;
@@ -90,7 +94,8 @@ public:
 		return true;
 	}
 
-	bool Read16(uint16* value)
+	bool
+	Read16(uint16* value)
 	{
 		if (fSize - fOffset < 2)
 			return false;
@@ -99,7 +104,8 @@ public:
 		return true;
 	}
 
-	bool Read8(uint8* value)
+	bool
+	Read8(uint8* value)
 	{
 		if (fSize - fOffset < 1)
 			return false;
@@ -107,7 +113,8 @@ public:
 		return true;
 	}
 
-	const uint8* Take(size_t count)
+	const uint8*
+	Take(size_t count)
 	{
 		if (fSize - fOffset < count)
 			return NULL;
@@ -116,7 +123,11 @@ public:
 		return at;
 	}
 
-	size_t Remaining() const { return fSize - fOffset; }
+	size_t
+	Remaining() const
+	{
+		return fSize - fOffset;
+	}
 
 private:
 	const uint8* fData;
@@ -171,7 +182,7 @@ find_flat_string(const std::vector<uint8>& bytes, const char* name)
 MessengerData
 messenger_data(const BMessenger& messenger)
 {
-	return {messenger._LooperToken(), messenger._HandlerToken(), messenger.Team()};
+	return { messenger._LooperToken(), messenger._HandlerToken(), messenger.Team() };
 }
 
 status_t
@@ -475,8 +486,8 @@ BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t, bigtime_
 
 // Takes copy. With replyToReply, waits for the answer to the reply.
 status_t
-BMessage::_SendReplyTo(BMessage* copy, const BMessenger& replyTo, BMessage* replyToReply,
-	bigtime_t replyTimeout)
+BMessage::_SendReplyTo(
+	BMessage* copy, const BMessenger& replyTo, BMessage* replyToReply, bigtime_t replyTimeout)
 {
 	BPrivate::MessageAccess::MarkReply(copy, this);
 
@@ -494,9 +505,8 @@ BMessage::_SendReplyTo(BMessage* copy, const BMessenger& replyTo, BMessage* repl
 			return B_DUPLICATE_REPLY;
 		if (replyToReply == NULL)
 			return B_OK;
-		bigtime_t deadline = replyTimeout == B_INFINITE_TIMEOUT
-			? B_INFINITE_TIMEOUT
-			: system_time() + replyTimeout;
+		bigtime_t deadline =
+			replyTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + replyTimeout;
 		BMessage* answered = NULL;
 		status_t status = answer->Wait(deadline, &answered);
 		if (status == B_OK) {
@@ -745,8 +755,8 @@ BMessage::SetCurrentSpecifier(int32 index)
 }
 
 status_t
-BMessage::GetCurrentSpecifier(int32* index, BMessage* specifier, int32* command,
-	const char** property) const
+BMessage::GetCurrentSpecifier(
+	int32* index, BMessage* specifier, int32* command, const char** property) const
 {
 	if (index != NULL)
 		*index = fCurrentSpecifier;
@@ -773,8 +783,8 @@ BMessage::GetCurrentSpecifier(int32* index, BMessage* specifier, int32* command,
 		const auto& bytes = field->values[fCurrentSpecifier];
 		if (command != NULL) {
 			BMessage stored;
-			if (stored.Unflatten(reinterpret_cast<const char*>(bytes.data()),
-					static_cast<ssize_t>(bytes.size()))
+			if (stored.Unflatten(
+					reinterpret_cast<const char*>(bytes.data()), static_cast<ssize_t>(bytes.size()))
 				!= B_OK)
 				return B_BAD_SCRIPT_SYNTAX;
 			*command = static_cast<int32>(stored.what);
@@ -804,8 +814,7 @@ BMessage::PopSpecifier()
 // #pragma mark - Adding
 
 status_t
-BMessage::_AddValue(const char* name, type_code type, const void* data, size_t size,
-	bool fixedSize)
+BMessage::_AddValue(const char* name, type_code type, const void* data, size_t size, bool fixedSize)
 {
 	if (name == NULL || name[0] == '\0' || (data == NULL && size > 0))
 		return B_BAD_VALUE;
@@ -838,10 +847,10 @@ BMessage::AddString(const char* name, const char* string)
 	return _AddValue(name, B_STRING_TYPE, string, std::strlen(string) + 1, false);
 }
 
-#define VESK_ADD_FIXED(method, ctype, typeCode) \
-	status_t BMessage::method(const char* name, ctype value) \
-	{ \
-		return _AddValue(name, typeCode, &value, sizeof(value), true); \
+#define VESK_ADD_FIXED(method, ctype, typeCode)                                                    \
+	status_t BMessage::method(const char* name, ctype value)                                       \
+	{                                                                                              \
+		return _AddValue(name, typeCode, &value, sizeof(value), true);                             \
 	}
 
 VESK_ADD_FIXED(AddRect, BRect, B_RECT_TYPE)
@@ -950,8 +959,8 @@ BMessage::MakeEmpty()
 // #pragma mark - Finding
 
 status_t
-BMessage::_FindValue(const char* name, type_code type, int32 index, const void** data,
-	size_t* size) const
+BMessage::_FindValue(
+	const char* name, type_code type, int32 index, const void** data, size_t* size) const
 {
 	*data = NULL;
 	*size = 0;
@@ -1007,14 +1016,14 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 	return status;
 }
 
-#define VESK_FIND_FIXED(method, ctype, typeCode) \
-	status_t BMessage::method(const char* name, ctype* value) const \
-	{ \
-		return _FindFixed(name, typeCode, 0, value); \
-	} \
-	status_t BMessage::method(const char* name, int32 index, ctype* value) const \
-	{ \
-		return _FindFixed(name, typeCode, index, value); \
+#define VESK_FIND_FIXED(method, ctype, typeCode)                                                   \
+	status_t BMessage::method(const char* name, ctype* value) const                                \
+	{                                                                                              \
+		return _FindFixed(name, typeCode, 0, value);                                               \
+	}                                                                                              \
+	status_t BMessage::method(const char* name, int32 index, ctype* value) const                   \
+	{                                                                                              \
+		return _FindFixed(name, typeCode, index, value);                                           \
 	}
 
 VESK_FIND_FIXED(FindRect, BRect, B_RECT_TYPE)
@@ -1061,10 +1070,10 @@ BMessage::FindMessenger(const char* name, int32 index, BMessenger* messenger) co
 {
 	if (messenger == NULL)
 		return B_BAD_VALUE;
-	MessengerData data = {BPrivate::kNoToken, BPrivate::kNoToken, -1};
+	MessengerData data = { BPrivate::kNoToken, BPrivate::kNoToken, -1 };
 	status_t status = _FindFixed(name, B_MESSENGER_TYPE, index, &data);
 	if (status != B_OK)
-		data = {BPrivate::kNoToken, BPrivate::kNoToken, -1};
+		data = { BPrivate::kNoToken, BPrivate::kNoToken, -1 };
 	messenger->_SetTo(data.looper, data.handler, data.team);
 	return status;
 }
@@ -1100,8 +1109,8 @@ BMessage::FindData(const char* name, type_code type, const void** data, ssize_t*
 }
 
 status_t
-BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-	ssize_t* numBytes) const
+BMessage::FindData(
+	const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const
 {
 	if (data == NULL)
 		return B_BAD_VALUE;
@@ -1115,8 +1124,8 @@ BMessage::FindData(const char* name, type_code type, int32 index, const void** d
 // #pragma mark - Replacing
 
 status_t
-BMessage::_ReplaceValue(const char* name, type_code type, int32 index, const void* data,
-	size_t size)
+BMessage::_ReplaceValue(
+	const char* name, type_code type, int32 index, const void* data, size_t size)
 {
 	if (name == NULL || (data == NULL && size > 0))
 		return B_BAD_VALUE;
@@ -1136,14 +1145,14 @@ BMessage::_ReplaceValue(const char* name, type_code type, int32 index, const voi
 	return B_OK;
 }
 
-#define VESK_REPLACE_FIXED(method, ctype, typeCode) \
-	status_t BMessage::method(const char* name, ctype value) \
-	{ \
-		return _ReplaceValue(name, typeCode, 0, &value, sizeof(value)); \
-	} \
-	status_t BMessage::method(const char* name, int32 index, ctype value) \
-	{ \
-		return _ReplaceValue(name, typeCode, index, &value, sizeof(value)); \
+#define VESK_REPLACE_FIXED(method, ctype, typeCode)                                                \
+	status_t BMessage::method(const char* name, ctype value)                                       \
+	{                                                                                              \
+		return _ReplaceValue(name, typeCode, 0, &value, sizeof(value));                            \
+	}                                                                                              \
+	status_t BMessage::method(const char* name, int32 index, ctype value)                          \
+	{                                                                                              \
+		return _ReplaceValue(name, typeCode, index, &value, sizeof(value));                        \
 	}
 
 VESK_REPLACE_FIXED(ReplaceRect, BRect, B_RECT_TYPE)
@@ -1233,8 +1242,8 @@ BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_
 }
 
 status_t
-BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
-	ssize_t numBytes)
+BMessage::ReplaceData(
+	const char* name, type_code type, int32 index, const void* data, ssize_t numBytes)
 {
 	if (numBytes < 0)
 		return B_BAD_VALUE;
@@ -1255,10 +1264,10 @@ BMessage::HasData(const char* name, type_code type, int32 index) const
 	return _FindValue(name, type, index, &data, &size) == B_OK;
 }
 
-#define VESK_HAS(method, typeCode) \
-	bool BMessage::method(const char* name, int32 index) const \
-	{ \
-		return HasData(name, typeCode, index); \
+#define VESK_HAS(method, typeCode)                                                                 \
+	bool BMessage::method(const char* name, int32 index) const                                     \
+	{                                                                                              \
+		return HasData(name, typeCode, index);                                                     \
 	}
 
 VESK_HAS(HasRect, B_RECT_TYPE)
@@ -1277,12 +1286,12 @@ VESK_HAS(HasMessage, B_MESSAGE_TYPE)
 
 #undef VESK_HAS
 
-#define VESK_FIND_VALUE(method, ctype) \
-	ctype BMessage::method(const char* name, int32 index) const \
-	{ \
-		ctype value {}; \
-		method(name, index, &value); \
-		return value; \
+#define VESK_FIND_VALUE(method, ctype)                                                             \
+	ctype BMessage::method(const char* name, int32 index) const                                    \
+	{                                                                                              \
+		ctype value {};                                                                            \
+		method(name, index, &value);                                                               \
+		return value;                                                                              \
 	}
 
 VESK_FIND_VALUE(FindRect, BRect)
@@ -1305,11 +1314,11 @@ BMessage::GetString(const char* name, const char* defaultValue) const
 	return FindString(name, 0, &string) == B_OK ? string : defaultValue;
 }
 
-#define VESK_GET_VALUE(method, ctype, finder) \
-	ctype BMessage::method(const char* name, ctype defaultValue) const \
-	{ \
-		ctype value; \
-		return finder(name, 0, &value) == B_OK ? value : defaultValue; \
+#define VESK_GET_VALUE(method, ctype, finder)                                                      \
+	ctype BMessage::method(const char* name, ctype defaultValue) const                             \
+	{                                                                                              \
+		ctype value;                                                                               \
+		return finder(name, 0, &value) == B_OK ? value : defaultValue;                             \
 	}
 
 VESK_GET_VALUE(GetInt32, int32, FindInt32)
@@ -1362,8 +1371,8 @@ BMessage::_PrintTo(int indent) const
 				case B_INT32_TYPE: {
 					int32 number;
 					std::memcpy(&number, data, 4);
-					std::printf("%" PRId32 " (0x%" PRIx32 ")\n", number,
-						static_cast<uint32>(number));
+					std::printf(
+						"%" PRId32 " (0x%" PRIx32 ")\n", number, static_cast<uint32>(number));
 					break;
 				}
 				case B_INT64_TYPE: {
@@ -1396,8 +1405,8 @@ BMessage::_PrintTo(int indent) const
 				case B_RECT_TYPE: {
 					BRect rect;
 					std::memcpy(&rect, data, sizeof(rect));
-					std::printf("BRect(%.1f, %.1f, %.1f, %.1f)\n", rect.left, rect.top,
-						rect.right, rect.bottom);
+					std::printf("BRect(%.1f, %.1f, %.1f, %.1f)\n", rect.left, rect.top, rect.right,
+						rect.bottom);
 					break;
 				}
 				case B_POINT_TYPE: {
@@ -1409,8 +1418,8 @@ BMessage::_PrintTo(int indent) const
 				case B_MESSAGE_TYPE: {
 					BMessage nested;
 					std::printf("\n");
-					if (nested.Unflatten(static_cast<const char*>(data),
-							static_cast<ssize_t>(value.size()))
+					if (nested.Unflatten(
+							static_cast<const char*>(data), static_cast<ssize_t>(value.size()))
 						== B_OK)
 						nested._PrintTo(indent + 2);
 					break;

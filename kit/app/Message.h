@@ -1,9 +1,9 @@
 #ifndef _MESSAGE_H
 #define _MESSAGE_H
 
-// A message: a `what` code and named, typed fields. Each name holds one type and one or more values,
-// kept in the order they were added. A Find of a missing field fails with B_NAME_NOT_FOUND and
-// leaves the out value 0, false, an invalid rect, or NULL, which callers may rely on.
+// A message: a `what` code and named, typed fields. Each name holds one type and one or more
+// values, kept in the order they were added. A Find of a missing field fails with B_NAME_NOT_FOUND
+// and leaves the out value 0, false, an invalid rect, or NULL, which callers may rely on.
 
 #include <AppDefs.h>
 #include <Messenger.h>
@@ -12,7 +12,6 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
-
 #include <memory>
 #include <vector>
 
@@ -64,24 +63,51 @@ public:
 	int32 CountNames(type_code type) const;
 	bool IsEmpty() const;
 	bool IsSystem() const;
-	bool IsReply() const { return fIsReply; }
+
+	bool
+	IsReply() const
+	{
+		return fIsReply;
+	}
+
 	void PrintToStream() const;
 	status_t Rename(const char* oldName, const char* newName);
 
 	// Delivery.
-	bool WasDelivered() const { return fWasDelivered; }
+	bool
+	WasDelivered() const
+	{
+		return fWasDelivered;
+	}
+
 	bool IsSourceWaiting() const;
-	bool IsSourceRemote() const { return false; }
+
+	bool
+	IsSourceRemote() const
+	{
+		return false;
+	}
+
 	BMessenger ReturnAddress() const;
+
 	// The message this one answers, or NULL.
-	const BMessage* Previous() const { return fPrevious.get(); }
-	bool WasDropped() const { return false; }
+	const BMessage*
+	Previous() const
+	{
+		return fPrevious.get();
+	}
+
+	bool
+	WasDropped() const
+	{
+		return false;
+	}
 
 	// Answers the sender: the thread waiting in a synchronous send, else the reply target named
 	// when it was sent, else the application. B_DUPLICATE_REPLY when already answered.
 	status_t SendReply(uint32 command, BHandler* replyTo = NULL);
-	status_t SendReply(BMessage* reply, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	status_t SendReply(
+		BMessage* reply, BHandler* replyTo = NULL, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(uint32 command, BMessage* replyToReply);
 	status_t SendReply(BMessage* reply, BMessage* replyToReply,
@@ -173,10 +199,9 @@ public:
 	status_t FindMessage(const char* name, BMessage* message) const;
 	status_t FindMessage(const char* name, int32 index, BMessage* message) const;
 	// B_ANY_TYPE matches a field of any type.
-	status_t FindData(const char* name, type_code type, const void** data,
-		ssize_t* numBytes) const;
-	status_t FindData(const char* name, type_code type, int32 index, const void** data,
-		ssize_t* numBytes) const;
+	status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
+	status_t FindData(
+		const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const;
 
 	// Replacing a value that exists; B_BAD_INDEX past the last one.
 	status_t ReplaceRect(const char* name, BRect rect);
@@ -208,8 +233,8 @@ public:
 	status_t ReplaceMessage(const char* name, const BMessage* message);
 	status_t ReplaceMessage(const char* name, int32 index, const BMessage* message);
 	status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
-	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
-		ssize_t numBytes);
+	status_t ReplaceData(
+		const char* name, type_code type, int32 index, const void* data, ssize_t numBytes);
 
 	// Presence.
 	bool HasData(const char* name, type_code type = B_ANY_TYPE, int32 index = 0) const;
@@ -253,19 +278,19 @@ private:
 
 	Field* _FindField(const char* name);
 	const Field* _FindField(const char* name) const;
-	status_t _AddValue(const char* name, type_code type, const void* data, size_t size,
-		bool fixedSize);
-	status_t _FindValue(const char* name, type_code type, int32 index, const void** data,
-		size_t* size) const;
-	status_t _ReplaceValue(const char* name, type_code type, int32 index, const void* data,
-		size_t size);
+	status_t _AddValue(
+		const char* name, type_code type, const void* data, size_t size, bool fixedSize);
+	status_t _FindValue(
+		const char* name, type_code type, int32 index, const void** data, size_t* size) const;
+	status_t _ReplaceValue(
+		const char* name, type_code type, int32 index, const void* data, size_t size);
 	template <typename T>
 	status_t _FindFixed(const char* name, type_code type, int32 index, T* value) const;
 	void _CopyDelivery(const BMessage& other);
 	std::shared_ptr<BPrivate::ReplyObligation> _Obligation() const;
 	void _ClearDelivery();
-	status_t _SendReplyTo(BMessage* reply, const BMessenger& target, BMessage* replyToReply,
-		bigtime_t replyTimeout);
+	status_t _SendReplyTo(
+		BMessage* reply, const BMessenger& target, BMessage* replyToReply, bigtime_t replyTimeout);
 	void _PrintTo(int indent) const;
 
 	std::vector<Field> fFields;

@@ -1,6 +1,5 @@
-#include <MessageFilter.h>
-
 #include <Message.h>
+#include <MessageFilter.h>
 
 BMessageFilter::BMessageFilter(uint32 what, filter_hook func) :
 	fFiltersAny(false),
@@ -22,8 +21,8 @@ BMessageFilter::BMessageFilter(message_delivery delivery, message_source source,
 {
 }
 
-BMessageFilter::BMessageFilter(message_delivery delivery, message_source source, uint32 what,
-	filter_hook func) :
+BMessageFilter::BMessageFilter(
+	message_delivery delivery, message_source source, uint32 what, filter_hook func) :
 	fFiltersAny(false),
 	fWhat(what),
 	fDelivery(delivery),

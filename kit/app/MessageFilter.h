@@ -13,8 +13,7 @@ class BMessageFilter;
 
 enum filter_result { B_SKIP_MESSAGE, B_DISPATCH_MESSAGE };
 
-typedef filter_result (*filter_hook)(BMessage* message, BHandler** target,
-	BMessageFilter* filter);
+typedef filter_result (*filter_hook)(BMessage* message, BHandler** target, BMessageFilter* filter);
 
 enum message_delivery { B_ANY_DELIVERY, B_DROPPED_DELIVERY, B_PROGRAMMED_DELIVERY };
 
@@ -24,8 +23,8 @@ class BMessageFilter {
 public:
 	BMessageFilter(uint32 what, filter_hook func = NULL);
 	BMessageFilter(message_delivery delivery, message_source source, filter_hook func = NULL);
-	BMessageFilter(message_delivery delivery, message_source source, uint32 what,
-		filter_hook func = NULL);
+	BMessageFilter(
+		message_delivery delivery, message_source source, uint32 what, filter_hook func = NULL);
 	BMessageFilter(const BMessageFilter& filter);
 	BMessageFilter(const BMessageFilter* filter);
 	virtual ~BMessageFilter();
@@ -36,17 +35,51 @@ public:
 	// the same looper retargets the message; setting it to NULL drops it.
 	virtual filter_result Filter(BMessage* message, BHandler** target);
 
-	message_delivery MessageDelivery() const { return fDelivery; }
-	message_source MessageSource() const { return fSource; }
-	uint32 Command() const { return fWhat; }
-	bool FiltersAnyCommand() const { return fFiltersAny; }
-	BLooper* Looper() const { return fLooper; }
+	message_delivery
+	MessageDelivery() const
+	{
+		return fDelivery;
+	}
+
+	message_source
+	MessageSource() const
+	{
+		return fSource;
+	}
+
+	uint32
+	Command() const
+	{
+		return fWhat;
+	}
+
+	bool
+	FiltersAnyCommand() const
+	{
+		return fFiltersAny;
+	}
+
+	BLooper*
+	Looper() const
+	{
+		return fLooper;
+	}
 
 	// Kit use: whether this filter applies to the message, and running it.
 	bool _Matches(const BMessage* message) const;
 	filter_result _Run(BMessage* message, BHandler** target);
-	void _SetLooper(BLooper* looper) { fLooper = looper; }
-	filter_hook FilterFunction() const { return fHook; }
+
+	void
+	_SetLooper(BLooper* looper)
+	{
+		fLooper = looper;
+	}
+
+	filter_hook
+	FilterFunction() const
+	{
+		return fHook;
+	}
 
 private:
 	bool fFiltersAny;

@@ -4,7 +4,6 @@
 // Kit-internal access to a message's delivery state, and the rendezvous of a synchronous send.
 
 #include <Message.h>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,7 +35,11 @@ private:
 // Held by every copy of a message the sender waits for; when the last copy goes unanswered the
 // sender gets B_NO_REPLY instead of waiting in vain.
 struct ReplyObligation {
-	explicit ReplyObligation(std::shared_ptr<ReplySlot> slot) : fSlot(std::move(slot)) {}
+	explicit ReplyObligation(std::shared_ptr<ReplySlot> slot) :
+		fSlot(std::move(slot))
+	{
+	}
+
 	~ReplyObligation();
 
 	std::shared_ptr<ReplySlot> fSlot;
@@ -45,7 +48,8 @@ struct ReplyObligation {
 class MessageAccess {
 public:
 	// The copy the kit queues: it keeps a waiting sender waiting, as the original did.
-	static BMessage* CopyForDelivery(const BMessage* original)
+	static BMessage*
+	CopyForDelivery(const BMessage* original)
 	{
 		BMessage* copy = new BMessage(*original);
 		copy->fObligation = original->_Obligation();
@@ -53,9 +57,14 @@ public:
 		return copy;
 	}
 
-	static int32 TargetToken(const BMessage* message) { return message->fTargetToken; }
+	static int32
+	TargetToken(const BMessage* message)
+	{
+		return message->fTargetToken;
+	}
 
-	static void SetDelivery(BMessage* message, int32 targetToken, const BMessenger* replyTo)
+	static void
+	SetDelivery(BMessage* message, int32 targetToken, const BMessenger* replyTo)
 	{
 		message->fTargetToken = targetToken;
 		message->fWasDelivered = true;
@@ -64,7 +73,8 @@ public:
 	}
 
 	// Makes the message one whose sender waits on slot; the reply goes nowhere else.
-	static void SetWaiting(BMessage* message, std::shared_ptr<ReplySlot> slot)
+	static void
+	SetWaiting(BMessage* message, std::shared_ptr<ReplySlot> slot)
 	{
 		message->fObligation = std::make_shared<ReplyObligation>(std::move(slot));
 		message->fWeakObligation.reset();
@@ -72,7 +82,8 @@ public:
 		message->fReplyTarget = BMessenger();
 	}
 
-	static void Retarget(BMessage* message, int32 targetToken)
+	static void
+	Retarget(BMessage* message, int32 targetToken)
 	{
 		message->fTargetToken = targetToken;
 	}

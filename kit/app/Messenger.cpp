@@ -1,10 +1,9 @@
-#include <Messenger.h>
-
 #include <Handler.h>
 #include <Looper.h>
 #include <LooperPort.h>
 #include <Message.h>
 #include <MessagePrivate.h>
+#include <Messenger.h>
 
 using BPrivate::kNoToken;
 using BPrivate::kPreferredHandlerToken;
@@ -176,8 +175,8 @@ BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t) const
 	BMessenger replyMessenger;
 	if (replyTo != NULL)
 		replyMessenger = BMessenger(replyTo);
-	return deliver(fLooperToken, fHandlerToken, message,
-		replyTo != NULL ? &replyMessenger : NULL, nullptr);
+	return deliver(
+		fLooperToken, fHandlerToken, message, replyTo != NULL ? &replyMessenger : NULL, nullptr);
 }
 
 status_t
@@ -194,8 +193,7 @@ BMessenger::SendMessage(uint32 command, BMessage* reply) const
 }
 
 status_t
-BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t,
-	bigtime_t replyTimeout) const
+BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t, bigtime_t replyTimeout) const
 {
 	if (message == NULL || reply == NULL)
 		return B_BAD_VALUE;
@@ -210,7 +208,8 @@ BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t,
 	bigtime_t deadline = B_INFINITE_TIMEOUT;
 	if (replyTimeout != B_INFINITE_TIMEOUT) {
 		bigtime_t now = system_time();
-		deadline = replyTimeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT
+		deadline = replyTimeout > B_INFINITE_TIMEOUT - now
+			? B_INFINITE_TIMEOUT
 			: now + (replyTimeout > 0 ? replyTimeout : 0);
 	}
 	auto slot = std::make_shared<BPrivate::ReplySlot>();

@@ -24,7 +24,13 @@ public:
 
 	BMessenger& operator=(const BMessenger& other);
 	bool operator==(const BMessenger& other) const;
-	bool operator!=(const BMessenger& other) const { return !(*this == other); }
+
+	bool
+	operator!=(const BMessenger& other) const
+	{
+		return !(*this == other);
+	}
+
 	bool operator<(const BMessenger& other) const;
 
 	bool IsTargetLocal() const;
@@ -33,15 +39,20 @@ public:
 	bool LockTarget() const;
 	status_t LockTargetWithTimeout(bigtime_t timeout) const;
 	bool IsValid() const;
-	team_id Team() const { return fTeam; }
+
+	team_id
+	Team() const
+	{
+		return fTeam;
+	}
 
 	// Queues a copy of the message; replies go to replyTo (or to the application when NULL).
 	// Never blocks: the timeout is kept for callers of the platform's interface.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
-	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
-	status_t SendMessage(BMessage* message, BMessenger replyTo,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	status_t SendMessage(
+		BMessage* message, BHandler* replyTo = NULL, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	status_t SendMessage(
+		BMessage* message, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 
 	// Sends and waits for the answer. B_TIMED_OUT when none came in replyTimeout; a reply of what
 	// B_NO_REPLY when the target deleted the message unanswered. Sending synchronously to the
@@ -52,8 +63,18 @@ public:
 		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
 	// Tokens, for the flattened form of a message.
-	int32 _LooperToken() const { return fLooperToken; }
-	int32 _HandlerToken() const { return fHandlerToken; }
+	int32
+	_LooperToken() const
+	{
+		return fLooperToken;
+	}
+
+	int32
+	_HandlerToken() const
+	{
+		return fHandlerToken;
+	}
+
 	void _SetTo(int32 looperToken, int32 handlerToken, team_id team);
 
 private:

@@ -1,12 +1,10 @@
-#include <Roster.h>
-
 #include <AppDefs.h>
 #include <Looper.h>
 #include <LooperPort.h>
 #include <Message.h>
 #include <MessagePrivate.h>
+#include <Roster.h>
 #include <RosterPrivate.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -49,7 +47,7 @@ checked_url(const char* url)
 	std::string text(url);
 	if (strncasecmp(url, "www.", 4) == 0)
 		return "http://" + text;
-	const char* schemes[] = {"http://", "https://", "ftp://", "mailto:"};
+	const char* schemes[] = { "http://", "https://", "ftp://", "mailto:" };
 	for (const char* scheme : schemes) {
 		if (strncasecmp(url, scheme, std::strlen(scheme)) == 0)
 			return text;
@@ -62,8 +60,7 @@ reap(void* data)
 {
 	pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(data));
 	int status;
-	while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-	}
+	while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
 	return B_OK;
 }
 
@@ -75,8 +72,8 @@ open_url(const std::string& url, team_id* team)
 		std::lock_guard<std::mutex> guard(sOpenerLock);
 		opener = sOpener;
 	}
-	std::vector<char*> argv = {const_cast<char*>(opener.c_str()),
-		const_cast<char*>(url.c_str()), NULL};
+	std::vector<char*> argv = { const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()),
+		NULL };
 	pid_t pid;
 	int error = posix_spawnp(&pid, opener.c_str(), NULL, NULL, argv.data(), environ);
 	if (error != 0)

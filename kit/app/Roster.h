@@ -27,10 +27,10 @@ public:
 	// "www." gets "http://") opened by the desktop's default browser. For the signature of a
 	// running application the arguments arrive there as B_ARGV_RECEIVED and the result is
 	// B_ALREADY_RUNNING.
-	status_t Launch(const char* mimeType, int argc, const char* const* args,
-		team_id* appTeam = NULL) const;
-	status_t Launch(const char* mimeType, BMessage* initialMessage = NULL,
-		team_id* appTeam = NULL) const;
+	status_t Launch(
+		const char* mimeType, int argc, const char* const* args, team_id* appTeam = NULL) const;
+	status_t Launch(
+		const char* mimeType, BMessage* initialMessage = NULL, team_id* appTeam = NULL) const;
 };
 
 extern const BRoster* be_roster;

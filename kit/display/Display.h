@@ -14,7 +14,6 @@
 #include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,8 +84,8 @@ public:
 	void FillEllipse(BRect rect, rgb_color color, PaintMode mode);
 	void StrokeEllipse(BRect rect, rgb_color color, float penSize, PaintMode mode);
 	void FillRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color, PaintMode mode);
-	void StrokeRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color,
-		float penSize, PaintMode mode);
+	void StrokeRoundRect(
+		BRect rect, float xRadius, float yRadius, rgb_color color, float penSize, PaintMode mode);
 	void FillPolygon(const BPoint* points, int32 count, rgb_color color, PaintMode mode);
 	void StrokePolygon(const BPoint* points, int32 count, bool closed, rgb_color color,
 		float penSize, PaintMode mode);
@@ -137,13 +136,11 @@ public:
 
 	// where: window coordinates; buttons: 1 primary, 2 secondary, 4 tertiary.
 	virtual void DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons,
-		uint32 modifiers, int32 clicks)
-		= 0;
+		uint32 modifiers, int32 clicks) = 0;
 	virtual void DisplayWheel(float deltaX, float deltaY, uint32 modifiers) = 0;
 	// bytes: UTF-8 of the key; key: the keyboard's scan code; rawChar: the unshifted byte.
 	virtual void DisplayKey(bool down, const std::string& bytes, int32 key, int32 rawChar,
-		uint32 modifiers, int32 repeat)
-		= 0;
+		uint32 modifiers, int32 repeat) = 0;
 	virtual void DisplayMoved(BPoint screenLeftTop) = 0;
 	// width and height in pixels.
 	virtual void DisplayResized(int32 width, int32 height) = 0;
@@ -183,8 +180,7 @@ public:
 	// test can check what a real click, key or close turns into. Each waits until the display
 	// has handled it; false when the display did not answer in time. Keys are UTF-8 or one
 	// of the kit's key bytes (B_BACKSPACE, B_ENTER, B_TAB, the arrows ...), pressed and released.
-	bool FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons,
-		uint32 modifiers);
+	bool FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers);
 	bool FeedKey(const char* bytes, uint32 modifiers);
 	// Text committed by an input method (composed characters, a pasted word from a keyboard
 	// tool).
@@ -221,8 +217,8 @@ status_t display_clipboard_set_text(const char* text, size_t length);
 status_t display_clipboard_get_text(std::string* text);
 
 // Reads an image file as 0xAARRGGBB pixels, row by row.
-status_t display_read_image(const char* path, int32* width, int32* height,
-	std::vector<uint32>* pixels);
+status_t display_read_image(
+	const char* path, int32* width, int32* height, std::vector<uint32>* pixels);
 
 } // namespace BPrivate
 

@@ -5,7 +5,6 @@
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
-
 #include <memory>
 
 namespace BPrivate {
@@ -22,7 +21,6 @@ struct FontCache {
 
 thread_local FontCache tCache;
 
-
 bool
 same_description(const FontDescription& a, const FontDescription& b)
 {
@@ -30,7 +28,6 @@ same_description(const FontDescription& a, const FontDescription& b)
 		&& a.underline == b.underline && a.strikeOut == b.strikeOut && a.family == b.family
 		&& a.style == b.style;
 }
-
 
 FontCache&
 cached(const FontDescription& description)
@@ -47,7 +44,6 @@ cached(const FontDescription& description)
 
 } // namespace
 
-
 QFont
 qt_font(const FontDescription& description)
 {
@@ -63,7 +59,6 @@ qt_font(const FontDescription& description)
 	return font;
 }
 
-
 FontExtent
 font_extent(const FontDescription& description)
 {
@@ -75,7 +70,6 @@ font_extent(const FontDescription& description)
 	return extent;
 }
 
-
 float
 font_string_width(const FontDescription& description, const char* text, int32 length)
 {
@@ -84,7 +78,6 @@ font_string_width(const FontDescription& description, const char* text, int32 le
 	FontCache& cache = cached(description);
 	return cache.metrics->horizontalAdvance(QString::fromUtf8(text, length));
 }
-
 
 bool
 font_family_available(const char* family)

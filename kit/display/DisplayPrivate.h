@@ -5,10 +5,10 @@
 
 #include "Display.h"
 
+#include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
-#include <QtCore/QRect>
 
 class QGuiApplication;
 

@@ -9,14 +9,13 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
-#include <sys/syscall.h>
 
 namespace BPrivate {
 
@@ -32,7 +31,7 @@ std::thread::id sDisplayThread;
 // QGuiApplication keeps references to these for its whole life.
 int sArgumentCount = 1;
 char sProgramName[] = "vesk";
-char* sArguments[] = {sProgramName, nullptr};
+char* sArguments[] = { sProgramName, nullptr };
 
 std::mutex sScreenLock;
 BRect sScreenFrame(0, 0, 1023, 767);
@@ -49,13 +48,11 @@ const char* const kFontFiles[] = {
 	"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
 };
 
-
 bool
 is_main_thread()
 {
 	return syscall(SYS_gettid) == getpid();
 }
-
 
 void
 update_screen_frame()
@@ -67,7 +64,6 @@ update_screen_frame()
 	std::lock_guard<std::mutex> guard(sScreenLock);
 	sScreenFrame = BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom());
 }
-
 
 QGuiApplication*
 create_application()
@@ -95,7 +91,6 @@ create_application()
 	return application;
 }
 
-
 // At exit the display's own thread leaves its loop before the libraries go away.
 void
 stop_own_thread()
@@ -108,20 +103,17 @@ stop_own_thread()
 
 } // namespace
 
-
 QGuiApplication*
 display_application()
 {
 	return sApplication;
 }
 
-
 bool
 display_is_display_thread()
 {
 	return sApplication != nullptr && std::this_thread::get_id() == sDisplayThread;
 }
-
 
 void
 display_start()
@@ -154,7 +146,6 @@ display_start()
 	atexit(stop_own_thread);
 }
 
-
 bool
 display_started()
 {
@@ -162,22 +153,19 @@ display_started()
 	return sApplication != nullptr;
 }
 
-
 bool
 display_wait_started(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> guard(sLock);
-	return sCondition.wait_for(guard, std::chrono::microseconds(timeout),
-		[] { return sApplication != nullptr; });
+	return sCondition.wait_for(
+		guard, std::chrono::microseconds(timeout), [] { return sApplication != nullptr; });
 }
-
 
 bool
 display_on_main_thread()
 {
 	return is_main_thread();
 }
-
 
 void
 display_run()
@@ -197,7 +185,6 @@ display_run()
 	sStopRequested = false;
 }
 
-
 void
 display_stop()
 {
@@ -211,7 +198,6 @@ display_stop()
 	}
 	sCondition.notify_all();
 }
-
 
 bool
 display_sync(void (*function)(void*), void* data, bigtime_t timeout)
@@ -228,8 +214,9 @@ display_sync(void (*function)(void*), void* data, bigtime_t timeout)
 	struct State {
 		std::mutex lock;
 		std::condition_variable done;
-		std::atomic<int> phase{0};
+		std::atomic<int> phase { 0 };
 	};
+
 	auto state = std::make_shared<State>();
 	QMetaObject::invokeMethod(
 		sApplication,
@@ -247,8 +234,8 @@ display_sync(void (*function)(void*), void* data, bigtime_t timeout)
 		Qt::QueuedConnection);
 
 	std::unique_lock<std::mutex> guard(state->lock);
-	if (state->done.wait_for(guard, std::chrono::microseconds(timeout),
-			[&] { return state->phase == 2; }))
+	if (state->done.wait_for(
+			guard, std::chrono::microseconds(timeout), [&] { return state->phase == 2; }))
 		return true;
 	int expected = 0;
 	if (state->phase.compare_exchange_strong(expected, 3))
@@ -258,14 +245,12 @@ display_sync(void (*function)(void*), void* data, bigtime_t timeout)
 	return true;
 }
 
-
 BRect
 display_screen_frame()
 {
 	std::lock_guard<std::mutex> guard(sScreenLock);
 	return sScreenFrame;
 }
-
 
 status_t
 display_clipboard_set_text(const char* text, size_t length)
@@ -287,16 +272,17 @@ display_clipboard_set_text(const char* text, size_t length)
 	return B_OK;
 }
 
-
 status_t
 display_clipboard_get_text(std::string* text)
 {
 	if (text == nullptr)
 		return B_BAD_VALUE;
+
 	struct Query {
 		std::string text;
 		bool answered = false;
 	} query;
+
 	bool ran = display_sync(
 		[](void* data) {
 			Query* query = static_cast<Query*>(data);
@@ -314,7 +300,6 @@ display_clipboard_get_text(std::string* text)
 	*text = sLocalClipboard;
 	return B_OK;
 }
-
 
 status_t
 display_read_image(const char* path, int32* width, int32* height, std::vector<uint32>* pixels)

@@ -5,7 +5,6 @@
 #include "DisplayPrivate.h"
 
 #include <InterfaceDefs.h>
-
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -17,7 +16,6 @@
 #include <QtGui/QRegion>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWheelEvent>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -41,14 +39,15 @@ struct DisplayWindow::Data {
 	QImage front;
 	QRegion damage;
 	std::shared_ptr<DisplayListener> listener;
-	std::atomic<bool> repaintQueued{false};
+	std::atomic<bool> repaintQueued { false };
 
 	// Display thread only.
 	NativeWindow* window = nullptr;
 	DisplayWindowLook look;
 	QRect requested;
 
-	std::shared_ptr<DisplayListener> Listener()
+	std::shared_ptr<DisplayListener>
+	Listener()
 	{
 		std::lock_guard<std::mutex> guard(lock);
 		return listener;
@@ -72,7 +71,6 @@ kit_modifiers(Qt::KeyboardModifiers modifiers)
 	return result;
 }
 
-
 uint32
 kit_buttons(Qt::MouseButtons buttons)
 {
@@ -85,7 +83,6 @@ kit_buttons(Qt::MouseButtons buttons)
 		result |= B_TERTIARY_MOUSE_BUTTON;
 	return result;
 }
-
 
 // The byte a key without a character types, or 0.
 int32
@@ -129,7 +126,6 @@ special_key_byte(int key)
 	}
 }
 
-
 // "On all workspaces" is a hint to an X window manager (_NET_WM_DESKTOP = all); elsewhere, and
 // without a window manager, it means nothing and nothing is done.
 void
@@ -141,8 +137,8 @@ set_all_workspaces(QWindow* window, bool all)
 		return;
 	xcb_connection_t* connection = x11->connection();
 	static const char kName[] = "_NET_WM_DESKTOP";
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
-		xcb_intern_atom(connection, 0, sizeof(kName) - 1, kName), nullptr);
+	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+		connection, xcb_intern_atom(connection, 0, sizeof(kName) - 1, kName), nullptr);
 	if (reply == nullptr)
 		return;
 	xcb_atom_t atom = reply->atom;
@@ -150,8 +146,8 @@ set_all_workspaces(QWindow* window, bool all)
 	xcb_window_t id = static_cast<xcb_window_t>(window->winId());
 	uint32_t desktop = all ? 0xffffffffu : 0;
 	// Before the window is mapped the property is read; afterwards the manager wants a message.
-	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_CARDINAL, 32, 1,
-		&desktop);
+	xcb_change_property(
+		connection, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
 	xcb_client_message_event_t event = {};
 	event.response_type = XCB_CLIENT_MESSAGE;
 	event.format = 32;
@@ -174,7 +170,6 @@ set_all_workspaces(QWindow* window, bool all)
 
 } // namespace
 
-
 class NativeWindow : public QRasterWindow {
 public:
 	explicit NativeWindow(DisplayWindow::Data* data) :
@@ -182,7 +177,8 @@ public:
 	{
 	}
 
-	void ApplyLook(const DisplayWindowLook& look)
+	void
+	ApplyLook(const DisplayWindowLook& look)
 	{
 		Qt::WindowFlags flags = look.modal ? Qt::Dialog : (look.floating ? Qt::Tool : Qt::Window);
 		if (!look.bordered || !look.titled)
@@ -205,14 +201,16 @@ public:
 		}
 	}
 
-	void SetSizeLimits(QSize minimum, QSize maximum)
+	void
+	SetSizeLimits(QSize minimum, QSize maximum)
 	{
 		fMinimum = minimum;
 		fMaximum = maximum;
 		ApplySizeLimits();
 	}
 
-	void ApplySizeLimits()
+	void
+	ApplySizeLimits()
 	{
 		if (!fData->look.resizable) {
 			QSize size = fData->requested.size();
@@ -225,7 +223,8 @@ public:
 	}
 
 protected:
-	void paintEvent(QPaintEvent* event) override
+	void
+	paintEvent(QPaintEvent* event) override
 	{
 		QPainter painter(this);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -235,14 +234,14 @@ protected:
 			painter.drawImage(rect, fData->front, rect);
 	}
 
-	void mousePressEvent(QMouseEvent* event) override
+	void
+	mousePressEvent(QMouseEvent* event) override
 	{
 		auto now = std::chrono::steady_clock::now();
 		QPointF where = event->position();
 		int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
 		int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-		if (event->button() == fLastButton
-			&& now - fLastPress < std::chrono::milliseconds(interval)
+		if (event->button() == fLastButton && now - fLastPress < std::chrono::milliseconds(interval)
 			&& (where - fLastWhere).manhattanLength() <= distance)
 			fClicks++;
 		else
@@ -253,40 +252,63 @@ protected:
 		Mouse(DisplayListener::kMouseDown, event);
 	}
 
-	void mouseReleaseEvent(QMouseEvent* event) override { Mouse(DisplayListener::kMouseUp, event); }
+	void
+	mouseReleaseEvent(QMouseEvent* event) override
+	{
+		Mouse(DisplayListener::kMouseUp, event);
+	}
 
-	void mouseMoveEvent(QMouseEvent* event) override { Mouse(DisplayListener::kMouseMoved, event); }
+	void
+	mouseMoveEvent(QMouseEvent* event) override
+	{
+		Mouse(DisplayListener::kMouseMoved, event);
+	}
 
 	// Counted in mousePressEvent; the second press already came as a press.
-	void mouseDoubleClickEvent(QMouseEvent*) override {}
+	void
+	mouseDoubleClickEvent(QMouseEvent*) override
+	{
+	}
 
-	void wheelEvent(QWheelEvent* event) override
+	void
+	wheelEvent(QWheelEvent* event) override
 	{
 		// Positive deltas scroll down and right, as a wheel message has them.
 		QPoint angle = event->angleDelta();
 		if (auto listener = fData->Listener()) {
-			listener->DisplayWheel(-angle.x() / 120.0f, -angle.y() / 120.0f,
-				kit_modifiers(event->modifiers()));
+			listener->DisplayWheel(
+				-angle.x() / 120.0f, -angle.y() / 120.0f, kit_modifiers(event->modifiers()));
 		}
 	}
 
-	void keyPressEvent(QKeyEvent* event) override { Key(true, event); }
+	void
+	keyPressEvent(QKeyEvent* event) override
+	{
+		Key(true, event);
+	}
 
-	void keyReleaseEvent(QKeyEvent* event) override { Key(false, event); }
+	void
+	keyReleaseEvent(QKeyEvent* event) override
+	{
+		Key(false, event);
+	}
 
-	void focusInEvent(QFocusEvent*) override
+	void
+	focusInEvent(QFocusEvent*) override
 	{
 		if (auto listener = fData->Listener())
 			listener->DisplayActivated(true);
 	}
 
-	void focusOutEvent(QFocusEvent*) override
+	void
+	focusOutEvent(QFocusEvent*) override
 	{
 		if (auto listener = fData->Listener())
 			listener->DisplayActivated(false);
 	}
 
-	void moveEvent(QMoveEvent*) override
+	void
+	moveEvent(QMoveEvent*) override
 	{
 		QRect now = geometry();
 		if (now.topLeft() == fData->requested.topLeft())
@@ -296,7 +318,8 @@ protected:
 			listener->DisplayMoved(BPoint(now.left(), now.top()));
 	}
 
-	void resizeEvent(QResizeEvent*) override
+	void
+	resizeEvent(QResizeEvent*) override
 	{
 		QRect now = geometry();
 		if (now.size() == fData->requested.size())
@@ -306,7 +329,8 @@ protected:
 			listener->DisplayResized(now.width(), now.height());
 	}
 
-	void closeEvent(QCloseEvent* event) override
+	void
+	closeEvent(QCloseEvent* event) override
 	{
 		// The kit window decides: its loop gets a quit request and may say no.
 		event->ignore();
@@ -314,7 +338,8 @@ protected:
 			listener->DisplayCloseRequested();
 	}
 
-	bool event(QEvent* event) override
+	bool
+	event(QEvent* event) override
 	{
 		switch (event->type()) {
 			case QEvent::InputMethodQuery: {
@@ -359,7 +384,8 @@ protected:
 	}
 
 private:
-	void Mouse(DisplayListener::MouseKind kind, QMouseEvent* event)
+	void
+	Mouse(DisplayListener::MouseKind kind, QMouseEvent* event)
 	{
 		auto listener = fData->Listener();
 		if (!listener)
@@ -371,7 +397,8 @@ private:
 			kit_modifiers(event->modifiers()), kind == DisplayListener::kMouseMoved ? 0 : fClicks);
 	}
 
-	void Key(bool down, QKeyEvent* event)
+	void
+	Key(bool down, QKeyEvent* event)
 	{
 		auto listener = fData->Listener();
 		if (!listener)
@@ -398,20 +425,19 @@ private:
 				raw = 'a' + (key - Qt::Key_A);
 		}
 		int32 scanCode = event->nativeScanCode() > 8 ? int32(event->nativeScanCode() - 8) : 0;
-		listener->DisplayKey(down, bytes, scanCode, raw, modifiers,
-			event->isAutoRepeat() ? event->count() : 0);
+		listener->DisplayKey(
+			down, bytes, scanCode, raw, modifiers, event->isAutoRepeat() ? event->count() : 0);
 	}
 
 	DisplayWindow::Data* fData;
 	bool fAllWorkspaces = false;
-	QSize fMinimum{1, 1};
-	QSize fMaximum{kMaxWindowSize, kMaxWindowSize};
+	QSize fMinimum { 1, 1 };
+	QSize fMaximum { kMaxWindowSize, kMaxWindowSize };
 	std::chrono::steady_clock::time_point fLastPress;
 	QPointF fLastWhere;
 	Qt::MouseButton fLastButton = Qt::NoButton;
 	int fClicks = 0;
 };
-
 
 namespace {
 
@@ -429,7 +455,6 @@ on_display(const std::shared_ptr<DisplayWindow::Data>& data, Function function)
 		Qt::QueuedConnection);
 }
 
-
 QRect
 qt_frame(BRect frame)
 {
@@ -438,7 +463,6 @@ qt_frame(BRect frame)
 }
 
 } // namespace
-
 
 DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 	const DisplayWindowLook& look, const char* title, BRect frame) :
@@ -462,7 +486,6 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 		Qt::QueuedConnection);
 }
 
-
 DisplayWindow::~DisplayWindow()
 {
 	{
@@ -479,14 +502,12 @@ DisplayWindow::~DisplayWindow()
 		Qt::QueuedConnection);
 }
 
-
 void
 DisplayWindow::SetTitle(const char* title)
 {
 	QString name = QString::fromUtf8(title != nullptr ? title : "");
 	on_display(fData, [name](NativeWindow* window) { window->setTitle(name); });
 }
-
 
 void
 DisplayWindow::SetLook(const DisplayWindowLook& look)
@@ -501,7 +522,6 @@ DisplayWindow::SetLook(const DisplayWindowLook& look)
 	});
 }
 
-
 void
 DisplayWindow::SetFrame(BRect frame)
 {
@@ -514,7 +534,6 @@ DisplayWindow::SetFrame(BRect frame)
 	});
 }
 
-
 void
 DisplayWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
 {
@@ -523,11 +542,9 @@ DisplayWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, fl
 	};
 	QSize minimum(clamp(minWidth), clamp(minHeight));
 	QSize maximum(clamp(maxWidth), clamp(maxHeight));
-	on_display(fData, [minimum, maximum](NativeWindow* window) {
-		window->SetSizeLimits(minimum, maximum);
-	});
+	on_display(fData,
+		[minimum, maximum](NativeWindow* window) { window->SetSizeLimits(minimum, maximum); });
 }
-
 
 void
 DisplayWindow::Show()
@@ -535,13 +552,11 @@ DisplayWindow::Show()
 	on_display(fData, [](NativeWindow* window) { window->show(); });
 }
 
-
 void
 DisplayWindow::Hide()
 {
 	on_display(fData, [](NativeWindow* window) { window->hide(); });
 }
-
 
 void
 DisplayWindow::Minimize(bool minimize)
@@ -554,7 +569,6 @@ DisplayWindow::Minimize(bool minimize)
 	});
 }
 
-
 void
 DisplayWindow::Activate()
 {
@@ -563,7 +577,6 @@ DisplayWindow::Activate()
 		window->requestActivate();
 	});
 }
-
 
 void
 DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
@@ -610,7 +623,6 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 
 } // namespace BPrivate
 
-
 namespace BPrivate {
 
 namespace {
@@ -619,11 +631,9 @@ namespace {
 bool
 sync_call(const std::function<void()>& function)
 {
-	return display_sync(
-		[](void* data) { (*static_cast<const std::function<void()>*>(data))(); },
+	return display_sync([](void* data) { (*static_cast<const std::function<void()>*>(data))(); },
 		const_cast<std::function<void()>*>(&function), 5000000);
 }
-
 
 Qt::KeyboardModifiers
 qt_modifiers(uint32 modifiers)
@@ -640,7 +650,6 @@ qt_modifiers(uint32 modifiers)
 	return result;
 }
 
-
 Qt::MouseButtons
 qt_buttons(uint32 buttons)
 {
@@ -653,7 +662,6 @@ qt_buttons(uint32 buttons)
 		result |= Qt::MiddleButton;
 	return result;
 }
-
 
 int
 qt_key(const std::string& bytes)
@@ -702,10 +710,9 @@ qt_key(const std::string& bytes)
 
 } // namespace
 
-
 bool
-DisplayWindow::FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons,
-	uint32 modifiers)
+DisplayWindow::FeedMouse(
+	DisplayListener::MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers)
 {
 	auto data = fData;
 	return sync_call([data, kind, where, buttons, modifiers] {
@@ -719,9 +726,9 @@ DisplayWindow::FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 b
 			type = kind == DisplayListener::kMouseDown ? QEvent::MouseButtonPress
 													   : QEvent::MouseButtonRelease;
 			Qt::MouseButtons pressed = qt_buttons(buttons);
-			button = pressed & Qt::RightButton	  ? Qt::RightButton
-				: pressed & Qt::MiddleButton ? Qt::MiddleButton
-											 : Qt::LeftButton;
+			button = pressed & Qt::RightButton ? Qt::RightButton
+				: pressed & Qt::MiddleButton   ? Qt::MiddleButton
+											   : Qt::LeftButton;
 		}
 		// A release reports the buttons still held: the one released is not among them.
 		Qt::MouseButtons held = qt_buttons(buttons);
@@ -731,7 +738,6 @@ DisplayWindow::FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 b
 		QCoreApplication::sendEvent(data->window, &event);
 	});
 }
-
 
 bool
 DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
@@ -746,8 +752,8 @@ DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
 		int key = qt_key(text);
 		QString string = QString::fromStdString(text);
 		if (key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right
-			|| key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home
-			|| key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+			|| key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
+			|| key == Qt::Key_PageUp || key == Qt::Key_PageDown)
 			string.clear();
 		QKeyEvent press(QEvent::KeyPress, key, qt_modifiers(modifiers), string);
 		QCoreApplication::sendEvent(data->window, &press);
@@ -755,7 +761,6 @@ DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
 		QCoreApplication::sendEvent(data->window, &release);
 	});
 }
-
 
 bool
 DisplayWindow::FeedInputMethod(const char* text)
@@ -773,7 +778,6 @@ DisplayWindow::FeedInputMethod(const char* text)
 	});
 }
 
-
 uint32
 DisplayWindow::ShownPixel(int32 x, int32 y) const
 {
@@ -782,7 +786,6 @@ DisplayWindow::ShownPixel(int32 x, int32 y) const
 		return 0;
 	return fData->front.pixel(x, y);
 }
-
 
 bool
 DisplayWindow::FeedResize(int32 width, int32 height)
@@ -796,7 +799,6 @@ DisplayWindow::FeedResize(int32 width, int32 height)
 		QCoreApplication::processEvents();
 	});
 }
-
 
 bool
 DisplayWindow::FeedClose()

@@ -8,7 +8,6 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
-
 #include <cmath>
 #include <vector>
 
@@ -32,13 +31,11 @@ prepare(QPainter& painter, rgb_color color, PaintMode mode, bool smooth)
 	(void)mode;
 }
 
-
 QColor
 color_for(rgb_color color, PaintMode mode)
 {
 	return qt_color(color, mode == kPaintAlpha);
 }
-
 
 QPen
 pen_for(rgb_color color, float penSize, PaintMode mode)
@@ -52,7 +49,6 @@ pen_for(rgb_color color, float penSize, PaintMode mode)
 
 } // namespace
 
-
 Painter::Painter(Surface* surface) :
 	fData(new Data)
 {
@@ -61,13 +57,11 @@ Painter::Painter(Surface* surface) :
 	fData->painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-
 Painter::~Painter()
 {
 	fData->painter.end();
 	delete fData;
 }
-
 
 void
 Painter::SetClip(const BRect* rects, int32 count)
@@ -86,7 +80,6 @@ Painter::SetClip(const BRect* rects, int32 count)
 	fData->painter.setClipping(true);
 }
 
-
 void
 Painter::ClearClip()
 {
@@ -94,7 +87,6 @@ Painter::ClearClip()
 	fData->clipped = false;
 	fData->painter.setClipping(false);
 }
-
 
 void
 Painter::FillRect(BRect rect, rgb_color color, PaintMode mode)
@@ -109,7 +101,6 @@ Painter::FillRect(BRect rect, rgb_color color, PaintMode mode)
 	fData->painter.fillRect(qt_rect(rect), color_for(color, mode));
 }
 
-
 void
 Painter::StrokeRect(BRect rect, rgb_color color, float penSize, PaintMode mode)
 {
@@ -118,21 +109,20 @@ Painter::StrokeRect(BRect rect, rgb_color color, float penSize, PaintMode mode)
 	// Edges as fills, so every corner pixel is drawn once and exactly where it belongs.
 	float pen = std::max(1.0f, std::round(penSize));
 	float inner = pen - 1;
-	FillRect(BRect(rect.left, rect.top, rect.right, std::min(rect.top + inner, rect.bottom)),
-		color, mode);
+	FillRect(BRect(rect.left, rect.top, rect.right, std::min(rect.top + inner, rect.bottom)), color,
+		mode);
 	if (rect.bottom - inner > rect.top + inner) {
 		FillRect(BRect(rect.left, rect.bottom - inner, rect.right, rect.bottom), color, mode);
 	}
 	float top = rect.top + pen;
 	float bottom = rect.bottom - pen;
 	if (top <= bottom) {
-		FillRect(BRect(rect.left, top, std::min(rect.left + inner, rect.right), bottom), color,
-			mode);
+		FillRect(
+			BRect(rect.left, top, std::min(rect.left + inner, rect.right), bottom), color, mode);
 		if (rect.right - inner > rect.left + inner)
 			FillRect(BRect(rect.right - inner, top, rect.right, bottom), color, mode);
 	}
 }
-
 
 void
 Painter::StrokeLine(BPoint from, BPoint to, rgb_color color, float penSize, PaintMode mode)
@@ -148,7 +138,6 @@ Painter::StrokeLine(BPoint from, BPoint to, rgb_color color, float penSize, Pain
 	fData->painter.drawLine(QPointF(from.x + 0.5, from.y + 0.5), QPointF(to.x + 0.5, to.y + 0.5));
 }
 
-
 void
 Painter::FillEllipse(BRect rect, rgb_color color, PaintMode mode)
 {
@@ -157,11 +146,9 @@ Painter::FillEllipse(BRect rect, rgb_color color, PaintMode mode)
 	prepare(fData->painter, color, mode, true);
 	fData->painter.setPen(Qt::NoPen);
 	fData->painter.setBrush(color_for(color, mode));
-	fData->painter.drawEllipse(
-		QRectF(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1));
+	fData->painter.drawEllipse(QRectF(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1));
 	fData->painter.setBrush(Qt::NoBrush);
 }
-
 
 void
 Painter::StrokeEllipse(BRect rect, rgb_color color, float penSize, PaintMode mode)
@@ -174,7 +161,6 @@ Painter::StrokeEllipse(BRect rect, rgb_color color, float penSize, PaintMode mod
 	fData->painter.drawEllipse(
 		QRectF(rect.left + 0.5, rect.top + 0.5, rect.Width(), rect.Height()));
 }
-
 
 void
 Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color, PaintMode mode)
@@ -189,10 +175,9 @@ Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color
 	fData->painter.setBrush(Qt::NoBrush);
 }
 
-
 void
-Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, rgb_color color,
-	float penSize, PaintMode mode)
+Painter::StrokeRoundRect(
+	BRect rect, float xRadius, float yRadius, rgb_color color, float penSize, PaintMode mode)
 {
 	if (!rect.IsValid())
 		return;
@@ -202,7 +187,6 @@ Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, rgb_color col
 	fData->painter.drawRoundedRect(
 		QRectF(rect.left + 0.5, rect.top + 0.5, rect.Width(), rect.Height()), xRadius, yRadius);
 }
-
 
 void
 Painter::FillPolygon(const BPoint* points, int32 count, rgb_color color, PaintMode mode)
@@ -219,10 +203,9 @@ Painter::FillPolygon(const BPoint* points, int32 count, rgb_color color, PaintMo
 	fData->painter.setBrush(Qt::NoBrush);
 }
 
-
 void
-Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, rgb_color color,
-	float penSize, PaintMode mode)
+Painter::StrokePolygon(
+	const BPoint* points, int32 count, bool closed, rgb_color color, float penSize, PaintMode mode)
 {
 	if (points == nullptr || count < 2)
 		return;
@@ -237,7 +220,6 @@ Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, rgb_color
 	else
 		fData->painter.drawPolyline(polygon);
 }
-
 
 void
 Painter::InvertRect(BRect rect)
@@ -262,7 +244,6 @@ Painter::InvertRect(BRect rect)
 	}
 }
 
-
 float
 Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontDescription& font,
 	rgb_color color, PaintMode mode)
@@ -277,7 +258,6 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontD
 	fData->painter.drawText(QPointF(baseline.x, baseline.y), string);
 	return QFontMetricsF(qfont).horizontalAdvance(string);
 }
-
 
 void
 Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, int32 bytesPerRow,
@@ -306,14 +286,12 @@ Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, int32 bytes
 			}
 		}
 	}
-	prepare(fData->painter, rgb_color{0, 0, 0, 255}, mode, false);
+	prepare(fData->painter, rgb_color { 0, 0, 0, 255 }, mode, false);
 	fData->painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-	fData->painter.drawImage(
-		QRectF(destination.left, destination.top, destination.Width() + 1,
-			destination.Height() + 1),
+	fData->painter.drawImage(QRectF(destination.left, destination.top, destination.Width() + 1,
+								 destination.Height() + 1),
 		image, QRectF(source.left, source.top, source.Width() + 1, source.Height() + 1));
 }
-
 
 void
 Painter::CopyRect(BRect source, BPoint destination)

@@ -10,17 +10,15 @@ namespace BPrivate {
 Surface::Surface(int32 width, int32 height) :
 	fData(new Data)
 {
-	fData->image = QImage(std::max<int32>(width, 1), std::max<int32>(height, 1),
-		QImage::Format_RGB32);
+	fData->image =
+		QImage(std::max<int32>(width, 1), std::max<int32>(height, 1), QImage::Format_RGB32);
 	fData->image.fill(Qt::white);
 }
-
 
 Surface::~Surface()
 {
 	delete fData;
 }
-
 
 int32
 Surface::Width() const
@@ -28,13 +26,11 @@ Surface::Width() const
 	return fData->image.width();
 }
 
-
 int32
 Surface::Height() const
 {
 	return fData->image.height();
 }
-
 
 void
 Surface::Resize(int32 width, int32 height)
@@ -52,7 +48,6 @@ Surface::Resize(int32 width, int32 height)
 	fData->image = std::move(resized);
 }
 
-
 uint32
 Surface::PixelAt(int32 x, int32 y) const
 {
@@ -60,7 +55,6 @@ Surface::PixelAt(int32 x, int32 y) const
 		return 0;
 	return fData->image.pixel(x, y);
 }
-
 
 status_t
 Surface::WritePNG(const char* path) const

@@ -7,7 +7,6 @@
 #include <OS.h>
 #include <Screen.h>
 #include <TextView.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,36 +23,33 @@ struct BAlert::Waiter {
 	int32 result;
 };
 
-
 BAlert::BAlert(const char* title, const char* text, const char* button1, const char* button2,
 	const char* button3, button_width width, alert_type type) :
 	BWindow(BRect(100, 100, 400, 200), title != nullptr ? title : "", B_MODAL_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_CLOSABLE | B_NOT_MINIMIZABLE),
 	fType(type),
 	fTextView(nullptr),
-	fButtons{nullptr, nullptr, nullptr},
-	fShortcuts{0, 0, 0},
+	fButtons { nullptr, nullptr, nullptr },
+	fShortcuts { 0, 0, 0 },
 	fButtonCount(0),
 	fInvoker(nullptr),
 	fWaiter(nullptr)
 {
-	const char* labels[3] = {button1, button2, button3};
+	const char* labels[3] = { button1, button2, button3 };
 	for (int32 i = 0; i < 3 && labels[i] != nullptr; i++) {
 		BMessage* message = new BMessage(kAlertButton);
 		message->AddInt32("which", i);
-		fButtons[i] = new BButton(BRect(0, 0, 74, 20), labels[i], labels[i], message,
-			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+		fButtons[i] = new BButton(
+			BRect(0, 0, 74, 20), labels[i], labels[i], message, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		fButtonCount++;
 	}
 	_Layout(text, width);
 }
 
-
 BAlert::~BAlert()
 {
 	delete fInvoker;
 }
-
 
 void
 BAlert::_Layout(const char* text, button_width width)
@@ -78,7 +74,7 @@ BAlert::_Layout(const char* text, button_width width)
 	if (fButtonCount > 0)
 		fButtons[fButtonCount - 1]->MakeDefault(true);
 
-	float widths[3] = {0, 0, 0};
+	float widths[3] = { 0, 0, 0 };
 	float buttonHeight = 0;
 	float widest = 0;
 	for (int32 i = 0; i < fButtonCount; i++) {
@@ -122,7 +118,6 @@ BAlert::_Layout(const char* text, button_width width)
 		floorf(screen.top + (screen.Height() - windowHeight) / 3));
 }
 
-
 BButton*
 BAlert::ButtonAt(int32 index) const
 {
@@ -131,14 +126,12 @@ BAlert::ButtonAt(int32 index) const
 	return fButtons[index];
 }
 
-
 void
 BAlert::SetShortcut(int32 index, char key)
 {
 	if (index >= 0 && index < fButtonCount)
 		fShortcuts[index] = key;
 }
-
 
 char
 BAlert::Shortcut(int32 index) const
@@ -147,7 +140,6 @@ BAlert::Shortcut(int32 index) const
 		return 0;
 	return fShortcuts[index];
 }
-
 
 void
 BAlert::DispatchMessage(BMessage* message, BHandler* handler)
@@ -171,7 +163,6 @@ BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 	BWindow::DispatchMessage(message, handler);
 }
 
-
 void
 BAlert::MessageReceived(BMessage* message)
 {
@@ -183,7 +174,6 @@ BAlert::MessageReceived(BMessage* message)
 	}
 	BWindow::MessageReceived(message);
 }
-
 
 void
 BAlert::_Answer(int32 index)
@@ -208,7 +198,6 @@ BAlert::_Answer(int32 index)
 	PostMessage(B_QUIT_REQUESTED);
 }
 
-
 bool
 BAlert::QuitRequested()
 {
@@ -220,11 +209,10 @@ BAlert::QuitRequested()
 	return true;
 }
 
-
 int32
 BAlert::Go()
 {
-	Waiter waiter{create_sem(0, "alert"), -1};
+	Waiter waiter { create_sem(0, "alert"), -1 };
 	if (waiter.semaphore < 0) {
 		Lock();
 		Quit();
@@ -258,7 +246,6 @@ BAlert::Go()
 	Quit();
 	return result;
 }
-
 
 status_t
 BAlert::Go(BInvoker* invoker)

@@ -10,26 +10,15 @@ class BButton;
 class BInvoker;
 class BTextView;
 
-enum alert_type {
-	B_EMPTY_ALERT = 0,
-	B_INFO_ALERT,
-	B_IDEA_ALERT,
-	B_WARNING_ALERT,
-	B_STOP_ALERT
-};
+enum alert_type { B_EMPTY_ALERT = 0, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
 
-enum button_width {
-	B_WIDTH_AS_USUAL,
-	B_WIDTH_FIXED,
-	B_WIDTH_FROM_WIDEST,
-	B_WIDTH_FROM_LABEL
-};
+enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FIXED, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
 
 class BAlert : public BWindow {
 public:
-	BAlert(const char* title, const char* text, const char* button1,
-		const char* button2 = nullptr, const char* button3 = nullptr,
-		button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+	BAlert(const char* title, const char* text, const char* button1, const char* button2 = nullptr,
+		const char* button3 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+		alert_type type = B_INFO_ALERT);
 	virtual ~BAlert();
 
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
@@ -49,9 +38,24 @@ public:
 	status_t Go(BInvoker* invoker);
 
 	BButton* ButtonAt(int32 index) const;
-	int32 CountButtons() const { return fButtonCount; }
-	BTextView* TextView() const { return fTextView; }
-	alert_type Type() const { return fType; }
+
+	int32
+	CountButtons() const
+	{
+		return fButtonCount;
+	}
+
+	BTextView*
+	TextView() const
+	{
+		return fTextView;
+	}
+
+	alert_type
+	Type() const
+	{
+		return fType;
+	}
 
 private:
 	struct Waiter;

@@ -2,14 +2,12 @@
 
 #include <Alert.h>
 #include <Font.h>
-
 #include <cmath>
 
 namespace BPrivate {
 
 static const float kStripeWidth = 30;
 static const float kIconSize = 32;
-
 
 AlertView::AlertView(BRect frame, int32 type) :
 	BView(frame, "TopView", B_FOLLOW_ALL, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE),
@@ -18,20 +16,17 @@ AlertView::AlertView(BRect frame, int32 type) :
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 }
 
-
 float
 AlertView::StripeWidth(int32 type)
 {
 	return type == B_EMPTY_ALERT ? 0 : kStripeWidth;
 }
 
-
 float
 AlertView::TextLeft(int32 type)
 {
 	return type == B_EMPTY_ALERT ? 10 : kStripeWidth + kIconSize - 2;
 }
-
 
 void
 AlertView::Draw(BRect)
@@ -44,12 +39,11 @@ AlertView::Draw(BRect)
 	_DrawIcon(BRect(18 - kIconSize / 2 + 2, 6, 18 + kIconSize / 2 + 1, 6 + kIconSize - 1));
 }
 
-
 void
 AlertView::_DrawIcon(BRect rect)
 {
-	const rgb_color black = {0, 0, 0, 255};
-	const rgb_color white = {255, 255, 255, 255};
+	const rgb_color black = { 0, 0, 0, 255 };
+	const rgb_color white = { 255, 255, 255, 255 };
 	BFont font(be_bold_font);
 	font.SetSize(20);
 	SetFont(&font);
@@ -70,9 +64,9 @@ AlertView::_DrawIcon(BRect rect)
 			glyph = "?";
 			glyphColor = black;
 			break;
-		case B_WARNING_ALERT:
-		{
-			BPoint points[3] = {BPoint(centre.x, rect.top), rect.RightBottom(), rect.LeftBottom()};
+		case B_WARNING_ALERT: {
+			BPoint points[3] = { BPoint(centre.x, rect.top), rect.RightBottom(),
+				rect.LeftBottom() };
 			SetHighColor(250, 200, 0);
 			FillPolygon(points, 3);
 			SetHighColor(black);
@@ -82,14 +76,14 @@ AlertView::_DrawIcon(BRect rect)
 			centre.y += 4;
 			break;
 		}
-		case B_STOP_ALERT:
-		{
+		case B_STOP_ALERT: {
 			// An octagon, as a stop sign.
 			float cut = floorf(rect.Width() * 0.29f);
-			BPoint points[8] = {BPoint(rect.left + cut, rect.top), BPoint(rect.right - cut, rect.top),
-				BPoint(rect.right, rect.top + cut), BPoint(rect.right, rect.bottom - cut),
-				BPoint(rect.right - cut, rect.bottom), BPoint(rect.left + cut, rect.bottom),
-				BPoint(rect.left, rect.bottom - cut), BPoint(rect.left, rect.top + cut)};
+			BPoint points[8] = { BPoint(rect.left + cut, rect.top),
+				BPoint(rect.right - cut, rect.top), BPoint(rect.right, rect.top + cut),
+				BPoint(rect.right, rect.bottom - cut), BPoint(rect.right - cut, rect.bottom),
+				BPoint(rect.left + cut, rect.bottom), BPoint(rect.left, rect.bottom - cut),
+				BPoint(rect.left, rect.top + cut) };
 			SetHighColor(200, 30, 30);
 			FillPolygon(points, 8);
 			glyph = "X";
@@ -101,8 +95,9 @@ AlertView::_DrawIcon(BRect rect)
 	SetHighColor(glyphColor);
 	SetDrawingMode(B_OP_OVER);
 	float width = StringWidth(glyph);
-	DrawString(glyph, BPoint(floorf(centre.x - width / 2 + 1),
-		floorf(centre.y + (height.ascent - height.descent) / 2)));
+	DrawString(glyph,
+		BPoint(floorf(centre.x - width / 2 + 1),
+			floorf(centre.y + (height.ascent - height.descent) / 2)));
 	SetDrawingMode(B_OP_COPY);
 	SetFont(be_plain_font);
 }

@@ -1,7 +1,6 @@
 #include "Bitmap.h"
 
 #include <InterfaceDefs.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,7 +24,6 @@ bytes_per_pixel(color_space space)
 	}
 }
 
-
 uint8
 index_for(uint32 argb)
 {
@@ -36,7 +34,6 @@ index_for(uint32 argb)
 	uint32 blue = argb & 0xff;
 	return system_colors()->index_map[((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3)];
 }
-
 
 uint32
 argb_for_index(uint8 index)
@@ -49,7 +46,6 @@ argb_for_index(uint8 index)
 
 } // namespace
 
-
 BBitmap::BBitmap(BRect bounds, color_space space, bool, bool) :
 	fBits(nullptr),
 	fBitsLength(0),
@@ -61,7 +57,6 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool, bool) :
 	_Allocate(bounds, space, -1);
 }
 
-
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow) :
 	fBits(nullptr),
 	fBitsLength(0),
@@ -72,7 +67,6 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRo
 {
 	_Allocate(bounds, space, bytesPerRow);
 }
-
 
 BBitmap::BBitmap(const BBitmap& source) :
 	fBits(nullptr),
@@ -87,12 +81,10 @@ BBitmap::BBitmap(const BBitmap& source) :
 		std::memcpy(fBits, source.fBits, fBitsLength);
 }
 
-
 BBitmap::~BBitmap()
 {
 	delete[] fBits;
 }
-
 
 void
 BBitmap::_Allocate(BRect bounds, color_space space, int32 bytesPerRow)
@@ -128,20 +120,17 @@ BBitmap::_Allocate(BRect bounds, color_space space, int32 bytesPerRow)
 	fStatus = B_OK;
 }
 
-
 status_t
 BBitmap::InitCheck() const
 {
 	return fStatus;
 }
 
-
 bool
 BBitmap::IsValid() const
 {
 	return fStatus == B_OK;
 }
-
 
 void
 BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space space)
@@ -192,10 +181,9 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space space
 	}
 }
 
-
 status_t
-BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
-	color_space space)
+BBitmap::ImportBits(
+	const void* data, int32 length, int32 bytesPerRow, int32 offset, color_space space)
 {
 	if (fStatus != B_OK)
 		return B_NO_INIT;
@@ -218,16 +206,14 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 off
 	return B_OK;
 }
 
-
 status_t
 BBitmap::ImportBits(const BBitmap* bitmap)
 {
 	if (bitmap == nullptr || bitmap->InitCheck() != B_OK)
 		return B_BAD_VALUE;
-	return ImportBits(bitmap->Bits(), bitmap->BitsLength(), bitmap->BytesPerRow(), 0,
-		bitmap->ColorSpace());
+	return ImportBits(
+		bitmap->Bits(), bitmap->BitsLength(), bitmap->BytesPerRow(), 0, bitmap->ColorSpace());
 }
-
 
 void*
 BBitmap::Bits() const
@@ -235,13 +221,11 @@ BBitmap::Bits() const
 	return fBits;
 }
 
-
 int32
 BBitmap::BitsLength() const
 {
 	return fBitsLength;
 }
-
 
 int32
 BBitmap::BytesPerRow() const
@@ -249,13 +233,11 @@ BBitmap::BytesPerRow() const
 	return fBytesPerRow;
 }
 
-
 BRect
 BBitmap::Bounds() const
 {
 	return fBounds.OffsetToCopy(0, 0);
 }
-
 
 color_space
 BBitmap::ColorSpace() const
@@ -263,13 +245,11 @@ BBitmap::ColorSpace() const
 	return fSpace;
 }
 
-
 uint32
 BBitmap::Flags() const
 {
 	return fFlags;
 }
-
 
 void
 BBitmap::GetARGB(uint32* pixels) const

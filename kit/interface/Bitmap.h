@@ -17,8 +17,8 @@ enum {
 
 class BBitmap {
 public:
-	BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
-		bool needsContiguous = false);
+	BBitmap(
+		BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
 	BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow = -1);
 	BBitmap(const BBitmap& source);
 	virtual ~BBitmap();
@@ -35,8 +35,8 @@ public:
 	// and 32-bit data into a B_CMAP8 bitmap is matched to the nearest index; bytes past the end
 	// of the bitmap are ignored.
 	void SetBits(const void* data, int32 length, int32 offset, color_space space);
-	status_t ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
-		color_space space);
+	status_t ImportBits(
+		const void* data, int32 length, int32 bytesPerRow, int32 offset, color_space space);
 	status_t ImportBits(const BBitmap* bitmap);
 
 	void* Bits() const;

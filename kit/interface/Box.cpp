@@ -1,9 +1,7 @@
 #include "Box.h"
 
 #include <Font.h>
-
 #include <cmath>
-
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border) :
 	BView(frame, name, resizingMode, flags | B_WILL_DRAW | B_FRAME_EVENTS),
@@ -13,11 +11,9 @@ BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, bor
 	SetFont(be_bold_font);
 }
 
-
 BBox::~BBox()
 {
 }
-
 
 void
 BBox::AttachedToWindow()
@@ -27,7 +23,6 @@ BBox::AttachedToWindow()
 	SetLowColor(ViewColor());
 	BView::AttachedToWindow();
 }
-
 
 void
 BBox::Draw(BRect)
@@ -50,8 +45,10 @@ BBox::Draw(BRect)
 			SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
 			StrokeRect(BRect(frame.left, frame.top, frame.right - 1, frame.bottom - 1));
 			SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
-			StrokeLine(BPoint(frame.left + 1, frame.top + 1), BPoint(frame.right - 2, frame.top + 1));
-			StrokeLine(BPoint(frame.left + 1, frame.top + 1), BPoint(frame.left + 1, frame.bottom - 2));
+			StrokeLine(
+				BPoint(frame.left + 1, frame.top + 1), BPoint(frame.right - 2, frame.top + 1));
+			StrokeLine(
+				BPoint(frame.left + 1, frame.top + 1), BPoint(frame.left + 1, frame.bottom - 2));
 			StrokeLine(frame.RightTop(), frame.RightBottom());
 			StrokeLine(frame.LeftBottom(), frame.RightBottom());
 			break;
@@ -65,13 +62,13 @@ BBox::Draw(BRect)
 
 	if (!fLabel.empty()) {
 		float width = StringWidth(fLabel.c_str());
-		BRect gap(bounds.left + 6, bounds.top, bounds.left + 6 + width + 5, bounds.top + labelHeight);
+		BRect gap(
+			bounds.left + 6, bounds.top, bounds.left + 6 + width + 5, bounds.top + labelHeight);
 		FillRect(gap, B_SOLID_LOW);
 		SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
 		DrawString(fLabel.c_str(), BPoint(gap.left + 3, bounds.top + ceilf(height.ascent)));
 	}
 }
-
 
 void
 BBox::FrameResized(float width, float height)
@@ -80,7 +77,6 @@ BBox::FrameResized(float width, float height)
 	Invalidate();
 	BView::FrameResized(width, height);
 }
-
 
 void
 BBox::GetPreferredSize(float* width, float* height)
@@ -93,14 +89,12 @@ BBox::GetPreferredSize(float* width, float* height)
 		*height = fLabel.empty() ? 6 : ceilf(fontHeight.ascent + fontHeight.descent) + 6;
 }
 
-
 void
 BBox::SetLabel(const char* label)
 {
 	fLabel = label != nullptr ? label : "";
 	Invalidate();
 }
-
 
 void
 BBox::SetBorder(border_style border)

@@ -5,7 +5,6 @@
 
 #include <InterfaceDefs.h>
 #include <View.h>
-
 #include <string>
 
 class BBox : public BView {
@@ -22,9 +21,20 @@ public:
 	virtual void GetPreferredSize(float* width, float* height);
 
 	void SetLabel(const char* label);
-	const char* Label() const { return fLabel.empty() ? nullptr : fLabel.c_str(); }
+
+	const char*
+	Label() const
+	{
+		return fLabel.empty() ? nullptr : fLabel.c_str();
+	}
+
 	void SetBorder(border_style border);
-	border_style Border() const { return fBorder; }
+
+	border_style
+	Border() const
+	{
+		return fBorder;
+	}
 
 private:
 	std::string fLabel;

@@ -1,10 +1,8 @@
 #include "Button.h"
 
 #include <Window.h>
-
 #include <algorithm>
 #include <cmath>
-
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags) :
@@ -13,11 +11,9 @@ BButton::BButton(BRect frame, const char* name, const char* label, BMessage* mes
 {
 }
 
-
 BButton::~BButton()
 {
 }
-
 
 void
 BButton::AttachedToWindow()
@@ -28,7 +24,6 @@ BButton::AttachedToWindow()
 		Window()->SetDefaultButton(this);
 }
 
-
 void
 BButton::DetachedFromWindow()
 {
@@ -36,7 +31,6 @@ BButton::DetachedFromWindow()
 		Window()->SetDefaultButton(nullptr);
 	BControl::DetachedFromWindow();
 }
-
 
 void
 BButton::MakeDefault(bool isDefault)
@@ -53,16 +47,17 @@ BButton::MakeDefault(bool isDefault)
 	Invalidate();
 }
 
-
 void
 BButton::_DrawFrame(BRect rect, bool pressed)
 {
 	rgb_color panel = ViewColor();
 	rgb_color face = pressed ? tint_color(panel, B_DARKEN_2_TINT) : tint_color(panel, 0.85f);
-	rgb_color shine = pressed ? tint_color(panel, B_DARKEN_3_TINT) : tint_color(panel, B_LIGHTEN_MAX_TINT);
-	rgb_color shadow = pressed ? tint_color(panel, B_LIGHTEN_1_TINT) : tint_color(panel, B_DARKEN_2_TINT);
-	rgb_color border = IsEnabled() ? tint_color(panel, B_DARKEN_4_TINT)
-								   : tint_color(panel, B_DARKEN_2_TINT);
+	rgb_color shine =
+		pressed ? tint_color(panel, B_DARKEN_3_TINT) : tint_color(panel, B_LIGHTEN_MAX_TINT);
+	rgb_color shadow =
+		pressed ? tint_color(panel, B_LIGHTEN_1_TINT) : tint_color(panel, B_DARKEN_2_TINT);
+	rgb_color border =
+		IsEnabled() ? tint_color(panel, B_DARKEN_4_TINT) : tint_color(panel, B_DARKEN_2_TINT);
 
 	SetHighColor(border);
 	StrokeRect(rect);
@@ -78,7 +73,6 @@ BButton::_DrawFrame(BRect rect, bool pressed)
 	StrokeLine(BPoint(rect.left + 1, rect.bottom), rect.RightBottom());
 	StrokeLine(rect.RightBottom(), BPoint(rect.right, rect.top + 1));
 }
-
 
 void
 BButton::Draw(BRect)
@@ -104,7 +98,8 @@ BButton::Draw(BRect)
 	float x = floorf(rect.left + (rect.Width() + 1 - width) / 2);
 	float baseline = CenteredBaseline(rect);
 	SetHighColor(LabelColor(high));
-	SetLowColor(pressed ? tint_color(ViewColor(), B_DARKEN_2_TINT) : tint_color(ViewColor(), 0.85f));
+	SetLowColor(
+		pressed ? tint_color(ViewColor(), B_DARKEN_2_TINT) : tint_color(ViewColor(), 0.85f));
 	DrawString(Label(), BPoint(x, baseline));
 
 	font_height height;
@@ -112,7 +107,6 @@ BButton::Draw(BRect)
 	DrawFocusMark(BRect(x, baseline, x + width, baseline + ceilf(height.descent)));
 	SetHighColor(high);
 }
-
 
 void
 BButton::MouseDown(BPoint)
@@ -124,14 +118,12 @@ BButton::MouseDown(BPoint)
 	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
 }
 
-
 void
 BButton::MouseMoved(BPoint where, uint32, const BMessage*)
 {
 	if (IsTracking())
 		SetValue(Bounds().Contains(where) ? B_CONTROL_ON : B_CONTROL_OFF);
 }
-
 
 void
 BButton::MouseUp(BPoint where)
@@ -145,7 +137,6 @@ BButton::MouseUp(BPoint where)
 		Invoke();
 }
 
-
 void
 BButton::KeyDown(const char* bytes, int32 numBytes)
 {
@@ -155,7 +146,6 @@ BButton::KeyDown(const char* bytes, int32 numBytes)
 	}
 	BControl::KeyDown(bytes, numBytes);
 }
-
 
 void
 BButton::GetPreferredSize(float* width, float* height)

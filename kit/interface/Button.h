@@ -23,7 +23,12 @@ public:
 	virtual void GetPreferredSize(float* width, float* height);
 
 	virtual void MakeDefault(bool isDefault);
-	bool IsDefault() const { return fDefault; }
+
+	bool
+	IsDefault() const
+	{
+		return fDefault;
+	}
 
 private:
 	void _DrawFrame(BRect rect, bool pressed);

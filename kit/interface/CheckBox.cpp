@@ -1,24 +1,20 @@
 #include "CheckBox.h"
 
-
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags) :
 	ToggleControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
-
 BCheckBox::~BCheckBox()
 {
 }
-
 
 int32
 BCheckBox::ClickedValue() const
 {
 	return Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON;
 }
-
 
 void
 BCheckBox::DrawMark(BRect box, rgb_color panel, bool pressed)

@@ -3,9 +3,7 @@
 #include <Message.h>
 #include <OS.h>
 #include <Window.h>
-
 #include <cmath>
-
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags) :
@@ -21,11 +19,9 @@ BControl::BControl(BRect frame, const char* name, const char* label, BMessage* m
 	SetHighColor(ui_color(B_CONTROL_TEXT_COLOR));
 }
 
-
 BControl::~BControl()
 {
 }
-
 
 void
 BControl::AttachedToWindow()
@@ -40,7 +36,6 @@ BControl::AttachedToWindow()
 	BView::AttachedToWindow();
 }
 
-
 void
 BControl::MakeFocus(bool focus)
 {
@@ -50,20 +45,17 @@ BControl::MakeFocus(bool focus)
 	Invalidate();
 }
 
-
 void
 BControl::KeyDown(const char* bytes, int32 numBytes)
 {
 	BView::KeyDown(bytes, numBytes);
 }
 
-
 void
 BControl::MessageReceived(BMessage* message)
 {
 	BView::MessageReceived(message);
 }
-
 
 void
 BControl::SetLabel(const char* label)
@@ -75,13 +67,11 @@ BControl::SetLabel(const char* label)
 	Invalidate();
 }
 
-
 const char*
 BControl::Label() const
 {
 	return fLabel.c_str();
 }
-
 
 void
 BControl::SetValue(int32 value)
@@ -91,7 +81,6 @@ BControl::SetValue(int32 value)
 	fValue = value;
 	Invalidate();
 }
-
 
 void
 BControl::SetEnabled(bool enabled)
@@ -104,7 +93,6 @@ BControl::SetEnabled(bool enabled)
 		MakeFocus(false);
 	Invalidate();
 }
-
 
 status_t
 BControl::Invoke(BMessage* message)
@@ -122,7 +110,6 @@ BControl::Invoke(BMessage* message)
 	return Messenger().SendMessage(&copy, HandlerForReply(), Timeout());
 }
 
-
 rgb_color
 BControl::LabelColor(rgb_color high) const
 {
@@ -130,7 +117,6 @@ BControl::LabelColor(rgb_color high) const
 		return tint_color(ViewColor(), B_DISABLED_LABEL_TINT);
 	return high;
 }
-
 
 void
 BControl::DrawFocusMark(BRect labelRect)
@@ -140,7 +126,6 @@ BControl::DrawFocusMark(BRect labelRect)
 	SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
 	StrokeLine(BPoint(labelRect.left, labelRect.bottom), BPoint(labelRect.right, labelRect.bottom));
 }
-
 
 float
 BControl::CenteredBaseline(BRect rect) const

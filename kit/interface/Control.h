@@ -6,13 +6,9 @@
 
 #include <Invoker.h>
 #include <View.h>
-
 #include <string>
 
-enum {
-	B_CONTROL_OFF = 0,
-	B_CONTROL_ON = 1
-};
+enum { B_CONTROL_OFF = 0, B_CONTROL_ON = 1 };
 
 class BControl : public BView, public BInvoker {
 public:
@@ -28,18 +24,43 @@ public:
 	virtual void SetLabel(const char* label);
 	const char* Label() const;
 	virtual void SetValue(int32 value);
-	int32 Value() const { return fValue; }
+
+	int32
+	Value() const
+	{
+		return fValue;
+	}
+
 	virtual void SetEnabled(bool enabled);
-	bool IsEnabled() const { return fEnabled; }
+
+	bool
+	IsEnabled() const
+	{
+		return fEnabled;
+	}
 
 	// Sends a copy of the message (or of the control's own message) with "when", "source" (this
 	// control) and "be:value" added.
 	virtual status_t Invoke(BMessage* message = nullptr);
 
 protected:
-	bool IsTracking() const { return fTracking; }
-	void SetTracking(bool tracking) { fTracking = tracking; }
-	void SetValueNoUpdate(int32 value) { fValue = value; }
+	bool
+	IsTracking() const
+	{
+		return fTracking;
+	}
+
+	void
+	SetTracking(bool tracking)
+	{
+		fTracking = tracking;
+	}
+
+	void
+	SetValueNoUpdate(int32 value)
+	{
+		fValue = value;
+	}
 
 	// The label is drawn in the high colour the control was given, greyed when disabled.
 	rgb_color LabelColor(rgb_color high) const;

@@ -1,7 +1,6 @@
 #include "Font.h"
 
 #include <Display.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,7 +12,6 @@ const char* const kSansFamily = "DejaVu Sans";
 const char* const kFixedFamily = "DejaVu Sans Mono";
 // Small, as the platform's panels were; large enough to read on today's screens.
 const float kDefaultSize = 12.0f;
-
 
 const char*
 style_for_face(uint16 face)
@@ -29,7 +27,6 @@ style_for_face(uint16 face)
 	return "Book";
 }
 
-
 uint16
 face_for_style(const char* style)
 {
@@ -42,13 +39,11 @@ face_for_style(const char* style)
 	return face == 0 ? static_cast<uint16>(B_REGULAR_FACE) : face;
 }
 
-
 void
 copy_name(char* to, const char* from, size_t size)
 {
 	std::snprintf(to, size, "%s", from != nullptr ? from : "");
 }
-
 
 BFont
 make_font(const char* family, uint16 face)
@@ -58,7 +53,6 @@ make_font(const char* family, uint16 face)
 	font.SetSize(kDefaultSize);
 	return font;
 }
-
 
 // UTF-8 length of the character starting with this byte.
 int32
@@ -86,7 +80,6 @@ const BFont* be_plain_font = &kPlainFont;
 const BFont* be_bold_font = &kBoldFont;
 const BFont* be_fixed_font = &kFixedFont;
 
-
 BFont::BFont() :
 	fSize(kDefaultSize),
 	fShear(90.0f),
@@ -101,18 +94,15 @@ BFont::BFont() :
 	copy_name(fStyle, "Book", sizeof(fStyle));
 }
 
-
 BFont::BFont(const BFont& font)
 {
 	*this = font;
 }
 
-
 BFont::BFont(const BFont* font)
 {
 	*this = font != nullptr ? *font : *be_plain_font;
 }
-
 
 BFont&
 BFont::operator=(const BFont& font)
@@ -131,7 +121,6 @@ BFont::operator=(const BFont& font)
 	return *this;
 }
 
-
 bool
 BFont::operator==(const BFont& font) const
 {
@@ -141,13 +130,11 @@ BFont::operator==(const BFont& font) const
 		&& fFlags == font.fFlags;
 }
 
-
 bool
 BFont::operator!=(const BFont& font) const
 {
 	return !(*this == font);
 }
-
 
 status_t
 BFont::SetFamilyAndStyle(const font_family family, const font_style style)
@@ -164,7 +151,6 @@ BFont::SetFamilyAndStyle(const font_family family, const font_style style)
 	return B_OK;
 }
 
-
 void
 BFont::SetFamilyAndFace(const font_family family, uint16 face)
 {
@@ -172,7 +158,6 @@ BFont::SetFamilyAndFace(const font_family family, uint16 face)
 		copy_name(fFamily, family, sizeof(fFamily));
 	SetFace(face);
 }
-
 
 void
 BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
@@ -183,7 +168,6 @@ BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
 		copy_name(*style, fStyle, sizeof(font_style));
 }
 
-
 void
 BFont::SetSize(float size)
 {
@@ -191,13 +175,11 @@ BFont::SetSize(float size)
 		fSize = size;
 }
 
-
 float
 BFont::Size() const
 {
 	return fSize;
 }
-
 
 void
 BFont::SetFace(uint16 face)
@@ -211,13 +193,11 @@ BFont::SetFace(uint16 face)
 	copy_name(fStyle, style_for_face(face), sizeof(fStyle));
 }
 
-
 uint16
 BFont::Face() const
 {
 	return fFace;
 }
-
 
 void
 BFont::SetShear(float shear)
@@ -225,13 +205,11 @@ BFont::SetShear(float shear)
 	fShear = std::min(135.0f, std::max(45.0f, shear));
 }
 
-
 float
 BFont::Shear() const
 {
 	return fShear;
 }
-
 
 void
 BFont::SetRotation(float rotation)
@@ -239,13 +217,11 @@ BFont::SetRotation(float rotation)
 	fRotation = rotation;
 }
 
-
 float
 BFont::Rotation() const
 {
 	return fRotation;
 }
-
 
 void
 BFont::SetSpacing(uint8 spacing)
@@ -253,13 +229,11 @@ BFont::SetSpacing(uint8 spacing)
 	fSpacing = spacing;
 }
 
-
 uint8
 BFont::Spacing() const
 {
 	return fSpacing;
 }
-
 
 void
 BFont::SetEncoding(uint8 encoding)
@@ -267,13 +241,11 @@ BFont::SetEncoding(uint8 encoding)
 	fEncoding = encoding;
 }
 
-
 uint8
 BFont::Encoding() const
 {
 	return fEncoding;
 }
-
 
 void
 BFont::SetFlags(uint32 flags)
@@ -281,13 +253,11 @@ BFont::SetFlags(uint32 flags)
 	fFlags = flags;
 }
 
-
 uint32
 BFont::Flags() const
 {
 	return fFlags;
 }
-
 
 void
 BFont::GetDescription(BPrivate::FontDescription* description) const
@@ -303,7 +273,6 @@ BFont::GetDescription(BPrivate::FontDescription* description) const
 	description->rotation = fRotation;
 }
 
-
 void
 BFont::GetHeight(font_height* height) const
 {
@@ -317,7 +286,6 @@ BFont::GetHeight(font_height* height) const
 	height->leading = extent.leading;
 }
 
-
 float
 BFont::StringWidth(const char* string) const
 {
@@ -325,7 +293,6 @@ BFont::StringWidth(const char* string) const
 		return 0;
 	return StringWidth(string, static_cast<int32>(std::strlen(string)));
 }
-
 
 float
 BFont::StringWidth(const char* string, int32 length) const
@@ -338,7 +305,6 @@ BFont::StringWidth(const char* string, int32 length) const
 	return BPrivate::font_string_width(description, string, length);
 }
 
-
 void
 BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[], int32 numStrings,
 	float widthArray[]) const
@@ -346,7 +312,6 @@ BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[], int
 	for (int32 i = 0; i < numStrings; i++)
 		widthArray[i] = StringWidth(stringArray[i], lengthArray[i]);
 }
-
 
 void
 BFont::TruncateString(char* string, uint32 mode, float width) const
@@ -381,7 +346,6 @@ BFont::TruncateString(char* string, uint32 mode, float width) const
 	// unless the string was a single character.
 	std::strcpy(string, best.size() <= text.size() + 3 ? best.c_str() : ellipsis.c_str());
 }
-
 
 void
 BFont::PrintToStream() const

@@ -35,12 +35,7 @@ enum {
 	B_FONT_ALL = 0x000000ff
 };
 
-enum {
-	B_CHAR_SPACING = 0,
-	B_STRING_SPACING = 1,
-	B_BITMAP_SPACING = 2,
-	B_FIXED_SPACING = 3
-};
+enum { B_CHAR_SPACING = 0, B_STRING_SPACING = 1, B_BITMAP_SPACING = 2, B_FIXED_SPACING = 3 };
 
 struct font_height {
 	float ascent;
@@ -115,12 +110,7 @@ private:
 };
 
 // TruncateString modes.
-enum {
-	B_TRUNCATE_END = 0,
-	B_TRUNCATE_BEGINNING = 1,
-	B_TRUNCATE_MIDDLE = 2,
-	B_TRUNCATE_SMART = 3
-};
+enum { B_TRUNCATE_END = 0, B_TRUNCATE_BEGINNING = 1, B_TRUNCATE_MIDDLE = 2, B_TRUNCATE_SMART = 3 };
 
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;

@@ -61,18 +61,10 @@ enum {
 };
 
 // How MouseMoved's transit relates the pointer to the view.
-enum {
-	B_ENTERED_VIEW = 0,
-	B_INSIDE_VIEW,
-	B_EXITED_VIEW,
-	B_OUTSIDE_VIEW
-};
+enum { B_ENTERED_VIEW = 0, B_INSIDE_VIEW, B_EXITED_VIEW, B_OUTSIDE_VIEW };
 
 // SetMouseEventMask.
-enum {
-	B_POINTER_EVENTS = 0x00000001,
-	B_KEYBOARD_EVENTS = 0x00000002
-};
+enum { B_POINTER_EVENTS = 0x00000001, B_KEYBOARD_EVENTS = 0x00000002 };
 
 enum {
 	B_LOCK_WINDOW_FOCUS = 0x00000001,
@@ -83,13 +75,7 @@ enum {
 // Resizing modes: how a view's frame follows its parent's size. Four 4-bit fields, one per edge
 // (top, left, bottom, right from the high bits down), each saying which parent edge that edge
 // keeps its distance to. An axis with no rule stays put at the left or top.
-enum {
-	_VIEW_TOP_ = 1,
-	_VIEW_LEFT_ = 2,
-	_VIEW_BOTTOM_ = 3,
-	_VIEW_RIGHT_ = 4,
-	_VIEW_CENTER_ = 5
-};
+enum { _VIEW_TOP_ = 1, _VIEW_LEFT_ = 2, _VIEW_BOTTOM_ = 3, _VIEW_RIGHT_ = 4, _VIEW_CENTER_ = 5 };
 
 inline constexpr uint32
 _rule_(uint32 r1, uint32 r2, uint32 r3, uint32 r4)

@@ -1,17 +1,14 @@
 #include "RadioButton.h"
 
-
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags) :
 	ToggleControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
-
 BRadioButton::~BRadioButton()
 {
 }
-
 
 void
 BRadioButton::SetValue(int32 value)
@@ -30,13 +27,11 @@ BRadioButton::SetValue(int32 value)
 	}
 }
 
-
 int32
 BRadioButton::ClickedValue() const
 {
 	return B_CONTROL_ON;
 }
-
 
 void
 BRadioButton::DrawMark(BRect dot, rgb_color panel, bool pressed)

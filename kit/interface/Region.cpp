@@ -9,10 +9,9 @@ namespace {
 BRect
 integral(BRect rect)
 {
-	return BRect(std::floor(rect.left), std::floor(rect.top), std::ceil(rect.right),
-		std::ceil(rect.bottom));
+	return BRect(
+		std::floor(rect.left), std::floor(rect.top), std::ceil(rect.right), std::ceil(rect.bottom));
 }
-
 
 // rect minus cut, as up to four disjoint rects.
 void
@@ -36,17 +35,14 @@ subtract(BRect rect, BRect cut, std::vector<BRect>& out)
 
 } // namespace
 
-
 BRegion::BRegion()
 {
 }
-
 
 BRegion::BRegion(BRect rect)
 {
 	Set(rect);
 }
-
 
 void
 BRegion::Set(BRect rect)
@@ -55,13 +51,11 @@ BRegion::Set(BRect rect)
 	Include(rect);
 }
 
-
 void
 BRegion::MakeEmpty()
 {
 	fRects.clear();
 }
-
 
 void
 BRegion::Include(BRect rect)
@@ -70,7 +64,7 @@ BRegion::Include(BRect rect)
 	if (!rect.IsValid())
 		return;
 	// Keep the rects disjoint: add only the parts not covered yet.
-	std::vector<BRect> pieces{rect};
+	std::vector<BRect> pieces { rect };
 	for (const BRect& existing : fRects) {
 		if (!existing.Intersects(rect))
 			continue;
@@ -84,7 +78,6 @@ BRegion::Include(BRect rect)
 	fRects.insert(fRects.end(), pieces.begin(), pieces.end());
 }
 
-
 void
 BRegion::Include(const BRegion* region)
 {
@@ -93,7 +86,6 @@ BRegion::Include(const BRegion* region)
 	for (const BRect& rect : region->fRects)
 		Include(rect);
 }
-
 
 void
 BRegion::Exclude(BRect rect)
@@ -106,7 +98,6 @@ BRegion::Exclude(BRect rect)
 		subtract(existing, rect, result);
 	fRects.swap(result);
 }
-
 
 void
 BRegion::Exclude(const BRegion* region)
@@ -121,7 +112,6 @@ BRegion::Exclude(const BRegion* region)
 		Exclude(rect);
 }
 
-
 void
 BRegion::IntersectWith(BRect rect)
 {
@@ -134,7 +124,6 @@ BRegion::IntersectWith(BRect rect)
 	}
 	fRects.swap(result);
 }
-
 
 void
 BRegion::IntersectWith(const BRegion* region)
@@ -152,14 +141,12 @@ BRegion::IntersectWith(const BRegion* region)
 	fRects.swap(result);
 }
 
-
 void
 BRegion::OffsetBy(float dx, float dy)
 {
 	for (BRect& rect : fRects)
 		rect.OffsetBy(dx, dy);
 }
-
 
 BRect
 BRegion::Frame() const
@@ -170,13 +157,11 @@ BRegion::Frame() const
 	return frame;
 }
 
-
 int32
 BRegion::CountRects() const
 {
 	return static_cast<int32>(fRects.size());
 }
-
 
 BRect
 BRegion::RectAt(int32 index) const
@@ -185,7 +170,6 @@ BRegion::RectAt(int32 index) const
 		return BRect();
 	return fRects[index];
 }
-
 
 bool
 BRegion::Contains(BPoint point) const
@@ -198,7 +182,6 @@ BRegion::Contains(BPoint point) const
 	return false;
 }
 
-
 bool
 BRegion::Intersects(BRect rect) const
 {
@@ -210,11 +193,10 @@ BRegion::Intersects(BRect rect) const
 	return false;
 }
 
-
 void
 BRegion::PrintToStream() const
 {
 	BRect frame = Frame();
-	std::printf("BRegion(%d rects, frame l:%.0f t:%.0f r:%.0f b:%.0f)\n", CountRects(),
-		frame.left, frame.top, frame.right, frame.bottom);
+	std::printf("BRegion(%d rects, frame l:%.0f t:%.0f r:%.0f b:%.0f)\n", CountRects(), frame.left,
+		frame.top, frame.right, frame.bottom);
 }

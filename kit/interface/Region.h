@@ -4,7 +4,6 @@
 // A set of pixels as disjoint rects with integral, inclusive edges.
 
 #include <Rect.h>
-
 #include <vector>
 
 class BRegion {
@@ -30,9 +29,18 @@ public:
 	BRect RectAt(int32 index) const;
 	bool Contains(BPoint point) const;
 	bool Intersects(BRect rect) const;
-	bool IsEmpty() const { return fRects.empty(); }
 
-	const BRect* Rects() const { return fRects.data(); }
+	bool
+	IsEmpty() const
+	{
+		return fRects.empty();
+	}
+
+	const BRect*
+	Rects() const
+	{
+		return fRects.data();
+	}
 
 	void PrintToStream() const;
 

@@ -1,7 +1,6 @@
 #include "ScrollBar.h"
 
 #include <Window.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +10,6 @@ namespace BPrivate {
 extern void (*gScrollBarFollow)(BScrollBar* bar, float value);
 }
 
-
 // A target scrolled by other means (a text view following its caret) moves its bars along.
 static void
 follow_target(BScrollBar* bar, float value)
@@ -19,9 +17,8 @@ follow_target(BScrollBar* bar, float value)
 	bar->SetValue(value);
 }
 
-
-BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-	orientation direction) :
+BScrollBar::BScrollBar(
+	BRect frame, const char* name, BView* target, float min, float max, orientation direction) :
 	BView(frame, name,
 		direction == B_VERTICAL ? B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM
 								: B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
@@ -42,19 +39,16 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
 	SetTarget(target);
 }
 
-
 BScrollBar::~BScrollBar()
 {
 	SetTarget((BView*)nullptr);
 }
-
 
 void
 BScrollBar::AttachedToWindow()
 {
 	BView::AttachedToWindow();
 }
-
 
 void
 BScrollBar::SetTarget(BView* target)
@@ -75,7 +69,6 @@ BScrollBar::SetTarget(BView* target)
 	}
 }
 
-
 void
 BScrollBar::SetTarget(const char* targetName)
 {
@@ -83,7 +76,6 @@ BScrollBar::SetTarget(const char* targetName)
 		return;
 	SetTarget(Window()->FindView(targetName));
 }
-
 
 void
 BScrollBar::ValueChanged(float newValue)
@@ -98,7 +90,6 @@ BScrollBar::ValueChanged(float newValue)
 	fTarget->ScrollTo(origin);
 }
 
-
 void
 BScrollBar::SetValue(float value)
 {
@@ -110,7 +101,6 @@ BScrollBar::SetValue(float value)
 	ValueChanged(fValue);
 }
 
-
 void
 BScrollBar::SetProportion(float proportion)
 {
@@ -120,7 +110,6 @@ BScrollBar::SetProportion(float proportion)
 	fProportion = proportion;
 	Invalidate();
 }
-
 
 void
 BScrollBar::SetRange(float min, float max)
@@ -140,7 +129,6 @@ BScrollBar::SetRange(float min, float max)
 	}
 }
 
-
 void
 BScrollBar::GetRange(float* min, float* max) const
 {
@@ -150,14 +138,12 @@ BScrollBar::GetRange(float* min, float* max) const
 		*max = fMax;
 }
 
-
 void
 BScrollBar::SetSteps(float smallStep, float largeStep)
 {
 	fSmallStep = std::max(0.0f, smallStep);
 	fLargeStep = std::max(0.0f, largeStep);
 }
-
 
 void
 BScrollBar::GetSteps(float* smallStep, float* largeStep) const
@@ -168,14 +154,12 @@ BScrollBar::GetSteps(float* smallStep, float* largeStep) const
 		*largeStep = fLargeStep;
 }
 
-
 float
 BScrollBar::_Thickness() const
 {
 	BRect bounds = Bounds();
 	return fOrientation == B_VERTICAL ? bounds.Width() + 1 : bounds.Height() + 1;
 }
-
 
 BRect
 BScrollBar::_ArrowRect(bool decrement) const
@@ -192,7 +176,6 @@ BScrollBar::_ArrowRect(bool decrement) const
 	return BRect(bounds.right - size + 1, bounds.top, bounds.right, bounds.bottom);
 }
 
-
 BRect
 BScrollBar::_TrackRect() const
 {
@@ -202,7 +185,6 @@ BScrollBar::_TrackRect() const
 		return BRect(bounds.left, bounds.top + size, bounds.right, bounds.bottom - size);
 	return BRect(bounds.left + size, bounds.top, bounds.right - size, bounds.bottom);
 }
-
 
 BRect
 BScrollBar::_ThumbRect() const
@@ -219,13 +201,11 @@ BScrollBar::_ThumbRect() const
 	return BRect(track.left + start, track.top, track.left + start + thumb - 1, track.bottom);
 }
 
-
 float
 BScrollBar::_Along(BPoint point) const
 {
 	return fOrientation == B_VERTICAL ? point.y : point.x;
 }
-
 
 BScrollBar::Part
 BScrollBar::_PartAt(BPoint where) const
@@ -243,7 +223,6 @@ BScrollBar::_PartAt(BPoint where) const
 	return _Along(where) < _Along(thumbStart) ? kTrackBefore : kTrackAfter;
 }
 
-
 void
 BScrollBar::_DrawBevel(BRect rect, bool pressed)
 {
@@ -253,14 +232,14 @@ BScrollBar::_DrawBevel(BRect rect, bool pressed)
 	rect.InsetBy(1, 1);
 	SetHighColor(pressed ? tint_color(panel, B_DARKEN_1_TINT) : panel);
 	FillRect(rect);
-	SetHighColor(pressed ? tint_color(panel, B_DARKEN_2_TINT) : tint_color(panel, B_LIGHTEN_MAX_TINT));
+	SetHighColor(
+		pressed ? tint_color(panel, B_DARKEN_2_TINT) : tint_color(panel, B_LIGHTEN_MAX_TINT));
 	StrokeLine(rect.LeftBottom(), rect.LeftTop());
 	StrokeLine(rect.LeftTop(), rect.RightTop());
 	SetHighColor(pressed ? panel : tint_color(panel, B_DARKEN_2_TINT));
 	StrokeLine(BPoint(rect.left + 1, rect.bottom), rect.RightBottom());
 	StrokeLine(rect.RightBottom(), BPoint(rect.right, rect.top + 1));
 }
-
 
 void
 BScrollBar::_DrawArrow(BRect rect, bool decrement, bool pressed)
@@ -293,10 +272,10 @@ BScrollBar::_DrawArrow(BRect rect, bool decrement, bool pressed)
 		}
 	}
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-	SetHighColor(enabled ? tint_color(panel, B_DARKEN_MAX_TINT) : tint_color(panel, B_DARKEN_2_TINT));
+	SetHighColor(
+		enabled ? tint_color(panel, B_DARKEN_MAX_TINT) : tint_color(panel, B_DARKEN_2_TINT));
 	FillPolygon(points, 3);
 }
-
 
 void
 BScrollBar::Draw(BRect)
@@ -335,7 +314,6 @@ BScrollBar::Draw(BRect)
 	_DrawArrow(_ArrowRect(false), false, fPressed == kIncrementArrow);
 }
 
-
 void
 BScrollBar::MouseDown(BPoint where)
 {
@@ -363,7 +341,6 @@ BScrollBar::MouseDown(BPoint where)
 	Invalidate();
 }
 
-
 void
 BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*)
 {
@@ -380,7 +357,6 @@ BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*)
 	SetValue(fMin + start / room * (fMax - fMin));
 }
 
-
 void
 BScrollBar::MouseUp(BPoint)
 {
@@ -389,7 +365,6 @@ BScrollBar::MouseUp(BPoint)
 	fPressed = kNothing;
 	Invalidate();
 }
-
 
 void
 BScrollBar::FrameResized(float width, float height)

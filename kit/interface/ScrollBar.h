@@ -12,8 +12,8 @@ const float B_H_SCROLL_BAR_HEIGHT = 14.0f;
 
 class BScrollBar : public BView {
 public:
-	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-		orientation direction);
+	BScrollBar(
+		BRect frame, const char* name, BView* target, float min, float max, orientation direction);
 	virtual ~BScrollBar();
 
 	virtual void AttachedToWindow();
@@ -27,17 +27,39 @@ public:
 	virtual void ValueChanged(float newValue);
 
 	void SetValue(float value);
-	float Value() const { return fValue; }
+
+	float
+	Value() const
+	{
+		return fValue;
+	}
+
 	void SetProportion(float proportion);
-	float Proportion() const { return fProportion; }
+
+	float
+	Proportion() const
+	{
+		return fProportion;
+	}
+
 	void SetRange(float min, float max);
 	void GetRange(float* min, float* max) const;
 	void SetSteps(float smallStep, float largeStep);
 	void GetSteps(float* smallStep, float* largeStep) const;
 	void SetTarget(BView* target);
 	void SetTarget(const char* targetName);
-	BView* Target() const { return fTarget; }
-	orientation Orientation() const { return fOrientation; }
+
+	BView*
+	Target() const
+	{
+		return fTarget;
+	}
+
+	orientation
+	Orientation() const
+	{
+		return fOrientation;
+	}
 
 private:
 	enum Part { kNothing, kDecrementArrow, kIncrementArrow, kTrackBefore, kTrackAfter, kThumb };

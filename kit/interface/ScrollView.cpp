@@ -2,7 +2,6 @@
 
 #include <ScrollBar.h>
 
-
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
 	bool horizontal, bool vertical, border_style border) :
 	BView(_FrameFor(target, horizontal, vertical, border), name, resizingMode,
@@ -29,8 +28,8 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 		AddChild(fTarget);
 	}
 	if (vertical) {
-		BRect frame(targetFrame.right + 1, targetFrame.top, targetFrame.right + 1
-			+ B_V_SCROLL_BAR_WIDTH, targetFrame.bottom);
+		BRect frame(targetFrame.right + 1, targetFrame.top,
+			targetFrame.right + 1 + B_V_SCROLL_BAR_WIDTH, targetFrame.bottom);
 		fVertical = new BScrollBar(frame, "_VSB_", fTarget, 0, 0, B_VERTICAL);
 		AddChild(fVertical);
 	}
@@ -42,11 +41,9 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 	}
 }
 
-
 BScrollView::~BScrollView()
 {
 }
-
 
 float
 BScrollView::_BorderSize(border_style border)
@@ -62,7 +59,6 @@ BScrollView::_BorderSize(border_style border)
 	return 0;
 }
 
-
 BRect
 BScrollView::_FrameFor(BView* target, bool horizontal, bool vertical, border_style border)
 {
@@ -76,7 +72,6 @@ BScrollView::_FrameFor(BView* target, bool horizontal, bool vertical, border_sty
 	return frame;
 }
 
-
 void
 BScrollView::AttachedToWindow()
 {
@@ -86,13 +81,11 @@ BScrollView::AttachedToWindow()
 	BView::AttachedToWindow();
 }
 
-
 BScrollBar*
 BScrollView::ScrollBar(orientation direction) const
 {
 	return direction == B_VERTICAL ? fVertical : fHorizontal;
 }
-
 
 void
 BScrollView::Draw(BRect)
@@ -109,8 +102,7 @@ BScrollView::Draw(BRect)
 	}
 
 	switch (fBorder) {
-		case B_FANCY_BORDER:
-		{
+		case B_FANCY_BORDER: {
 			// Sunken: shadow above and left, highlight below and right, a dark ring inside.
 			SetHighColor(tint_color(panel, B_DARKEN_1_TINT));
 			StrokeLine(bounds.LeftBottom(), bounds.LeftTop());
@@ -133,14 +125,12 @@ BScrollView::Draw(BRect)
 	}
 }
 
-
 void
 BScrollView::FrameResized(float width, float height)
 {
 	Invalidate();
 	BView::FrameResized(width, height);
 }
-
 
 void
 BScrollView::GetPreferredSize(float* width, float* height)
@@ -152,14 +142,12 @@ BScrollView::GetPreferredSize(float* width, float* height)
 		*height = frame.Height();
 }
 
-
 void
 BScrollView::SetBorder(border_style border)
 {
 	fBorder = border;
 	Invalidate();
 }
-
 
 void
 BScrollView::SetBorderHighlighted(bool highlighted)

@@ -11,9 +11,9 @@ class BScrollBar;
 
 class BScrollView : public BView {
 public:
-	BScrollView(const char* name, BView* target,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = 0,
-		bool horizontal = false, bool vertical = false, border_style border = B_FANCY_BORDER);
+	BScrollView(const char* name, BView* target, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = 0, bool horizontal = false, bool vertical = false,
+		border_style border = B_FANCY_BORDER);
 	virtual ~BScrollView();
 
 	virtual void AttachedToWindow();
@@ -22,12 +22,29 @@ public:
 	virtual void GetPreferredSize(float* width, float* height);
 
 	BScrollBar* ScrollBar(orientation direction) const;
-	BView* Target() const { return fTarget; }
+
+	BView*
+	Target() const
+	{
+		return fTarget;
+	}
+
 	void SetBorder(border_style border);
-	border_style Border() const { return fBorder; }
+
+	border_style
+	Border() const
+	{
+		return fBorder;
+	}
+
 	// Drawn in the focus colour while the target has the keyboard.
 	void SetBorderHighlighted(bool highlighted);
-	bool IsBorderHighlighted() const { return fHighlighted; }
+
+	bool
+	IsBorderHighlighted() const
+	{
+		return fHighlighted;
+	}
 
 private:
 	static float _BorderSize(border_style border);

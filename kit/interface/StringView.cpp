@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-
-BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
-	uint32 flags) :
+BStringView::BStringView(
+	BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags | B_WILL_DRAW),
 	fText(text != nullptr ? text : ""),
 	fAlignment(B_ALIGN_LEFT)
@@ -13,11 +12,9 @@ BStringView::BStringView(BRect frame, const char* name, const char* text, uint32
 	SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
 }
 
-
 BStringView::~BStringView()
 {
 }
-
 
 void
 BStringView::AttachedToWindow()
@@ -27,7 +24,6 @@ BStringView::AttachedToWindow()
 	SetLowColor(ViewColor());
 	BView::AttachedToWindow();
 }
-
 
 void
 BStringView::Draw(BRect)
@@ -49,7 +45,6 @@ BStringView::Draw(BRect)
 	DrawString(fText.c_str(), BPoint(x, bounds.bottom - ceilf(height.descent)));
 }
 
-
 void
 BStringView::GetPreferredSize(float* width, float* height)
 {
@@ -61,7 +56,6 @@ BStringView::GetPreferredSize(float* width, float* height)
 		*height = ceilf(fontHeight.ascent + fontHeight.descent + fontHeight.leading);
 }
 
-
 void
 BStringView::SetText(const char* text)
 {
@@ -71,7 +65,6 @@ BStringView::SetText(const char* text)
 	fText = newText;
 	Invalidate();
 }
-
 
 void
 BStringView::SetAlignment(alignment align)

@@ -5,7 +5,6 @@
 
 #include <InterfaceDefs.h>
 #include <View.h>
-
 #include <string>
 
 class BStringView : public BView {
@@ -19,9 +18,20 @@ public:
 	virtual void GetPreferredSize(float* width, float* height);
 
 	void SetText(const char* text);
-	const char* Text() const { return fText.c_str(); }
+
+	const char*
+	Text() const
+	{
+		return fText.c_str();
+	}
+
 	void SetAlignment(alignment align);
-	alignment Alignment() const { return fAlignment; }
+
+	alignment
+	Alignment() const
+	{
+		return fAlignment;
+	}
 
 private:
 	std::string fText;

@@ -3,14 +3,12 @@
 #include <Message.h>
 #include <TextInput.h>
 #include <Window.h>
-
 #include <algorithm>
 #include <cmath>
 
 // The field's sunken frame is two pixels on each side of the text view.
 static const float kFieldInset = 2;
 static const float kTextMargin = 2;
-
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	const char* initialText, BMessage* message, uint32 resizingMode, uint32 flags) :
@@ -46,12 +44,10 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	AddChild(fText);
 }
 
-
 BTextControl::~BTextControl()
 {
 	delete fModificationMessage;
 }
-
 
 float
 BTextControl::_TextHeight() const
@@ -61,14 +57,12 @@ BTextControl::_TextHeight() const
 	return ceilf(height.ascent + height.descent + height.leading);
 }
 
-
 BRect
 BTextControl::_FieldFrame() const
 {
 	BRect bounds = Bounds();
 	return BRect(bounds.left + fDivider, bounds.top, bounds.right, bounds.bottom);
 }
-
 
 void
 BTextControl::_LayoutTextView()
@@ -82,11 +76,11 @@ BTextControl::_LayoutTextView()
 	fText->ResizeTo(field.Width(), field.Height());
 	BRect textRect = fText->Bounds();
 	float top = floorf((textRect.Height() + 1 - _TextHeight()) / 2);
-	textRect.Set(kTextMargin, std::max(0.0f, top), std::max(kTextMargin, textRect.right - kTextMargin),
+	textRect.Set(kTextMargin, std::max(0.0f, top),
+		std::max(kTextMargin, textRect.right - kTextMargin),
 		std::max(0.0f, top) + _TextHeight() - 1);
 	fText->SetTextRect(textRect);
 }
-
 
 void
 BTextControl::AttachedToWindow()
@@ -96,14 +90,14 @@ BTextControl::AttachedToWindow()
 	SetEnabled(IsEnabled());
 }
 
-
 void
 BTextControl::Draw(BRect)
 {
 	rgb_color high = HighColor();
 	BRect bounds = Bounds();
 	SetLowColor(ViewColor());
-	FillRect(BRect(bounds.left, bounds.top, bounds.left + fDivider - 1, bounds.bottom), B_SOLID_LOW);
+	FillRect(
+		BRect(bounds.left, bounds.top, bounds.left + fDivider - 1, bounds.bottom), B_SOLID_LOW);
 
 	rgb_color panel = ViewColor();
 	BRect field = _FieldFrame();
@@ -137,7 +131,6 @@ BTextControl::Draw(BRect)
 	SetHighColor(high);
 }
 
-
 void
 BTextControl::MouseDown(BPoint)
 {
@@ -145,13 +138,11 @@ BTextControl::MouseDown(BPoint)
 		fText->MakeFocus(true);
 }
 
-
 void
 BTextControl::MakeFocus(bool focus)
 {
 	fText->MakeFocus(focus);
 }
-
 
 void
 BTextControl::FrameResized(float width, float height)
@@ -161,16 +152,15 @@ BTextControl::FrameResized(float width, float height)
 	BControl::FrameResized(width, height);
 }
 
-
 void
 BTextControl::GetPreferredSize(float* width, float* height)
 {
 	if (width != nullptr)
-		*width = fDivider + std::max(50.0f, ceilf(StringWidth(Text())) + 2 * (kFieldInset + kTextMargin) + 2);
+		*width = fDivider
+			+ std::max(50.0f, ceilf(StringWidth(Text())) + 2 * (kFieldInset + kTextMargin) + 2);
 	if (height != nullptr)
 		*height = _TextHeight() + 2 * (kFieldInset + 1) - 1;
 }
-
 
 void
 BTextControl::SetEnabled(bool enabled)
@@ -180,8 +170,8 @@ BTextControl::SetEnabled(bool enabled)
 	rgb_color panel = ViewColor();
 	fText->SetViewColor(enabled ? ui_color(B_DOCUMENT_BACKGROUND_COLOR) : panel);
 	fText->SetLowColor(fText->ViewColor());
-	rgb_color textColor = enabled ? ui_color(B_DOCUMENT_TEXT_COLOR)
-								  : tint_color(panel, B_DISABLED_LABEL_TINT);
+	rgb_color textColor =
+		enabled ? ui_color(B_DOCUMENT_TEXT_COLOR) : tint_color(panel, B_DISABLED_LABEL_TINT);
 	fText->SetFontAndColor(nullptr, 0, &textColor);
 	// A disabled field is skipped by Tab.
 	if (fNavigable) {
@@ -194,14 +184,12 @@ BTextControl::SetEnabled(bool enabled)
 	Invalidate();
 }
 
-
 void
 BTextControl::SetLabel(const char* label)
 {
 	BControl::SetLabel(label);
 	Invalidate();
 }
-
 
 void
 BTextControl::SetText(const char* text)
@@ -215,20 +203,17 @@ BTextControl::SetText(const char* text)
 		fText->SelectAll();
 }
 
-
 const char*
 BTextControl::Text() const
 {
 	return fText->Text();
 }
 
-
 BTextView*
 BTextControl::TextView() const
 {
 	return fText;
 }
-
 
 void
 BTextControl::SetDivider(float divider)
@@ -238,7 +223,6 @@ BTextControl::SetDivider(float divider)
 	Invalidate();
 }
 
-
 void
 BTextControl::SetAlignment(alignment forLabel, alignment forText)
 {
@@ -246,7 +230,6 @@ BTextControl::SetAlignment(alignment forLabel, alignment forText)
 	fText->SetAlignment(forText);
 	Invalidate();
 }
-
 
 void
 BTextControl::GetAlignment(alignment* forLabel, alignment* forText) const
@@ -257,14 +240,12 @@ BTextControl::GetAlignment(alignment* forLabel, alignment* forText) const
 		*forText = fText->Alignment();
 }
 
-
 void
 BTextControl::SetModificationMessage(BMessage* message)
 {
 	delete fModificationMessage;
 	fModificationMessage = message;
 }
-
 
 void
 BTextControl::_TextChanged()

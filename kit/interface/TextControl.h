@@ -33,13 +33,24 @@ public:
 	BTextView* TextView() const;
 
 	virtual void SetDivider(float divider);
-	float Divider() const { return fDivider; }
+
+	float
+	Divider() const
+	{
+		return fDivider;
+	}
+
 	virtual void SetAlignment(alignment forLabel, alignment forText);
 	void GetAlignment(alignment* forLabel, alignment* forText) const;
 
 	// Sent on every edit the user makes, before the text is committed.
 	virtual void SetModificationMessage(BMessage* message);
-	BMessage* ModificationMessage() const { return fModificationMessage; }
+
+	BMessage*
+	ModificationMessage() const
+	{
+		return fModificationMessage;
+	}
 
 private:
 	friend class BPrivate::TextInput;

@@ -1,13 +1,12 @@
 #include "TextInput.h"
 
 #include <TextControl.h>
-
 #include <string>
 
 namespace BPrivate {
 
-TextInput::TextInput(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
-	uint32 flags) :
+TextInput::TextInput(
+	BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags) :
 	BTextView(frame, name, textRect, resizingMode, flags),
 	fModified(false),
 	fChanges(0)
@@ -15,18 +14,15 @@ TextInput::TextInput(BRect frame, const char* name, BRect textRect, uint32 resiz
 	SetWordWrap(false);
 }
 
-
 TextInput::~TextInput()
 {
 }
-
 
 BTextControl*
 TextInput::_Control() const
 {
 	return dynamic_cast<BTextControl*>(Parent());
 }
-
 
 void
 TextInput::KeyDown(const char* bytes, int32 numBytes)
@@ -52,7 +48,6 @@ TextInput::KeyDown(const char* bytes, int32 numBytes)
 	_ReportChanges(changes);
 }
 
-
 void
 TextInput::MessageReceived(BMessage* message)
 {
@@ -60,7 +55,6 @@ TextInput::MessageReceived(BMessage* message)
 	BTextView::MessageReceived(message);
 	_ReportChanges(changes);
 }
-
 
 void
 TextInput::_ReportChanges(int32 changesBefore)
@@ -71,7 +65,6 @@ TextInput::_ReportChanges(int32 changesBefore)
 	if (BTextControl* control = _Control())
 		control->_TextChanged();
 }
-
 
 void
 TextInput::MakeFocus(bool focus)
@@ -91,7 +84,6 @@ TextInput::MakeFocus(bool focus)
 		control->Invalidate();
 }
 
-
 void
 TextInput::InsertText(const char* text, int32 length, int32 offset, const text_run_array* runs)
 {
@@ -104,7 +96,6 @@ TextInput::InsertText(const char* text, int32 length, int32 offset, const text_r
 	BTextView::InsertText(line.data(), (int32)line.size(), offset, runs);
 	fChanges++;
 }
-
 
 void
 TextInput::DeleteText(int32 start, int32 end)

@@ -20,12 +20,21 @@ public:
 	virtual void MakeFocus(bool focus = true);
 
 	// Set by the control once the initial text is in, so only the user's edits count.
-	void SetModified(bool modified) { fModified = modified; }
-	bool IsModified() const { return fModified; }
+	void
+	SetModified(bool modified)
+	{
+		fModified = modified;
+	}
+
+	bool
+	IsModified() const
+	{
+		return fModified;
+	}
 
 protected:
-	virtual void InsertText(const char* text, int32 length, int32 offset,
-		const text_run_array* runs);
+	virtual void InsertText(
+		const char* text, int32 length, int32 offset, const text_run_array* runs);
 	virtual void DeleteText(int32 start, int32 end);
 
 private:

@@ -12,7 +12,6 @@ is_continuation(uint8 byte)
 	return (byte & 0xC0) == 0x80;
 }
 
-
 static int32
 sequence_length(uint8 lead)
 {
@@ -26,7 +25,6 @@ sequence_length(uint8 lead)
 		return 4;
 	return 1;
 }
-
 
 // Length of the character at `offset`; a malformed or cut sequence is one byte long.
 static int32
@@ -42,7 +40,6 @@ char_length(const char* data, int32 size, int32 offset)
 	return length;
 }
 
-
 static int32
 boundary_at_or_before(const char* data, int32 size, int32 offset)
 {
@@ -57,7 +54,6 @@ boundary_at_or_before(const char* data, int32 size, int32 offset)
 	return offset;
 }
 
-
 TextModel::TextModel() :
 	fMaxBytes(INT32_MAX),
 	fAnchor(0),
@@ -67,9 +63,8 @@ TextModel::TextModel() :
 	fWidth(0),
 	fWrap(false)
 {
-	fLines.push_back(Line{0, 0});
+	fLines.push_back(Line { 0, 0 });
 }
-
 
 char
 TextModel::ByteAt(int32 offset) const
@@ -78,7 +73,6 @@ TextModel::ByteAt(int32 offset) const
 		return '\0';
 	return fText[offset];
 }
-
 
 void
 TextModel::SetText(const char* text, int32 length)
@@ -94,7 +88,6 @@ TextModel::SetText(const char* text, int32 length)
 	fHasGoal = false;
 	Relayout();
 }
-
 
 int32
 TextModel::Insert(int32 offset, const char* text, int32 length)
@@ -126,7 +119,6 @@ TextModel::Insert(int32 offset, const char* text, int32 length)
 	return length;
 }
 
-
 void
 TextModel::Delete(int32 start, int32 end)
 {
@@ -148,7 +140,6 @@ TextModel::Delete(int32 start, int32 end)
 	Relayout();
 }
 
-
 void
 TextModel::SetMaxBytes(int32 maxBytes)
 {
@@ -156,7 +147,6 @@ TextModel::SetMaxBytes(int32 maxBytes)
 	if (TextLength() > fMaxBytes)
 		Delete(BoundaryAtOrBefore(fMaxBytes), TextLength());
 }
-
 
 void
 TextModel::Select(int32 start, int32 end)
@@ -170,7 +160,6 @@ TextModel::Select(int32 start, int32 end)
 	fHasGoal = false;
 }
 
-
 void
 TextModel::GetSelection(int32* start, int32* end) const
 {
@@ -179,7 +168,6 @@ TextModel::GetSelection(int32* start, int32* end) const
 	if (end != nullptr)
 		*end = std::max(fAnchor, fCaret);
 }
-
 
 void
 TextModel::MoveCaret(CaretMove move, bool extend, int32 linesPerPage)
@@ -223,8 +211,7 @@ TextModel::MoveCaret(CaretMove move, bool extend, int32 linesPerPage)
 		case kLineStart:
 			target = fLines[LineOf(fCaret)].start;
 			break;
-		case kLineEnd:
-		{
+		case kLineEnd: {
 			int32 line = LineOf(fCaret);
 			target = fLines[line].end;
 			// A wrapped line ends on the space that broke it; stay before that space so the
@@ -262,14 +249,12 @@ TextModel::MoveCaret(CaretMove move, bool extend, int32 linesPerPage)
 		fAnchor = target;
 }
 
-
 void
 TextModel::ExtendTo(int32 offset)
 {
 	fCaret = BoundaryAtOrBefore(offset);
 	fHasGoal = false;
 }
-
 
 void
 TextModel::SelectWordAt(int32 offset)
@@ -288,7 +273,6 @@ TextModel::SelectWordAt(int32 offset)
 	Select(start, end);
 }
 
-
 int32
 TextModel::ReplaceSelection(const char* text, int32 length)
 {
@@ -299,7 +283,6 @@ TextModel::ReplaceSelection(const char* text, int32 length)
 	fAnchor = fCaret = start;
 	return Insert(start, text, length);
 }
-
 
 int32
 TextModel::Backspace()
@@ -313,7 +296,6 @@ TextModel::Backspace()
 	return end - start;
 }
 
-
 int32
 TextModel::DeleteForward()
 {
@@ -326,13 +308,11 @@ TextModel::DeleteForward()
 	return end - start;
 }
 
-
 int32
 TextModel::_CharLength(int32 offset) const
 {
 	return char_length(fText.data(), TextLength(), offset);
 }
-
 
 int32
 TextModel::_Clamp(int32 offset) const
@@ -340,13 +320,11 @@ TextModel::_Clamp(int32 offset) const
 	return std::clamp(offset, (int32)0, TextLength());
 }
 
-
 int32
 TextModel::BoundaryAtOrBefore(int32 offset) const
 {
 	return boundary_at_or_before(fText.data(), TextLength(), _Clamp(offset));
 }
-
 
 int32
 TextModel::NextBoundary(int32 offset) const
@@ -357,7 +335,6 @@ TextModel::NextBoundary(int32 offset) const
 	return offset + _CharLength(offset);
 }
 
-
 int32
 TextModel::PreviousBoundary(int32 offset) const
 {
@@ -367,7 +344,6 @@ TextModel::PreviousBoundary(int32 offset) const
 	return BoundaryAtOrBefore(offset - 1);
 }
 
-
 bool
 TextModel::_IsWordByte(char byte)
 {
@@ -376,7 +352,6 @@ TextModel::_IsWordByte(char byte)
 	return value >= 0x80 || (value >= '0' && value <= '9') || (value >= 'a' && value <= 'z')
 		|| (value >= 'A' && value <= 'Z') || value == '_';
 }
-
 
 int32
 TextModel::NextWordBoundary(int32 offset) const
@@ -389,7 +364,6 @@ TextModel::NextWordBoundary(int32 offset) const
 	return offset;
 }
 
-
 int32
 TextModel::PreviousWordBoundary(int32 offset) const
 {
@@ -401,7 +375,6 @@ TextModel::PreviousWordBoundary(int32 offset) const
 	return offset;
 }
 
-
 void
 TextModel::SetLayout(float width, bool wrap, WidthFunction measure)
 {
@@ -411,7 +384,6 @@ TextModel::SetLayout(float width, bool wrap, WidthFunction measure)
 	fWidthCache.clear();
 	Relayout();
 }
-
 
 float
 TextModel::_CharWidth(int32 offset, int32 length) const
@@ -429,7 +401,6 @@ TextModel::_CharWidth(int32 offset, int32 length) const
 	return width;
 }
 
-
 float
 TextModel::_Width(int32 start, int32 end) const
 {
@@ -441,7 +412,6 @@ TextModel::_Width(int32 start, int32 end) const
 	}
 	return width;
 }
-
 
 void
 TextModel::Relayout()
@@ -478,16 +448,15 @@ TextModel::Relayout()
 			if (offset >= paragraphEnd)
 				break;
 			int32 breakAt = lastBreak > lineStart ? lastBreak : offset;
-			fLines.push_back(Line{lineStart, breakAt});
+			fLines.push_back(Line { lineStart, breakAt });
 			lineStart = breakAt;
 		}
-		fLines.push_back(Line{lineStart, paragraphEnd});
+		fLines.push_back(Line { lineStart, paragraphEnd });
 		if (paragraphEnd >= length)
 			break;
 		start = paragraphEnd + 1;
 	}
 }
-
 
 int32
 TextModel::LineOf(int32 offset) const
@@ -500,7 +469,6 @@ TextModel::LineOf(int32 offset) const
 	return (int32)(after - fLines.begin()) - 1;
 }
 
-
 float
 TextModel::OffsetToX(int32 offset) const
 {
@@ -508,7 +476,6 @@ TextModel::OffsetToX(int32 offset) const
 	const Line& line = fLines[LineOf(offset)];
 	return _Width(line.start, std::min(offset, line.end));
 }
-
 
 int32
 TextModel::XToOffset(int32 lineIndex, float x) const
@@ -531,7 +498,6 @@ TextModel::XToOffset(int32 lineIndex, float x) const
 	return line.end;
 }
 
-
 float
 TextModel::LineWidth(int32 line) const
 {
@@ -539,7 +505,6 @@ TextModel::LineWidth(int32 line) const
 		return 0;
 	return _Width(fLines[line].start, fLines[line].end);
 }
-
 
 float
 TextModel::MaxLineWidth() const

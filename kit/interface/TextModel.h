@@ -1,12 +1,11 @@
 #ifndef _TEXT_MODEL_H
 #define _TEXT_MODEL_H
 
-// What a text view edits, without drawing: UTF-8 bytes, a selection, the caret and the lines the text
-// breaks into for a given width. Offsets are byte offsets; every offset the model hands out or keeps
-// lies on a character boundary, so no edit can split a character.
+// What a text view edits, without drawing: UTF-8 bytes, a selection, the caret and the lines the
+// text breaks into for a given width. Offsets are byte offsets; every offset the model hands out or
+// keeps lies on a character boundary, so no edit can split a character.
 
 #include <SupportDefs.h>
-
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -41,8 +40,18 @@ public:
 
 	TextModel();
 
-	const char* Text() const { return fText.c_str(); }
-	int32 TextLength() const { return (int32)fText.size(); }
+	const char*
+	Text() const
+	{
+		return fText.c_str();
+	}
+
+	int32
+	TextLength() const
+	{
+		return (int32)fText.size();
+	}
+
 	char ByteAt(int32 offset) const;
 
 	void SetText(const char* text, int32 length);
@@ -53,13 +62,34 @@ public:
 
 	// A maximum below the current length cuts the text at the last boundary that fits.
 	void SetMaxBytes(int32 maxBytes);
-	int32 MaxBytes() const { return fMaxBytes; }
+
+	int32
+	MaxBytes() const
+	{
+		return fMaxBytes;
+	}
 
 	void Select(int32 start, int32 end);
 	void GetSelection(int32* start, int32* end) const;
-	bool HasSelection() const { return fAnchor != fCaret; }
-	int32 Caret() const { return fCaret; }
-	int32 Anchor() const { return fAnchor; }
+
+	bool
+	HasSelection() const
+	{
+		return fAnchor != fCaret;
+	}
+
+	int32
+	Caret() const
+	{
+		return fCaret;
+	}
+
+	int32
+	Anchor() const
+	{
+		return fAnchor;
+	}
+
 	// Moves the caret; `extend` keeps the anchor (Shift held).
 	void MoveCaret(CaretMove move, bool extend, int32 linesPerPage = 1);
 	// Extends from the anchor to `offset`, as a drag does.
@@ -82,8 +112,19 @@ public:
 	// the line breaks between characters. The text always has at least one line.
 	void SetLayout(float width, bool wrap, WidthFunction measure);
 	void Relayout();
-	int32 CountLines() const { return (int32)fLines.size(); }
-	const Line& LineAt(int32 index) const { return fLines[index]; }
+
+	int32
+	CountLines() const
+	{
+		return (int32)fLines.size();
+	}
+
+	const Line&
+	LineAt(int32 index) const
+	{
+		return fLines[index];
+	}
+
 	int32 LineOf(int32 offset) const;
 	float OffsetToX(int32 offset) const;
 	int32 XToOffset(int32 line, float x) const;
@@ -101,7 +142,8 @@ private:
 	int32 fMaxBytes;
 	int32 fAnchor;
 	int32 fCaret;
-	// Where Up and Down aim, kept across vertical moves so a short line does not pull the caret left.
+	// Where Up and Down aim, kept across vertical moves so a short line does not pull the caret
+	// left.
 	float fGoalX;
 	bool fHasGoal;
 

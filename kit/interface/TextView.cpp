@@ -6,7 +6,6 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <Window.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,8 +13,7 @@
 
 namespace {
 
-const rgb_color kDefaultTextColor = {0, 0, 0, 255};
-
+const rgb_color kDefaultTextColor = { 0, 0, 0, 255 };
 
 int32
 current_modifiers(BWindow* window)
@@ -29,14 +27,12 @@ current_modifiers(BWindow* window)
 
 } // namespace
 
-
-BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
-	uint32 flags) :
+BTextView::BTextView(
+	BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags | B_FRAME_EVENTS)
 {
 	_Init(textRect, nullptr, nullptr);
 }
-
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, const BFont* font,
 	const rgb_color* color, uint32 resizingMode, uint32 flags) :
@@ -44,7 +40,6 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect, const BFont*
 {
 	_Init(textRect, font, color);
 }
-
 
 BTextView::~BTextView()
 {
@@ -54,7 +49,6 @@ BTextView::~BTextView()
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL))
 		bar->SetTarget((BView*)nullptr);
 }
-
 
 void
 BTextView::_Init(BRect textRect, const BFont* font, const rgb_color* color)
@@ -73,7 +67,6 @@ BTextView::_Init(BRect textRect, const BFont* font, const rgb_color* color)
 	_Relayout();
 }
 
-
 void
 BTextView::AttachedToWindow()
 {
@@ -81,13 +74,11 @@ BTextView::AttachedToWindow()
 	_UpdateScrollBars();
 }
 
-
 float
 BTextView::_Ascent() const
 {
 	return fAscent;
 }
-
 
 void
 BTextView::_Relayout()
@@ -103,7 +94,6 @@ BTextView::_Relayout()
 		[font](const char* text, int32 length) { return font.StringWidth(text, length); });
 }
 
-
 void
 BTextView::_TextChanged()
 {
@@ -111,13 +101,11 @@ BTextView::_TextChanged()
 	Invalidate();
 }
 
-
 void
 BTextView::SetText(const char* text, const text_run_array* runs)
 {
 	SetText(text, text != nullptr ? (int32)strlen(text) : 0, runs);
 }
-
 
 void
 BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
@@ -132,13 +120,11 @@ BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
 	_TextChanged();
 }
 
-
 const char*
 BTextView::Text() const
 {
 	return fModel.Text();
 }
-
 
 int32
 BTextView::TextLength() const
@@ -146,13 +132,11 @@ BTextView::TextLength() const
 	return fModel.TextLength();
 }
 
-
 char
 BTextView::ByteAt(int32 offset) const
 {
 	return fModel.ByteAt(offset);
 }
-
 
 void
 BTextView::GetText(int32 offset, int32 length, char* buffer) const
@@ -165,13 +149,11 @@ BTextView::GetText(int32 offset, int32 length, char* buffer) const
 	buffer[length] = '\0';
 }
 
-
 void
 BTextView::Insert(const char* text, const text_run_array* runs)
 {
 	Insert(text, text != nullptr ? (int32)strlen(text) : 0, runs);
 }
-
 
 void
 BTextView::Insert(const char* text, int32 length, const text_run_array* runs)
@@ -180,7 +162,6 @@ BTextView::Insert(const char* text, int32 length, const text_run_array* runs)
 	GetSelection(&start, &end);
 	Insert(start, text, length, runs);
 }
-
 
 void
 BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_array* runs)
@@ -191,7 +172,6 @@ BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_a
 	_TextChanged();
 }
 
-
 void
 BTextView::Delete()
 {
@@ -200,7 +180,6 @@ BTextView::Delete()
 	Delete(start, end);
 }
 
-
 void
 BTextView::Delete(int32 start, int32 end)
 {
@@ -208,20 +187,17 @@ BTextView::Delete(int32 start, int32 end)
 	_TextChanged();
 }
 
-
 void
 BTextView::InsertText(const char* text, int32 length, int32 offset, const text_run_array*)
 {
 	fModel.Insert(offset, text, length);
 }
 
-
 void
 BTextView::DeleteText(int32 start, int32 end)
 {
 	fModel.Delete(start, end);
 }
-
 
 void
 BTextView::Select(int32 start, int32 end)
@@ -230,20 +206,17 @@ BTextView::Select(int32 start, int32 end)
 	Invalidate();
 }
 
-
 void
 BTextView::SelectAll()
 {
 	Select(0, TextLength());
 }
 
-
 void
 BTextView::GetSelection(int32* start, int32* end) const
 {
 	fModel.GetSelection(start, end);
 }
-
 
 void
 BTextView::Cut()
@@ -258,7 +231,6 @@ BTextView::Cut()
 	ScrollToSelection();
 }
 
-
 void
 BTextView::Copy()
 {
@@ -268,7 +240,6 @@ BTextView::Copy()
 		return;
 	BPrivate::display_clipboard_set_text(Text() + start, end - start);
 }
-
 
 void
 BTextView::Paste()
@@ -280,7 +251,6 @@ BTextView::Paste()
 		return;
 	_ReplaceSelection(text.data(), (int32)text.size());
 }
-
 
 void
 BTextView::_ReplaceSelection(const char* bytes, int32 length)
@@ -295,14 +265,12 @@ BTextView::_ReplaceSelection(const char* bytes, int32 length)
 	ScrollToSelection();
 }
 
-
 void
 BTextView::MakeEditable(bool editable)
 {
 	fEditable = editable;
 	Invalidate();
 }
-
 
 void
 BTextView::MakeSelectable(bool selectable)
@@ -313,7 +281,6 @@ BTextView::MakeSelectable(bool selectable)
 	Invalidate();
 }
 
-
 void
 BTextView::SetWordWrap(bool wrap)
 {
@@ -322,14 +289,12 @@ BTextView::SetWordWrap(bool wrap)
 	_TextChanged();
 }
 
-
 void
 BTextView::SetMaxBytes(int32 maxBytes)
 {
 	fModel.SetMaxBytes(maxBytes);
 	_TextChanged();
 }
-
 
 void
 BTextView::SetTextRect(BRect rect)
@@ -339,14 +304,12 @@ BTextView::SetTextRect(BRect rect)
 	_TextChanged();
 }
 
-
 void
 BTextView::SetAlignment(alignment align)
 {
 	fAlignment = align;
 	Invalidate();
 }
-
 
 void
 BTextView::SetFontAndColor(const BFont* font, uint32 mode, const rgb_color* color)
@@ -368,7 +331,6 @@ BTextView::SetFontAndColor(const BFont* font, uint32 mode, const rgb_color* colo
 	_TextChanged();
 }
 
-
 void
 BTextView::GetFontAndColor(BFont* font, rgb_color* color) const
 {
@@ -378,13 +340,11 @@ BTextView::GetFontAndColor(BFont* font, rgb_color* color) const
 		*color = fTextColor;
 }
 
-
 int32
 BTextView::CurrentLine() const
 {
 	return fModel.LineOf(fModel.Caret());
 }
-
 
 int32
 BTextView::LineAt(int32 offset) const
@@ -392,13 +352,11 @@ BTextView::LineAt(int32 offset) const
 	return fModel.LineOf(offset);
 }
 
-
 float
 BTextView::LineHeight(int32) const
 {
 	return fLineHeight;
 }
-
 
 float
 BTextView::TextHeight(int32 startLine, int32 endLine) const
@@ -409,7 +367,6 @@ BTextView::TextHeight(int32 startLine, int32 endLine) const
 		return 0;
 	return (endLine - startLine + 1) * fLineHeight;
 }
-
 
 float
 BTextView::_LineLeft(int32 line) const
@@ -423,7 +380,6 @@ BTextView::_LineLeft(int32 line) const
 	return fAlignment == B_ALIGN_RIGHT ? left + room : left + floorf(room / 2);
 }
 
-
 BPoint
 BTextView::PointAt(int32 offset, float* height) const
 {
@@ -432,7 +388,6 @@ BTextView::PointAt(int32 offset, float* height) const
 		*height = fLineHeight;
 	return BPoint(_LineLeft(line) + fModel.OffsetToX(offset), fTextRect.top + line * fLineHeight);
 }
-
 
 int32
 BTextView::OffsetAt(BPoint point) const
@@ -445,7 +400,6 @@ BTextView::OffsetAt(BPoint point) const
 	return fModel.XToOffset(line, point.x - _LineLeft(line));
 }
 
-
 void
 BTextView::_DrawLine(int32 line, int32 selectionStart, int32 selectionEnd)
 {
@@ -455,8 +409,8 @@ BTextView::_DrawLine(int32 line, int32 selectionStart, int32 selectionEnd)
 
 	int32 from = std::max(selectionStart, range.start);
 	int32 to = std::min(selectionEnd, range.end);
-	bool selectsBreak = selectionEnd > range.end && selectionStart <= range.end
-		&& line + 1 < CountLines();
+	bool selectsBreak =
+		selectionEnd > range.end && selectionStart <= range.end && line + 1 < CountLines();
 	if (from < to || selectsBreak) {
 		float x1 = left + fModel.OffsetToX(std::min(from, range.end));
 		float x2 = selectsBreak ? fTextRect.right : left + fModel.OffsetToX(to);
@@ -472,7 +426,6 @@ BTextView::_DrawLine(int32 line, int32 selectionStart, int32 selectionEnd)
 	}
 }
 
-
 void
 BTextView::Draw(BRect updateRect)
 {
@@ -486,8 +439,8 @@ BTextView::Draw(BRect updateRect)
 		selectionStart = selectionEnd = 0;
 
 	int32 first = std::max((int32)0, (int32)floorf((updateRect.top - fTextRect.top) / fLineHeight));
-	int32 last = std::min(CountLines() - 1,
-		(int32)floorf((updateRect.bottom - fTextRect.top) / fLineHeight));
+	int32 last = std::min(
+		CountLines() - 1, (int32)floorf((updateRect.bottom - fTextRect.top) / fLineHeight));
 	for (int32 line = first; line <= last; line++)
 		_DrawLine(line, selectionStart, selectionEnd);
 
@@ -498,7 +451,6 @@ BTextView::Draw(BRect updateRect)
 		StrokeLine(caret, BPoint(caret.x, caret.y + fLineHeight - 1));
 	}
 }
-
 
 void
 BTextView::MouseDown(BPoint where)
@@ -530,7 +482,6 @@ BTextView::MouseDown(BPoint where)
 	Invalidate();
 }
 
-
 void
 BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 {
@@ -541,13 +492,11 @@ BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 	Invalidate();
 }
 
-
 void
 BTextView::MouseUp(BPoint)
 {
 	fTracking = false;
 }
-
 
 bool
 BTextView::_HandleCommandKey(char key)
@@ -572,7 +521,6 @@ BTextView::_HandleCommandKey(char key)
 	}
 	return false;
 }
-
 
 bool
 BTextView::_HandleNavigationKey(char key, int32 modifiers)
@@ -618,7 +566,6 @@ BTextView::_HandleNavigationKey(char key, int32 modifiers)
 	return true;
 }
 
-
 void
 BTextView::KeyDown(const char* bytes, int32 numBytes)
 {
@@ -627,8 +574,8 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 	BMessage* message = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
 	int8 byte;
 	for (int32 i = 0; message != nullptr && message->what == B_KEY_DOWN
-		&& message->FindInt8("byte", i, &byte) == B_OK;
-		i++)
+		 && message->FindInt8("byte", i, &byte) == B_OK;
+		 i++)
 		typed.push_back((char)byte);
 	if (typed.empty() && bytes != nullptr)
 		typed.assign(bytes, numBytes > 0 ? numBytes : strlen(bytes));
@@ -648,8 +595,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 
 	switch (key) {
 		case B_BACKSPACE:
-		case B_DELETE:
-		{
+		case B_DELETE: {
 			if (!fEditable)
 				return;
 			int32 start, end;
@@ -684,7 +630,6 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 	_ReplaceSelection(typed.data(), (int32)typed.size());
 }
 
-
 void
 BTextView::MakeFocus(bool focus)
 {
@@ -695,14 +640,12 @@ BTextView::MakeFocus(bool focus)
 	Invalidate();
 }
 
-
 void
 BTextView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);
 	_UpdateScrollBars();
 }
-
 
 void
 BTextView::MessageReceived(BMessage* message)
@@ -725,7 +668,6 @@ BTextView::MessageReceived(BMessage* message)
 	}
 }
 
-
 void
 BTextView::GetPreferredSize(float* width, float* height)
 {
@@ -735,13 +677,11 @@ BTextView::GetPreferredSize(float* width, float* height)
 		*height = std::max(Bounds().Height(), TextHeight(0, CountLines() - 1) + fTextRect.top * 2);
 }
 
-
 void
 BTextView::ScrollTo(BPoint where)
 {
 	BView::ScrollTo(where);
 }
-
 
 void
 BTextView::ScrollToOffset(int32 offset)
@@ -765,13 +705,11 @@ BTextView::ScrollToOffset(int32 offset)
 		ScrollTo(target);
 }
 
-
 void
 BTextView::ScrollToSelection()
 {
 	ScrollToOffset(fModel.Caret());
 }
-
 
 void
 BTextView::_UpdateScrollBars()
@@ -781,12 +719,13 @@ BTextView::_UpdateScrollBars()
 	if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
 		float range = std::max(0.0f, textHeight - bounds.Height() - 1);
 		bar->SetRange(0, range);
-		bar->SetProportion(textHeight > 0 ? std::min(1.0f, (bounds.Height() + 1) / textHeight)
-										  : 1.0f);
+		bar->SetProportion(
+			textHeight > 0 ? std::min(1.0f, (bounds.Height() + 1) / textHeight) : 1.0f);
 		bar->SetSteps(fLineHeight, std::max(fLineHeight, bounds.Height() + 1 - fLineHeight));
 	}
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
-		float textWidth = fWordWrap ? fTextRect.Width() : fModel.MaxLineWidth() + fTextRect.left * 2;
+		float textWidth =
+			fWordWrap ? fTextRect.Width() : fModel.MaxLineWidth() + fTextRect.left * 2;
 		float range = std::max(0.0f, textWidth - bounds.Width() - 1);
 		bar->SetRange(0, range);
 		bar->SetProportion(textWidth > 0 ? std::min(1.0f, (bounds.Width() + 1) / textWidth) : 1.0f);

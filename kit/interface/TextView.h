@@ -2,7 +2,8 @@
 #define _TEXT_VIEW_H
 
 // Plain UTF-8 text, editable or read-only, wrapped to the text rectangle or not. The model does the
-// byte work; this view draws it, turns keys and clicks into edits and keeps its scroll bars in step.
+// byte work; this view draws it, turns keys and clicks into edits and keeps its scroll bars in
+// step.
 
 #include <Font.h>
 #include <InterfaceDefs.h>
@@ -41,8 +42,7 @@ public:
 
 	void Insert(const char* text, const text_run_array* runs = nullptr);
 	void Insert(const char* text, int32 length, const text_run_array* runs = nullptr);
-	void Insert(int32 offset, const char* text, int32 length,
-		const text_run_array* runs = nullptr);
+	void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = nullptr);
 	void Delete();
 	void Delete(int32 start, int32 end);
 
@@ -56,25 +56,74 @@ public:
 	void Paste();
 
 	void MakeEditable(bool editable = true);
-	bool IsEditable() const { return fEditable; }
-	void MakeSelectable(bool selectable = true);
-	bool IsSelectable() const { return fSelectable; }
-	void SetStylable(bool) {}
-	bool IsStylable() const { return false; }
-	void SetWordWrap(bool wrap);
-	bool DoesWordWrap() const { return fWordWrap; }
-	void SetMaxBytes(int32 maxBytes);
-	int32 MaxBytes() const { return fModel.MaxBytes(); }
-	void SetTextRect(BRect rect);
-	BRect TextRect() const { return fTextRect; }
-	void SetAlignment(alignment align);
-	alignment Alignment() const { return fAlignment; }
 
-	void SetFontAndColor(const BFont* font, uint32 mode = B_FONT_ALL,
-		const rgb_color* color = nullptr);
+	bool
+	IsEditable() const
+	{
+		return fEditable;
+	}
+
+	void MakeSelectable(bool selectable = true);
+
+	bool
+	IsSelectable() const
+	{
+		return fSelectable;
+	}
+
+	void
+	SetStylable(bool)
+	{
+	}
+
+	bool
+	IsStylable() const
+	{
+		return false;
+	}
+
+	void SetWordWrap(bool wrap);
+
+	bool
+	DoesWordWrap() const
+	{
+		return fWordWrap;
+	}
+
+	void SetMaxBytes(int32 maxBytes);
+
+	int32
+	MaxBytes() const
+	{
+		return fModel.MaxBytes();
+	}
+
+	void SetTextRect(BRect rect);
+
+	BRect
+	TextRect() const
+	{
+		return fTextRect;
+	}
+
+	void SetAlignment(alignment align);
+
+	alignment
+	Alignment() const
+	{
+		return fAlignment;
+	}
+
+	void SetFontAndColor(
+		const BFont* font, uint32 mode = B_FONT_ALL, const rgb_color* color = nullptr);
 	void GetFontAndColor(BFont* font, rgb_color* color) const;
 
-	int32 CountLines() const { return fModel.CountLines(); }
+	int32
+	CountLines() const
+	{
+		return fModel.CountLines();
+	}
+
 	int32 CurrentLine() const;
 	int32 LineAt(int32 offset) const;
 	float LineHeight(int32 line = 0) const;
@@ -88,8 +137,8 @@ public:
 
 protected:
 	// Every change of the text passes through these two, so a subclass can watch or veto edits.
-	virtual void InsertText(const char* text, int32 length, int32 offset,
-		const text_run_array* runs);
+	virtual void InsertText(
+		const char* text, int32 length, int32 offset, const text_run_array* runs);
 	virtual void DeleteText(int32 start, int32 end);
 
 private:

@@ -8,7 +8,6 @@ namespace BPrivate {
 static const float kMarkSize = 12;
 static const float kLabelGap = 6;
 
-
 ToggleControl::ToggleControl(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags | B_WILL_DRAW),
@@ -16,11 +15,9 @@ ToggleControl::ToggleControl(BRect frame, const char* name, const char* label, B
 {
 }
 
-
 ToggleControl::~ToggleControl()
 {
 }
-
 
 BRect
 ToggleControl::_MarkRect() const
@@ -30,7 +27,6 @@ ToggleControl::_MarkRect() const
 	return BRect(bounds.left + 1, top, bounds.left + kMarkSize, top + kMarkSize - 1);
 }
 
-
 rgb_color
 ToggleControl::WellColor(rgb_color panel, bool pressed) const
 {
@@ -38,7 +34,6 @@ ToggleControl::WellColor(rgb_color panel, bool pressed) const
 		return panel;
 	return pressed ? tint_color(panel, B_DARKEN_1_TINT) : ui_color(B_DOCUMENT_BACKGROUND_COLOR);
 }
-
 
 void
 ToggleControl::Draw(BRect)
@@ -62,14 +57,12 @@ ToggleControl::Draw(BRect)
 	SetHighColor(high);
 }
 
-
 void
 ToggleControl::_Click()
 {
 	SetValue(ClickedValue());
 	Invoke();
 }
-
 
 void
 ToggleControl::MouseDown(BPoint where)
@@ -81,7 +74,6 @@ ToggleControl::MouseDown(BPoint where)
 	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
 	Invalidate();
 }
-
 
 void
 ToggleControl::MouseMoved(BPoint where, uint32, const BMessage*)
@@ -95,7 +87,6 @@ ToggleControl::MouseMoved(BPoint where, uint32, const BMessage*)
 	}
 }
 
-
 void
 ToggleControl::MouseUp(BPoint where)
 {
@@ -108,7 +99,6 @@ ToggleControl::MouseUp(BPoint where)
 	_Click();
 }
 
-
 void
 ToggleControl::KeyDown(const char* bytes, int32 numBytes)
 {
@@ -118,7 +108,6 @@ ToggleControl::KeyDown(const char* bytes, int32 numBytes)
 	}
 	BControl::KeyDown(bytes, numBytes);
 }
-
 
 void
 ToggleControl::GetPreferredSize(float* width, float* height)

@@ -6,14 +6,13 @@
 #include <Region.h>
 #include <ScrollBar.h>
 #include <Window.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-const pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
-const pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
-const pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
+const pattern B_SOLID_HIGH = { { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff } };
+const pattern B_MIXED_COLORS = { { 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55 } };
+const pattern B_SOLID_LOW = { { 0, 0, 0, 0, 0, 0, 0, 0 } };
 
 namespace BPrivate {
 // Set by BScrollBar, so a view scrolled by other means moves its bars along.
@@ -27,9 +26,8 @@ struct RegisterView {
 	RegisterView() { BPrivate::register_instantiation_func("BView", BView::Instantiate); }
 } sRegisterView;
 
-const rgb_color kBlack = {0, 0, 0, 255};
-const rgb_color kWhite = {255, 255, 255, 255};
-
+const rgb_color kBlack = { 0, 0, 0, 255 };
+const rgb_color kWhite = { 255, 255, 255, 255 };
 
 BPrivate::PaintMode
 paint_mode(drawing_mode mode)
@@ -47,20 +45,17 @@ paint_mode(drawing_mode mode)
 	}
 }
 
-
 bool
 is_transparent(rgb_color color)
 {
 	return color == B_TRANSPARENT_COLOR;
 }
 
-
 bool
 same_pattern(const pattern& a, const pattern& b)
 {
 	return std::memcmp(a.data, b.data, sizeof(a.data)) == 0;
 }
-
 
 BRect
 pixel_bounds(BRect rect, float penSize)
@@ -70,7 +65,6 @@ pixel_bounds(BRect rect, float penSize)
 		std::ceil(rect.right + grow), std::ceil(rect.bottom + grow));
 }
 
-
 BRect
 polygon_bounds(const BPoint* points, int32 count)
 {
@@ -79,7 +73,6 @@ polygon_bounds(const BPoint* points, int32 count)
 		area = area | BRect(points[i], points[i]);
 	return area;
 }
-
 
 std::vector<BPoint>
 offset_points(const BPoint* points, int32 count, BPoint offset)
@@ -92,13 +85,11 @@ offset_points(const BPoint* points, int32 count, BPoint offset)
 
 } // namespace
 
-
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
 	BHandler(name)
 {
 	_InitData(frame, name, resizingMode, flags);
 }
-
 
 BView::BView(BMessage* archive) :
 	BHandler(archive)
@@ -148,7 +139,6 @@ BView::BView(BMessage* archive) :
 	}
 }
 
-
 BView::~BView()
 {
 	// A scroll bar may outlive the view it scrolls; it must not keep pointing here.
@@ -165,7 +155,6 @@ BView::~BView()
 	}
 }
 
-
 BArchivable*
 BView::Instantiate(BMessage* archive)
 {
@@ -173,7 +162,6 @@ BView::Instantiate(BMessage* archive)
 		return nullptr;
 	return new BView(archive);
 }
-
 
 status_t
 BView::Archive(BMessage* archive, bool deep) const
@@ -201,7 +189,6 @@ BView::Archive(BMessage* archive, bool deep) const
 	return B_OK;
 }
 
-
 void
 BView::_InitData(BRect frame, const char*, uint32 resizingMode, uint32 flags)
 {
@@ -227,7 +214,6 @@ BView::_InitData(BRect frame, const char*, uint32 resizingMode, uint32 flags)
 	fPainter = nullptr;
 }
 
-
 // #pragma mark - hooks
 
 
@@ -236,54 +222,45 @@ BView::AttachedToWindow()
 {
 }
 
-
 void
 BView::AllAttached()
 {
 }
-
 
 void
 BView::DetachedFromWindow()
 {
 }
 
-
 void
 BView::AllDetached()
 {
 }
-
 
 void
 BView::Draw(BRect)
 {
 }
 
-
 void
 BView::DrawAfterChildren(BRect)
 {
 }
-
 
 void
 BView::MouseDown(BPoint)
 {
 }
 
-
 void
 BView::MouseUp(BPoint)
 {
 }
 
-
 void
 BView::MouseMoved(BPoint, uint32, const BMessage*)
 {
 }
-
 
 void
 BView::KeyDown(const char* bytes, int32 numBytes)
@@ -299,36 +276,30 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 	fWindow->_Navigate((modifiers & B_SHIFT_KEY) == 0, (modifiers & B_OPTION_KEY) != 0);
 }
 
-
 void
 BView::KeyUp(const char*, int32)
 {
 }
-
 
 void
 BView::FrameMoved(BPoint)
 {
 }
 
-
 void
 BView::FrameResized(float, float)
 {
 }
-
 
 void
 BView::WindowActivated(bool)
 {
 }
 
-
 void
 BView::Pulse()
 {
 }
-
 
 void
 BView::MessageReceived(BMessage* message)
@@ -339,10 +310,9 @@ BView::MessageReceived(BMessage* message)
 	BHandler::MessageReceived(message);
 }
 
-
 BHandler*
-BView::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
-	const char* property)
+BView::ResolveSpecifier(
+	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
 {
 	if (property != nullptr && std::strcmp(property, "View") == 0) {
 		BView* child = nullptr;
@@ -373,7 +343,6 @@ BView::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int
 		return this;
 	return BHandler::ResolveSpecifier(message, index, specifier, what, property);
 }
-
 
 bool
 BView::_HandleScripting(BMessage* message)
@@ -417,12 +386,10 @@ BView::_HandleScripting(BMessage* message)
 	return true;
 }
 
-
 void
 BView::TargetedByScrollView(BScrollView*)
 {
 }
-
 
 void
 BView::MakeFocus(bool focus)
@@ -440,13 +407,11 @@ BView::MakeFocus(bool focus)
 		fWindow->_SetFocus(nullptr);
 }
 
-
 bool
 BView::IsFocus() const
 {
 	return fWindow != nullptr && fWindow->CurrentFocus() == this;
 }
-
 
 void
 BView::GetPreferredSize(float* width, float* height)
@@ -457,7 +422,6 @@ BView::GetPreferredSize(float* width, float* height)
 		*height = fFrame.Height();
 }
 
-
 void
 BView::ResizeToPreferred()
 {
@@ -466,7 +430,6 @@ BView::ResizeToPreferred()
 	GetPreferredSize(&width, &height);
 	ResizeTo(width, height);
 }
-
 
 // #pragma mark - the tree
 
@@ -485,7 +448,6 @@ BView::AddChild(BView* child, BView* before)
 		child->Invalidate();
 	}
 }
-
 
 bool
 BView::RemoveChild(BView* child)
@@ -506,7 +468,6 @@ BView::RemoveChild(BView* child)
 	return true;
 }
 
-
 bool
 BView::RemoveSelf()
 {
@@ -517,13 +478,11 @@ BView::RemoveSelf()
 	return false;
 }
 
-
 int32
 BView::CountChildren() const
 {
 	return static_cast<int32>(fChildren.size());
 }
-
 
 BView*
 BView::ChildAt(int32 index) const
@@ -532,7 +491,6 @@ BView::ChildAt(int32 index) const
 		return nullptr;
 	return fChildren[index];
 }
-
 
 BView*
 BView::NextSibling() const
@@ -546,7 +504,6 @@ BView::NextSibling() const
 	return *(position + 1);
 }
 
-
 BView*
 BView::PreviousSibling() const
 {
@@ -559,7 +516,6 @@ BView::PreviousSibling() const
 	return *(position - 1);
 }
 
-
 BView*
 BView::Parent() const
 {
@@ -569,13 +525,11 @@ BView::Parent() const
 	return fParent;
 }
 
-
 BWindow*
 BView::Window() const
 {
 	return fWindow;
 }
-
 
 BView*
 BView::FindView(const char* name) const
@@ -591,7 +545,6 @@ BView::FindView(const char* name) const
 	return nullptr;
 }
 
-
 void
 BView::_Attach(BWindow* window)
 {
@@ -605,7 +558,6 @@ BView::_Attach(BWindow* window)
 		window->_StartPulse();
 }
 
-
 void
 BView::_CallAllAttached()
 {
@@ -613,7 +565,6 @@ BView::_CallAllAttached()
 		child->_CallAllAttached();
 	AllAttached();
 }
-
 
 void
 BView::_Detach()
@@ -626,7 +577,6 @@ BView::_Detach()
 	fWindow = nullptr;
 }
 
-
 void
 BView::_CallAllDetached()
 {
@@ -634,7 +584,6 @@ BView::_CallAllDetached()
 		child->_CallAllDetached();
 	AllDetached();
 }
-
 
 // #pragma mark - geometry
 
@@ -645,13 +594,11 @@ BView::Bounds() const
 	return BRect(fScroll.x, fScroll.y, fScroll.x + fFrame.Width(), fScroll.y + fFrame.Height());
 }
 
-
 BRect
 BView::Frame() const
 {
 	return fFrame;
 }
-
 
 void
 BView::MoveBy(float dx, float dy)
@@ -659,13 +606,11 @@ BView::MoveBy(float dx, float dy)
 	MoveTo(fFrame.left + dx, fFrame.top + dy);
 }
 
-
 void
 BView::MoveTo(BPoint where)
 {
 	MoveTo(where.x, where.y);
 }
-
 
 void
 BView::MoveTo(float x, float y)
@@ -682,13 +627,11 @@ BView::MoveTo(float x, float y)
 		FrameMoved(fFrame.LeftTop());
 }
 
-
 void
 BView::ResizeBy(float dx, float dy)
 {
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
 }
-
 
 void
 BView::ResizeTo(float width, float height)
@@ -709,7 +652,6 @@ BView::ResizeTo(float width, float height)
 	if (fWindow != nullptr && (fFlags & B_FRAME_EVENTS) != 0)
 		FrameResized(fFrame.Width(), fFrame.Height());
 }
-
 
 // Applies the resizing mode: each edge keeps its distance to the parent edge its rule names.
 void
@@ -747,7 +689,6 @@ BView::_ParentResized(float dx, float dy)
 	_SetFrame(frame);
 }
 
-
 // Moves and resizes at once, as a parent's resize does; the caller repaints.
 void
 BView::_SetFrame(BRect frame)
@@ -768,7 +709,6 @@ BView::_SetFrame(BRect frame)
 		FrameResized(fFrame.Width(), fFrame.Height());
 }
 
-
 void
 BView::ScrollTo(BPoint where)
 {
@@ -786,13 +726,11 @@ BView::ScrollTo(BPoint where)
 	}
 }
 
-
 void
 BView::ScrollBy(float dx, float dy)
 {
 	ScrollTo(BPoint(fScroll.x + dx, fScroll.y + dy));
 }
-
 
 BScrollBar*
 BView::ScrollBar(orientation posture) const
@@ -800,18 +738,16 @@ BView::ScrollBar(orientation posture) const
 	return posture == B_HORIZONTAL ? fHorizontalScrollBar : fVerticalScrollBar;
 }
 
-
 // Where this view's coordinate origin lies in the window.
 BPoint
 BView::_WindowOffset() const
 {
 	BPoint offset(fFrame.left - fScroll.x, fFrame.top - fScroll.y);
 	for (const BView* parent = fParent; parent != nullptr; parent = parent->fParent)
-		offset += BPoint(parent->fFrame.left - parent->fScroll.x,
-			parent->fFrame.top - parent->fScroll.y);
+		offset +=
+			BPoint(parent->fFrame.left - parent->fScroll.x, parent->fFrame.top - parent->fScroll.y);
 	return offset;
 }
-
 
 BRect
 BView::_ToWindow(BRect rect) const
@@ -821,13 +757,11 @@ BView::_ToWindow(BRect rect) const
 	return rect;
 }
 
-
 BPoint
 BView::_ToWindow(BPoint point) const
 {
 	return point + _WindowOffset();
 }
-
 
 BRect
 BView::_VisibleInWindow() const
@@ -838,7 +772,6 @@ BView::_VisibleInWindow() const
 	return visible;
 }
 
-
 void
 BView::ConvertToScreen(BPoint* point) const
 {
@@ -847,14 +780,12 @@ BView::ConvertToScreen(BPoint* point) const
 		fWindow->ConvertToScreen(point);
 }
 
-
 BPoint
 BView::ConvertToScreen(BPoint point) const
 {
 	ConvertToScreen(&point);
 	return point;
 }
-
 
 void
 BView::ConvertToScreen(BRect* rect) const
@@ -863,14 +794,12 @@ BView::ConvertToScreen(BRect* rect) const
 	rect->OffsetTo(leftTop);
 }
 
-
 BRect
 BView::ConvertToScreen(BRect rect) const
 {
 	ConvertToScreen(&rect);
 	return rect;
 }
-
 
 void
 BView::ConvertFromScreen(BPoint* point) const
@@ -880,14 +809,12 @@ BView::ConvertFromScreen(BPoint* point) const
 	*point -= _WindowOffset();
 }
 
-
 BPoint
 BView::ConvertFromScreen(BPoint point) const
 {
 	ConvertFromScreen(&point);
 	return point;
 }
-
 
 void
 BView::ConvertFromScreen(BRect* rect) const
@@ -896,14 +823,12 @@ BView::ConvertFromScreen(BRect* rect) const
 	rect->OffsetTo(leftTop);
 }
 
-
 BRect
 BView::ConvertFromScreen(BRect rect) const
 {
 	ConvertFromScreen(&rect);
 	return rect;
 }
-
 
 void
 BView::ConvertToParent(BPoint* point) const
@@ -912,7 +837,6 @@ BView::ConvertToParent(BPoint* point) const
 	point->y += fFrame.top - fScroll.y;
 }
 
-
 BPoint
 BView::ConvertToParent(BPoint point) const
 {
@@ -920,13 +844,11 @@ BView::ConvertToParent(BPoint point) const
 	return point;
 }
 
-
 void
 BView::ConvertToParent(BRect* rect) const
 {
 	rect->OffsetBy(fFrame.left - fScroll.x, fFrame.top - fScroll.y);
 }
-
 
 BRect
 BView::ConvertToParent(BRect rect) const
@@ -935,14 +857,12 @@ BView::ConvertToParent(BRect rect) const
 	return rect;
 }
 
-
 void
 BView::ConvertFromParent(BPoint* point) const
 {
 	point->x -= fFrame.left - fScroll.x;
 	point->y -= fFrame.top - fScroll.y;
 }
-
 
 BPoint
 BView::ConvertFromParent(BPoint point) const
@@ -951,13 +871,11 @@ BView::ConvertFromParent(BPoint point) const
 	return point;
 }
 
-
 void
 BView::ConvertFromParent(BRect* rect) const
 {
 	rect->OffsetBy(fScroll.x - fFrame.left, fScroll.y - fFrame.top);
 }
-
 
 BRect
 BView::ConvertFromParent(BRect rect) const
@@ -966,20 +884,17 @@ BView::ConvertFromParent(BRect rect) const
 	return rect;
 }
 
-
 void
 BView::SetResizingMode(uint32 mode)
 {
 	fResizingMode = mode;
 }
 
-
 uint32
 BView::ResizingMode() const
 {
 	return fResizingMode;
 }
-
 
 void
 BView::SetFlags(uint32 flags)
@@ -990,13 +905,11 @@ BView::SetFlags(uint32 flags)
 		fWindow->_StartPulse();
 }
 
-
 uint32
 BView::Flags() const
 {
 	return fFlags;
 }
-
 
 void
 BView::Show()
@@ -1006,7 +919,6 @@ BView::Show()
 	if (--fHideCount == 0)
 		_InvalidateInParent(fFrame);
 }
-
 
 void
 BView::Hide()
@@ -1025,13 +937,11 @@ BView::Hide()
 	}
 }
 
-
 bool
 BView::IsHidden() const
 {
 	return IsHidden(nullptr);
 }
-
 
 bool
 BView::IsHidden(const BView* lookingFrom) const
@@ -1041,13 +951,12 @@ BView::IsHidden(const BView* lookingFrom) const
 	if (fWindow != nullptr && fWindow->IsHidden() && lookingFrom == nullptr)
 		return true;
 	for (const BView* parent = fParent; parent != nullptr && parent != lookingFrom;
-		parent = parent->fParent) {
+		 parent = parent->fParent) {
 		if (parent->fHideCount > 0)
 			return true;
 	}
 	return false;
 }
-
 
 void
 BView::GetMouse(BPoint* location, uint32* buttons, bool)
@@ -1065,7 +974,6 @@ BView::GetMouse(BPoint* location, uint32* buttons, bool)
 		*buttons = fWindow->fMouseButtons;
 }
 
-
 status_t
 BView::SetMouseEventMask(uint32 mask, uint32)
 {
@@ -1075,20 +983,17 @@ BView::SetMouseEventMask(uint32 mask, uint32)
 	return B_OK;
 }
 
-
 status_t
 BView::SetEventMask(uint32 mask, uint32 options)
 {
 	return SetMouseEventMask(mask, options);
 }
 
-
 uint32
 BView::EventMask()
 {
 	return fEventMask;
 }
-
 
 // #pragma mark - state
 
@@ -1102,13 +1007,11 @@ BView::SetViewColor(rgb_color color)
 	Invalidate();
 }
 
-
 void
 BView::SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 {
-	SetViewColor(rgb_color{red, green, blue, alpha});
+	SetViewColor(rgb_color { red, green, blue, alpha });
 }
-
 
 rgb_color
 BView::ViewColor() const
@@ -1116,20 +1019,17 @@ BView::ViewColor() const
 	return fViewColor;
 }
 
-
 void
 BView::SetHighColor(rgb_color color)
 {
 	fState.high = color;
 }
 
-
 void
 BView::SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 {
-	SetHighColor(rgb_color{red, green, blue, alpha});
+	SetHighColor(rgb_color { red, green, blue, alpha });
 }
-
 
 rgb_color
 BView::HighColor() const
@@ -1137,20 +1037,17 @@ BView::HighColor() const
 	return fState.high;
 }
 
-
 void
 BView::SetLowColor(rgb_color color)
 {
 	fState.low = color;
 }
 
-
 void
 BView::SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 {
-	SetLowColor(rgb_color{red, green, blue, alpha});
+	SetLowColor(rgb_color { red, green, blue, alpha });
 }
-
 
 rgb_color
 BView::LowColor() const
@@ -1158,13 +1055,11 @@ BView::LowColor() const
 	return fState.low;
 }
 
-
 void
 BView::SetDrawingMode(drawing_mode mode)
 {
 	fState.mode = mode;
 }
-
 
 drawing_mode
 BView::DrawingMode() const
@@ -1172,13 +1067,11 @@ BView::DrawingMode() const
 	return fState.mode;
 }
 
-
 void
 BView::SetPenSize(float size)
 {
 	fState.penSize = std::max(0.0f, size);
 }
-
 
 float
 BView::PenSize() const
@@ -1186,13 +1079,11 @@ BView::PenSize() const
 	return fState.penSize;
 }
 
-
 void
 BView::MovePenTo(BPoint point)
 {
 	fState.penLocation = point;
 }
-
 
 void
 BView::MovePenTo(float x, float y)
@@ -1200,13 +1091,11 @@ BView::MovePenTo(float x, float y)
 	MovePenTo(BPoint(x, y));
 }
 
-
 void
 BView::MovePenBy(float x, float y)
 {
 	fState.penLocation += BPoint(x, y);
 }
-
 
 BPoint
 BView::PenLocation() const
@@ -1214,13 +1103,11 @@ BView::PenLocation() const
 	return fState.penLocation;
 }
 
-
 void
 BView::SetOrigin(BPoint origin)
 {
 	fState.origin = origin;
 }
-
 
 void
 BView::SetOrigin(float x, float y)
@@ -1228,20 +1115,17 @@ BView::SetOrigin(float x, float y)
 	SetOrigin(BPoint(x, y));
 }
 
-
 BPoint
 BView::Origin() const
 {
 	return fState.origin;
 }
 
-
 void
 BView::PushState()
 {
 	fStateStack.push_back(fState);
 }
-
 
 void
 BView::PopState()
@@ -1251,7 +1135,6 @@ BView::PopState()
 	fState = fStateStack.back();
 	fStateStack.pop_back();
 }
-
 
 void
 BView::SetFont(const BFont* font, uint32 mask)
@@ -1284,14 +1167,12 @@ BView::SetFont(const BFont* font, uint32 mask)
 		fState.font.SetFlags(font->Flags());
 }
 
-
 void
 BView::GetFont(BFont* font) const
 {
 	if (font != nullptr)
 		*font = fState.font;
 }
-
 
 void
 BView::SetFontSize(float size)
@@ -1301,13 +1182,11 @@ BView::SetFontSize(float size)
 	SetFont(&font, B_FONT_SIZE);
 }
 
-
 void
 BView::GetFontHeight(font_height* height) const
 {
 	fState.font.GetHeight(height);
 }
-
 
 float
 BView::StringWidth(const char* string) const
@@ -1315,13 +1194,11 @@ BView::StringWidth(const char* string) const
 	return fState.font.StringWidth(string);
 }
 
-
 float
 BView::StringWidth(const char* string, int32 length) const
 {
 	return fState.font.StringWidth(string, length);
 }
-
 
 // #pragma mark - drawing
 
@@ -1337,11 +1214,12 @@ BView::_Color(const pattern& p) const
 	int bits = 0;
 	for (uint8 row : p.data)
 		bits += __builtin_popcount(row);
-	auto mix = [bits](uint8 high, uint8 low) { return uint8((high * bits + low * (64 - bits)) / 64); };
-	return rgb_color{mix(fState.high.red, fState.low.red), mix(fState.high.green, fState.low.green),
-		mix(fState.high.blue, fState.low.blue), mix(fState.high.alpha, fState.low.alpha)};
+	auto mix = [bits](
+				   uint8 high, uint8 low) { return uint8((high * bits + low * (64 - bits)) / 64); };
+	return rgb_color { mix(fState.high.red, fState.low.red),
+		mix(fState.high.green, fState.low.green), mix(fState.high.blue, fState.low.blue),
+		mix(fState.high.alpha, fState.low.alpha) };
 }
-
 
 // Drawing outside Draw goes straight to the window's picture, clipped to this view.
 BPrivate::Painter*
@@ -1365,7 +1243,6 @@ BView::_BeginPaint(BRect* touched)
 	return painter;
 }
 
-
 void
 BView::_EndPaint(BPrivate::Painter* painter, BRect touched)
 {
@@ -1374,7 +1251,6 @@ BView::_EndPaint(BPrivate::Painter* painter, BRect touched)
 	delete painter;
 	fWindow->_Touched(touched);
 }
-
 
 template <typename Operation>
 void
@@ -1390,13 +1266,11 @@ BView::_Paint(BRect touched, Operation operation)
 	_EndPaint(painter, touched);
 }
 
-
 void
 BView::StrokeLine(BPoint toPoint, pattern p)
 {
 	StrokeLine(fState.penLocation, toPoint, p);
 }
-
 
 void
 BView::StrokeLine(BPoint start, BPoint end, pattern p)
@@ -1408,11 +1282,10 @@ BView::StrokeLine(BPoint start, BPoint end, pattern p)
 	BRect area(std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),
 		std::max(start.y, end.y));
 	_Paint(pixel_bounds(area, fState.penSize), [&](BPrivate::Painter& painter, BPoint offset) {
-		painter.StrokeLine(start + offset, end + offset, color, fState.penSize,
-			paint_mode(fState.mode));
+		painter.StrokeLine(
+			start + offset, end + offset, color, fState.penSize, paint_mode(fState.mode));
 	});
 }
-
 
 void
 BView::StrokeRect(BRect rect, pattern p)
@@ -1421,11 +1294,10 @@ BView::StrokeRect(BRect rect, pattern p)
 	if (!rect.IsValid() || (fState.mode == B_OP_OVER && is_transparent(color)))
 		return;
 	_Paint(pixel_bounds(rect, fState.penSize), [&](BPrivate::Painter& painter, BPoint offset) {
-		painter.StrokeRect(rect.OffsetByCopy(offset.x, offset.y), color, fState.penSize,
-			paint_mode(fState.mode));
+		painter.StrokeRect(
+			rect.OffsetByCopy(offset.x, offset.y), color, fState.penSize, paint_mode(fState.mode));
 	});
 }
-
 
 void
 BView::FillRect(BRect rect, pattern p)
@@ -1438,7 +1310,6 @@ BView::FillRect(BRect rect, pattern p)
 	});
 }
 
-
 void
 BView::FillRegion(BRegion* region, pattern p)
 {
@@ -1447,7 +1318,6 @@ BView::FillRegion(BRegion* region, pattern p)
 	for (int32 i = 0; i < region->CountRects(); i++)
 		FillRect(region->RectAt(i), p);
 }
-
 
 void
 BView::InvertRect(BRect rect)
@@ -1458,7 +1328,6 @@ BView::InvertRect(BRect rect)
 		painter.InvertRect(rect.OffsetByCopy(offset.x, offset.y));
 	});
 }
-
 
 void
 BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
@@ -1472,7 +1341,6 @@ BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 	});
 }
 
-
 void
 BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
@@ -1485,15 +1353,12 @@ BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 	});
 }
 
-
 void
 BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 {
-	StrokeEllipse(BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius,
-					  center.y + yRadius),
-		p);
+	StrokeEllipse(
+		BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
-
 
 void
 BView::StrokeEllipse(BRect rect, pattern p)
@@ -1502,20 +1367,17 @@ BView::StrokeEllipse(BRect rect, pattern p)
 	if (!rect.IsValid())
 		return;
 	_Paint(pixel_bounds(rect, fState.penSize), [&](BPrivate::Painter& painter, BPoint offset) {
-		painter.StrokeEllipse(rect.OffsetByCopy(offset.x, offset.y), color, fState.penSize,
-			paint_mode(fState.mode));
+		painter.StrokeEllipse(
+			rect.OffsetByCopy(offset.x, offset.y), color, fState.penSize, paint_mode(fState.mode));
 	});
 }
-
 
 void
 BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 {
-	FillEllipse(BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius,
-					center.y + yRadius),
-		p);
+	FillEllipse(
+		BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
-
 
 void
 BView::FillEllipse(BRect rect, pattern p)
@@ -1528,7 +1390,6 @@ BView::FillEllipse(BRect rect, pattern p)
 	});
 }
 
-
 void
 BView::StrokePolygon(const BPoint* points, int32 count, bool closed, pattern p)
 {
@@ -1538,11 +1399,10 @@ BView::StrokePolygon(const BPoint* points, int32 count, bool closed, pattern p)
 	BRect area = polygon_bounds(points, count);
 	_Paint(pixel_bounds(area, fState.penSize), [&](BPrivate::Painter& painter, BPoint offset) {
 		std::vector<BPoint> moved = offset_points(points, count, offset);
-		painter.StrokePolygon(moved.data(), count, closed, color, fState.penSize,
-			paint_mode(fState.mode));
+		painter.StrokePolygon(
+			moved.data(), count, closed, color, fState.penSize, paint_mode(fState.mode));
 	});
 }
-
 
 void
 BView::FillPolygon(const BPoint* points, int32 count, pattern p)
@@ -1557,22 +1417,19 @@ BView::FillPolygon(const BPoint* points, int32 count, pattern p)
 	});
 }
 
-
 void
 BView::StrokeTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 {
-	BPoint points[3] = {a, b, c};
+	BPoint points[3] = { a, b, c };
 	StrokePolygon(points, 3, true, p);
 }
-
 
 void
 BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 {
-	BPoint points[3] = {a, b, c};
+	BPoint points[3] = { a, b, c };
 	FillPolygon(points, 3, p);
 }
-
 
 void
 BView::DrawString(const char* string, escapement_delta* delta)
@@ -1581,7 +1438,6 @@ BView::DrawString(const char* string, escapement_delta* delta)
 		DrawString(string, static_cast<int32>(std::strlen(string)), fState.penLocation, delta);
 }
 
-
 void
 BView::DrawString(const char* string, BPoint location, escapement_delta* delta)
 {
@@ -1589,13 +1445,11 @@ BView::DrawString(const char* string, BPoint location, escapement_delta* delta)
 		DrawString(string, static_cast<int32>(std::strlen(string)), location, delta);
 }
 
-
 void
 BView::DrawString(const char* string, int32 length, escapement_delta* delta)
 {
 	DrawString(string, length, fState.penLocation, delta);
 }
-
 
 void
 BView::DrawString(const char* string, int32 length, BPoint location, escapement_delta*)
@@ -1615,11 +1469,10 @@ BView::DrawString(const char* string, int32 length, BPoint location, escapement_
 	fState.font.GetDescription(&description);
 	rgb_color color = fState.high;
 	_Paint(pixel_bounds(area, 0), [&](BPrivate::Painter& painter, BPoint offset) {
-		painter.DrawString(string, length, location + offset, description, color,
-			paint_mode(fState.mode));
+		painter.DrawString(
+			string, length, location + offset, description, color, paint_mode(fState.mode));
 	});
 }
-
 
 void
 BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
@@ -1640,14 +1493,12 @@ BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 	});
 }
 
-
 void
 BView::DrawBitmap(const BBitmap* bitmap, BRect destination)
 {
 	if (bitmap != nullptr)
 		DrawBitmap(bitmap, bitmap->Bounds(), destination);
 }
-
 
 void
 BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
@@ -1658,13 +1509,11 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	DrawBitmap(bitmap, bounds, bounds.OffsetToCopy(where));
 }
 
-
 void
 BView::DrawBitmap(const BBitmap* bitmap)
 {
 	DrawBitmap(bitmap, fState.penLocation);
 }
-
 
 void
 BView::DrawBitmapAsync(const BBitmap* bitmap, BRect source, BRect destination)
@@ -1672,20 +1521,17 @@ BView::DrawBitmapAsync(const BBitmap* bitmap, BRect source, BRect destination)
 	DrawBitmap(bitmap, source, destination);
 }
 
-
 void
 BView::DrawBitmapAsync(const BBitmap* bitmap, BRect destination)
 {
 	DrawBitmap(bitmap, destination);
 }
 
-
 void
 BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
 {
 	DrawBitmap(bitmap, where);
 }
-
 
 void
 BView::Invalidate(BRect rect)
@@ -1697,13 +1543,11 @@ BView::Invalidate(BRect rect)
 		fWindow->_Invalidate(area);
 }
 
-
 void
 BView::Invalidate()
 {
 	Invalidate(Bounds());
 }
-
 
 // frameInParent is in the parent's coordinates; an invalid rect means nothing.
 void
@@ -1722,18 +1566,15 @@ BView::_InvalidateInParent(BRect frameInParent)
 		fWindow->_Invalidate(area);
 }
 
-
 void
 BView::Flush() const
 {
 }
 
-
 void
 BView::Sync() const
 {
 }
-
 
 // #pragma mark - the window's side
 
@@ -1781,7 +1622,6 @@ BView::_Draw(BPrivate::Painter& painter, const BRegion& dirty, BRect clip)
 	}
 }
 
-
 void
 BView::_CollectNavigable(std::vector<BView*>& views, uint32 flag)
 {
@@ -1792,7 +1632,6 @@ BView::_CollectNavigable(std::vector<BView*>& views, uint32 flag)
 	for (BView* child : fChildren)
 		child->_CollectNavigable(views, flag);
 }
-
 
 BView*
 BView::_ViewAt(BPoint whereInWindow)

@@ -17,7 +17,6 @@
 #include <InterfaceDefs.h>
 #include <Point.h>
 #include <Rect.h>
-
 #include <vector>
 
 class BBitmap;
@@ -71,8 +70,8 @@ public:
 	virtual void TargetedByScrollView(BScrollView* scrollView);
 
 	// Scripting: "View" by index or name picks a child; "Frame" and "Hidden" are properties.
-	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
-		int32 what, const char* property);
+	virtual BHandler* ResolveSpecifier(
+		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
 
 	// Focus: MakeFocus(true) takes the keyboard from the window's current focus view, calling
 	// its MakeFocus(false). A view that draws a focus mark overrides it, calls this one and
@@ -105,7 +104,13 @@ public:
 	void ResizeBy(float dx, float dy);
 	void ResizeTo(float width, float height);
 	virtual void ScrollTo(BPoint where);
-	void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
+
+	void
+	ScrollTo(float x, float y)
+	{
+		ScrollTo(BPoint(x, y));
+	}
+
 	void ScrollBy(float dx, float dy);
 	BScrollBar* ScrollBar(orientation posture) const;
 
@@ -189,8 +194,8 @@ public:
 	void StrokeEllipse(BRect rect, pattern p = B_SOLID_HIGH);
 	void FillEllipse(BPoint center, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
 	void FillEllipse(BRect rect, pattern p = B_SOLID_HIGH);
-	void StrokePolygon(const BPoint* points, int32 count, bool closed = true,
-		pattern p = B_SOLID_HIGH);
+	void StrokePolygon(
+		const BPoint* points, int32 count, bool closed = true, pattern p = B_SOLID_HIGH);
 	void FillPolygon(const BPoint* points, int32 count, pattern p = B_SOLID_HIGH);
 	void StrokeTriangle(BPoint a, BPoint b, BPoint c, pattern p = B_SOLID_HIGH);
 	void FillTriangle(BPoint a, BPoint b, BPoint c, pattern p = B_SOLID_HIGH);
@@ -199,8 +204,8 @@ public:
 	void DrawString(const char* string, escapement_delta* delta = NULL);
 	void DrawString(const char* string, BPoint location, escapement_delta* delta = NULL);
 	void DrawString(const char* string, int32 length, escapement_delta* delta = NULL);
-	void DrawString(const char* string, int32 length, BPoint location,
-		escapement_delta* delta = NULL);
+	void DrawString(
+		const char* string, int32 length, BPoint location, escapement_delta* delta = NULL);
 
 	// The bitmap's source rect scaled into the destination rect; without a destination it is
 	// drawn at its own size with its left top at the point (or the pen).
@@ -248,8 +253,7 @@ private:
 	rgb_color _Color(const pattern& p) const;
 	BPrivate::Painter* _BeginPaint(BRect* touched);
 	void _EndPaint(BPrivate::Painter* painter, BRect touched);
-	template <typename Operation>
-	void _Paint(BRect touched, Operation operation);
+	template <typename Operation> void _Paint(BRect touched, Operation operation);
 	void _Draw(BPrivate::Painter& painter, const BRegion& dirty, BRect clip);
 	void _CollectNavigable(std::vector<BView*>& views, uint32 flag);
 	BView* _ViewAt(BPoint whereInWindow);

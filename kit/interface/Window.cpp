@@ -8,12 +8,10 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <Messenger.h>
-#include <WindowList.h>
 #include <Region.h>
 #include <Screen.h>
 #include <View.h>
-
-
+#include <WindowList.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -33,10 +31,10 @@ const uint32 kMsgUpdate = '_UPD';
 // is cheaper than clipping to a confetti of rects.
 const int32 kMaxDirtyRects = 24;
 
-const rgb_color kTopViewColor = {255, 255, 255, 255};
+const rgb_color kTopViewColor = { 255, 255, 255, 255 };
 
 // The modifier keys as the last input from the desktop had them.
-std::atomic<uint32> sModifiers{0};
+std::atomic<uint32> sModifiers { 0 };
 
 
 // Every window of the process, for closing them all when the application quits.
@@ -54,7 +52,6 @@ pthread_key_t sThreadKey;
 std::once_flag sThreadKeyOnce;
 thread_local bool tCounted = false;
 
-
 void
 window_thread_ended(void*)
 {
@@ -62,7 +59,6 @@ window_thread_ended(void*)
 	sLiveWindowThreads--;
 	sThreadsGone.notify_all();
 }
-
 
 void
 count_window_thread()
@@ -78,29 +74,47 @@ count_window_thread()
 	pthread_setspecific(sThreadKey, &sThreadKey);
 }
 
-
 class DisplayHost : public BPrivate::MainThreadHost {
 public:
-	void Run() override
+	void
+	Run() override
 	{
 		BPrivate::display_run();
 		// The application has ended: no window may outlive it, and none may still be
 		// finishing on its thread while main() returns and the process tears down.
 		BPrivate::quit_all_windows(true);
 		std::unique_lock<std::mutex> guard(sThreadsLock);
-		sThreadsGone.wait_for(guard, std::chrono::seconds(5),
-			[] { return sLiveWindowThreads <= 0; });
+		sThreadsGone.wait_for(
+			guard, std::chrono::seconds(5), [] { return sLiveWindowThreads <= 0; });
 	}
-	void Stop() override { BPrivate::display_stop(); }
+
+	void
+	Stop() override
+	{
+		BPrivate::display_stop();
+	}
 
 	// Asks every window to quit and quits those that agree; false as soon as one refuses.
 	// With force, every window quits without being asked (the application is ending and a
 	// window thread must not outlive it).
-	bool QuitWindows(bool force) override { return BPrivate::quit_all_windows(force); }
+	bool
+	QuitWindows(bool force) override
+	{
+		return BPrivate::quit_all_windows(force);
+	}
 
 	// The application's windows in the order they were made, for its "Window" specifier.
-	int32 CountWindows() { return BPrivate::count_windows(); }
-	BLooper* WindowAt(int32 index) { return BPrivate::window_at(index); }
+	int32
+	CountWindows()
+	{
+		return BPrivate::count_windows();
+	}
+
+	BLooper*
+	WindowAt(int32 index)
+	{
+		return BPrivate::window_at(index);
+	}
 };
 
 DisplayHost sDisplayHost;
@@ -114,7 +128,6 @@ struct RegisterHost {
 	}
 } sRegisterHost;
 
-
 // BApplication::Run starts the application's thread and then gives the main thread to the
 // display; a window made on another thread in between waits for the main thread to get there,
 // so the display does not end up on a thread of its own.
@@ -124,12 +137,10 @@ ensure_display()
 	if (BPrivate::display_started())
 		return;
 	if (be_app != nullptr && be_app->Thread() >= 0 && !BPrivate::display_on_main_thread()
-		&& BPrivate::main_thread_host() == &sDisplayHost
-		&& BPrivate::display_wait_started(5000000))
+		&& BPrivate::main_thread_host() == &sDisplayHost && BPrivate::display_wait_started(5000000))
 		return;
 	BPrivate::display_start();
 }
-
 
 BPrivate::DisplayWindowLook
 display_look(window_look look, window_feel feel, uint32 flags, uint32 workspaces)
@@ -150,7 +161,6 @@ display_look(window_look look, window_feel feel, uint32 flags, uint32 workspaces
 	result.allWorkspaces = workspaces == B_ALL_WORKSPACES;
 	return result;
 }
-
 
 void
 look_and_feel(window_type type, window_look* look, window_feel* feel)
@@ -180,7 +190,6 @@ look_and_feel(window_type type, window_look* look, window_feel* feel)
 	}
 }
 
-
 BRect
 integral(BRect rect)
 {
@@ -188,14 +197,12 @@ integral(BRect rect)
 		std::round(rect.bottom));
 }
 
-
 void
 set_point(BMessage* message, const char* name, BPoint point)
 {
 	if (message->ReplacePoint(name, point) != B_OK)
 		message->AddPoint(name, point);
 }
-
 
 void
 for_each_view(BView* view, void (*function)(BView*, void*), void* data)
@@ -207,30 +214,35 @@ for_each_view(BView* view, void (*function)(BView*, void*), void* data)
 
 } // namespace
 
-
 namespace BPrivate {
 
 // What the display knows of a window: a way to queue messages for it. The window forgets
 // itself here before it goes, so the display never reaches a deleted window.
 class WindowLink : public DisplayListener {
 public:
-	explicit WindowLink(BWindow* window) : fWindow(window) {}
+	explicit WindowLink(BWindow* window) :
+		fWindow(window)
+	{
+	}
 
-	void Forget()
+	void
+	Forget()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fWindow = nullptr;
 	}
 
-	void Post(BMessage* message)
+	void
+	Post(BMessage* message)
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		if (fWindow != nullptr)
 			fWindow->PostMessage(message);
 	}
 
-	void DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons,
-		uint32 modifiers, int32 clicks) override
+	void
+	DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons, uint32 modifiers,
+		int32 clicks) override
 	{
 		uint32 what = B_MOUSE_MOVED;
 		if (kind == kMouseDown)
@@ -251,7 +263,8 @@ public:
 		Post(&message);
 	}
 
-	void DisplayWheel(float deltaX, float deltaY, uint32 modifiers) override
+	void
+	DisplayWheel(float deltaX, float deltaY, uint32 modifiers) override
 	{
 		BMessage message(B_MOUSE_WHEEL_CHANGED);
 		message.AddInt64("when", system_time());
@@ -261,8 +274,9 @@ public:
 		Post(&message);
 	}
 
-	void DisplayKey(bool down, const std::string& bytes, int32 key, int32 rawChar,
-		uint32 modifiers, int32 repeat) override
+	void
+	DisplayKey(bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers,
+		int32 repeat) override
 	{
 		sModifiers = modifiers;
 		BMessage message(down ? B_KEY_DOWN : B_KEY_UP);
@@ -278,7 +292,8 @@ public:
 		Post(&message);
 	}
 
-	void DisplayMoved(BPoint screenLeftTop) override
+	void
+	DisplayMoved(BPoint screenLeftTop) override
 	{
 		BMessage message(B_WINDOW_MOVED);
 		message.AddInt64("when", system_time());
@@ -286,7 +301,8 @@ public:
 		Post(&message);
 	}
 
-	void DisplayResized(int32 width, int32 height) override
+	void
+	DisplayResized(int32 width, int32 height) override
 	{
 		BMessage message(B_WINDOW_RESIZED);
 		message.AddInt64("when", system_time());
@@ -295,13 +311,15 @@ public:
 		Post(&message);
 	}
 
-	void DisplayCloseRequested() override
+	void
+	DisplayCloseRequested() override
 	{
 		BMessage message(B_QUIT_REQUESTED);
 		Post(&message);
 	}
 
-	void DisplayActivated(bool active) override
+	void
+	DisplayActivated(bool active) override
 	{
 		BMessage message(B_WINDOW_ACTIVATED);
 		message.AddInt64("when", system_time());
@@ -309,7 +327,8 @@ public:
 		Post(&message);
 	}
 
-	void DisplayMinimized(bool minimized) override
+	void
+	DisplayMinimized(bool minimized) override
 	{
 		BMessage message(B_MINIMIZE);
 		message.AddInt64("when", system_time());
@@ -325,13 +344,11 @@ private:
 
 } // namespace BPrivate
 
-
 uint32
 modifiers()
 {
 	return sModifiers;
 }
-
 
 namespace BPrivate {
 
@@ -365,14 +382,12 @@ quit_all_windows(bool force)
 	return true;
 }
 
-
 int32
 count_windows()
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
 	return static_cast<int32>(sWindows.size());
 }
-
 
 BWindow*
 window_at(int32 index)
@@ -385,7 +400,6 @@ window_at(int32 index)
 
 } // namespace BPrivate
 
-
 struct BWindow::PulseThread {
 	std::thread thread;
 	std::mutex lock;
@@ -394,9 +408,7 @@ struct BWindow::PulseThread {
 	bigtime_t rate = 500000;
 };
 
-
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-	uint32 workspace) :
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace) :
 	BLooper(title, B_DISPLAY_PRIORITY)
 {
 	window_look look;
@@ -405,18 +417,16 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	_Init(frame, title, look, feel, flags, workspace);
 }
 
-
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-	uint32 flags, uint32 workspace) :
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+	uint32 workspace) :
 	BLooper(title, B_DISPLAY_PRIORITY)
 {
 	_Init(frame, title, look, feel, flags, workspace);
 }
 
-
 void
-BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel,
-	uint32 flags, uint32 workspaces)
+BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+	uint32 workspaces)
 {
 	fTitle = title != nullptr ? title : "";
 	fFrame = integral(frame);
@@ -450,8 +460,8 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fUpdateQueued = false;
 	fDispatchTarget = nullptr;
 
-	fSurface = std::make_unique<BPrivate::Surface>(fFrame.IntegerWidth() + 1,
-		fFrame.IntegerHeight() + 1);
+	fSurface =
+		std::make_unique<BPrivate::Surface>(fFrame.IntegerWidth() + 1, fFrame.IntegerHeight() + 1);
 
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
 	fTopView->SetViewColor(kTopViewColor);
@@ -464,10 +474,9 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 	ensure_display();
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
-	fDisplay = std::make_unique<BPrivate::DisplayWindow>(fLink,
-		display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);
+	fDisplay = std::make_unique<BPrivate::DisplayWindow>(
+		fLink, display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);
 }
-
 
 BWindow::~BWindow()
 {
@@ -488,7 +497,6 @@ BWindow::~BWindow()
 	fShortcuts.clear();
 	fDisplay.reset();
 }
-
 
 // #pragma mark - hooks
 
@@ -577,8 +585,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				fActive = active;
 				WindowActivated(active);
 				for_each_view(
-					fTopView,
-					[](BView* view, void* data) { view->WindowActivated(*(bool*)data); },
+					fTopView, [](BView* view, void* data) { view->WindowActivated(*(bool*)data); },
 					&active);
 				return;
 			}
@@ -620,7 +627,6 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 	fDispatchTarget = outer;
 }
 
-
 void
 BWindow::MessageReceived(BMessage* message)
 {
@@ -653,30 +659,25 @@ BWindow::MessageReceived(BMessage* message)
 	BLooper::MessageReceived(message);
 }
 
-
 void
 BWindow::FrameMoved(BPoint)
 {
 }
-
 
 void
 BWindow::FrameResized(float, float)
 {
 }
 
-
 void
 BWindow::WorkspacesChanged(uint32, uint32)
 {
 }
 
-
 void
 BWindow::WindowActivated(bool)
 {
 }
-
 
 void
 BWindow::Zoom(BPoint origin, float width, float height)
@@ -684,7 +685,6 @@ BWindow::Zoom(BPoint origin, float width, float height)
 	MoveTo(origin);
 	ResizeTo(width, height);
 }
-
 
 void
 BWindow::Zoom()
@@ -695,19 +695,16 @@ BWindow::Zoom()
 	Zoom(BPoint(screen.left + 5, screen.top + 25), width, height);
 }
 
-
 void
 BWindow::ScreenChanged(BRect, color_space)
 {
 }
-
 
 bool
 BWindow::QuitRequested()
 {
 	return true;
 }
-
 
 void
 BWindow::Quit()
@@ -718,7 +715,6 @@ BWindow::Quit()
 		fDisplay->Hide();
 	BLooper::Quit();
 }
-
 
 // #pragma mark - showing
 
@@ -745,7 +741,6 @@ BWindow::Show()
 	}
 }
 
-
 void
 BWindow::Hide()
 {
@@ -756,13 +751,11 @@ BWindow::Hide()
 		Unlock();
 }
 
-
 bool
 BWindow::IsHidden() const
 {
 	return fShowLevel > 0;
 }
-
 
 void
 BWindow::Minimize(bool minimize)
@@ -774,7 +767,6 @@ BWindow::Minimize(bool minimize)
 		_AskDisplayToMinimize(minimize);
 }
 
-
 void
 BWindow::_AskDisplayToMinimize(bool minimize)
 {
@@ -785,13 +777,11 @@ BWindow::_AskDisplayToMinimize(bool minimize)
 	fDisplay->Minimize(minimize);
 }
 
-
 bool
 BWindow::IsMinimized() const
 {
 	return fMinimized;
 }
-
 
 void
 BWindow::Activate(bool active)
@@ -803,13 +793,11 @@ BWindow::Activate(bool active)
 	fDisplay->Activate();
 }
 
-
 bool
 BWindow::IsActive() const
 {
 	return fActive;
 }
-
 
 // #pragma mark - views
 
@@ -820,13 +808,11 @@ BWindow::AddChild(BView* child, BView* before)
 	fTopView->AddChild(child, before);
 }
 
-
 bool
 BWindow::RemoveChild(BView* child)
 {
 	return fTopView->RemoveChild(child);
 }
-
 
 int32
 BWindow::CountChildren() const
@@ -834,13 +820,11 @@ BWindow::CountChildren() const
 	return fTopView->CountChildren();
 }
 
-
 BView*
 BWindow::ChildAt(int32 index) const
 {
 	return fTopView->ChildAt(index);
 }
-
 
 BView*
 BWindow::FindView(const char* name) const
@@ -854,7 +838,6 @@ BWindow::FindView(const char* name) const
 	return nullptr;
 }
 
-
 BView*
 BWindow::FindView(BPoint point) const
 {
@@ -862,20 +845,17 @@ BWindow::FindView(BPoint point) const
 	return view == fTopView ? nullptr : view;
 }
 
-
 BView*
 BWindow::CurrentFocus() const
 {
 	return fFocus;
 }
 
-
 BView*
 BWindow::LastMouseMovedView() const
 {
 	return fLastMouseMovedView;
 }
-
 
 void
 BWindow::SetDefaultButton(BButton* button)
@@ -891,13 +871,11 @@ BWindow::SetDefaultButton(BButton* button)
 		button->MakeDefault(true);
 }
 
-
 BButton*
 BWindow::DefaultButton() const
 {
 	return fDefaultButton;
 }
-
 
 BView*
 BWindow::_DefaultButtonView() const
@@ -907,13 +885,11 @@ BWindow::_DefaultButtonView() const
 	return fDefaultButton;
 }
 
-
 void
 BWindow::_SetFocus(BView* view)
 {
 	fFocus = view;
 }
-
 
 void
 BWindow::_ViewDetached(BView* view)
@@ -928,14 +904,12 @@ BWindow::_ViewDetached(BView* view)
 		fDefaultButton = nullptr;
 }
 
-
 bool
 BWindow::_IsOwnView(BHandler* handler) const
 {
 	BView* view = dynamic_cast<BView*>(handler);
 	return view != nullptr && view->fWindow == this && view != fTopView;
 }
-
 
 // #pragma mark - drawing
 
@@ -952,7 +926,6 @@ BWindow::_Invalidate(BRect windowRect)
 	_RequestUpdate();
 }
 
-
 void
 BWindow::_Touched(BRect windowRect)
 {
@@ -965,7 +938,6 @@ BWindow::_Touched(BRect windowRect)
 	_RequestUpdate();
 }
 
-
 // Another thread may have invalidated with the lock held while the loop slept: wake it up.
 void
 BWindow::_RequestUpdate()
@@ -975,7 +947,6 @@ BWindow::_RequestUpdate()
 	fUpdateQueued = true;
 	PostMessage(kMsgUpdate);
 }
-
 
 void
 BWindow::_Redraw()
@@ -996,7 +967,6 @@ BWindow::_Redraw()
 		fTouched->Set(fTouched->Frame());
 }
 
-
 void
 BWindow::_Present()
 {
@@ -1006,14 +976,12 @@ BWindow::_Present()
 	fTouched->MakeEmpty();
 }
 
-
 void
 BWindow::MessageQueueEmptied()
 {
 	_Redraw();
 	_Present();
 }
-
 
 void
 BWindow::UpdateIfNeeded()
@@ -1022,13 +990,11 @@ BWindow::UpdateIfNeeded()
 	_Present();
 }
 
-
 bool
 BWindow::NeedsUpdate() const
 {
 	return !fDirty->IsEmpty();
 }
-
 
 void
 BWindow::DisableUpdates()
@@ -1036,14 +1002,12 @@ BWindow::DisableUpdates()
 	fUpdatesDisabled++;
 }
 
-
 void
 BWindow::EnableUpdates()
 {
 	if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0)
 		_RequestUpdate();
 }
-
 
 status_t
 BWindow::WriteImage(const char* path)
@@ -1066,11 +1030,10 @@ BWindow::WriteImage(const char* path)
 	return status;
 }
 
-
 rgb_color
 BWindow::PixelAt(BPoint point)
 {
-	rgb_color color = {0, 0, 0, 0};
+	rgb_color color = { 0, 0, 0, 0 };
 	if (!Lock())
 		return color;
 	_Redraw();
@@ -1083,7 +1046,6 @@ BWindow::PixelAt(BPoint point)
 	return color;
 }
 
-
 // #pragma mark - geometry
 
 
@@ -1093,13 +1055,11 @@ BWindow::Frame() const
 	return fFrame;
 }
 
-
 BRect
 BWindow::Bounds() const
 {
 	return BRect(0, 0, fFrame.Width(), fFrame.Height());
 }
-
 
 void
 BWindow::MoveBy(float dx, float dy)
@@ -1107,13 +1067,11 @@ BWindow::MoveBy(float dx, float dy)
 	MoveTo(fFrame.left + dx, fFrame.top + dy);
 }
 
-
 void
 BWindow::MoveTo(BPoint point)
 {
 	MoveTo(point.x, point.y);
 }
-
 
 void
 BWindow::MoveTo(float x, float y)
@@ -1130,13 +1088,11 @@ BWindow::MoveTo(float x, float y)
 	PostMessage(&moved);
 }
 
-
 void
 BWindow::ResizeBy(float dx, float dy)
 {
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
 }
-
 
 void
 BWindow::ResizeTo(float width, float height)
@@ -1154,7 +1110,6 @@ BWindow::ResizeTo(float width, float height)
 	PostMessage(&resized);
 }
 
-
 void
 BWindow::_ApplyResize(float width, float height)
 {
@@ -1165,7 +1120,6 @@ BWindow::_ApplyResize(float width, float height)
 	_Invalidate(Bounds());
 }
 
-
 void
 BWindow::CenterOnScreen()
 {
@@ -1173,7 +1127,6 @@ BWindow::CenterOnScreen()
 	MoveTo(screen.left + std::round((screen.Width() - fFrame.Width()) / 2),
 		screen.top + std::round((screen.Height() - fFrame.Height()) / 2));
 }
-
 
 void
 BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -1190,7 +1143,6 @@ BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float ma
 	ResizeTo(width, height);
 }
 
-
 void
 BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight)
 {
@@ -1204,14 +1156,12 @@ BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float
 		*maxHeight = fMaxHeight;
 }
 
-
 void
 BWindow::SetZoomLimits(float maxWidth, float maxHeight)
 {
 	fMaxZoomWidth = maxWidth;
 	fMaxZoomHeight = maxHeight;
 }
-
 
 void
 BWindow::ConvertToScreen(BPoint* point) const
@@ -1220,7 +1170,6 @@ BWindow::ConvertToScreen(BPoint* point) const
 	point->y += fFrame.top;
 }
 
-
 BPoint
 BWindow::ConvertToScreen(BPoint point) const
 {
@@ -1228,13 +1177,11 @@ BWindow::ConvertToScreen(BPoint point) const
 	return point;
 }
 
-
 void
 BWindow::ConvertToScreen(BRect* rect) const
 {
 	rect->OffsetBy(fFrame.left, fFrame.top);
 }
-
 
 BRect
 BWindow::ConvertToScreen(BRect rect) const
@@ -1243,14 +1190,12 @@ BWindow::ConvertToScreen(BRect rect) const
 	return rect;
 }
 
-
 void
 BWindow::ConvertFromScreen(BPoint* point) const
 {
 	point->x -= fFrame.left;
 	point->y -= fFrame.top;
 }
-
 
 BPoint
 BWindow::ConvertFromScreen(BPoint point) const
@@ -1259,13 +1204,11 @@ BWindow::ConvertFromScreen(BPoint point) const
 	return point;
 }
 
-
 void
 BWindow::ConvertFromScreen(BRect* rect) const
 {
 	rect->OffsetBy(-fFrame.left, -fFrame.top);
 }
-
 
 BRect
 BWindow::ConvertFromScreen(BRect rect) const
@@ -1273,7 +1216,6 @@ BWindow::ConvertFromScreen(BRect rect) const
 	ConvertFromScreen(&rect);
 	return rect;
 }
-
 
 // #pragma mark - appearance
 
@@ -1286,13 +1228,11 @@ BWindow::SetTitle(const char* title)
 	fDisplay->SetTitle(fTitle.c_str());
 }
 
-
 const char*
 BWindow::Title() const
 {
 	return fTitle.c_str();
 }
-
 
 window_type
 BWindow::Type() const
@@ -1315,7 +1255,6 @@ BWindow::Type() const
 	}
 }
 
-
 status_t
 BWindow::SetType(window_type type)
 {
@@ -1324,13 +1263,11 @@ BWindow::SetType(window_type type)
 	return B_OK;
 }
 
-
 window_look
 BWindow::Look() const
 {
 	return fLook;
 }
-
 
 status_t
 BWindow::SetLook(window_look look)
@@ -1340,13 +1277,11 @@ BWindow::SetLook(window_look look)
 	return B_OK;
 }
 
-
 window_feel
 BWindow::Feel() const
 {
 	return fFeel;
 }
-
 
 status_t
 BWindow::SetFeel(window_feel feel)
@@ -1356,13 +1291,11 @@ BWindow::SetFeel(window_feel feel)
 	return B_OK;
 }
 
-
 uint32
 BWindow::Flags() const
 {
 	return fFlags;
 }
-
 
 status_t
 BWindow::SetFlags(uint32 flags)
@@ -1372,14 +1305,12 @@ BWindow::SetFlags(uint32 flags)
 	return B_OK;
 }
 
-
 bool
 BWindow::IsModal() const
 {
 	return fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_ALL_WINDOW_FEEL
 		|| fFeel == B_MODAL_SUBSET_WINDOW_FEEL;
 }
-
 
 bool
 BWindow::IsFloating() const
@@ -1388,13 +1319,11 @@ BWindow::IsFloating() const
 		|| fFeel == B_FLOATING_SUBSET_WINDOW_FEEL;
 }
 
-
 uint32
 BWindow::Workspaces() const
 {
 	return fWorkspaces;
 }
-
 
 void
 BWindow::SetWorkspaces(uint32 workspaces)
@@ -1409,13 +1338,11 @@ BWindow::SetWorkspaces(uint32 workspaces)
 	WorkspacesChanged(old, workspaces);
 }
 
-
 void
 BWindow::_ApplyLook()
 {
 	fDisplay->SetLook(display_look(fLook, fFeel, fFlags, fWorkspaces));
 }
-
 
 // #pragma mark - pulse
 
@@ -1435,13 +1362,11 @@ BWindow::SetPulseRate(bigtime_t rate)
 		_StartPulse();
 }
 
-
 bigtime_t
 BWindow::PulseRate() const
 {
 	return fPulseRate;
 }
-
 
 void
 BWindow::_StartPulse()
@@ -1466,7 +1391,6 @@ BWindow::_StartPulse()
 	});
 }
 
-
 void
 BWindow::_StopPulse()
 {
@@ -1481,7 +1405,6 @@ BWindow::_StopPulse()
 	fPulse.reset();
 }
 
-
 // #pragma mark - shortcuts
 
 
@@ -1491,7 +1414,6 @@ BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
 	AddShortcut(key, modifiers, message, this);
 }
 
-
 void
 BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
 {
@@ -1499,9 +1421,8 @@ BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* 
 		return;
 	RemoveShortcut(key, modifiers);
 	key = static_cast<uint32>(std::tolower(static_cast<int>(key)));
-	fShortcuts.push_back(Shortcut{key, modifiers | B_COMMAND_KEY, message, target});
+	fShortcuts.push_back(Shortcut { key, modifiers | B_COMMAND_KEY, message, target });
 }
-
 
 void
 BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
@@ -1517,7 +1438,6 @@ BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 	}
 }
 
-
 bool
 BWindow::HasShortcut(uint32 key, uint32 modifiers)
 {
@@ -1529,7 +1449,6 @@ BWindow::HasShortcut(uint32 key, uint32 modifiers)
 	}
 	return false;
 }
-
 
 bool
 BWindow::_HandleShortcut(BMessage* message, BView* target)
@@ -1593,7 +1512,6 @@ BWindow::_HandleShortcut(BMessage* message, BView* target)
 	DispatchMessage(&edit, receiver);
 	return true;
 }
-
 
 // #pragma mark - input
 
@@ -1686,7 +1604,6 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 	_DeliverToView(message, view);
 }
 
-
 void
 BWindow::_HandleKey(BMessage* message, BView* addressed)
 {
@@ -1719,7 +1636,6 @@ BWindow::_HandleKey(BMessage* message, BView* addressed)
 		target->MessageReceived(message);
 }
 
-
 bool
 BWindow::_RunViewFilters(BMessage* message, BView* view, BHandler** target)
 {
@@ -1737,7 +1653,6 @@ BWindow::_RunViewFilters(BMessage* message, BView* view, BHandler** target)
 	}
 	return true;
 }
-
 
 void
 BWindow::_DeliverToView(BMessage* message, BView* view)
@@ -1773,7 +1688,6 @@ BWindow::_DeliverToView(BMessage* message, BView* view)
 	}
 }
 
-
 // What a key typed, after the filters: the "byte" entries when there are any (a filter may have
 // changed only those), else the "bytes" string.
 std::string
@@ -1793,7 +1707,6 @@ BWindow::_KeyBytes(BMessage* message)
 		bytes = string;
 	return bytes;
 }
-
 
 void
 BWindow::_Navigate(bool forward, bool jump)
@@ -1832,12 +1745,11 @@ BWindow::_Navigate(bool forward, bool jump)
 		chosen->MakeFocus(true);
 }
 
-
 // Scripting: the window's own properties, and "View" for the views inside it (the top view
 // takes the same specifier and picks its child).
 BHandler*
-BWindow::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
-	const char* property)
+BWindow::ResolveSpecifier(
+	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
 {
 	if (property != nullptr) {
 		if (std::strcmp(property, "View") == 0)
@@ -1848,19 +1760,17 @@ BWindow::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, i
 	return BLooper::ResolveSpecifier(message, index, specifier, what, property);
 }
 
-
 bool
 BWindow::_IsWindowProperty(const char* property)
 {
-	static const char* const kProperties[]
-		= {"Minimize", "Hidden", "Frame", "Title", "Active", "Workspaces", "Flags"};
+	static const char* const kProperties[] = { "Minimize", "Hidden", "Frame", "Title", "Active",
+		"Workspaces", "Flags" };
 	for (const char* known : kProperties) {
 		if (std::strcmp(property, known) == 0)
 			return true;
 	}
 	return false;
 }
-
 
 bool
 BWindow::_HandleScripting(BMessage* message)

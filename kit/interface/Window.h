@@ -13,14 +13,13 @@
 // control sends B_QUIT_REQUESTED. The window hands mouse messages to the view under the pointer
 // (the view that got B_MOUSE_DOWN keeps the pointer until the buttons are up) and key messages
 // to the focus view, running that view's filters first; the view's KeyDown gets the "byte"
-// entries as the filters left them (the "bytes" string when there are none). After the filters, Enter goes to the
-// default button when there is one, Command-key shortcuts are looked up, and the rest reaches
-// the view's KeyDown.
+// entries as the filters left them (the "bytes" string when there are none). After the filters,
+// Enter goes to the default button when there is one, Command-key shortcuts are looked up, and the
+// rest reaches the view's KeyDown.
 
 #include <InterfaceDefs.h>
 #include <Looper.h>
 #include <Rect.h>
-
 #include <deque>
 #include <memory>
 #include <string>
@@ -85,10 +84,26 @@ public:
 	bool NeedsUpdate() const;
 	void DisableUpdates();
 	void EnableUpdates();
-	void BeginViewTransaction() {}
-	void EndViewTransaction() {}
-	void Flush() const {}
-	void Sync() const {}
+
+	void
+	BeginViewTransaction()
+	{
+	}
+
+	void
+	EndViewTransaction()
+	{
+	}
+
+	void
+	Flush() const
+	{
+	}
+
+	void
+	Sync() const
+	{
+	}
 
 	// Geometry: Frame() is the content area in screen coordinates, Bounds() the same area
 	// with its left top at 0, 0.
@@ -144,11 +159,15 @@ public:
 	// The colour of one pixel of the window's picture (window coordinates); for tests.
 	rgb_color PixelAt(BPoint point);
 
-	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
-		int32 what, const char* property);
+	virtual BHandler* ResolveSpecifier(
+		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
 
 	// Kit use: the window on the desktop.
-	BPrivate::DisplayWindow* _DisplayWindow() const { return fDisplay.get(); }
+	BPrivate::DisplayWindow*
+	_DisplayWindow() const
+	{
+		return fDisplay.get();
+	}
 
 protected:
 	virtual void MessageQueueEmptied();

@@ -1,5 +1,4 @@
 #include <OS.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -37,12 +36,12 @@ struct ThreadRecord {
 	std::condition_variable changed; // phase changes, and wakes snooze on stop
 	ThreadPhase phase = ThreadPhase::kCreated;
 	status_t exitStatus = B_OK;
-	std::atomic<bool> stopRequested{false};
+	std::atomic<bool> stopRequested { false };
 	int wakeupFd = -1;
 	// The semaphore this thread sleeps on, so kill_thread can wake it.
 	std::shared_ptr<Semaphore> waitingOn;
 	sem_id waitingSem = -1;
-	pthread_t pthread{};
+	pthread_t pthread {};
 
 	~ThreadRecord()
 	{
@@ -65,17 +64,18 @@ struct Semaphore {
 // The tables are never destroyed: detached threads may still be finishing while the process
 // runs its exit handlers, and they must not find the tables gone.
 std::mutex& sThreadsLock = *new std::mutex;
-std::map<thread_id, std::shared_ptr<ThreadRecord>>& sThreads
-	= *new std::map<thread_id, std::shared_ptr<ThreadRecord>>;
+std::map<thread_id, std::shared_ptr<ThreadRecord>>& sThreads =
+	*new std::map<thread_id, std::shared_ptr<ThreadRecord>>;
 // Finished threads nobody waited for yet, oldest first; bounded so that fire-and-forget threads
 // do not pile up.
 std::deque<thread_id>& sFinished = *new std::deque<thread_id>;
 const size_t kMaxFinishedRecords = 512;
-std::atomic<int32> sNextThreadId{1000};
+std::atomic<int32> sNextThreadId { 1000 };
 
 std::mutex& sSemsLock = *new std::mutex;
-std::map<sem_id, std::shared_ptr<Semaphore>>& sSems = *new std::map<sem_id, std::shared_ptr<Semaphore>>;
-std::atomic<int32> sNextSemId{1};
+std::map<sem_id, std::shared_ptr<Semaphore>>& sSems =
+	*new std::map<sem_id, std::shared_ptr<Semaphore>>;
+std::atomic<int32> sNextSemId { 1 };
 
 thread_local std::shared_ptr<ThreadRecord> tCurrent;
 
@@ -189,7 +189,7 @@ thread_entry_point(void* arg)
 	std::shared_ptr<ThreadRecord> record = *static_cast<std::shared_ptr<ThreadRecord>*>(arg);
 	delete static_cast<std::shared_ptr<ThreadRecord>*>(arg);
 	tCurrent = record;
-	FinishGuard guard{record};
+	FinishGuard guard { record };
 	guard.status = record->func(record->data);
 	guard.returned = true;
 	return NULL;
@@ -515,9 +515,8 @@ acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout)
 		self.waitingSem = id;
 	}
 	sem->requested += count;
-	bool acquired = wait_until(sem->available, lock, deadline, [&] {
-		return sem->deleted || self.stopRequested.load() || sem->count >= count;
-	});
+	bool acquired = wait_until(sem->available, lock, deadline,
+		[&] { return sem->deleted || self.stopRequested.load() || sem->count >= count; });
 	sem->requested -= count;
 	{
 		std::lock_guard<std::mutex> guard(self.lock);
@@ -700,12 +699,13 @@ status_t
 wait_for_fd(int fd, short events, bigtime_t timeout)
 {
 	ThreadRecord& self = current_record();
-	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
+	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT
+		? B_INFINITE_TIMEOUT
 		: system_time() + std::max<bigtime_t>(timeout, 0);
 	while (true) {
 		if (self.stopRequested.load())
 			return B_INTERRUPTED;
-		struct pollfd fds[2] = {{fd, events, 0}, {self.wakeupFd, POLLIN, 0}};
+		struct pollfd fds[2] = { { fd, events, 0 }, { self.wakeupFd, POLLIN, 0 } };
 		int wait = -1;
 		if (deadline != B_INFINITE_TIMEOUT) {
 			bigtime_t left = deadline - system_time();

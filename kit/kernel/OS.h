@@ -131,10 +131,18 @@ public:
 	bool ShouldStop() const;
 	// Readable once a stop is requested; poll() it beside sockets.
 	int WakeupFd() const;
-	thread_id Thread() const { return fThread; }
+
+	thread_id
+	Thread() const
+	{
+		return fThread;
+	}
 
 private:
-	explicit StopToken(thread_id thread) : fThread(thread) {}
+	explicit StopToken(thread_id thread) :
+		fThread(thread)
+	{
+	}
 
 	thread_id fThread;
 };

@@ -19,12 +19,10 @@ is_dot_name(const char* name)
 
 } // namespace
 
-
 BDirectory::BDirectory() :
 	fDir(nullptr)
 {
 }
-
 
 BDirectory::BDirectory(const char* path) :
 	fDir(nullptr)
@@ -32,13 +30,11 @@ BDirectory::BDirectory(const char* path) :
 	SetTo(path);
 }
 
-
 BDirectory::BDirectory(const entry_ref* ref) :
 	fDir(nullptr)
 {
 	SetTo(ref);
 }
-
 
 BDirectory::BDirectory(const BEntry* entry) :
 	fDir(nullptr)
@@ -46,13 +42,11 @@ BDirectory::BDirectory(const BEntry* entry) :
 	SetTo(entry);
 }
 
-
 BDirectory::BDirectory(const BDirectory* directory, const char* path) :
 	fDir(nullptr)
 {
 	SetTo(directory, path);
 }
-
 
 BDirectory::BDirectory(const BDirectory& other) :
 	BNode(),
@@ -61,12 +55,10 @@ BDirectory::BDirectory(const BDirectory& other) :
 	*this = other;
 }
 
-
 BDirectory::~BDirectory()
 {
 	Unset();
 }
-
 
 BDirectory&
 BDirectory::operator=(const BDirectory& other)
@@ -81,7 +73,6 @@ BDirectory::operator=(const BDirectory& other)
 	return *this;
 }
 
-
 status_t
 BDirectory::SetTo(const char* path)
 {
@@ -89,7 +80,6 @@ BDirectory::SetTo(const char* path)
 	status_t status = host_path(path, &hostPath);
 	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
-
 
 status_t
 BDirectory::SetTo(const entry_ref* ref)
@@ -99,7 +89,6 @@ BDirectory::SetTo(const entry_ref* ref)
 	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
 
-
 status_t
 BDirectory::SetTo(const BEntry* entry)
 {
@@ -107,7 +96,6 @@ BDirectory::SetTo(const BEntry* entry)
 	status_t status = _HostPath(entry, &hostPath);
 	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
-
 
 status_t
 BDirectory::SetTo(const BDirectory* directory, const char* path)
@@ -118,7 +106,6 @@ BDirectory::SetTo(const BDirectory* directory, const char* path)
 	return _SetToResolved(status, [&] { return _OpenDirectory(hostPath); });
 }
 
-
 void
 BDirectory::Unset()
 {
@@ -128,13 +115,11 @@ BDirectory::Unset()
 	BNode::Unset();
 }
 
-
 status_t
 BDirectory::_OpenDirectory(const std::string& hostPath)
 {
 	return _Open(hostPath, O_RDONLY | O_DIRECTORY, true);
 }
-
 
 status_t
 BDirectory::GetEntry(BEntry* entry) const
@@ -146,13 +131,11 @@ BDirectory::GetEntry(BEntry* entry) const
 	return entry->_SetToHost(fPath, false);
 }
 
-
 bool
 BDirectory::IsRootDirectory() const
 {
 	return fCStatus == B_OK && fPath == "/";
 }
-
 
 status_t
 BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
@@ -168,7 +151,6 @@ BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
 	}
 	return B_OK;
 }
-
 
 status_t
 BDirectory::_NextName(std::string* name)
@@ -199,7 +181,6 @@ BDirectory::_NextName(std::string* name)
 	}
 }
 
-
 status_t
 BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 {
@@ -214,7 +195,6 @@ BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 	return entry->_SetToHost(join_path(fPath, name.c_str()), traverse);
 }
 
-
 status_t
 BDirectory::GetNextRef(entry_ref* ref)
 {
@@ -227,7 +207,6 @@ BDirectory::GetNextRef(entry_ref* ref)
 	return entry.GetRef(ref);
 }
 
-
 status_t
 BDirectory::Rewind()
 {
@@ -237,7 +216,6 @@ BDirectory::Rewind()
 		rewinddir(fDir);
 	return B_OK;
 }
-
 
 int32
 BDirectory::CountEntries() const
@@ -262,7 +240,6 @@ BDirectory::CountEntries() const
 	return count;
 }
 
-
 status_t
 BDirectory::CreateDirectory(const char* path, BDirectory* directory)
 {
@@ -278,7 +255,6 @@ BDirectory::CreateDirectory(const char* path, BDirectory* directory)
 		return directory->SetTo(hostPath.c_str());
 	return B_OK;
 }
-
 
 status_t
 BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists)
@@ -297,7 +273,6 @@ BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists)
 		target->Unset();
 	return status;
 }
-
 
 status_t
 create_directory(const char* path, mode_t mode)

@@ -5,7 +5,6 @@
 // skips "." and ".." and never follows links unless asked to.
 
 #include <Node.h>
-
 #include <dirent.h>
 
 class BEntry;

@@ -19,7 +19,6 @@ entry_ref::entry_ref() :
 {
 }
 
-
 entry_ref::entry_ref(dev_t device, ino_t directory, const char* name) :
 	device(device),
 	directory(directory),
@@ -27,7 +26,6 @@ entry_ref::entry_ref(dev_t device, ino_t directory, const char* name) :
 {
 	set_name(name);
 }
-
 
 entry_ref::entry_ref(const entry_ref& other) :
 	device(other.device),
@@ -38,12 +36,10 @@ entry_ref::entry_ref(const entry_ref& other) :
 	set_name(other.name);
 }
 
-
 entry_ref::~entry_ref()
 {
 	free(name);
 }
-
 
 status_t
 entry_ref::set_name(const char* newName)
@@ -56,7 +52,6 @@ entry_ref::set_name(const char* newName)
 	return name != nullptr ? B_OK : B_NO_MEMORY;
 }
 
-
 bool
 entry_ref::operator==(const entry_ref& other) const
 {
@@ -66,7 +61,6 @@ entry_ref::operator==(const entry_ref& other) const
 		return name == other.name;
 	return strcmp(name, other.name) == 0;
 }
-
 
 entry_ref&
 entry_ref::operator=(const entry_ref& other)
@@ -80,12 +74,10 @@ entry_ref::operator=(const entry_ref& other)
 	return *this;
 }
 
-
 BEntry::BEntry() :
 	fCStatus(B_NO_INIT)
 {
 }
-
 
 BEntry::BEntry(const char* path, bool traverse) :
 	fCStatus(B_NO_INIT)
@@ -93,13 +85,11 @@ BEntry::BEntry(const char* path, bool traverse) :
 	SetTo(path, traverse);
 }
 
-
 BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse) :
 	fCStatus(B_NO_INIT)
 {
 	SetTo(directory, path, traverse);
 }
-
 
 BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	fCStatus(B_NO_INIT)
@@ -107,18 +97,15 @@ BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	SetTo(ref, traverse);
 }
 
-
 BEntry::BEntry(const BEntry& other) :
 	fPath(other.fPath),
 	fCStatus(other.fCStatus)
 {
 }
 
-
 BEntry::~BEntry()
 {
 }
-
 
 BEntry&
 BEntry::operator=(const BEntry& other)
@@ -128,7 +115,6 @@ BEntry::operator=(const BEntry& other)
 	return *this;
 }
 
-
 bool
 BEntry::operator==(const BEntry& other) const
 {
@@ -137,13 +123,11 @@ BEntry::operator==(const BEntry& other) const
 	return fPath == other.fPath;
 }
 
-
 status_t
 BEntry::InitCheck() const
 {
 	return fCStatus;
 }
-
 
 bool
 BEntry::Exists() const
@@ -151,7 +135,6 @@ BEntry::Exists() const
 	struct stat info;
 	return fCStatus == B_OK && lstat(fPath.c_str(), &info) == 0;
 }
-
 
 status_t
 BEntry::SetTo(const char* path, bool traverse)
@@ -163,7 +146,6 @@ BEntry::SetTo(const char* path, bool traverse)
 		return fCStatus = status;
 	return _SetToHost(hostPath, traverse);
 }
-
 
 status_t
 BEntry::SetTo(const BDirectory* directory, const char* path, bool traverse)
@@ -184,7 +166,6 @@ BEntry::SetTo(const BDirectory* directory, const char* path, bool traverse)
 	return _SetToHost(hostPath, traverse);
 }
 
-
 status_t
 BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
@@ -198,14 +179,12 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 	return _SetToHost(join_path(ref->fDirectoryPath, ref->name), traverse);
 }
 
-
 void
 BEntry::Unset()
 {
 	fPath.clear();
 	fCStatus = B_NO_INIT;
 }
-
 
 status_t
 BEntry::_SetToHost(std::string hostPath, bool traverse)
@@ -243,14 +222,12 @@ BEntry::_SetToHost(std::string hostPath, bool traverse)
 	return fCStatus = B_OK;
 }
 
-
 std::string
 BEntry::_DirectoryPath() const
 {
 	size_t slash = fPath.rfind('/');
 	return slash == 0 ? std::string("/") : fPath.substr(0, slash);
 }
-
 
 status_t
 BEntry::GetStat(struct stat* info) const
@@ -264,7 +241,6 @@ BEntry::GetStat(struct stat* info) const
 	return B_OK;
 }
 
-
 status_t
 BEntry::SetPermissions(mode_t permissions)
 {
@@ -274,7 +250,6 @@ BEntry::SetPermissions(mode_t permissions)
 		return status_for_errno(errno);
 	return B_OK;
 }
-
 
 status_t
 BEntry::GetRef(entry_ref* ref) const
@@ -295,7 +270,6 @@ BEntry::GetRef(entry_ref* ref) const
 	return ref->set_name(fPath == "/" ? "." : fPath.c_str() + fPath.rfind('/') + 1);
 }
 
-
 status_t
 BEntry::GetPath(BPath* path) const
 {
@@ -308,7 +282,6 @@ BEntry::GetPath(BPath* path) const
 	path->fStatus = B_OK;
 	return B_OK;
 }
-
 
 status_t
 BEntry::GetParent(BEntry* entry) const
@@ -323,7 +296,6 @@ BEntry::GetParent(BEntry* entry) const
 	return entry->_SetToHost(_DirectoryPath(), false);
 }
 
-
 status_t
 BEntry::GetParent(BDirectory* directory) const
 {
@@ -336,7 +308,6 @@ BEntry::GetParent(BDirectory* directory) const
 	return directory->SetTo(&parent);
 }
 
-
 status_t
 BEntry::GetName(char* buffer) const
 {
@@ -348,7 +319,6 @@ BEntry::GetName(char* buffer) const
 	snprintf(buffer, B_FILE_NAME_LENGTH, "%s", name);
 	return B_OK;
 }
-
 
 status_t
 BEntry::Rename(const char* path, bool clobber)
@@ -366,7 +336,6 @@ BEntry::Rename(const char* path, bool clobber)
 	return _MoveToHost(target, clobber);
 }
 
-
 status_t
 BEntry::MoveTo(BDirectory* directory, const char* path, bool clobber)
 {
@@ -376,8 +345,7 @@ BEntry::MoveTo(BDirectory* directory, const char* path, bool clobber)
 		return fCStatus;
 	if (directory->InitCheck() != B_OK)
 		return directory->InitCheck();
-	std::string leaf = path != nullptr ? std::string(path)
-										: fPath.substr(fPath.rfind('/') + 1);
+	std::string leaf = path != nullptr ? std::string(path) : fPath.substr(fPath.rfind('/') + 1);
 	std::string target;
 	status_t status = leaf[0] == '/'
 		? host_path(leaf.c_str(), &target)
@@ -387,14 +355,13 @@ BEntry::MoveTo(BDirectory* directory, const char* path, bool clobber)
 	return _MoveToHost(target, clobber);
 }
 
-
 status_t
 BEntry::_MoveToHost(const std::string& target, bool clobber)
 {
 	if (target == fPath)
 		return B_OK;
-	int result = renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(),
-		clobber ? 0 : RENAME_NOREPLACE);
+	int result = renameat2(
+		AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && !clobber && errno == EINVAL) {
 		// A file system without RENAME_NOREPLACE: a hard link fails on an existing name.
 		if (link(fPath.c_str(), target.c_str()) == 0) {
@@ -412,7 +379,6 @@ BEntry::_MoveToHost(const std::string& target, bool clobber)
 	fPath = target;
 	return B_OK;
 }
-
 
 status_t
 BEntry::Remove()

@@ -5,7 +5,6 @@
 
 #include <Statable.h>
 #include <StorageDefs.h>
-
 #include <string>
 
 class BDirectory;
@@ -20,7 +19,13 @@ struct entry_ref {
 	status_t set_name(const char* name);
 
 	bool operator==(const entry_ref& other) const;
-	bool operator!=(const entry_ref& other) const { return !(*this == other); }
+
+	bool
+	operator!=(const entry_ref& other) const
+	{
+		return !(*this == other);
+	}
+
 	entry_ref& operator=(const entry_ref& other);
 
 	dev_t device;
@@ -35,7 +40,6 @@ private:
 	std::string fDirectoryPath;
 };
 
-
 class BEntry : public BStatable {
 public:
 	BEntry();
@@ -48,7 +52,12 @@ public:
 
 	BEntry& operator=(const BEntry& other);
 	bool operator==(const BEntry& other) const;
-	bool operator!=(const BEntry& other) const { return !(*this == other); }
+
+	bool
+	operator!=(const BEntry& other) const
+	{
+		return !(*this == other);
+	}
 
 	// B_OK when the entry's directory exists, whether or not the entry itself does.
 	status_t InitCheck() const;

@@ -61,12 +61,10 @@ transfer_all(size_t size, bool endsOnZero, Step step)
 
 } // namespace
 
-
 BFile::BFile() :
 	fMode(0)
 {
 }
-
 
 BFile::BFile(const char* path, uint32 openMode) :
 	fMode(0)
@@ -74,13 +72,11 @@ BFile::BFile(const char* path, uint32 openMode) :
 	SetTo(path, openMode);
 }
 
-
 BFile::BFile(const entry_ref* ref, uint32 openMode) :
 	fMode(0)
 {
 	SetTo(ref, openMode);
 }
-
 
 BFile::BFile(const BEntry* entry, uint32 openMode) :
 	fMode(0)
@@ -88,13 +84,11 @@ BFile::BFile(const BEntry* entry, uint32 openMode) :
 	SetTo(entry, openMode);
 }
 
-
 BFile::BFile(const BDirectory* directory, const char* path, uint32 openMode) :
 	fMode(0)
 {
 	SetTo(directory, path, openMode);
 }
-
 
 BFile::BFile(const BFile& other) :
 	BNode(other),
@@ -103,11 +97,9 @@ BFile::BFile(const BFile& other) :
 {
 }
 
-
 BFile::~BFile()
 {
 }
-
 
 BFile&
 BFile::operator=(const BFile& other)
@@ -119,7 +111,6 @@ BFile::operator=(const BFile& other)
 	return *this;
 }
 
-
 status_t
 BFile::SetTo(const char* path, uint32 openMode)
 {
@@ -127,7 +118,6 @@ BFile::SetTo(const char* path, uint32 openMode)
 	status_t status = host_path(path, &hostPath);
 	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
-
 
 status_t
 BFile::SetTo(const entry_ref* ref, uint32 openMode)
@@ -137,7 +127,6 @@ BFile::SetTo(const entry_ref* ref, uint32 openMode)
 	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
 
-
 status_t
 BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
@@ -145,7 +134,6 @@ BFile::SetTo(const BEntry* entry, uint32 openMode)
 	status_t status = _HostPath(entry, &hostPath);
 	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
-
 
 status_t
 BFile::SetTo(const BDirectory* directory, const char* path, uint32 openMode)
@@ -155,14 +143,12 @@ BFile::SetTo(const BDirectory* directory, const char* path, uint32 openMode)
 	return _SetToResolved(status, [&] { return _OpenHost(hostPath, openMode); });
 }
 
-
 void
 BFile::Unset()
 {
 	fMode = 0;
 	BNode::Unset();
 }
-
 
 status_t
 BFile::_OpenHost(const std::string& hostPath, uint32 openMode)
@@ -174,13 +160,11 @@ BFile::_OpenHost(const std::string& hostPath, uint32 openMode)
 	return status;
 }
 
-
 bool
 BFile::IsReadable() const
 {
 	return InitCheck() == B_OK && (fMode & B_ACCESS_MODE_MASK) != B_WRITE_ONLY;
 }
-
 
 bool
 BFile::IsWritable() const
@@ -188,7 +172,6 @@ BFile::IsWritable() const
 	uint32 access = fMode & B_ACCESS_MODE_MASK;
 	return InitCheck() == B_OK && (access == B_WRITE_ONLY || access == B_READ_WRITE);
 }
-
 
 ssize_t
 BFile::Read(void* buffer, size_t size)
@@ -200,7 +183,6 @@ BFile::Read(void* buffer, size_t size)
 		size, true, [&](size_t done) { return read(fFd, bytes + done, size - done); });
 }
 
-
 ssize_t
 BFile::Write(const void* buffer, size_t size)
 {
@@ -211,7 +193,6 @@ BFile::Write(const void* buffer, size_t size)
 		size, false, [&](size_t done) { return write(fFd, bytes + done, size - done); });
 }
 
-
 ssize_t
 BFile::ReadAt(off_t position, void* buffer, size_t size)
 {
@@ -220,11 +201,9 @@ BFile::ReadAt(off_t position, void* buffer, size_t size)
 	if (position < 0)
 		return B_BAD_VALUE;
 	char* bytes = static_cast<char*>(buffer);
-	return transfer_all(size, true, [&](size_t done) {
-		return pread(fFd, bytes + done, size - done, position + off_t(done));
-	});
+	return transfer_all(size, true,
+		[&](size_t done) { return pread(fFd, bytes + done, size - done, position + off_t(done)); });
 }
-
 
 ssize_t
 BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -239,7 +218,6 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 	});
 }
 
-
 off_t
 BFile::Seek(off_t position, uint32 seekMode)
 {
@@ -249,7 +227,6 @@ BFile::Seek(off_t position, uint32 seekMode)
 	return result < 0 ? off_t(status_for_errno(errno)) : result;
 }
 
-
 off_t
 BFile::Position() const
 {
@@ -258,7 +235,6 @@ BFile::Position() const
 	off_t result = lseek(fFd, 0, SEEK_CUR);
 	return result < 0 ? off_t(status_for_errno(errno)) : result;
 }
-
 
 status_t
 BFile::SetSize(off_t size)
@@ -271,7 +247,6 @@ BFile::SetSize(off_t size)
 		return status_for_errno(errno);
 	return B_OK;
 }
-
 
 status_t
 BFile::GetSize(off_t* size) const

@@ -15,7 +15,6 @@ namespace {
 const char kPlatformHome[] = "/boot/home";
 const char kPlatformSettings[] = "/boot/home/config/settings";
 
-
 // The environment is read on every call: the settings root must follow a changed $HOME.
 std::string
 home_directory()
@@ -28,7 +27,6 @@ home_directory()
 		return entry->pw_dir;
 	return "/";
 }
-
 
 std::string
 settings_directory()
@@ -43,7 +41,6 @@ settings_directory()
 	return (home == "/" ? "" : home) + "/.config";
 }
 
-
 // The tail of `path` after `prefix` when the prefix ends at a path boundary, else null.
 const char*
 tail_after(const char* path, const char* prefix)
@@ -56,7 +53,6 @@ tail_after(const char* path, const char* prefix)
 	return path + length;
 }
 
-
 std::string
 joined(std::string base, const char* tail)
 {
@@ -68,7 +64,6 @@ joined(std::string base, const char* tail)
 		return tail;
 	return base + tail;
 }
-
 
 status_t
 create_all(const std::string& path)
@@ -88,7 +83,6 @@ create_all(const std::string& path)
 
 } // namespace
 
-
 std::string
 map_platform_path(const char* path)
 {
@@ -100,7 +94,6 @@ map_platform_path(const char* path)
 		return joined(home_directory(), tail);
 	return path;
 }
-
 
 status_t
 find_directory(directory_which which, BPath* path, bool createIt)

@@ -7,15 +7,11 @@
 // platform's paths literally.
 
 #include <StorageDefs.h>
-
 #include <string>
 
 class BPath;
 
-enum directory_which {
-	B_USER_DIRECTORY = 3000,
-	B_USER_SETTINGS_DIRECTORY = 3006
-};
+enum directory_which { B_USER_DIRECTORY = 3000, B_USER_SETTINGS_DIRECTORY = 3006 };
 
 status_t find_directory(directory_which which, BPath* path, bool createIt = false);
 

@@ -22,7 +22,6 @@ const size_t kQuickReadSize = 4096;
 // The host's limit on an extended attribute's name, prefix included.
 const size_t kHostNameMax = 255;
 
-
 status_t
 host_attribute_name(const char* name, std::string* out)
 {
@@ -35,7 +34,6 @@ host_attribute_name(const char* name, std::string* out)
 	return B_OK;
 }
 
-
 void
 put_type(char* destination, type_code type)
 {
@@ -44,7 +42,6 @@ put_type(char* destination, type_code type)
 	destination[2] = char(type >> 8);
 	destination[3] = char(type);
 }
-
 
 type_code
 get_type(const char* source)
@@ -56,7 +53,6 @@ get_type(const char* source)
 
 } // namespace
 
-
 BNode::BNode() :
 	fFd(-1),
 	fCStatus(B_NO_INIT),
@@ -65,13 +61,11 @@ BNode::BNode() :
 {
 }
 
-
 BNode::BNode(const char* path) :
 	BNode()
 {
 	SetTo(path);
 }
-
 
 BNode::BNode(const entry_ref* ref) :
 	BNode()
@@ -79,13 +73,11 @@ BNode::BNode(const entry_ref* ref) :
 	SetTo(ref);
 }
 
-
 BNode::BNode(const BEntry* entry) :
 	BNode()
 {
 	SetTo(entry);
 }
-
 
 BNode::BNode(const BDirectory* directory, const char* path) :
 	BNode()
@@ -93,19 +85,16 @@ BNode::BNode(const BDirectory* directory, const char* path) :
 	SetTo(directory, path);
 }
 
-
 BNode::BNode(const BNode& other) :
 	BNode()
 {
 	*this = other;
 }
 
-
 BNode::~BNode()
 {
 	Unset();
 }
-
 
 BNode&
 BNode::operator=(const BNode& other)
@@ -124,7 +113,6 @@ BNode::operator=(const BNode& other)
 	return *this;
 }
 
-
 bool
 BNode::operator==(const BNode& other) const
 {
@@ -136,13 +124,11 @@ BNode::operator==(const BNode& other) const
 	return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
-
 status_t
 BNode::InitCheck() const
 {
 	return fCStatus;
 }
-
 
 status_t
 BNode::SetTo(const char* path)
@@ -153,7 +139,6 @@ BNode::SetTo(const char* path)
 	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
 
-
 status_t
 BNode::SetTo(const entry_ref* ref)
 {
@@ -162,7 +147,6 @@ BNode::SetTo(const entry_ref* ref)
 	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
 
-
 status_t
 BNode::SetTo(const BEntry* entry)
 {
@@ -170,7 +154,6 @@ BNode::SetTo(const BEntry* entry)
 	status_t status = _HostPath(entry, &hostPath);
 	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
-
 
 status_t
 BNode::SetTo(const BDirectory* directory, const char* path)
@@ -181,7 +164,6 @@ BNode::SetTo(const BDirectory* directory, const char* path)
 	status_t status = _HostPath(directory, path, &hostPath);
 	return _SetToResolved(status, [&] { return _Open(hostPath, O_RDONLY | O_NONBLOCK, true); });
 }
-
 
 void
 BNode::Unset()
@@ -196,7 +178,6 @@ BNode::Unset()
 	fAttrsListed = false;
 }
 
-
 status_t
 BNode::GetStat(struct stat* info) const
 {
@@ -209,7 +190,6 @@ BNode::GetStat(struct stat* info) const
 	return B_OK;
 }
 
-
 status_t
 BNode::SetPermissions(mode_t permissions)
 {
@@ -220,7 +200,6 @@ BNode::SetPermissions(mode_t permissions)
 	return B_OK;
 }
 
-
 status_t
 BNode::Sync()
 {
@@ -230,7 +209,6 @@ BNode::Sync()
 		return status_for_errno(errno);
 	return B_OK;
 }
-
 
 status_t
 BNode::_ReadValue(const char* name, std::vector<char>* value) const
@@ -257,7 +235,6 @@ BNode::_ReadValue(const char* name, std::vector<char>* value) const
 	}
 }
 
-
 ssize_t
 BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length) const
 {
@@ -282,10 +259,8 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 	return ssize_t(count);
 }
 
-
 ssize_t
-BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-	size_t length)
+BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length)
 {
 	if (fCStatus != B_OK)
 		return fCStatus;
@@ -327,7 +302,6 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 	return ssize_t(length);
 }
 
-
 status_t
 BNode::RemoveAttr(const char* name)
 {
@@ -344,7 +318,6 @@ BNode::RemoveAttr(const char* name)
 		return status_for_errno(errno);
 	return B_OK;
 }
-
 
 status_t
 BNode::GetAttrInfo(const char* name, attr_info* info) const
@@ -363,7 +336,6 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 	info->size = off_t(value.size() - kTypeSize);
 	return B_OK;
 }
-
 
 status_t
 BNode::GetNextAttrName(char* buffer)
@@ -412,7 +384,6 @@ BNode::GetNextAttrName(char* buffer)
 	return B_OK;
 }
 
-
 status_t
 BNode::RewindAttrs()
 {
@@ -423,7 +394,6 @@ BNode::RewindAttrs()
 	fAttrsListed = false;
 	return B_OK;
 }
-
 
 status_t
 BNode::_Open(const std::string& hostPath, int flags, bool allowDirectory, mode_t createMode)
@@ -443,7 +413,6 @@ BNode::_Open(const std::string& hostPath, int flags, bool allowDirectory, mode_t
 	return fCStatus = B_OK;
 }
 
-
 status_t
 BNode::_HostPath(const entry_ref* ref, std::string* out)
 {
@@ -452,7 +421,6 @@ BNode::_HostPath(const entry_ref* ref, std::string* out)
 	BEntry entry(ref);
 	return _HostPath(&entry, out);
 }
-
 
 status_t
 BNode::_HostPath(const BEntry* entry, std::string* out)
@@ -466,7 +434,6 @@ BNode::_HostPath(const BEntry* entry, std::string* out)
 	*out = path.Path();
 	return B_OK;
 }
-
 
 status_t
 BNode::_HostPath(const BDirectory* directory, const char* path, std::string* out)

@@ -8,7 +8,6 @@
 
 #include <Statable.h>
 #include <StorageDefs.h>
-
 #include <string>
 #include <vector>
 
@@ -33,7 +32,12 @@ public:
 
 	BNode& operator=(const BNode& other);
 	bool operator==(const BNode& other) const;
-	bool operator!=(const BNode& other) const { return !(*this == other); }
+
+	bool
+	operator!=(const BNode& other) const
+	{
+		return !(*this == other);
+	}
 
 	status_t InitCheck() const;
 
@@ -50,12 +54,12 @@ public:
 
 	// Offset 0 replaces the attribute whole; a larger offset writes into the existing value and
 	// extends it with zeros as needed. Returns the bytes written or an error.
-	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-		size_t length);
+	ssize_t WriteAttr(
+		const char* name, type_code type, off_t offset, const void* buffer, size_t length);
 	// Copies at most `length` bytes from `offset` and returns the count; B_ENTRY_NOT_FOUND when
 	// the attribute is missing. The type is not compared, as on the original platform.
-	ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
-		size_t length) const;
+	ssize_t ReadAttr(
+		const char* name, type_code type, off_t offset, void* buffer, size_t length) const;
 	status_t RemoveAttr(const char* name);
 	status_t GetAttrInfo(const char* name, attr_info* info) const;
 
@@ -65,16 +69,18 @@ public:
 
 protected:
 	// Opens the host path with open(2) flags; a directory is refused unless `allowDirectory`.
-	status_t _Open(const std::string& hostPath, int flags, bool allowDirectory,
-		mode_t createMode = 0666);
+	status_t _Open(
+		const std::string& hostPath, int flags, bool allowDirectory, mode_t createMode = 0666);
 	// Resolves the forms every SetTo takes to one host path.
 	static status_t _HostPath(const entry_ref* ref, std::string* out);
 	static status_t _HostPath(const BEntry* entry, std::string* out);
 	static status_t _HostPath(const BDirectory* directory, const char* path, std::string* out);
+
 	// Ends every SetTo: closes what was open, then records a failed resolution or opens.
 	// Callers resolve first where the directory they were given may be this very node.
 	template <typename Open>
-	status_t _SetToResolved(status_t resolved, Open open)
+	status_t
+	_SetToResolved(status_t resolved, Open open)
 	{
 		Unset();
 		if (resolved != B_OK)

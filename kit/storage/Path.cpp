@@ -33,12 +33,10 @@ resolve_links(std::string* path)
 
 } // namespace
 
-
 BPath::BPath() :
 	fStatus(B_NO_INIT)
 {
 }
-
 
 BPath::BPath(const char* path, const char* leaf, bool normalize) :
 	fStatus(B_NO_INIT)
@@ -46,13 +44,11 @@ BPath::BPath(const char* path, const char* leaf, bool normalize) :
 	SetTo(path, leaf, normalize);
 }
 
-
 BPath::BPath(const BDirectory* directory, const char* leaf, bool normalize) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(directory, leaf, normalize);
 }
-
 
 BPath::BPath(const BEntry* entry) :
 	fStatus(B_NO_INIT)
@@ -60,13 +56,11 @@ BPath::BPath(const BEntry* entry) :
 	SetTo(entry);
 }
 
-
 BPath::BPath(const entry_ref* ref) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(ref);
 }
-
 
 BPath::BPath(const BPath& other) :
 	fPath(other.fPath),
@@ -74,11 +68,9 @@ BPath::BPath(const BPath& other) :
 {
 }
 
-
 BPath::~BPath()
 {
 }
-
 
 BPath&
 BPath::operator=(const BPath& other)
@@ -88,14 +80,12 @@ BPath::operator=(const BPath& other)
 	return *this;
 }
 
-
 BPath&
 BPath::operator=(const char* path)
 {
 	SetTo(path);
 	return *this;
 }
-
 
 bool
 BPath::operator==(const BPath& other) const
@@ -105,7 +95,6 @@ BPath::operator==(const BPath& other) const
 	return fPath == other.fPath;
 }
 
-
 bool
 BPath::operator==(const char* path) const
 {
@@ -114,13 +103,11 @@ BPath::operator==(const char* path) const
 	return fPath == path;
 }
 
-
 status_t
 BPath::InitCheck() const
 {
 	return fStatus;
 }
-
 
 status_t
 BPath::SetTo(const char* path, const char* leaf, bool normalize)
@@ -142,7 +129,6 @@ BPath::SetTo(const char* path, const char* leaf, bool normalize)
 	return fStatus = B_OK;
 }
 
-
 status_t
 BPath::SetTo(const BDirectory* directory, const char* leaf, bool normalize)
 {
@@ -160,7 +146,6 @@ BPath::SetTo(const BDirectory* directory, const char* leaf, bool normalize)
 	return SetTo(directoryPath.Path(), leaf, normalize);
 }
 
-
 status_t
 BPath::SetTo(const BEntry* entry)
 {
@@ -169,7 +154,6 @@ BPath::SetTo(const BEntry* entry)
 		return fStatus = B_BAD_VALUE;
 	return fStatus = entry->GetPath(this);
 }
-
 
 status_t
 BPath::SetTo(const entry_ref* ref)
@@ -181,14 +165,12 @@ BPath::SetTo(const entry_ref* ref)
 	return SetTo(&entry);
 }
 
-
 void
 BPath::Unset()
 {
 	fPath.clear();
 	fStatus = B_NO_INIT;
 }
-
 
 status_t
 BPath::Append(const char* path, bool normalize)
@@ -209,13 +191,11 @@ BPath::Append(const char* path, bool normalize)
 	return B_OK;
 }
 
-
 const char*
 BPath::Path() const
 {
 	return fStatus == B_OK ? fPath.c_str() : nullptr;
 }
-
 
 const char*
 BPath::Leaf() const
@@ -226,7 +206,6 @@ BPath::Leaf() const
 		return "";
 	return fPath.c_str() + fPath.rfind('/') + 1;
 }
-
 
 status_t
 BPath::GetParent(BPath* path) const

@@ -5,7 +5,6 @@
 // are taken from the working directory, and "." and ".." are folded away.
 
 #include <StorageDefs.h>
-
 #include <string>
 
 class BDirectory;
@@ -26,7 +25,12 @@ public:
 	BPath& operator=(const char* path);
 	bool operator==(const BPath& other) const;
 	bool operator==(const char* path) const;
-	bool operator!=(const BPath& other) const { return !(*this == other); }
+
+	bool
+	operator!=(const BPath& other) const
+	{
+		return !(*this == other);
+	}
 
 	status_t InitCheck() const;
 

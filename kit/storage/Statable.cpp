@@ -4,14 +4,12 @@ BStatable::~BStatable()
 {
 }
 
-
 bool
 BStatable::IsFile() const
 {
 	struct stat info;
 	return GetStat(&info) == B_OK && S_ISREG(info.st_mode);
 }
-
 
 bool
 BStatable::IsDirectory() const
@@ -20,14 +18,12 @@ BStatable::IsDirectory() const
 	return GetStat(&info) == B_OK && S_ISDIR(info.st_mode);
 }
 
-
 bool
 BStatable::IsSymLink() const
 {
 	struct stat info;
 	return GetStat(&info) == B_OK && S_ISLNK(info.st_mode);
 }
-
 
 status_t
 BStatable::GetModificationTime(time_t* time) const
@@ -40,7 +36,6 @@ BStatable::GetModificationTime(time_t* time) const
 		*time = info.st_mtime;
 	return status;
 }
-
 
 status_t
 BStatable::GetPermissions(mode_t* permissions) const

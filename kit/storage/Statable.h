@@ -5,7 +5,6 @@
 // time is st_ctime; there is no creation time on every host file system.
 
 #include <SupportDefs.h>
-
 #include <ctime>
 #include <sys/stat.h>
 

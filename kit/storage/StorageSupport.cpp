@@ -70,7 +70,6 @@ status_for_errno(int error)
 	}
 }
 
-
 std::string
 join_path(const std::string& base, const char* leaf)
 {
@@ -82,7 +81,6 @@ join_path(const std::string& base, const char* leaf)
 		return base + leaf;
 	return base + "/" + leaf;
 }
-
 
 status_t
 host_path(const char* path, std::string* out, bool mapPlatform)

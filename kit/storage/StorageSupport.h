@@ -5,7 +5,6 @@
 // platform's status codes, and the one way a caller's path becomes a host path.
 
 #include <SupportDefs.h>
-
 #include <string>
 
 status_t status_for_errno(int error);

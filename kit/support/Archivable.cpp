@@ -1,7 +1,5 @@
 #include <Archivable.h>
-
 #include <Message.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>

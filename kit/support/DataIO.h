@@ -5,17 +5,15 @@
 // access. Files (BFile) are position streams.
 
 #include <SupportDefs.h>
-
 #include <cstdio>
 
 class BDataIO {
 public:
-	virtual ~BDataIO() {}
+	virtual ~BDataIO() { }
 
 	virtual ssize_t Read(void* buffer, size_t size) = 0;
 	virtual ssize_t Write(const void* buffer, size_t size) = 0;
 };
-
 
 class BPositionIO : public BDataIO {
 public:

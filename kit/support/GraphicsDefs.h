@@ -11,19 +11,24 @@ struct rgb_color {
 	uint8 blue;
 	uint8 alpha;
 
-	bool operator==(const rgb_color& other) const
+	bool
+	operator==(const rgb_color& other) const
 	{
 		return red == other.red && green == other.green && blue == other.blue
 			&& alpha == other.alpha;
 	}
 
-	bool operator!=(const rgb_color& other) const { return !(*this == other); }
+	bool
+	operator!=(const rgb_color& other) const
+	{
+		return !(*this == other);
+	}
 };
 
 inline rgb_color
 make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
 {
-	return rgb_color{red, green, blue, alpha};
+	return rgb_color { red, green, blue, alpha };
 }
 
 static_assert(sizeof(rgb_color) == 4);
@@ -57,8 +62,8 @@ enum drawing_mode {
 
 // The colour and indices that mean "nothing here": a view colour that leaves the parent's
 // pixels, a bitmap pixel that B_OP_OVER leaves out.
-const rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
-const rgb_color B_TRANSPARENT_32_BIT = {0x77, 0x74, 0x77, 0x00};
+const rgb_color B_TRANSPARENT_COLOR = { 0x77, 0x74, 0x77, 0x00 };
+const rgb_color B_TRANSPARENT_32_BIT = { 0x77, 0x74, 0x77, 0x00 };
 const uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
 const uint32 B_TRANSPARENT_MAGIC_RGBA32 = 0x00777477;
 

@@ -1,5 +1,4 @@
 #include <List.h>
-
 #include <algorithm>
 
 BList::BList(int32 count)
@@ -129,8 +128,8 @@ BList::SortItems(int (*compare)(const void*, const void*))
 	if (compare == NULL)
 		return;
 	// The comparator takes pointers to the slots, as qsort's does.
-	std::stable_sort(fItems.begin(), fItems.end(),
-		[compare](void* a, void* b) { return compare(&a, &b) < 0; });
+	std::stable_sort(
+		fItems.begin(), fItems.end(), [compare](void* a, void* b) { return compare(&a, &b) < 0; });
 }
 
 void*

@@ -4,7 +4,6 @@
 // An ordered list of untyped pointers. The list never owns what it points to.
 
 #include <SupportDefs.h>
-
 #include <vector>
 
 class BList {
@@ -14,8 +13,18 @@ public:
 	virtual ~BList();
 
 	BList& operator=(const BList& other);
-	bool operator==(const BList& other) const { return fItems == other.fItems; }
-	bool operator!=(const BList& other) const { return fItems != other.fItems; }
+
+	bool
+	operator==(const BList& other) const
+	{
+		return fItems == other.fItems;
+	}
+
+	bool
+	operator!=(const BList& other) const
+	{
+		return fItems != other.fItems;
+	}
 
 	bool AddItem(void* item);
 	bool AddItem(void* item, int32 index);
@@ -37,9 +46,24 @@ public:
 	void* LastItem() const;
 	void* Items() const;
 	int32 IndexOf(void* item) const;
-	bool HasItem(void* item) const { return IndexOf(item) >= 0; }
-	int32 CountItems() const { return static_cast<int32>(fItems.size()); }
-	bool IsEmpty() const { return fItems.empty(); }
+
+	bool
+	HasItem(void* item) const
+	{
+		return IndexOf(item) >= 0;
+	}
+
+	int32
+	CountItems() const
+	{
+		return static_cast<int32>(fItems.size());
+	}
+
+	bool
+	IsEmpty() const
+	{
+		return fItems.empty();
+	}
 
 	// Stops early when func returns true.
 	void DoForEach(bool (*func)(void* item));

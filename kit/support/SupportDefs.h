@@ -4,7 +4,6 @@
 // The platform's fixed-width names and basic definitions.
 
 #include <Errors.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>

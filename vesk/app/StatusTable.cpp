@@ -1,16 +1,16 @@
 #include "StatusTable.h"
 
 StatusEntry StatusTable[kStatusCount] = {
-	{STATUS_OFFLINE, {75, 96, 154, 255}, "Offline"},
-	{STATUS_INVISIBLE, {143, 166, 240, 255}, "Invisible"},
-	{STATUS_ONLINE, {90, 240, 90, 255}, "Online"},
-	{STATUS_AVAILABLE, {90, 240, 90, 255}, "Available"},
-	{STATUS_AWAY, {64, 162, 255, 255}, "Away"},
-	{STATUS_NA, {64, 162, 255, 255}, "Not Available"},
-	{STATUS_OCCUPIED, {127, 0, 0, 255}, "Occupied"},
-	{STATUS_DND, {127, 0, 0, 255}, "Do Not Disturb"},
-	{STATUS_FREE_FOR_CHAT, {90, 240, 90, 255}, "Free for Chat"},
-	{STATUS_UNAUTHORISED, {144, 64, 221, 255}, "Unauthorised"},
+	{ STATUS_OFFLINE, { 75, 96, 154, 255 }, "Offline" },
+	{ STATUS_INVISIBLE, { 143, 166, 240, 255 }, "Invisible" },
+	{ STATUS_ONLINE, { 90, 240, 90, 255 }, "Online" },
+	{ STATUS_AVAILABLE, { 90, 240, 90, 255 }, "Available" },
+	{ STATUS_AWAY, { 64, 162, 255, 255 }, "Away" },
+	{ STATUS_NA, { 64, 162, 255, 255 }, "Not Available" },
+	{ STATUS_OCCUPIED, { 127, 0, 0, 255 }, "Occupied" },
+	{ STATUS_DND, { 127, 0, 0, 255 }, "Do Not Disturb" },
+	{ STATUS_FREE_FOR_CHAT, { 90, 240, 90, 255 }, "Free for Chat" },
+	{ STATUS_UNAUTHORISED, { 144, 64, 221, 255 }, "Unauthorised" },
 };
 
 const char* const ListItemNames[kStatusCount] = {

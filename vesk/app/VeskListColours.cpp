@@ -7,7 +7,7 @@
 
 namespace {
 
-const rgb_color kNoColour = {0, 0, 0, 255};
+const rgb_color kNoColour = { 0, 0, 0, 255 };
 
 // The application thread recolours while the main window's thread draws; a colour is one word,
 // so it is loaded and stored whole and no lock is needed.
@@ -17,13 +17,11 @@ load_colour(StatusEntry& entry)
 	return std::atomic_ref<rgb_color>(entry.colour).load(std::memory_order_relaxed);
 }
 
-
 void
 store_colour(StatusEntry& entry, rgb_color colour)
 {
 	std::atomic_ref<rgb_color>(entry.colour).store(colour, std::memory_order_relaxed);
 }
-
 
 StatusEntry*
 find_by_name(const char* name)
@@ -37,7 +35,6 @@ find_by_name(const char* name)
 	return nullptr;
 }
 
-
 StatusEntry*
 find_by_status(int32 status)
 {
@@ -50,14 +47,12 @@ find_by_status(int32 status)
 
 } // namespace
 
-
 rgb_color
 VeskListColours::GetColour(const char* name)
 {
 	StatusEntry* entry = find_by_name(name);
 	return entry != nullptr ? load_colour(*entry) : kNoColour;
 }
-
 
 rgb_color
 VeskListColours::GetColour(int32 status)
@@ -66,14 +61,12 @@ VeskListColours::GetColour(int32 status)
 	return entry != nullptr ? load_colour(*entry) : kNoColour;
 }
 
-
 void
 VeskListColours::SetColour(const char* name, rgb_color colour)
 {
 	if (StatusEntry* entry = find_by_name(name))
 		store_colour(*entry, colour);
 }
-
 
 void
 VeskListColours::SetColour(int32 status, rgb_color colour)

@@ -1,10 +1,10 @@
 #include "VeskPreferences.h"
 
+#include <TypeConstants.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <TypeConstants.h>
 
 char Vesk_uin_dir[B_PATH_NAME_LENGTH] = "/boot/home/config/settings";
 
@@ -27,22 +27,21 @@ const struct {
 	const char* key;
 	bool value;
 } kDefaults[] = {
-	{"allworkspaces", true},
-	{"inworkspaces", true},
-	{"alwaysontop", false},
-	{"autohide", false},
-	{"snaptoedge", false},
-	{"entertosend", false},
-	{"incomingopen", true},
-	{"replyclose", false},
-	{"autologin", true},
-	{"authorizeadd", false},
-	{"hideip", true},
-	{"webaware", false},
-	{"dateshow", true},
-	{"serversend", false},
+	{ "allworkspaces", true },
+	{ "inworkspaces", true },
+	{ "alwaysontop", false },
+	{ "autohide", false },
+	{ "snaptoedge", false },
+	{ "entertosend", false },
+	{ "incomingopen", true },
+	{ "replyclose", false },
+	{ "autologin", true },
+	{ "authorizeadd", false },
+	{ "hideip", true },
+	{ "webaware", false },
+	{ "dateshow", true },
+	{ "serversend", false },
 };
-
 
 status_t
 write_status(ssize_t written, size_t expected)
@@ -52,13 +51,11 @@ write_status(ssize_t written, size_t expected)
 	return written < 0 ? status_t(written) : B_ERROR;
 }
 
-
 std::string
 frame_key(const char* name, const char* edge)
 {
 	return std::string(name) + edge;
 }
-
 
 // A port of one to five digits, 1 to 65535, and nothing else.
 bool
@@ -80,7 +77,6 @@ parse_port(const std::string& text, uint16* port)
 
 } // namespace
 
-
 VeskPreferences::VeskPreferences(uint32 mode) :
 	fExisted(true),
 	fStatus(B_NO_INIT),
@@ -101,8 +97,8 @@ VeskPreferences::VeskPreferences(uint32 mode) :
 
 	fStatus = fFile.SetTo(&fDirectory, kFileName, access);
 	if (fStatus == B_ENTRY_NOT_FOUND) {
-		fStatus = fFile.SetTo(&fDirectory, kFileName,
-			B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+		fStatus =
+			fFile.SetTo(&fDirectory, kFileName, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		if (fStatus == B_OK) {
 			fExisted = false;
 			fStatus = fFile.SetPermissions(kFileMode);
@@ -123,13 +119,11 @@ VeskPreferences::VeskPreferences(uint32 mode) :
 	}
 }
 
-
 VeskPreferences::~VeskPreferences()
 {
 	if (fDirty && fFile.InitCheck() == B_OK)
 		fFile.Sync();
 }
-
 
 status_t
 VeskPreferences::InitCheck() const
@@ -137,13 +131,11 @@ VeskPreferences::InitCheck() const
 	return fStatus;
 }
 
-
 bool
 VeskPreferences::Existed() const
 {
 	return fExisted;
 }
-
 
 ssize_t
 VeskPreferences::_WriteAttr(const char* key, type_code type, const void* data, size_t length)
@@ -152,14 +144,12 @@ VeskPreferences::_WriteAttr(const char* key, type_code type, const void* data, s
 	return fFile.WriteAttr(key, type, 0, data, length);
 }
 
-
 void
 VeskPreferences::_WriteDefaults()
 {
 	for (const auto& setting : kDefaults)
 		SaveBool(setting.key, setting.value);
 }
-
 
 bool
 VeskPreferences::LoadBool(const char* key)
@@ -170,14 +160,12 @@ VeskPreferences::LoadBool(const char* key)
 	return value != 0;
 }
 
-
 status_t
 VeskPreferences::SaveBool(const char* key, bool value)
 {
 	uint8 stored = value ? 1 : 0;
 	return write_status(_WriteAttr(key, B_BOOL_TYPE, &stored, 1), 1);
 }
-
 
 int32
 VeskPreferences::LoadInt(const char* key)
@@ -188,14 +176,11 @@ VeskPreferences::LoadInt(const char* key)
 	return value < 0 ? 0 : value;
 }
 
-
 status_t
 VeskPreferences::SaveInt(const char* key, int32 value)
 {
-	return write_status(_WriteAttr(key, B_INT32_TYPE, &value, sizeof(value)),
-		sizeof(value));
+	return write_status(_WriteAttr(key, B_INT32_TYPE, &value, sizeof(value)), sizeof(value));
 }
-
 
 ssize_t
 VeskPreferences::LoadString(const char* key, char* buffer, size_t size)
@@ -209,7 +194,6 @@ VeskPreferences::LoadString(const char* key, char* buffer, size_t size)
 		buffer[size_t(count) < size ? size_t(count) : size - 1] = '\0';
 	return count;
 }
-
 
 ssize_t
 VeskPreferences::SaveString(const char* key, const char* value)
@@ -227,7 +211,6 @@ VeskPreferences::SaveString(const char* key, const char* value)
 	return written;
 }
 
-
 bool
 VeskPreferences::LoadColor(const char* key, rgb_color* colour)
 {
@@ -240,14 +223,11 @@ VeskPreferences::LoadColor(const char* key, rgb_color* colour)
 	return true;
 }
 
-
 status_t
 VeskPreferences::SaveColor(const char* key, rgb_color colour)
 {
-	return write_status(_WriteAttr(key, B_RGB_COLOR_TYPE, &colour, sizeof(colour)),
-		sizeof(colour));
+	return write_status(_WriteAttr(key, B_RGB_COLOR_TYPE, &colour, sizeof(colour)), sizeof(colour));
 }
-
 
 BRect
 VeskPreferences::winLoad(const char* name, BRect defaultFrame)
@@ -260,14 +240,13 @@ VeskPreferences::winLoad(const char* name, BRect defaultFrame)
 	fFile.ReadAttr(frame_key(name, "_Left").c_str(), B_FLOAT_TYPE, 0, &frame.left, 4);
 	fFile.ReadAttr(frame_key(name, "_Right").c_str(), B_FLOAT_TYPE, 0, &frame.right, 4);
 	fFile.ReadAttr(frame_key(name, "_Top").c_str(), B_FLOAT_TYPE, 0, &frame.top, 4);
-	ssize_t bottom
-		= fFile.ReadAttr(frame_key(name, "_Bottom").c_str(), B_FLOAT_TYPE, 0, &frame.bottom, 4);
+	ssize_t bottom =
+		fFile.ReadAttr(frame_key(name, "_Bottom").c_str(), B_FLOAT_TYPE, 0, &frame.bottom, 4);
 	// Only the bottom decides, so a frame saved halfway never mixes with the default.
 	if (bottom < 1)
 		return defaultFrame;
 	return frame;
 }
-
 
 status_t
 VeskPreferences::winSave(const char* name, BRect frame)
@@ -275,25 +254,27 @@ VeskPreferences::winSave(const char* name, BRect frame)
 	if (name == nullptr)
 		return B_BAD_VALUE;
 	static_assert(sizeof(float) == 4);
+
 	const struct {
 		const char* edge;
 		float value;
 	} edges[] = {
-		{"_Left", frame.left},
-		{"_Right", frame.right},
-		{"_Top", frame.top},
-		{"_Bottom", frame.bottom},
+		{ "_Left", frame.left },
+		{ "_Right", frame.right },
+		{ "_Top", frame.top },
+		{ "_Bottom", frame.bottom },
 	};
+
 	status_t result = B_OK;
 	for (const auto& edge : edges) {
-		status_t status = write_status(_WriteAttr(frame_key(name, edge.edge).c_str(),
-			B_FLOAT_TYPE, &edge.value, sizeof(edge.value)), sizeof(edge.value));
+		status_t status = write_status(_WriteAttr(frame_key(name, edge.edge).c_str(), B_FLOAT_TYPE,
+										   &edge.value, sizeof(edge.value)),
+			sizeof(edge.value));
 		if (result == B_OK)
 			result = status;
 	}
 	return result;
 }
-
 
 void
 VeskPreferences::uidLoad(uint32* uin, char* password)
@@ -318,15 +299,14 @@ VeskPreferences::uidLoad(uint32* uin, char* password)
 	password[size_t(count) < sizeof(stored) ? size_t(count) : kPasswordLength] = '\0';
 }
 
-
 status_t
 VeskPreferences::uidSave(uint32 uin, const char* password)
 {
 	if (fStatus != B_OK)
 		return fStatus;
 
-	status_t result = write_status(_WriteAttr(kUINKey, B_INT32_TYPE, &uin, sizeof(uin)),
-		sizeof(uin));
+	status_t result =
+		write_status(_WriteAttr(kUINKey, B_INT32_TYPE, &uin, sizeof(uin)), sizeof(uin));
 
 	// A file made before it was created owner-only is narrowed before it holds a password.
 	mode_t permissions;
@@ -339,11 +319,10 @@ VeskPreferences::uidSave(uint32 uin, const char* password)
 	if (length > 0)
 		memcpy(stored, password, length);
 	stored[length] = '\0';
-	status_t status = write_status(
-		_WriteAttr(kPasswordKey, B_STRING_TYPE, stored, length + 1), length + 1);
+	status_t status =
+		write_status(_WriteAttr(kPasswordKey, B_STRING_TYPE, stored, length + 1), length + 1);
 	return result != B_OK ? result : status;
 }
-
 
 status_t
 VeskPreferences::GetServer(char* host, size_t size, uint16* port)
@@ -374,8 +353,7 @@ VeskPreferences::GetServer(char* host, size_t size, uint16* port)
 		std::string rest = text.substr(close + 1);
 		if (!rest.empty() && (rest[0] != ':' || !parse_port(rest.substr(1), &number)))
 			return B_BAD_VALUE;
-	} else if (text.find(':') != std::string::npos
-		&& text.find(':') == text.rfind(':')) {
+	} else if (text.find(':') != std::string::npos && text.find(':') == text.rfind(':')) {
 		size_t colon = text.find(':');
 		name = text.substr(0, colon);
 		if (!parse_port(text.substr(colon + 1), &number))

@@ -1,5 +1,4 @@
 #include <Application.h>
-
 #include <cstdio>
 
 // Until the client's application object arrives, a bare application that runs until it is asked

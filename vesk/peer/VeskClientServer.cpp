@@ -7,7 +7,6 @@
 #include "VeskTextConversion.h"
 
 #include <Message.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -37,9 +36,7 @@ const int kEmptyPassMs = 500;
 const int kPassMs = 1000;
 
 
-void
-trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void
 trace(const char* format, ...)
@@ -51,7 +48,6 @@ trace(const char* format, ...)
 	fflush(stdout);
 }
 
-
 void
 signal_fd(int fd)
 {
@@ -60,15 +56,12 @@ signal_fd(int fd)
 		trace("ClientSvr:\tcannot signal: %s\n", strerror(errno));
 }
 
-
 void
 drain_fd(int fd)
 {
 	uint64_t count;
-	while (read(fd, &count, sizeof(count)) > 0) {
-	}
+	while (read(fd, &count, sizeof(count)) > 0) { }
 }
-
 
 int
 milliseconds_until(bigtime_t when, bigtime_t now)
@@ -77,7 +70,6 @@ milliseconds_until(bigtime_t when, bigtime_t now)
 		return 0;
 	return static_cast<int>((when - now + 999) / 1000);
 }
-
 
 void
 set_no_delay(int sock)
@@ -89,9 +81,13 @@ set_no_delay(int sock)
 
 } // namespace
 
-
 struct VeskClientServer::Connection {
-	explicit Connection(int socket) : sock(socket), reader(kMaxPeerUnit) {}
+	explicit Connection(int socket) :
+		sock(socket),
+		reader(kMaxPeerUnit)
+	{
+	}
+
 	~Connection() { close(sock); }
 
 	int sock;
@@ -101,7 +97,6 @@ struct VeskClientServer::Connection {
 	VeskPeerReader reader;
 };
 
-
 struct VeskClientServer::Pending {
 	int sock;
 	uint32 from; // source address, network byte order
@@ -110,10 +105,8 @@ struct VeskClientServer::Pending {
 	size_t have;
 };
 
-
 VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port, int32 ip,
-	const VeskClientServerTimings& timings)
-	:
+	const VeskClientServerTimings& timings) :
 	BLooper(NULL, B_NORMAL_PRIORITY, 100),
 	fTarget(target),
 	fTCPPort(port),
@@ -141,7 +134,6 @@ VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port,
 		resume_thread(fRecvThread);
 }
 
-
 VeskClientServer::~VeskClientServer()
 {
 	Disconnect();
@@ -151,13 +143,11 @@ VeskClientServer::~VeskClientServer()
 		close(fWakeFd);
 }
 
-
 void
 VeskClientServer::MessageReceived(BMessage* message)
 {
 	BLooper::MessageReceived(message);
 }
-
 
 void
 VeskClientServer::Disconnect()
@@ -194,13 +184,11 @@ VeskClientServer::Disconnect()
 	});
 }
 
-
 void
 VeskClientServer::SetUIN(uint32 uin)
 {
 	fUIN = uin;
 }
-
 
 int32
 VeskClientServer::AddClient(uint32 uin, int32 ip, int16 port, int8 flag)
@@ -225,7 +213,6 @@ VeskClientServer::AddClient(uint32 uin, int32 ip, int16 port, int8 flag)
 	return 0;
 }
 
-
 void
 VeskClientServer::RemoveClient(uint32 uin)
 {
@@ -238,7 +225,6 @@ VeskClientServer::RemoveClient(uint32 uin)
 	Unlock();
 }
 
-
 void
 VeskClientServer::RemoveClientByNr(int index)
 {
@@ -247,7 +233,6 @@ VeskClientServer::RemoveClientByNr(int index)
 	_FreeEntry(index);
 	Unlock();
 }
-
 
 int32
 VeskClientServer::GetExisting(uint32 uin)
@@ -259,7 +244,6 @@ VeskClientServer::GetExisting(uint32 uin)
 	return found;
 }
 
-
 int32
 VeskClientServer::GetNextAvailable()
 {
@@ -270,7 +254,6 @@ VeskClientServer::GetNextAvailable()
 	return found;
 }
 
-
 int32
 VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 {
@@ -280,15 +263,17 @@ VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 			return -1;
 		fSenders++;
 	}
+
 	struct Leave {
 		VeskClientServer* channel;
+
 		~Leave()
 		{
 			std::lock_guard<std::mutex> guard(channel->fSendersLock);
 			if (--channel->fSenders == 0)
 				channel->fSendersDone.notify_all();
 		}
-	} leave{this};
+	} leave { this };
 
 	if (!_LockTable())
 		return -1;
@@ -338,8 +323,8 @@ VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 	};
 
 	short length = 0;
-	char* packet = CreateMsgPacket(&length, PEER_MESSAGE, ICQ_MSG_TEXT, 0x0010, kPeerDirectFlag,
-		sequence, text);
+	char* packet = CreateMsgPacket(
+		&length, PEER_MESSAGE, ICQ_MSG_TEXT, 0x0010, kPeerDirectFlag, sequence, text);
 	if (packet == NULL) {
 		trace("ClientSvr:\tCreateMsgPacket() -- failed!\n");
 		forget();
@@ -369,7 +354,6 @@ VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 	return acknowledged ? 0 : -1;
 }
 
-
 int32
 VeskClientServer::InitTCPChannel(int index)
 {
@@ -388,18 +372,18 @@ VeskClientServer::InitTCPChannel(int index)
 	sockaddr_in local = {};
 	local.sin_family = AF_INET;
 	local.sin_addr.s_addr = htonl(INADDR_ANY);
-	bool connected = sock >= 0
-		&& bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
+	bool connected =
+		sock >= 0 && bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
 	if (connected && connect(sock, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) != 0) {
 		connected = false;
 		if (errno == EINPROGRESS) {
-			pollfd fds[2] = {{sock, POLLOUT, 0}, {fStopFd, POLLIN, 0}};
+			pollfd fds[2] = { { sock, POLLOUT, 0 }, { fStopFd, POLLIN, 0 } };
 			int timeout = static_cast<int>(fTimings.connectWait / 1000);
 			if (poll(fds, 2, timeout) > 0 && fds[1].revents == 0) {
 				int error = 0;
 				socklen_t size = sizeof(error);
-				connected = getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size) == 0
-					&& error == 0;
+				connected =
+					getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
 			}
 		}
 	}
@@ -411,8 +395,8 @@ VeskClientServer::InitTCPChannel(int index)
 	}
 	set_no_delay(sock);
 
-	std::vector<uint8> init
-		= VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(fUIN, fIP, fTCPPort));
+	std::vector<uint8> init =
+		VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(fUIN, fIP, fTCPPort));
 	if (_SendAll(sock, init.data(), init.size()) < 0) {
 		close(sock);
 		trace("ClientSvr:\tIninTCPChannel() -- send failed!\n");
@@ -421,7 +405,6 @@ VeskClientServer::InitTCPChannel(int index)
 	trace("ClientSvr:\tInitTCPChannel() -- New socket: %d\n", sock);
 	return sock;
 }
-
 
 char*
 VeskClientServer::CreateMsgPacket(short* outLength, short command, short type, short status,
@@ -440,14 +423,12 @@ VeskClientServer::CreateMsgPacket(short* outLength, short command, short type, s
 	return buffer;
 }
 
-
 bool
 VeskClientServer::IsAckReceived(int32 sequence)
 {
 	std::lock_guard<std::mutex> guard(fAckLock);
 	return std::find(std::begin(fAcks), std::end(fAcks), sequence) != std::end(fAcks);
 }
-
 
 void
 VeskClientServer::CloseAll()
@@ -459,7 +440,6 @@ VeskClientServer::CloseAll()
 	Unlock();
 }
 
-
 bool
 VeskClientServer::GetPeer(int index, VeskPeerEntry* out)
 {
@@ -470,7 +450,6 @@ VeskClientServer::GetPeer(int index, VeskPeerEntry* out)
 	return true;
 }
 
-
 status_t
 VeskClientServer::_ListenEntry(void* data)
 {
@@ -478,14 +457,12 @@ VeskClientServer::_ListenEntry(void* data)
 	return B_OK;
 }
 
-
 status_t
 VeskClientServer::_RecvEntry(void* data)
 {
 	static_cast<VeskClientServer*>(data)->WaitForData();
 	return B_OK;
 }
-
 
 void
 VeskClientServer::ListenToClients()
@@ -505,13 +482,13 @@ VeskClientServer::ListenToClients()
 		bigtime_t now = system_time();
 		bool listening = now >= pausedUntil;
 		std::vector<pollfd> fds;
-		fds.push_back({wakeup, POLLIN, 0});
-		fds.push_back({listening ? listenSock : -1, POLLIN, 0});
+		fds.push_back({ wakeup, POLLIN, 0 });
+		fds.push_back({ listening ? listenSock : -1, POLLIN, 0 });
 		int timeout = kPassMs;
 		if (!listening)
 			timeout = std::min(timeout, milliseconds_until(pausedUntil, now));
 		for (const Pending& waiting : pending) {
-			fds.push_back({waiting.sock, POLLIN, 0});
+			fds.push_back({ waiting.sock, POLLIN, 0 });
 			timeout = std::min(timeout, milliseconds_until(waiting.deadline, now));
 		}
 
@@ -528,8 +505,7 @@ VeskClientServer::ListenToClients()
 		now = system_time();
 		for (size_t i = pending.size(); i-- > 0;) {
 			if (pending[i].deadline <= now) {
-				trace("ClientSvr:\tNo CHANNEL_INIT in time, socket %d closed!\n",
-					pending[i].sock);
+				trace("ClientSvr:\tNo CHANNEL_INIT in time, socket %d closed!\n", pending[i].sock);
 				close(pending[i].sock);
 				pending.erase(pending.begin() + i);
 			}
@@ -544,7 +520,6 @@ VeskClientServer::ListenToClients()
 	fPendingCount = 0;
 }
 
-
 bool
 VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 {
@@ -553,8 +528,8 @@ VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 		sockaddr_in from = {};
 		socklen_t length = sizeof(from);
 		errno = 0;
-		int sock = accept4(listenSock, reinterpret_cast<sockaddr*>(&from), &length,
-			SOCK_NONBLOCK | SOCK_CLOEXEC);
+		int sock = accept4(
+			listenSock, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
 		if (sock < 0) {
 			if (errno == EINTR || errno == ECONNABORTED)
 				continue;
@@ -579,13 +554,12 @@ VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 	return true;
 }
 
-
 bool
 VeskClientServer::_ReadPending(Pending& pending)
 {
 	// Only as far as the end of the CHANNEL_INIT: what follows is the receive thread's.
-	ssize_t got = recv(pending.sock, pending.block + pending.have,
-		sizeof(pending.block) - pending.have, 0);
+	ssize_t got =
+		recv(pending.sock, pending.block + pending.have, sizeof(pending.block) - pending.have, 0);
 	if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
 		return true;
 	if (got <= 0) {
@@ -604,7 +578,6 @@ VeskClientServer::_ReadPending(Pending& pending)
 	AcceptConnection(pending.sock, pending.from, pending.block + 2);
 	return false;
 }
-
 
 void
 VeskClientServer::AcceptConnection(int sock, uint32 from, const uint8* block)
@@ -644,7 +617,6 @@ VeskClientServer::AcceptConnection(int sock, uint32 from, const uint8* block)
 		static_cast<long>(init.uin), port, kPeerDirectFlag);
 }
 
-
 void
 VeskClientServer::WaitForData()
 {
@@ -662,10 +634,10 @@ VeskClientServer::WaitForData()
 		Unlock();
 
 		std::vector<pollfd> fds;
-		fds.push_back({wakeup, POLLIN, 0});
-		fds.push_back({fWakeFd, POLLIN, 0});
+		fds.push_back({ wakeup, POLLIN, 0 });
+		fds.push_back({ fWakeFd, POLLIN, 0 });
 		for (const auto& entry : open)
-			fds.push_back({entry.second->sock, POLLIN, 0});
+			fds.push_back({ entry.second->sock, POLLIN, 0 });
 		if (poll(fds.data(), fds.size(), open.empty() ? kEmptyPassMs : kPassMs) < 0
 			&& errno != EINTR)
 			break;
@@ -682,7 +654,6 @@ VeskClientServer::WaitForData()
 		}
 	}
 }
-
 
 void
 VeskClientServer::ReceiveData(int index, const std::shared_ptr<Connection>& connection)
@@ -722,10 +693,9 @@ VeskClientServer::ReceiveData(int index, const std::shared_ptr<Connection>& conn
 	Unlock();
 }
 
-
 void
-VeskClientServer::HandleData(const uint8* body, size_t size, int index,
-	const std::shared_ptr<Connection>& connection)
+VeskClientServer::HandleData(
+	const uint8* body, size_t size, int index, const std::shared_ptr<Connection>& connection)
 {
 	trace("ClientSvr:\tHandleData() -- Incoming packet:\n");
 	VeskPeerFields fields;
@@ -753,13 +723,12 @@ VeskClientServer::HandleData(const uint8* body, size_t size, int index,
 			_AddAck(uin, fields.sequence);
 			break;
 
-		case PEER_MESSAGE:
-		{
+		case PEER_MESSAGE: {
 			trace("ClientSvr:\ttype = %d\n", fields.type);
 			if (fields.type != ICQ_MSG_TEXT)
 				break;
-			std::vector<uint8> ack = VeskPeerPacket::Frame(VeskPeerPacket::Packet(fUIN, fIP,
-				fTCPPort, PEER_ACK, ICQ_MSG_TEXT, 0, flag, fields.sequence, ""));
+			std::vector<uint8> ack = VeskPeerPacket::Frame(VeskPeerPacket::Packet(
+				fUIN, fIP, fTCPPort, PEER_ACK, ICQ_MSG_TEXT, 0, flag, fields.sequence, ""));
 			if (_SendOn(connection, ack) >= 0)
 				trace("ClientSvr:\tSent message ack...\n");
 			// Posted even when the acknowledgement could not go out: the text did arrive.
@@ -771,7 +740,6 @@ VeskClientServer::HandleData(const uint8* body, size_t size, int index,
 			break;
 	}
 }
-
 
 bool
 VeskClientServer::_LockTable()
@@ -785,7 +753,6 @@ VeskClientServer::_LockTable()
 	}
 }
 
-
 int32
 VeskClientServer::_Find(uint32 uin) const
 {
@@ -796,14 +763,12 @@ VeskClientServer::_Find(uint32 uin) const
 	return -1;
 }
 
-
 void
 VeskClientServer::_FreeEntry(int index)
 {
 	_CloseConnection(index);
 	memset(&fPeers[index], 0xFF, sizeof(fPeers[index]));
 }
-
 
 void
 VeskClientServer::_CloseConnection(int index)
@@ -820,7 +785,6 @@ VeskClientServer::_CloseConnection(int index)
 	entry.expected = 2;
 }
 
-
 void
 VeskClientServer::_Install(int index, int sock)
 {
@@ -830,13 +794,11 @@ VeskClientServer::_Install(int index, int sock)
 	fPeers[index].state = kPeerConnected;
 }
 
-
 void
 VeskClientServer::_WakeReceiver()
 {
 	signal_fd(fWakeFd);
 }
-
 
 void
 VeskClientServer::_AddAck(uint32 uin, int32 sequence)
@@ -851,7 +813,6 @@ VeskClientServer::_AddAck(uint32 uin, int32 sequence)
 	}
 	fAckChanged.notify_all();
 }
-
 
 ssize_t
 VeskClientServer::_SendAll(int sock, const uint8* data, size_t size)
@@ -869,7 +830,7 @@ VeskClientServer::_SendAll(int sock, const uint8* data, size_t size)
 			continue;
 		if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
 			int timeout = milliseconds_until(deadline, system_time());
-			pollfd fds[2] = {{sock, POLLOUT, 0}, {fStopFd, POLLIN, 0}};
+			pollfd fds[2] = { { sock, POLLOUT, 0 }, { fStopFd, POLLIN, 0 } };
 			if (timeout == 0 || poll(fds, 2, timeout) <= 0 || fds[1].revents != 0)
 				return -1;
 			continue;
@@ -879,15 +840,13 @@ VeskClientServer::_SendAll(int sock, const uint8* data, size_t size)
 	return static_cast<ssize_t>(done);
 }
 
-
 ssize_t
-VeskClientServer::_SendOn(const std::shared_ptr<Connection>& connection,
-	const std::vector<uint8>& data)
+VeskClientServer::_SendOn(
+	const std::shared_ptr<Connection>& connection, const std::vector<uint8>& data)
 {
 	std::lock_guard<std::mutex> guard(connection->sendLock);
 	return _SendAll(connection->sock, data.data(), data.size());
 }
-
 
 void
 VeskClientServer::_PostReceived(uint32 uin, const char* text)

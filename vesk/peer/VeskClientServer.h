@@ -12,7 +12,6 @@
 
 #include <Looper.h>
 #include <OS.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -52,108 +51,110 @@ struct VeskClientServerTimings {
 
 class VeskClientServer : public BLooper {
 public:
-								VeskClientServer(BLooper* target, int listenSock, uint16 port,
-									int32 ip,
-									const VeskClientServerTimings& timings
-										= VeskClientServerTimings());
-	virtual						~VeskClientServer();
+	VeskClientServer(BLooper* target, int listenSock, uint16 port, int32 ip,
+		const VeskClientServerTimings& timings = VeskClientServerTimings());
+	virtual ~VeskClientServer();
 
-	virtual	void				MessageReceived(BMessage* message);
+	virtual void MessageReceived(BMessage* message);
 	// Closes the listening socket and every connection, stops both threads and returns once
 	// they and every sender have left. Later sends fail at once.
-	virtual	void				Disconnect();
+	virtual void Disconnect();
 
-			void				SetUIN(uint32 uin);
+	void SetUIN(uint32 uin);
 	// 0, or -1 when the table is full. A re-recorded entry loses its connection.
-			int32				AddClient(uint32 uin, int32 ip, int16 port, int8 flag);
-			void				RemoveClient(uint32 uin);
-			void				RemoveClientByNr(int index);
-			int32				GetExisting(uint32 uin);
-			int32				GetNextAvailable();
+	int32 AddClient(uint32 uin, int32 ip, int16 port, int8 flag);
+	void RemoveClient(uint32 uin);
+	void RemoveClientByNr(int index);
+	int32 GetExisting(uint32 uin);
+	int32 GetNextAvailable();
 
 	// 0 when the peer acknowledged the message, -1 otherwise. The text is already in the
 	// network code page.
-			int32				SendTCPMessage(uint32 uin, const char* text);
+	int32 SendTCPMessage(uint32 uin, const char* text);
 	// A connected socket that has sent its CHANNEL_INIT, or -1.
-			int32				InitTCPChannel(int index);
+	int32 InitTCPChannel(int index);
 	// A new buffer (delete[]) holding a packet from this client, or NULL.
-			char*				CreateMsgPacket(short* outLength, short command, short type,
-									short status, int8 flag, int32 sequence, const char* text);
-			bool				IsAckReceived(int32 sequence);
+	char* CreateMsgPacket(short* outLength, short command, short type, short status, int8 flag,
+		int32 sequence, const char* text);
+	bool IsAckReceived(int32 sequence);
 	// Closes every connection; the entries stay known.
-			void				CloseAll();
+	void CloseAll();
 
 	// A copy of one entry; false for an index outside the table.
-			bool				GetPeer(int index, VeskPeerEntry* out);
+	bool GetPeer(int index, VeskPeerEntry* out);
+
 	// Accepted connections still waiting for their CHANNEL_INIT.
-			int32				CountPendingConnections() const { return fPendingCount; }
+	int32
+	CountPendingConnections() const
+	{
+		return fPendingCount;
+	}
 
 private:
-			struct Connection;
-			struct Pending;
+	struct Connection;
+	struct Pending;
 
-	static	status_t			_ListenEntry(void* data);
-	static	status_t			_RecvEntry(void* data);
-			void				ListenToClients();
-			void				WaitForData();
+	static status_t _ListenEntry(void* data);
+	static status_t _RecvEntry(void* data);
+	void ListenToClients();
+	void WaitForData();
 	// False when the process is out of descriptors and accepting should pause.
-			bool				_AcceptPending(std::vector<Pending>& pending);
-			bool				_ReadPending(Pending& pending);
-			void				AcceptConnection(int sock, uint32 from, const uint8* block);
-			void				ReceiveData(int index, const std::shared_ptr<Connection>& connection);
-			void				HandleData(const uint8* body, size_t size, int index,
-									const std::shared_ptr<Connection>& connection);
+	bool _AcceptPending(std::vector<Pending>& pending);
+	bool _ReadPending(Pending& pending);
+	void AcceptConnection(int sock, uint32 from, const uint8* block);
+	void ReceiveData(int index, const std::shared_ptr<Connection>& connection);
+	void HandleData(
+		const uint8* body, size_t size, int index, const std::shared_ptr<Connection>& connection);
 
 	// The loop lock, given up when the channel is stopping so no thread hangs on it.
-			bool				_LockTable();
+	bool _LockTable();
 	// The first entry with that UIN (kFreePeer: the first free one); the lock is held.
-			int32				_Find(uint32 uin) const;
-			void				_FreeEntry(int index);
-			void				_CloseConnection(int index);
-			void				_Install(int index, int sock);
-			void				_WakeReceiver();
-			void				_AddAck(uint32 uin, int32 sequence);
-			ssize_t				_SendAll(int sock, const uint8* data, size_t size);
-			ssize_t				_SendOn(const std::shared_ptr<Connection>& connection,
-									const std::vector<uint8>& data);
-			void				_PostReceived(uint32 uin, const char* text);
+	int32 _Find(uint32 uin) const;
+	void _FreeEntry(int index);
+	void _CloseConnection(int index);
+	void _Install(int index, int sock);
+	void _WakeReceiver();
+	void _AddAck(uint32 uin, int32 sequence);
+	ssize_t _SendAll(int sock, const uint8* data, size_t size);
+	ssize_t _SendOn(const std::shared_ptr<Connection>& connection, const std::vector<uint8>& data);
+	void _PostReceived(uint32 uin, const char* text);
 
-			VeskPeerEntry		fPeers[kMaxPeers];
+	VeskPeerEntry fPeers[kMaxPeers];
 	// Parallel to fPeers: the open connection that owns the socket. Closing shuts the socket
 	// down at once but frees the descriptor only when no thread still uses it, so a number in
 	// use is never handed to a new connection underneath a reader or sender.
-			std::shared_ptr<Connection> fConnections[kMaxPeers];
-			BLooper*			fTarget;
-			uint16				fTCPPort;
-	std::atomic<int32>			fListenSock;
-			int32				fIP;
-	std::atomic<uint32>			fUIN;
-	std::atomic<int32>			fSequence;
-			int32				fAcks[10];
-			thread_id			fRecvThread;
-			thread_id			fListenThread;
+	std::shared_ptr<Connection> fConnections[kMaxPeers];
+	BLooper* fTarget;
+	uint16 fTCPPort;
+	std::atomic<int32> fListenSock;
+	int32 fIP;
+	std::atomic<uint32> fUIN;
+	std::atomic<int32> fSequence;
+	int32 fAcks[10];
+	thread_id fRecvThread;
+	thread_id fListenThread;
 
-			VeskClientServerTimings fTimings;
+	VeskClientServerTimings fTimings;
 	// Readable once Disconnect began; every wait of a sender watches it.
-			int					fStopFd;
+	int fStopFd;
 	// Written when the table gains or loses a connection, so the receiver polls the new set.
-			int					fWakeFd;
-	std::atomic<bool>			fClosing;
-	std::atomic<int32>			fPendingCount;
+	int fWakeFd;
+	std::atomic<bool> fClosing;
+	std::atomic<int32> fPendingCount;
 
 	// Guards fAcks and fWaiting; senders sleep on fAckChanged.
-			std::mutex			fAckLock;
-			std::condition_variable fAckChanged;
+	std::mutex fAckLock;
+	std::condition_variable fAckChanged;
 	// (UIN, sequence) pairs senders wait for, and whether they came. Keyed by the sender too, so
 	// one peer cannot acknowledge what was sent to another, and kept apart from the table of
 	// the ten newest, which concurrent senders could overrun.
-			std::map<std::pair<uint32, int32>, bool> fWaiting;
+	std::map<std::pair<uint32, int32>, bool> fWaiting;
 
 	// Senders inside SendTCPMessage; Disconnect waits for them.
-			int32				fSenders;
-			std::mutex			fSendersLock;
-			std::condition_variable fSendersDone;
-			std::once_flag		fDisconnectOnce;
+	int32 fSenders;
+	std::mutex fSendersLock;
+	std::condition_variable fSendersDone;
+	std::once_flag fDisconnectOnce;
 };
 
 #endif // VESK_CLIENT_SERVER_H

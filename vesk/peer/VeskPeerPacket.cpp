@@ -11,14 +11,12 @@ put16(std::vector<uint8>& out, uint16 value)
 	out.push_back(value >> 8);
 }
 
-
 void
 put32(std::vector<uint8>& out, uint32 value)
 {
 	for (int i = 0; i < 4; i++)
 		out.push_back((value >> (8 * i)) & 0xFF);
 }
-
 
 // An address in network byte order goes on the wire as its bytes stand in memory.
 void
@@ -28,13 +26,11 @@ putAddress(std::vector<uint8>& out, int32 ip)
 	out.insert(out.end(), bytes, bytes + 4);
 }
 
-
 uint16
 get16(const uint8* data)
 {
 	return static_cast<uint16>(data[0] | data[1] << 8);
 }
-
 
 uint32
 get32(const uint8* data)
@@ -44,7 +40,6 @@ get32(const uint8* data)
 }
 
 } // namespace
-
 
 std::vector<uint8>
 VeskPeerPacket::ChannelInit(uint32 uin, int32 ip, uint16 port)
@@ -63,7 +58,6 @@ VeskPeerPacket::ChannelInit(uint32 uin, int32 ip, uint16 port)
 	return block;
 }
 
-
 bool
 VeskPeerPacket::ParseChannelInit(const uint8* data, size_t size, VeskChannelInit* out)
 {
@@ -74,7 +68,6 @@ VeskPeerPacket::ParseChannelInit(const uint8* data, size_t size, VeskChannelInit
 	out->port = get16(data + 22);
 	return true;
 }
-
 
 std::vector<uint8>
 VeskPeerPacket::Packet(uint32 uin, int32 ip, uint16 port, uint16 command, uint16 type,
@@ -107,7 +100,6 @@ VeskPeerPacket::Packet(uint32 uin, int32 ip, uint16 port, uint16 command, uint16
 	return packet;
 }
 
-
 bool
 VeskPeerPacket::Parse(const uint8* data, size_t size, VeskPeerFields* out)
 {
@@ -125,7 +117,6 @@ VeskPeerPacket::Parse(const uint8* data, size_t size, VeskPeerFields* out)
 	out->sequence = static_cast<int32>(get32(data + size - 4));
 	return true;
 }
-
 
 std::vector<uint8>
 VeskPeerPacket::Frame(const std::vector<uint8>& unit)

@@ -7,7 +7,6 @@
 // with byte vectors.
 
 #include <SupportDefs.h>
-
 #include <string>
 #include <vector>
 
@@ -41,20 +40,18 @@ struct VeskPeerFields {
 class VeskPeerPacket {
 public:
 	// The 26-byte block itself, without its length word.
-	static	std::vector<uint8>	ChannelInit(uint32 uin, int32 ip, uint16 port);
+	static std::vector<uint8> ChannelInit(uint32 uin, int32 ip, uint16 port);
 	// False unless the block is 26 bytes and starts with 0xFF.
-	static	bool				ParseChannelInit(const uint8* data, size_t size,
-									VeskChannelInit* out);
+	static bool ParseChannelInit(const uint8* data, size_t size, VeskChannelInit* out);
 
 	// A message or acknowledgement; text may be NULL for the empty text.
-	static	std::vector<uint8>	Packet(uint32 uin, int32 ip, uint16 port, uint16 command,
-									uint16 type, uint16 status, uint8 flag, int32 sequence,
-									const char* text);
+	static std::vector<uint8> Packet(uint32 uin, int32 ip, uint16 port, uint16 command, uint16 type,
+		uint16 status, uint8 flag, int32 sequence, const char* text);
 	// False when the body is too short for the fixed fields.
-	static	bool				Parse(const uint8* data, size_t size, VeskPeerFields* out);
+	static bool Parse(const uint8* data, size_t size, VeskPeerFields* out);
 
 	// The unit behind its length word, ready for one send.
-	static	std::vector<uint8>	Frame(const std::vector<uint8>& unit);
+	static std::vector<uint8> Frame(const std::vector<uint8>& unit);
 };
 
 #endif // VESK_PEER_PACKET_H

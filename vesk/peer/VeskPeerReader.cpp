@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-
-VeskPeerReader::VeskPeerReader(uint16 maxUnit)
-	:
+VeskPeerReader::VeskPeerReader(uint16 maxUnit) :
 	fMaxUnit(maxUnit),
-	fLengthBytes{0, 0},
+	fLengthBytes { 0, 0 },
 	fLengthHave(0),
 	fBodySize(0),
 	fBroken(false)
 {
 }
-
 
 status_t
 VeskPeerReader::Feed(const uint8* data, size_t size)
@@ -47,7 +44,6 @@ VeskPeerReader::Feed(const uint8* data, size_t size)
 	return fBroken ? B_BAD_DATA : B_OK;
 }
 
-
 bool
 VeskPeerReader::Next(std::vector<uint8>* unit)
 {
@@ -57,7 +53,6 @@ VeskPeerReader::Next(std::vector<uint8>* unit)
 	fUnits.pop_front();
 	return true;
 }
-
 
 int32
 VeskPeerReader::Expected() const

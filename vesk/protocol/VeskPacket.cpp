@@ -10,29 +10,268 @@ namespace {
 // The protocol's own key table for the version-4 check code and encryption, as the server knows
 // it. Stored as the true values; nothing is gained by hiding a table every client carries.
 const uint8 kKeyTable[256] = {
-	0x0a, 0x5b, 0x31, 0x5d, 0x20, 0x59, 0x6f, 0x75, 0x20, 0x63, 0x61, 0x6e, 0x20, 0x6d, 0x6f, 0x64,
-	0x69, 0x66, 0x79, 0x20, 0x74, 0x68, 0x65, 0x20, 0x73, 0x6f, 0x75, 0x6e, 0x64, 0x73, 0x20, 0x49,
-	0x43, 0x51, 0x20, 0x6d, 0x61, 0x6b, 0x65, 0x73, 0x2e, 0x20, 0x4a, 0x75, 0x73, 0x74, 0x20, 0x73,
-	0x65, 0x6c, 0x65, 0x63, 0x74, 0x20, 0x22, 0x53, 0x6f, 0x75, 0x6e, 0x64, 0x73, 0x22, 0x20, 0x66,
-	0x72, 0x6f, 0x6d, 0x20, 0x74, 0x68, 0x65, 0x20, 0x22, 0x70, 0x72, 0x65, 0x66, 0x65, 0x72, 0x65,
-	0x6e, 0x63, 0x65, 0x73, 0x2f, 0x6d, 0x69, 0x73, 0x63, 0x22, 0x20, 0x69, 0x6e, 0x20, 0x49, 0x43,
-	0x51, 0x20, 0x6f, 0x72, 0x20, 0x66, 0x72, 0x6f, 0x6d, 0x20, 0x74, 0x68, 0x65, 0x20, 0x22, 0x53,
-	0x6f, 0x75, 0x6e, 0x64, 0x73, 0x22, 0x20, 0x69, 0x6e, 0x20, 0x74, 0x68, 0x65, 0x20, 0x63, 0x6f,
-	0x6e, 0x74, 0x72, 0x6f, 0x6c, 0x20, 0x70, 0x61, 0x6e, 0x65, 0x6c, 0x2e, 0x20, 0x43, 0x72, 0x65,
-	0x64, 0x69, 0x74, 0x3a, 0x20, 0x45, 0x72, 0x61, 0x6e, 0x0a, 0x5b, 0x32, 0x5d, 0x20, 0x43, 0x61,
-	0x6e, 0x27, 0x74, 0x20, 0x72, 0x65, 0x6d, 0x65, 0x6d, 0x62, 0x65, 0x72, 0x20, 0x77, 0x68, 0x61,
-	0x74, 0x20, 0x77, 0x61, 0x73, 0x20, 0x73, 0x61, 0x69, 0x64, 0x3f, 0x20, 0x20, 0x44, 0x6f, 0x75,
-	0x62, 0x6c, 0x65, 0x2d, 0x63, 0x6c, 0x69, 0x63, 0x6b, 0x20, 0x6f, 0x6e, 0x20, 0x61, 0x20, 0x75,
-	0x73, 0x65, 0x72, 0x20, 0x74, 0x6f, 0x20, 0x67, 0x65, 0x74, 0x20, 0x61, 0x20, 0x64, 0x69, 0x61,
-	0x6c, 0x6f, 0x67, 0x20, 0x6f, 0x66, 0x20, 0x61, 0x6c, 0x6c, 0x20, 0x6d, 0x65, 0x73, 0x73, 0x61,
-	0x67, 0x65, 0x73, 0x20, 0x73, 0x65, 0x6e, 0x74, 0x20, 0x69, 0x6e, 0x63, 0x6f, 0x6d, 0x69, 0x6e,
+	0x0a,
+	0x5b,
+	0x31,
+	0x5d,
+	0x20,
+	0x59,
+	0x6f,
+	0x75,
+	0x20,
+	0x63,
+	0x61,
+	0x6e,
+	0x20,
+	0x6d,
+	0x6f,
+	0x64,
+	0x69,
+	0x66,
+	0x79,
+	0x20,
+	0x74,
+	0x68,
+	0x65,
+	0x20,
+	0x73,
+	0x6f,
+	0x75,
+	0x6e,
+	0x64,
+	0x73,
+	0x20,
+	0x49,
+	0x43,
+	0x51,
+	0x20,
+	0x6d,
+	0x61,
+	0x6b,
+	0x65,
+	0x73,
+	0x2e,
+	0x20,
+	0x4a,
+	0x75,
+	0x73,
+	0x74,
+	0x20,
+	0x73,
+	0x65,
+	0x6c,
+	0x65,
+	0x63,
+	0x74,
+	0x20,
+	0x22,
+	0x53,
+	0x6f,
+	0x75,
+	0x6e,
+	0x64,
+	0x73,
+	0x22,
+	0x20,
+	0x66,
+	0x72,
+	0x6f,
+	0x6d,
+	0x20,
+	0x74,
+	0x68,
+	0x65,
+	0x20,
+	0x22,
+	0x70,
+	0x72,
+	0x65,
+	0x66,
+	0x65,
+	0x72,
+	0x65,
+	0x6e,
+	0x63,
+	0x65,
+	0x73,
+	0x2f,
+	0x6d,
+	0x69,
+	0x73,
+	0x63,
+	0x22,
+	0x20,
+	0x69,
+	0x6e,
+	0x20,
+	0x49,
+	0x43,
+	0x51,
+	0x20,
+	0x6f,
+	0x72,
+	0x20,
+	0x66,
+	0x72,
+	0x6f,
+	0x6d,
+	0x20,
+	0x74,
+	0x68,
+	0x65,
+	0x20,
+	0x22,
+	0x53,
+	0x6f,
+	0x75,
+	0x6e,
+	0x64,
+	0x73,
+	0x22,
+	0x20,
+	0x69,
+	0x6e,
+	0x20,
+	0x74,
+	0x68,
+	0x65,
+	0x20,
+	0x63,
+	0x6f,
+	0x6e,
+	0x74,
+	0x72,
+	0x6f,
+	0x6c,
+	0x20,
+	0x70,
+	0x61,
+	0x6e,
+	0x65,
+	0x6c,
+	0x2e,
+	0x20,
+	0x43,
+	0x72,
+	0x65,
+	0x64,
+	0x69,
+	0x74,
+	0x3a,
+	0x20,
+	0x45,
+	0x72,
+	0x61,
+	0x6e,
+	0x0a,
+	0x5b,
+	0x32,
+	0x5d,
+	0x20,
+	0x43,
+	0x61,
+	0x6e,
+	0x27,
+	0x74,
+	0x20,
+	0x72,
+	0x65,
+	0x6d,
+	0x65,
+	0x6d,
+	0x62,
+	0x65,
+	0x72,
+	0x20,
+	0x77,
+	0x68,
+	0x61,
+	0x74,
+	0x20,
+	0x77,
+	0x61,
+	0x73,
+	0x20,
+	0x73,
+	0x61,
+	0x69,
+	0x64,
+	0x3f,
+	0x20,
+	0x20,
+	0x44,
+	0x6f,
+	0x75,
+	0x62,
+	0x6c,
+	0x65,
+	0x2d,
+	0x63,
+	0x6c,
+	0x69,
+	0x63,
+	0x6b,
+	0x20,
+	0x6f,
+	0x6e,
+	0x20,
+	0x61,
+	0x20,
+	0x75,
+	0x73,
+	0x65,
+	0x72,
+	0x20,
+	0x74,
+	0x6f,
+	0x20,
+	0x67,
+	0x65,
+	0x74,
+	0x20,
+	0x61,
+	0x20,
+	0x64,
+	0x69,
+	0x61,
+	0x6c,
+	0x6f,
+	0x67,
+	0x20,
+	0x6f,
+	0x66,
+	0x20,
+	0x61,
+	0x6c,
+	0x6c,
+	0x20,
+	0x6d,
+	0x65,
+	0x73,
+	0x73,
+	0x61,
+	0x67,
+	0x65,
+	0x73,
+	0x20,
+	0x73,
+	0x65,
+	0x6e,
+	0x74,
+	0x20,
+	0x69,
+	0x6e,
+	0x63,
+	0x6f,
+	0x6d,
+	0x69,
+	0x6e,
 };
 
 const uint32 kKeyMultiplier = 0x66756B65;
 
 // Counted strings carry a uint16 length that includes the NUL.
 const unsigned kMaxCountedLength = 0xFFFF;
-
 
 unsigned
 text_length(const char* text)
@@ -46,7 +285,6 @@ text_length(const char* text)
 	return static_cast<unsigned>(length);
 }
 
-
 // How many of `length` bytes from `offset` lie inside a packet of `size` bytes.
 unsigned
 span_inside(size_t size, unsigned offset, unsigned length)
@@ -59,33 +297,26 @@ span_inside(size_t size, unsigned offset, unsigned length)
 
 } // namespace
 
-
-VeskPacket::VeskPacket()
-	:
+VeskPacket::VeskPacket() :
 	fVersion(0)
 {
 }
 
-
-VeskPacket::VeskPacket(const void* data, unsigned size)
-	:
+VeskPacket::VeskPacket(const void* data, unsigned size) :
 	fData(static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size),
 	fVersion(0)
 {
 }
 
-
 VeskPacket::~VeskPacket()
 {
 }
-
 
 void
 VeskPacket::SetSize(unsigned size)
 {
 	fData.resize(size, 0);
 }
-
 
 uint8*
 VeskPacket::DataBlock(unsigned offset, unsigned* size)
@@ -100,13 +331,11 @@ VeskPacket::DataBlock(unsigned offset, unsigned* size)
 	return fData.data() + offset;
 }
 
-
 const uint8*
 VeskPacket::DataBlock(unsigned offset, unsigned* size) const
 {
 	return const_cast<VeskPacket*>(this)->DataBlock(offset, size);
 }
-
 
 unsigned
 VeskPacket::Read(unsigned offset, char* buffer, unsigned length) const
@@ -117,7 +346,6 @@ VeskPacket::Read(unsigned offset, char* buffer, unsigned length) const
 	return length;
 }
 
-
 unsigned
 VeskPacket::Write(unsigned offset, const char* buffer, unsigned length)
 {
@@ -127,13 +355,11 @@ VeskPacket::Write(unsigned offset, const char* buffer, unsigned length)
 	return length;
 }
 
-
 uint8
 VeskPacket::ReadUInt8(unsigned offset) const
 {
 	return offset < fData.size() ? fData[offset] : 0;
 }
-
 
 uint16
 VeskPacket::ReadUInt16(unsigned offset) const
@@ -142,7 +368,6 @@ VeskPacket::ReadUInt16(unsigned offset) const
 		return 0;
 	return static_cast<uint16>(fData[offset] | fData[offset + 1] << 8);
 }
-
 
 uint32
 VeskPacket::ReadUInt32(unsigned offset) const
@@ -154,14 +379,12 @@ VeskPacket::ReadUInt32(unsigned offset) const
 		| static_cast<uint32>(fData[offset + 3]) << 24;
 }
 
-
 void
 VeskPacket::WriteUInt8(unsigned offset, uint8 value)
 {
 	if (offset < fData.size())
 		fData[offset] = value;
 }
-
 
 void
 VeskPacket::WriteUInt16(unsigned offset, uint16 value)
@@ -172,7 +395,6 @@ VeskPacket::WriteUInt16(unsigned offset, uint16 value)
 	fData[offset + 1] = value >> 8;
 }
 
-
 void
 VeskPacket::WriteUInt32(unsigned offset, uint32 value)
 {
@@ -181,7 +403,6 @@ VeskPacket::WriteUInt32(unsigned offset, uint32 value)
 	for (int i = 0; i < 4; i++)
 		fData[offset + i] = (value >> (8 * i)) & 0xFF;
 }
-
 
 int16
 VeskPacket::GetVersion()
@@ -192,7 +413,6 @@ VeskPacket::GetVersion()
 	fVersion = static_cast<int16>(ReadUInt16(0));
 	return fVersion;
 }
-
 
 uint16
 VeskPacket::GetCommand()
@@ -206,7 +426,6 @@ VeskPacket::GetCommand()
 	return ReadUInt16(2);
 }
 
-
 uint16
 VeskPacket::GetSequence() const
 {
@@ -218,13 +437,11 @@ VeskPacket::GetSequence() const
 	return ReadUInt16(4);
 }
 
-
 uint16
 VeskPacket::GetV4Command() const
 {
 	return fData.size() >= 8 ? ReadUInt16(6) : 0;
 }
-
 
 uint16
 VeskPacket::GetV4Sequence() const
@@ -232,18 +449,16 @@ VeskPacket::GetV4Sequence() const
 	return fData.size() >= 10 ? ReadUInt16(8) : 0;
 }
 
-
 uint32
 VeskPacket::CalcChecksum() const
 {
 	uint32 a = static_cast<uint32>(ReadUInt8(8)) << 24 | static_cast<uint32>(ReadUInt8(4)) << 16
 		| static_cast<uint32>(ReadUInt8(2)) << 8 | ReadUInt8(6);
 	// The fixed choice of position 0 and key index 0x7F.
-	uint32 m = static_cast<uint32>(~ReadUInt8(0) & 0xFF) << 16 | 0x7F << 8
-		| (~kKeyTable[0x7F] & 0xFF);
+	uint32 m =
+		static_cast<uint32>(~ReadUInt8(0) & 0xFF) << 16 | 0x7F << 8 | (~kKeyTable[0x7F] & 0xFF);
 	return a ^ m;
 }
-
 
 void
 VeskPacket::EncDecV4Packet()
@@ -264,13 +479,11 @@ VeskPacket::EncDecV4Packet()
 	WriteUInt32(16, check);
 }
 
-
 void
 VeskPacket::CreateIcqHeader(uint16 command, uint32 uin, int32 sequence)
 {
 	_WriteHeader(command, uin, static_cast<uint32>(sequence));
 }
-
 
 void
 VeskPacket::CreateCommandPacket(uint16 command, uint32 uin, int32 sequence)
@@ -279,10 +492,9 @@ VeskPacket::CreateCommandPacket(uint16 command, uint32 uin, int32 sequence)
 	_WriteHeader(command, uin, static_cast<uint32>(sequence));
 }
 
-
 void
-VeskPacket::CreateLoginPacket(uint32 uin, const char* password, uint16 tcpPort, int32 ip,
-	int32 status, int32 sequence)
+VeskPacket::CreateLoginPacket(
+	uint32 uin, const char* password, uint16 tcpPort, int32 ip, int32 status, int32 sequence)
 {
 	unsigned passwordLength = text_length(password);
 	unsigned counted = passwordLength + 1;
@@ -305,7 +517,6 @@ VeskPacket::CreateLoginPacket(uint32 uin, const char* password, uint16 tcpPort, 
 	_WriteHeader(CLIENT_LOGIN, uin, static_cast<uint32>(sequence));
 }
 
-
 void
 VeskPacket::CreateLogoutPacket(uint32 uin, int32 /*sequence*/)
 {
@@ -320,7 +531,6 @@ VeskPacket::CreateLogoutPacket(uint32 uin, int32 /*sequence*/)
 	_WriteHeader(CLIENT_LOGOUT, uin, 0);
 }
 
-
 void
 VeskPacket::CreateStatusPacket(int32 status, uint32 uin, int32 sequence)
 {
@@ -329,17 +539,15 @@ VeskPacket::CreateStatusPacket(int32 status, uint32 uin, int32 sequence)
 	_WriteHeader(CLIENT_STATUS, uin, static_cast<uint32>(sequence));
 }
 
-
 void
 VeskPacket::CreateMessagePacket(uint32 recipient, uint32 uin, const char* text, int32 sequence)
 {
 	_WriteTyped(CLIENT_MESSAGE, recipient, uin, text, ICQ_MSG_TEXT, sequence);
 }
 
-
 void
-VeskPacket::CreateUrlPacket(uint32 recipient, uint32 uin, const char* url,
-	const char* description, int32 sequence)
+VeskPacket::CreateUrlPacket(
+	uint32 recipient, uint32 uin, const char* url, const char* description, int32 sequence)
 {
 	unsigned urlLength = text_length(url);
 	unsigned descriptionLength = text_length(description);
@@ -364,7 +572,6 @@ VeskPacket::CreateUrlPacket(uint32 recipient, uint32 uin, const char* url,
 	_WriteHeader(CLIENT_MESSAGE, uin, static_cast<uint32>(sequence));
 }
 
-
 void
 VeskPacket::CreateContactPacket(int8 count, const uint32* uins, uint32 uin, int32 sequence)
 {
@@ -377,14 +584,12 @@ VeskPacket::CreateContactPacket(int8 count, const uint32* uins, uint32 uin, int3
 	_WriteHeader(CLIENT_CONTACT_LIST, uin, static_cast<uint32>(sequence));
 }
 
-
 void
-VeskPacket::CreateNewUserPacket(uint32 recipient, uint32 uin, const char* text, int16 type,
-	int32 sequence)
+VeskPacket::CreateNewUserPacket(
+	uint32 recipient, uint32 uin, const char* text, int16 type, int32 sequence)
 {
 	_WriteTyped(CLIENT_NEW_USER_MESSAGE, recipient, uin, text, type, sequence);
 }
-
 
 void
 VeskPacket::CreateAddContactPacket(uint32 contact, uint32 uin, int32 sequence)
@@ -394,7 +599,6 @@ VeskPacket::CreateAddContactPacket(uint32 contact, uint32 uin, int32 sequence)
 	_WriteHeader(CLIENT_ADD_CONTACT, uin, static_cast<uint32>(sequence));
 }
 
-
 void
 VeskPacket::CreateSearchUINPacket(uint32 sought, uint32 uin, int16 searchId, int32 sequence)
 {
@@ -402,16 +606,15 @@ VeskPacket::CreateSearchUINPacket(uint32 sought, uint32 uin, int16 searchId, int
 	WriteUInt32(20, sought);
 	// Searches keep only the low byte of the counter; the server echoes the identifier.
 	_WriteHeader(CLIENT_SEARCH_UIN, uin,
-		(static_cast<uint32>(sequence) & 0xFF) | static_cast<uint32>(static_cast<uint16>(searchId))
-			<< 16);
+		(static_cast<uint32>(sequence) & 0xFF)
+			| static_cast<uint32>(static_cast<uint16>(searchId)) << 16);
 }
-
 
 void
 VeskPacket::CreateSearchUserPacket(const char* nick, const char* first, const char* last,
 	const char* email, uint32 uin, int16 searchId, int32 sequence)
 {
-	const char* fields[4] = {nick, first, last, email};
+	const char* fields[4] = { nick, first, last, email };
 	unsigned lengths[4];
 	unsigned total = 20;
 	for (int i = 0; i < 4; i++) {
@@ -423,10 +626,9 @@ VeskPacket::CreateSearchUserPacket(const char* nick, const char* first, const ch
 	for (int i = 0; i < 4; i++)
 		offset = _WriteCounted(offset, fields[i], lengths[i]);
 	_WriteHeader(CLIENT_SEARCH_USER, uin,
-		(static_cast<uint32>(sequence) & 0xFF) | static_cast<uint32>(static_cast<uint16>(searchId))
-			<< 16);
+		(static_cast<uint32>(sequence) & 0xFF)
+			| static_cast<uint32>(static_cast<uint16>(searchId)) << 16);
 }
-
 
 std::string
 VeskPacket::DumpText() const
@@ -458,13 +660,11 @@ VeskPacket::DumpText() const
 	return text;
 }
 
-
 uint8
 VeskPacket::KeyByte(uint8 index)
 {
 	return kKeyTable[index];
 }
-
 
 void
 VeskPacket::_WriteHeader(uint16 command, uint32 uin, uint32 sequenceField)
@@ -480,10 +680,9 @@ VeskPacket::_WriteHeader(uint16 command, uint32 uin, uint32 sequenceField)
 	WriteUInt32(16, CalcChecksum());
 }
 
-
 void
-VeskPacket::_WriteTyped(uint16 command, uint32 recipient, uint32 uin, const char* text,
-	int16 type, int32 sequence)
+VeskPacket::_WriteTyped(
+	uint16 command, uint32 recipient, uint32 uin, const char* text, int16 type, int32 sequence)
 {
 	unsigned length = text_length(text);
 	SetSize(28 + length + 1);
@@ -492,7 +691,6 @@ VeskPacket::_WriteTyped(uint16 command, uint32 recipient, uint32 uin, const char
 	_WriteCounted(26, text, length);
 	_WriteHeader(command, uin, static_cast<uint32>(sequence));
 }
-
 
 unsigned
 VeskPacket::_WriteCounted(unsigned offset, const char* text, unsigned length)
@@ -503,7 +701,6 @@ VeskPacket::_WriteCounted(unsigned offset, const char* text, unsigned length)
 	WriteUInt8(offset + 2 + length, 0);
 	return offset + 2 + length + 1;
 }
-
 
 bool
 VeskPacket::_IsClientLogin() const

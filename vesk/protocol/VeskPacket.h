@@ -7,7 +7,6 @@
 // VeskServer.
 
 #include <SupportDefs.h>
-
 #include <string>
 #include <vector>
 
@@ -61,77 +60,78 @@ const int32 kMaxContactsPerPacket = 127;
 
 class VeskPacket {
 public:
-								VeskPacket();
-								VeskPacket(const void* data, unsigned size);
-	virtual						~VeskPacket();
+	VeskPacket();
+	VeskPacket(const void* data, unsigned size);
+	virtual ~VeskPacket();
 
 	// The byte buffer the protocol code uses.
-			unsigned			Size() const { return static_cast<unsigned>(fData.size()); }
-			void				SetSize(unsigned size);
+	unsigned
+	Size() const
+	{
+		return static_cast<unsigned>(fData.size());
+	}
+
+	void SetSize(unsigned size);
 	// Contiguous bytes from offset; *size receives how many lie behind it. Null past the end.
-			uint8*				DataBlock(unsigned offset, unsigned* size);
-			const uint8*		DataBlock(unsigned offset, unsigned* size) const;
+	uint8* DataBlock(unsigned offset, unsigned* size);
+	const uint8* DataBlock(unsigned offset, unsigned* size) const;
 	// Both copy only what lies inside the current size and return the number of bytes copied.
-			unsigned			Read(unsigned offset, char* buffer, unsigned length) const;
-			unsigned			Write(unsigned offset, const char* buffer, unsigned length);
+	unsigned Read(unsigned offset, char* buffer, unsigned length) const;
+	unsigned Write(unsigned offset, const char* buffer, unsigned length);
 
 	// Little-endian fields; a field not wholly inside the packet reads as 0 and is not written.
-			uint8				ReadUInt8(unsigned offset) const;
-			uint16				ReadUInt16(unsigned offset) const;
-			uint32				ReadUInt32(unsigned offset) const;
-			void				WriteUInt8(unsigned offset, uint8 value);
-			void				WriteUInt16(unsigned offset, uint16 value);
-			void				WriteUInt32(unsigned offset, uint32 value);
+	uint8 ReadUInt8(unsigned offset) const;
+	uint16 ReadUInt16(unsigned offset) const;
+	uint32 ReadUInt32(unsigned offset) const;
+	void WriteUInt8(unsigned offset, uint8 value);
+	void WriteUInt16(unsigned offset, uint16 value);
+	void WriteUInt32(unsigned offset, uint32 value);
 
 	// Received server packets.
-			int16				GetVersion();
-			uint16				GetCommand();
-			uint16				GetSequence() const;
+	int16 GetVersion();
+	uint16 GetCommand();
+	uint16 GetSequence() const;
 	// The client's own packets, before encryption.
-			uint16				GetV4Command() const;
-			uint16				GetV4Sequence() const;
+	uint16 GetV4Command() const;
+	uint16 GetV4Sequence() const;
 
-			uint32				CalcChecksum() const;
-			void				EncDecV4Packet();
-			void				CreateIcqHeader(uint16 command, uint32 uin, int32 sequence);
+	uint32 CalcChecksum() const;
+	void EncDecV4Packet();
+	void CreateIcqHeader(uint16 command, uint32 uin, int32 sequence);
 
 	// Builders: each sets the size, writes the body, then the header (check code last).
-			void				CreateCommandPacket(uint16 command, uint32 uin, int32 sequence);
-			void				CreateLoginPacket(uint32 uin, const char* password, uint16 tcpPort,
-									int32 ip, int32 status, int32 sequence);
-			void				CreateLogoutPacket(uint32 uin, int32 sequence);
-			void				CreateStatusPacket(int32 status, uint32 uin, int32 sequence);
-			void				CreateMessagePacket(uint32 recipient, uint32 uin, const char* text,
-									int32 sequence);
-			void				CreateUrlPacket(uint32 recipient, uint32 uin, const char* url,
-									const char* description, int32 sequence);
-			void				CreateContactPacket(int8 count, const uint32* uins, uint32 uin,
-									int32 sequence);
-			void				CreateNewUserPacket(uint32 recipient, uint32 uin, const char* text,
-									int16 type, int32 sequence);
-			void				CreateAddContactPacket(uint32 contact, uint32 uin, int32 sequence);
-			void				CreateSearchUINPacket(uint32 sought, uint32 uin, int16 searchId,
-									int32 sequence);
-			void				CreateSearchUserPacket(const char* nick, const char* first,
-									const char* last, const char* email, uint32 uin,
-									int16 searchId, int32 sequence);
+	void CreateCommandPacket(uint16 command, uint32 uin, int32 sequence);
+	void CreateLoginPacket(
+		uint32 uin, const char* password, uint16 tcpPort, int32 ip, int32 status, int32 sequence);
+	void CreateLogoutPacket(uint32 uin, int32 sequence);
+	void CreateStatusPacket(int32 status, uint32 uin, int32 sequence);
+	void CreateMessagePacket(uint32 recipient, uint32 uin, const char* text, int32 sequence);
+	void CreateUrlPacket(
+		uint32 recipient, uint32 uin, const char* url, const char* description, int32 sequence);
+	void CreateContactPacket(int8 count, const uint32* uins, uint32 uin, int32 sequence);
+	void CreateNewUserPacket(
+		uint32 recipient, uint32 uin, const char* text, int16 type, int32 sequence);
+	void CreateAddContactPacket(uint32 contact, uint32 uin, int32 sequence);
+	void CreateSearchUINPacket(uint32 sought, uint32 uin, int16 searchId, int32 sequence);
+	void CreateSearchUserPacket(const char* nick, const char* first, const char* last,
+		const char* email, uint32 uin, int16 searchId, int32 sequence);
 
 	// The hex dump of the packet, 16 bytes a line. The password of a client login packet is
 	// shown as "0x** " so that no trace ever carries it.
-			std::string			DumpText() const;
+	std::string DumpText() const;
 
 	// The true byte of the protocol's key table at index.
-	static	uint8				KeyByte(uint8 index);
+	static uint8 KeyByte(uint8 index);
 
 private:
-			void				_WriteHeader(uint16 command, uint32 uin, uint32 sequenceField);
-			void				_WriteTyped(uint16 command, uint32 recipient, uint32 uin,
-									const char* text, int16 type, int32 sequence);
-			unsigned			_WriteCounted(unsigned offset, const char* text, unsigned length);
-			bool				_IsClientLogin() const;
+	void _WriteHeader(uint16 command, uint32 uin, uint32 sequenceField);
+	void _WriteTyped(
+		uint16 command, uint32 recipient, uint32 uin, const char* text, int16 type, int32 sequence);
+	unsigned _WriteCounted(unsigned offset, const char* text, unsigned length);
+	bool _IsClientLogin() const;
 
-			std::vector<uint8>	fData;
-			int16				fVersion;
+	std::vector<uint8> fData;
+	int16 fVersion;
 };
 
 #endif // VESK_PACKET_H

@@ -6,11 +6,10 @@
 #include "VeskTextConversion.h"
 
 #include <Message.h>
-
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +43,7 @@ struct SendJob {
 	uint32 generation;
 };
 
-
-void
-trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies as much as fits and always terminates.
 void
@@ -59,7 +55,6 @@ copy_text(char* destination, size_t size, const char* source)
 	memcpy(destination, source, length);
 	destination[length] = '\0';
 }
-
 
 void
 trace(const char* format, ...)
@@ -73,9 +68,7 @@ trace(const char* format, ...)
 
 } // namespace
 
-
-VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings)
-	:
+VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	BLooper(NULL, B_NORMAL_PRIORITY, 100),
 	fClientServer(NULL),
 	fTarget(target),
@@ -106,7 +99,6 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings)
 	fRecvSem = create_sem(1, "recv_sem");
 }
 
-
 VeskServer::~VeskServer()
 {
 	Disconnect();
@@ -122,7 +114,6 @@ VeskServer::~VeskServer()
 	for (VeskPacket* packet : fInFlight)
 		delete packet;
 }
-
 
 void
 VeskServer::MessageReceived(BMessage* message)
@@ -146,8 +137,7 @@ VeskServer::MessageReceived(BMessage* message)
 			_OwnDetailsFound(message);
 			break;
 
-		case MSG_SEARCH_END:
-		{
+		case MSG_SEARCH_END: {
 			// The lookup of our own details found nobody: free its slot all the same.
 			int16 id = -1;
 			message->FindInt16("search", &id);
@@ -158,8 +148,7 @@ VeskServer::MessageReceived(BMessage* message)
 			break;
 		}
 
-		case MSG_PACKET_RECEIVED:
-		{
+		case MSG_PACKET_RECEIVED: {
 			VeskPacket* packet = NULL;
 			if (message->FindPointer("pkt", reinterpret_cast<void**>(&packet)) != B_OK
 				|| packet == NULL)
@@ -180,7 +169,6 @@ VeskServer::MessageReceived(BMessage* message)
 			break;
 	}
 }
-
 
 bool
 VeskServer::Connect(const char* host, uint16 port)
@@ -204,7 +192,6 @@ VeskServer::Connect(const char* host, uint16 port)
 	}
 	return true;
 }
-
 
 void
 VeskServer::Disconnect()
@@ -265,7 +252,6 @@ VeskServer::Disconnect()
 	trace("Server:\tDisconnection finished\n");
 }
 
-
 void
 VeskServer::Login(uint32 uin, const char* password, int32 status)
 {
@@ -287,7 +273,6 @@ VeskServer::Login(uint32 uin, const char* password, int32 status)
 	SendPacket(packet);
 }
 
-
 void
 VeskServer::Logout()
 {
@@ -295,7 +280,6 @@ VeskServer::Logout()
 	packet->CreateLogoutPacket(fUIN, _NextNumber());
 	SendPacket(packet);
 }
-
 
 thread_id
 VeskServer::SendPacket(VeskPacket* packet)
@@ -305,8 +289,8 @@ VeskServer::SendPacket(VeskPacket* packet)
 
 	// The first transmission happens here, so packets reach the wire in the order they were
 	// handed over; the thread only waits and retransmits.
-	SendJob* job = new SendJob{this, packet, packet->GetV4Command(), packet->GetV4Sequence(),
-		fGeneration};
+	SendJob* job =
+		new SendJob { this, packet, packet->GetV4Command(), packet->GetV4Sequence(), fGeneration };
 	_Prepare(packet);
 	_Transmit(packet);
 
@@ -321,7 +305,6 @@ VeskServer::SendPacket(VeskPacket* packet)
 	return thread;
 }
 
-
 int32
 VeskServer::SendPacketLoop(VeskPacket* packet)
 {
@@ -331,7 +314,6 @@ VeskServer::SendPacketLoop(VeskPacket* packet)
 	_Prepare(packet);
 	return _Deliver(packet, command, sequence, generation, false);
 }
-
 
 VeskPacket*
 VeskServer::ReceivePacket()
@@ -357,12 +339,11 @@ VeskServer::ReceivePacket()
 	VeskPacket* packet = new VeskPacket(buffer, static_cast<unsigned>(received));
 	free(buffer);
 	packet->GetVersion();
-	trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
-		packet->GetCommand(), packet->GetSequence());
+	trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n", packet->GetCommand(),
+		packet->GetSequence());
 	PrintPacket(packet);
 	return packet;
 }
-
 
 void
 VeskServer::PrintPacket(const VeskPacket* packet)
@@ -373,7 +354,6 @@ VeskServer::PrintPacket(const VeskPacket* packet)
 	fputs(dump.c_str(), stdout);
 	fflush(stdout);
 }
-
 
 void
 VeskServer::HandlePacket(VeskPacket* packet)
@@ -414,7 +394,6 @@ VeskServer::HandlePacket(VeskPacket* packet)
 	if (fInsideMultiPacket == 0)
 		_SendAck(sequence);
 }
-
 
 void
 VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
@@ -475,8 +454,7 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			break;
 
 		case ICQ_MSG_AUTH_REQUEST:
-		case ICQ_MSG_ADDED:
-		{
+		case ICQ_MSG_ADDED: {
 			if (type == ICQ_MSG_ADDED)
 				trace("Server:\tYOU WERE ADDED = %s\n", text);
 			if (!split(4))
@@ -488,8 +466,8 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			const char* reason = "";
 			if (flag[0] != '\0' && flag[1] != '\0')
 				reason = flag + 2;
-			start_event(type == ICQ_MSG_ADDED ? MSG_YOU_WERE_ADDED : MSG_AUTH_REQUEST_RECEIVED,
-				fields[0]);
+			start_event(
+				type == ICQ_MSG_ADDED ? MSG_YOU_WERE_ADDED : MSG_AUTH_REQUEST_RECEIVED, fields[0]);
 			add_text("first", fields[1]);
 			add_text("last", fields[2]);
 			add_text("email", fields[3]);
@@ -520,14 +498,13 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 	trace("\n");
 }
 
-
 thread_id
 VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 {
 	char* converted = strdupToWin(text);
 	if (converted == NULL)
 		return B_NO_MEMORY;
-	MessageJob* job = new MessageJob{this, to, converted};
+	MessageJob* job = new MessageJob { this, to, converted };
 
 	_SenderStarted();
 	thread_id thread = direct
@@ -541,7 +518,6 @@ VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 	}
 	return thread;
 }
-
 
 void
 VeskServer::SendUrl(uint32 to, const char* url, const char* description)
@@ -557,7 +533,6 @@ VeskServer::SendUrl(uint32 to, const char* url, const char* description)
 	free(convertedDescription);
 }
 
-
 void
 VeskServer::SetStatus(int32 status)
 {
@@ -566,7 +541,6 @@ VeskServer::SetStatus(int32 status)
 	packet->CreateStatusPacket(status, fUIN, _NextNumber());
 	SendPacket(packet);
 }
-
 
 void
 VeskServer::SendContactList(int count, const uint32* uins)
@@ -584,7 +558,6 @@ VeskServer::SendContactList(int count, const uint32* uins)
 	} while (sent < count);
 }
 
-
 thread_id
 VeskServer::RequestToAdd(uint32 to, const char* reason)
 {
@@ -593,7 +566,7 @@ VeskServer::RequestToAdd(uint32 to, const char* reason)
 	bool allow;
 	{
 		std::lock_guard<std::mutex> guard(fDetailsLock);
-		const char* own[4] = {fNick, fFirst, fLast, fEmail};
+		const char* own[4] = { fNick, fFirst, fLast, fEmail };
 		for (int i = 0; i < 4; i++) {
 			char* converted = strdupToWin(own[i]);
 			if (converted == NULL)
@@ -622,7 +595,6 @@ VeskServer::RequestToAdd(uint32 to, const char* reason)
 	return SendPacket(packet);
 }
 
-
 void
 VeskServer::AllowUserAdd(uint32 to)
 {
@@ -630,7 +602,6 @@ VeskServer::AllowUserAdd(uint32 to)
 	packet->CreateNewUserPacket(to, fUIN, "", ICQ_MSG_AUTH_GRANTED, _NextNumber());
 	SendPacket(packet);
 }
-
 
 void
 VeskServer::DenyUserAdd(uint32 to, const char* reason)
@@ -644,7 +615,6 @@ VeskServer::DenyUserAdd(uint32 to, const char* reason)
 	SendPacket(packet);
 }
 
-
 void
 VeskServer::AddContact(uint32 uin)
 {
@@ -656,7 +626,6 @@ VeskServer::AddContact(uint32 uin)
 	contact->CreateAddContactPacket(uin, fUIN, _NextNumber());
 	SendPacket(contact);
 }
-
 
 void
 VeskServer::EndSearch(uint16 id)
@@ -671,7 +640,6 @@ VeskServer::EndSearch(uint16 id)
 	}
 }
 
-
 int32
 VeskServer::SearchUIN(uint32 sought, BLooper* replyTo)
 {
@@ -684,10 +652,9 @@ VeskServer::SearchUIN(uint32 sought, BLooper* replyTo)
 	return id;
 }
 
-
 int32
-VeskServer::SearchUser(const char* nick, const char* first, const char* last, const char* email,
-	BLooper* replyTo)
+VeskServer::SearchUser(
+	const char* nick, const char* first, const char* last, const char* email, BLooper* replyTo)
 {
 	int32 id = _TakeSearchSlot(replyTo);
 	if (id < 0)
@@ -700,7 +667,6 @@ VeskServer::SearchUser(const char* nick, const char* first, const char* last, co
 	return id;
 }
 
-
 status_t
 VeskServer::_ConnectorThread(void* data)
 {
@@ -709,14 +675,12 @@ VeskServer::_ConnectorThread(void* data)
 	return B_OK;
 }
 
-
 status_t
 VeskServer::_ListenThread(void* data)
 {
 	static_cast<VeskServer*>(data)->ListenToServer();
 	return B_OK;
 }
-
 
 status_t
 VeskServer::_SendPacketThread(void* data)
@@ -729,7 +693,6 @@ VeskServer::_SendPacketThread(void* data)
 	server->_SenderEnded();
 	return B_OK;
 }
-
 
 status_t
 VeskServer::SendMessageThread(void* data)
@@ -747,7 +710,6 @@ VeskServer::SendMessageThread(void* data)
 	server->_SenderEnded();
 	return B_OK;
 }
-
 
 status_t
 VeskServer::SendTCPMessageThread(void* data)
@@ -772,7 +734,6 @@ VeskServer::SendTCPMessageThread(void* data)
 	server->_SenderEnded();
 	return B_OK;
 }
-
 
 void
 VeskServer::InitServer()
@@ -811,7 +772,6 @@ VeskServer::InitServer()
 	fListenThread = -1;
 	fConnected = false;
 }
-
 
 void
 VeskServer::ConnectToServer()
@@ -881,7 +841,6 @@ VeskServer::ConnectToServer()
 	PostMessage(&connected);
 }
 
-
 void
 VeskServer::ListenToServer()
 {
@@ -893,7 +852,7 @@ VeskServer::ListenToServer()
 		timeout = 1;
 
 	while (!thread_should_stop()) {
-		pollfd fds[2] = {{sock, POLLIN, 0}, {wakeup, POLLIN, 0}};
+		pollfd fds[2] = { { sock, POLLIN, 0 }, { wakeup, POLLIN, 0 } };
 		int ready = poll(fds, wakeup >= 0 ? 2 : 1, timeout);
 		if (thread_should_stop())
 			break;
@@ -929,7 +888,6 @@ VeskServer::ListenToServer()
 	}
 }
 
-
 void
 VeskServer::_Prepare(VeskPacket* packet)
 {
@@ -940,10 +898,9 @@ VeskServer::_Prepare(VeskPacket* packet)
 	packet->EncDecV4Packet();
 }
 
-
 int32
-VeskServer::_Deliver(VeskPacket* packet, uint16 command, uint16 sequence, uint32 generation,
-	bool sentOnce)
+VeskServer::_Deliver(
+	VeskPacket* packet, uint16 command, uint16 sequence, uint32 generation, bool sentOnce)
 {
 	if (command == CLIENT_ACK) {
 		// The server does not acknowledge acknowledgements.
@@ -960,16 +917,16 @@ VeskServer::_Deliver(VeskPacket* packet, uint16 command, uint16 sequence, uint32
 	};
 	int32 result = 1;
 	for (int32 transmission = 0; transmission < fTimings.transmissions && result > 0;
-		transmission++) {
+		 transmission++) {
 		if (transmission > 0 || !sentOnce) {
 			guard.unlock();
 			_Transmit(packet);
 			guard.lock();
 		}
-		auto deadline = std::chrono::steady_clock::now()
-			+ std::chrono::microseconds(fTimings.ackWait);
-		fAckChanged.wait_until(guard, deadline,
-			[&] { return delivered() || fGeneration != generation; });
+		auto deadline =
+			std::chrono::steady_clock::now() + std::chrono::microseconds(fTimings.ackWait);
+		fAckChanged.wait_until(
+			guard, deadline, [&] { return delivered() || fGeneration != generation; });
 		if (delivered())
 			result = 0;
 		else if (fGeneration != generation) {
@@ -991,13 +948,11 @@ VeskServer::_Deliver(VeskPacket* packet, uint16 command, uint16 sequence, uint32
 	return -1;
 }
 
-
 int32
 VeskServer::_NextNumber()
 {
 	return fCounter.fetch_add(1);
 }
-
 
 void
 VeskServer::_SendAck(uint16 sequence)
@@ -1006,7 +961,6 @@ VeskServer::_SendAck(uint16 sequence)
 	ack.CreateCommandPacket(CLIENT_ACK, fUIN, sequence);
 	SendPacketLoop(&ack);
 }
-
 
 void
 VeskServer::_AddAck(uint16 sequence)
@@ -1022,7 +976,6 @@ VeskServer::_AddAck(uint16 sequence)
 	fAckChanged.notify_all();
 }
 
-
 bool
 VeskServer::_HasAckLocked(uint16 sequence) const
 {
@@ -1032,7 +985,6 @@ VeskServer::_HasAckLocked(uint16 sequence) const
 	}
 	return false;
 }
-
 
 void
 VeskServer::_Transmit(const VeskPacket* packet)
@@ -1049,7 +1001,6 @@ VeskServer::_Transmit(const VeskPacket* packet)
 	}
 	release_sem(fSendSem);
 }
-
 
 void
 VeskServer::_HandleConnected(BMessage* message)
@@ -1088,7 +1039,6 @@ VeskServer::_HandleConnected(BMessage* message)
 	PostMessage(MSG_CONNECT_FAILED);
 }
 
-
 void
 VeskServer::_PassOn(BMessage* message)
 {
@@ -1102,7 +1052,6 @@ VeskServer::_PassOn(BMessage* message)
 	fTarget->PostMessage(detached);
 	delete detached;
 }
-
 
 void
 VeskServer::_LoginReply(VeskPacket* packet)
@@ -1132,7 +1081,6 @@ VeskServer::_LoginReply(VeskPacket* packet)
 		fClientServer->SetUIN(fUIN);
 }
 
-
 void
 VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 {
@@ -1150,8 +1098,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 				fTarget->PostMessage(MSG_LOGIN_FAILED);
 			break;
 
-		case SERVER_USER_ONLINE:
-		{
+		case SERVER_USER_ONLINE: {
 			uint32 uin = packet->ReadUInt32(16);
 			uint16 port = packet->ReadUInt16(24);
 			// The address stays in network byte order, as the server sent it.
@@ -1166,8 +1113,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 		}
 
-		case SERVER_USER_OFFLINE:
-		{
+		case SERVER_USER_OFFLINE: {
 			uint32 uin = packet->ReadUInt32(16);
 			trace("Server:\tSERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
 			_UserOffline(uin);
@@ -1191,8 +1137,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			_MessagePacket(packet, 16, 20, 24, false);
 			break;
 
-		case SERVER_ALL_MSG_SENT:
-		{
+		case SERVER_ALL_MSG_SENT: {
 			trace("Server:\tSERVER_ALL_MSG_SENT\n");
 			VeskPacket* received = new VeskPacket;
 			received->CreateCommandPacket(CLIENT_ALL_MSG_RECEIVED, fUIN, _NextNumber());
@@ -1205,8 +1150,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 				fTarget->PostMessage(MSG_SERVER_TRY_AGAIN);
 			break;
 
-		case SERVER_STATUS_UPDATE:
-		{
+		case SERVER_STATUS_UPDATE: {
 			uint32 uin = packet->ReadUInt32(16);
 			int16 status = static_cast<int16>(packet->ReadUInt16(20));
 			trace("Server:\tSERVER_STATUS_UPDATE - %lu, status = %d\n",
@@ -1228,7 +1172,6 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 	}
 }
-
 
 void
 VeskServer::_MultiPacket(VeskPacket* packet)
@@ -1261,7 +1204,6 @@ VeskServer::_MultiPacket(VeskPacket* packet)
 	fInsideMultiPacket--;
 }
 
-
 void
 VeskServer::_UserFound(VeskPacket* packet)
 {
@@ -1281,8 +1223,8 @@ VeskServer::_UserFound(VeskPacket* packet)
 			return;
 		}
 		if (length > 0) {
-			const char* start
-				= reinterpret_cast<const char*>(packet->DataBlock(position + 2, NULL));
+			const char* start =
+				reinterpret_cast<const char*>(packet->DataBlock(position + 2, NULL));
 			fields[i].assign(start, strnlen(start, length));
 		}
 		position += 2 + length;
@@ -1291,7 +1233,7 @@ VeskServer::_UserFound(VeskPacket* packet)
 
 	BMessage found(MSG_SEARCH_USER_FOUND);
 	found.AddInt32("uin", static_cast<int32>(uin));
-	const char* names[4] = {"nick", "first", "last", "email"};
+	const char* names[4] = { "nick", "first", "last", "email" };
 	for (int i = 0; i < 4; i++) {
 		char* converted = strdupToBe(fields[i].c_str());
 		found.AddString(names[i], converted != NULL ? converted : "");
@@ -1300,7 +1242,6 @@ VeskServer::_UserFound(VeskPacket* packet)
 	found.AddBool("allow", allow);
 	target.SendMessage(&found);
 }
-
 
 void
 VeskServer::_SearchDone(VeskPacket* packet)
@@ -1314,19 +1255,17 @@ VeskServer::_SearchDone(VeskPacket* packet)
 	target.SendMessage(&done);
 }
 
-
 void
-VeskServer::_MessagePacket(VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt,
-	bool stored)
+VeskServer::_MessagePacket(
+	VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt, bool stored)
 {
 	uint32 uin = packet->ReadUInt32(uinAt);
 	int16 type = static_cast<int16>(packet->ReadUInt16(typeAt));
 	if (stored) {
-		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n",
-			static_cast<unsigned long>(uin), type);
-	} else {
-		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(uin),
+		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n", static_cast<unsigned long>(uin),
 			type);
+	} else {
+		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(uin), type);
 	}
 
 	// The text runs to its NUL inside the packet, or to the end when the NUL is missing.
@@ -1339,7 +1278,6 @@ VeskServer::_MessagePacket(VeskPacket* packet, unsigned uinAt, unsigned typeAt, 
 	ProcessMessage(uin, type, text.data());
 }
 
-
 void
 VeskServer::_ContactStatus(uint32 uin, int16 status)
 {
@@ -1349,7 +1287,6 @@ VeskServer::_ContactStatus(uint32 uin, int16 status)
 	_PostToTarget(&message);
 }
 
-
 void
 VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 {
@@ -1358,7 +1295,6 @@ VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 		fClientServer->AddClient(uin, static_cast<int32>(ip), static_cast<int16>(port), flag);
 }
 
-
 void
 VeskServer::_UserOffline(uint32 uin)
 {
@@ -1366,7 +1302,6 @@ VeskServer::_UserOffline(uint32 uin)
 	if (fClientServer != NULL)
 		fClientServer->RemoveClient(uin);
 }
-
 
 void
 VeskServer::_OwnDetailsFound(BMessage* message)
@@ -1390,7 +1325,6 @@ VeskServer::_OwnDetailsFound(BMessage* message)
 	fSelfSearchID = kNoSearch;
 }
 
-
 int32
 VeskServer::_TakeSearchSlot(BLooper* replyTo)
 {
@@ -1411,7 +1345,6 @@ VeskServer::_TakeSearchSlot(BLooper* replyTo)
 	return -1;
 }
 
-
 bool
 VeskServer::_SearchTarget(uint16 id, BMessenger* target)
 {
@@ -1425,7 +1358,6 @@ VeskServer::_SearchTarget(uint16 id, BMessenger* target)
 	return false;
 }
 
-
 void
 VeskServer::_PostToTarget(BMessage* message)
 {
@@ -1433,11 +1365,10 @@ VeskServer::_PostToTarget(BMessage* message)
 		fTarget->PostMessage(message);
 }
 
-
 // A failure carries the addressee and the text, converted back from the network code page.
 void
-VeskServer::_ReportMessageSent(bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to,
-	const char* text)
+VeskServer::_ReportMessageSent(
+	bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to, const char* text)
 {
 	if (sent) {
 		BMessage report(sentWhat);
@@ -1451,7 +1382,6 @@ VeskServer::_ReportMessageSent(bool sent, uint32 sentWhat, uint32 failedWhat, ui
 	free(local);
 	_PostToTarget(&failed);
 }
-
 
 void
 VeskServer::_CloseSockets()
@@ -1472,14 +1402,12 @@ VeskServer::_CloseSockets()
 		close(listenSock);
 }
 
-
 void
 VeskServer::_SenderStarted()
 {
 	std::lock_guard<std::mutex> guard(fSendersLock);
 	fSenders++;
 }
-
 
 void
 VeskServer::_SenderEnded()

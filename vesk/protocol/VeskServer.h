@@ -9,7 +9,6 @@
 #include <Looper.h>
 #include <Messenger.h>
 #include <OS.h>
-
 #include <atomic>
 #include <bitset>
 #include <condition_variable>
@@ -43,158 +42,187 @@ const size_t kEmailSize = 128;
 
 class VeskServer : public BLooper {
 public:
-								VeskServer(BLooper* target,
-									const VeskServerTimings& timings = VeskServerTimings());
-	virtual						~VeskServer();
+	VeskServer(BLooper* target, const VeskServerTimings& timings = VeskServerTimings());
+	virtual ~VeskServer();
 
-	virtual	void				MessageReceived(BMessage* message);
+	virtual void MessageReceived(BMessage* message);
 
-	virtual	bool				Connect(const char* host = kDefaultServerHost,
-									uint16 port = kDefaultServerPort);
-	virtual	void				Disconnect();
-	virtual	void				Login(uint32 uin, const char* password, int32 status);
-	virtual	void				Logout();
-	virtual	thread_id			SendMessage(uint32 to, const char* text, bool direct);
-	virtual	void				SendUrl(uint32 to, const char* url, const char* description);
-	virtual	void				SetStatus(int32 status);
-	virtual	void				SendContactList(int count, const uint32* uins);
-	virtual	thread_id			RequestToAdd(uint32 to, const char* reason);
-	virtual	void				AllowUserAdd(uint32 to);
-	virtual	void				DenyUserAdd(uint32 to, const char* reason);
-	virtual	void				AddContact(uint32 uin);
-	virtual	void				EndSearch(uint16 id);
+	virtual bool Connect(const char* host = kDefaultServerHost, uint16 port = kDefaultServerPort);
+	virtual void Disconnect();
+	virtual void Login(uint32 uin, const char* password, int32 status);
+	virtual void Logout();
+	virtual thread_id SendMessage(uint32 to, const char* text, bool direct);
+	virtual void SendUrl(uint32 to, const char* url, const char* description);
+	virtual void SetStatus(int32 status);
+	virtual void SendContactList(int count, const uint32* uins);
+	virtual thread_id RequestToAdd(uint32 to, const char* reason);
+	virtual void AllowUserAdd(uint32 to);
+	virtual void DenyUserAdd(uint32 to, const char* reason);
+	virtual void AddContact(uint32 uin);
+	virtual void EndSearch(uint16 id);
 
 	// Search identifier, or -1 when all slots are taken. A null replyTo means the target.
-			int32				SearchUIN(uint32 sought, BLooper* replyTo);
-			int32				SearchUser(const char* nick, const char* first, const char* last,
-									const char* email, BLooper* replyTo);
+	int32 SearchUIN(uint32 sought, BLooper* replyTo);
+	int32 SearchUser(
+		const char* nick, const char* first, const char* last, const char* email, BLooper* replyTo);
 
-			thread_id			SendPacket(VeskPacket* packet);
-			int32				SendPacketLoop(VeskPacket* packet);
-			VeskPacket*			ReceivePacket();
+	thread_id SendPacket(VeskPacket* packet);
+	int32 SendPacketLoop(VeskPacket* packet);
+	VeskPacket* ReceivePacket();
 
-			const char*			GetNick() const { return fNick; }
-			uint32				GetUIN() const { return fUIN; }
-			int32				GetStatus() const { return fStatus; }
-			bool				IsConnected() const { return fConnected; }
+	const char*
+	GetNick() const
+	{
+		return fNick;
+	}
+
+	uint32
+	GetUIN() const
+	{
+		return fUIN;
+	}
+
+	int32
+	GetStatus() const
+	{
+		return fStatus;
+	}
+
+	bool
+	IsConnected() const
+	{
+		return fConnected;
+	}
+
 	// The address other clients reach us on, as the login packet carries it.
-			uint16				GetTCPPort() const { return fTCPPort; }
-			int32				GetIP() const { return fIP; }
+	uint16
+	GetTCPPort() const
+	{
+		return fTCPPort;
+	}
 
-	static	void				PrintPacket(const VeskPacket* packet);
+	int32
+	GetIP() const
+	{
+		return fIP;
+	}
+
+	static void PrintPacket(const VeskPacket* packet);
 
 	// Relayed and stored messages; may overwrite separators inside text with NULs.
-			void				ProcessMessage(uint32 uinFrom, int16 type, char* text);
+	void ProcessMessage(uint32 uinFrom, int16 type, char* text);
 
 protected:
 	// Everything the server sends, on the session loop's thread; the caller deletes the packet.
-	virtual	void				HandlePacket(VeskPacket* packet);
+	virtual void HandlePacket(VeskPacket* packet);
 
 private:
-	static	status_t			_ConnectorThread(void* data);
-	static	status_t			_ListenThread(void* data);
-	static	status_t			_SendPacketThread(void* data);
-	static	status_t			SendMessageThread(void* data);
-	static	status_t			SendTCPMessageThread(void* data);
+	static status_t _ConnectorThread(void* data);
+	static status_t _ListenThread(void* data);
+	static status_t _SendPacketThread(void* data);
+	static status_t SendMessageThread(void* data);
+	static status_t SendTCPMessageThread(void* data);
 
-			void				InitServer();
-			void				ConnectToServer();
-			void				ListenToServer();
-			int32				_NextNumber();
-			void				_SendAck(uint16 sequence);
-			void				_AddAck(uint16 sequence);
-			bool				_HasAckLocked(uint16 sequence) const;
-			void				_Prepare(VeskPacket* packet);
-			int32				_Deliver(VeskPacket* packet, uint16 command, uint16 sequence,
-									uint32 generation, bool sentOnce);
-			void				_Transmit(const VeskPacket* packet);
-			void				_HandleConnected(BMessage* message);
-			void				_PassOn(BMessage* message);
-			void				_LoginReply(VeskPacket* packet);
-			void				_Dispatch(VeskPacket* packet, uint16 command);
-			void				_MultiPacket(VeskPacket* packet);
-			void				_UserFound(VeskPacket* packet);
-			void				_SearchDone(VeskPacket* packet);
-			void				_MessagePacket(VeskPacket* packet, unsigned uinAt,
-									unsigned typeAt, unsigned textAt, bool stored);
-			void				_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag);
-			void				_UserOffline(uint32 uin);
-			void				_ContactStatus(uint32 uin, int16 status);
-			void				_OwnDetailsFound(BMessage* message);
-			int32				_TakeSearchSlot(BLooper* replyTo);
-			bool				_SearchTarget(uint16 id, BMessenger* target);
-			void				_PostToTarget(BMessage* message);
-			void				_ReportMessageSent(bool sent, uint32 sentWhat,
-									uint32 failedWhat, uint32 to, const char* text);
-			void				_CloseSockets();
-			void				_SenderStarted();
-			void				_SenderEnded();
+	void InitServer();
+	void ConnectToServer();
+	void ListenToServer();
+	int32 _NextNumber();
+	void _SendAck(uint16 sequence);
+	void _AddAck(uint16 sequence);
+	bool _HasAckLocked(uint16 sequence) const;
+	void _Prepare(VeskPacket* packet);
+	int32 _Deliver(
+		VeskPacket* packet, uint16 command, uint16 sequence, uint32 generation, bool sentOnce);
+	void _Transmit(const VeskPacket* packet);
+	void _HandleConnected(BMessage* message);
+	void _PassOn(BMessage* message);
+	void _LoginReply(VeskPacket* packet);
+	void _Dispatch(VeskPacket* packet, uint16 command);
+	void _MultiPacket(VeskPacket* packet);
+	void _UserFound(VeskPacket* packet);
+	void _SearchDone(VeskPacket* packet);
+	void _MessagePacket(
+		VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt, bool stored);
+	void _UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag);
+	void _UserOffline(uint32 uin);
+	void _ContactStatus(uint32 uin, int16 status);
+	void _OwnDetailsFound(BMessage* message);
+	int32 _TakeSearchSlot(BLooper* replyTo);
+	bool _SearchTarget(uint16 id, BMessenger* target);
+	void _PostToTarget(BMessage* message);
+	void _ReportMessageSent(
+		bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to, const char* text);
+	void _CloseSockets();
+	void _SenderStarted();
+	void _SenderEnded();
 
-			VeskClientServer*	fClientServer;
+	VeskClientServer* fClientServer;
 	// Shared by whoever calls into the channel, taken alone to make or forget it.
-			std::shared_mutex	fClientLock;
-			BLooper*			fTarget;
+	std::shared_mutex fClientLock;
+	BLooper* fTarget;
 	// Own details, learnt after login; written on the loop, read by RequestToAdd.
-			char				fNick[kNickSize];
-			char				fFirst[kNameSize];
-			char				fLast[kNameSize];
-			char				fEmail[kEmailSize];
-			bool				fAllow;
-			std::mutex			fDetailsLock;
-	std::atomic<int32>			fSock;
-	std::atomic<int32>			fListenSock;
-	std::atomic<uint32>			fUIN;
-	std::atomic<int32>			fIP;
-	std::atomic<int32>			fStatus;
-	std::atomic<int32>			fLoginStatus;
-			std::string			fHost;
-			int32				fAcks[10];
-	std::atomic<int32>			fCounter;
-			uint16				fServerPort;
-	std::atomic<uint16>			fTCPPort;
-	std::atomic<thread_id>		fConnectThread;
-	std::atomic<thread_id>		fListenThread;
+	char fNick[kNickSize];
+	char fFirst[kNameSize];
+	char fLast[kNameSize];
+	char fEmail[kEmailSize];
+	bool fAllow;
+	std::mutex fDetailsLock;
+	std::atomic<int32> fSock;
+	std::atomic<int32> fListenSock;
+	std::atomic<uint32> fUIN;
+	std::atomic<int32> fIP;
+	std::atomic<int32> fStatus;
+	std::atomic<int32> fLoginStatus;
+	std::string fHost;
+	int32 fAcks[10];
+	std::atomic<int32> fCounter;
+	uint16 fServerPort;
+	std::atomic<uint16> fTCPPort;
+	std::atomic<thread_id> fConnectThread;
+	std::atomic<thread_id> fListenThread;
 	// Search slots; fSearchLock guards them with fNextSearchID. A messenger rather than the
 	// loop pointer, so a window that closes without ending its search is never posted to.
-			uint16				fSearchIDs[kSearchSlots];
-			BMessenger			fSearchTargets[kSearchSlots];
-			uint16				fNextSearchID;
-	std::atomic<uint16>			fSelfSearchID;
-			std::mutex			fSearchLock;
-			sem_id				fSendSem;
-			sem_id				fRecvSem;
-	std::atomic<bool>			fConnected;
+	uint16 fSearchIDs[kSearchSlots];
+	BMessenger fSearchTargets[kSearchSlots];
+	uint16 fNextSearchID;
+	std::atomic<uint16> fSelfSearchID;
+	std::mutex fSearchLock;
+	sem_id fSendSem;
+	sem_id fRecvSem;
+	std::atomic<bool> fConnected;
 
-			VeskServerTimings	fTimings;
+	VeskServerTimings fTimings;
 
 	// Guards fAcks and fWaiting; senders sleep on fAckChanged until their number shows up.
-			std::mutex			fAckLock;
-			std::condition_variable fAckChanged;
+	std::mutex fAckLock;
+	std::condition_variable fAckChanged;
+
 	// Numbers senders are waiting for, and whether their acknowledgement came. The table of the
 	// ten newest alone would lose an acknowledgement pushed out before its sender looked.
-			struct Waiting {
-				int32			senders = 0;
-				bool			acknowledged = false;
-			};
-			std::map<uint16, Waiting> fWaiting;
+	struct Waiting {
+		int32 senders = 0;
+		bool acknowledged = false;
+	};
+
+	std::map<uint16, Waiting> fWaiting;
 	// Server packets already handled since the login, by sequence number: a repeat (our
 	// acknowledgement was lost) is acknowledged again but has no second effect.
-			std::bitset<65536>	fSeen;
-	std::atomic<uint32>			fLoginCount;
-			uint32				fSeenLogin;
+	std::bitset<65536> fSeen;
+	std::atomic<uint32> fLoginCount;
+	uint32 fSeenLogin;
 	// Depth of the multi-packets being unpacked; inner packets are not acknowledged one by one.
-			int32				fInsideMultiPacket;
+	int32 fInsideMultiPacket;
 	// Bumped by Disconnect so that senders of the old connection give up at once.
-	std::atomic<uint32>			fGeneration;
+	std::atomic<uint32> fGeneration;
 	// Sender threads still running; the destructor waits for them.
-			int32				fSenders;
-			std::mutex			fSendersLock;
-			std::condition_variable fSendersDone;
+	int32 fSenders;
+	std::mutex fSendersLock;
+	std::condition_variable fSendersDone;
 	// Received packets posted to the loop and not yet handled.
-			std::set<VeskPacket*> fInFlight;
-			std::mutex			fInFlightLock;
+	std::set<VeskPacket*> fInFlight;
+	std::mutex fInFlightLock;
 	// Serialises Connect and Disconnect against each other.
-			std::mutex			fSessionLock;
+	std::mutex fSessionLock;
 };
 
 #endif // VESK_SERVER_H

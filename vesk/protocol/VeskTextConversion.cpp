@@ -15,8 +15,7 @@ strdupToBe(const char* text)
 		return NULL;
 
 	char* out = result;
-	for (const unsigned char* in = reinterpret_cast<const unsigned char*>(text); *in != 0;
-		in++) {
+	for (const unsigned char* in = reinterpret_cast<const unsigned char*>(text); *in != 0; in++) {
 		unsigned char byte = *in;
 		if (byte == 0x0D)
 			continue;
@@ -32,7 +31,6 @@ strdupToBe(const char* text)
 	*out = '\0';
 	return result;
 }
-
 
 char*
 strdupToWin(const char* text)

@@ -17,7 +17,6 @@
 #include <TextView.h>
 #include <View.h>
 #include <Window.h>
-
 #include <cstdio>
 
 namespace {
@@ -47,15 +46,16 @@ public:
 		fIcon.SetBits(pixels, sizeof(pixels), 0, B_CMAP8);
 	}
 
-	void Draw(BRect update) override
+	void
+	Draw(BRect update) override
 	{
 		font_height height;
 		GetFontHeight(&height);
 		float row = height.ascent + height.descent + height.leading + 4;
-		const char* names[] = {"Online", "  Alice", "  Bob", "Offline", "  Carol", "Waiting",
-			"  Dave"};
-		const rgb_color colours[] = {{0, 0, 0, 255}, {0, 0, 200, 255}, {0, 0, 200, 255},
-			{0, 0, 0, 255}, {200, 0, 0, 255}, {0, 0, 0, 255}, {120, 120, 120, 255}};
+		const char* names[] = { "Online", "  Alice", "  Bob", "Offline", "  Carol", "Waiting",
+			"  Dave" };
+		const rgb_color colours[] = { { 0, 0, 0, 255 }, { 0, 0, 200, 255 }, { 0, 0, 200, 255 },
+			{ 0, 0, 0, 255 }, { 200, 0, 0, 255 }, { 0, 0, 0, 255 }, { 120, 120, 120, 255 } };
 		for (int i = 0; i < 7; i++) {
 			BRect frame(0, i * row, Bounds().right, (i + 1) * row - 1);
 			if (!frame.Intersects(update))
@@ -76,7 +76,6 @@ private:
 	BBitmap fIcon;
 };
 
-
 class DemoWindow : public BWindow {
 public:
 	DemoWindow() :
@@ -92,48 +91,49 @@ public:
 
 		RowsView* rows = new RowsView(BRect(12, 32, 150, 160));
 		rows->SetViewColor(255, 255, 255);
-		panel->AddChild(new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0,
-			false, true));
+		panel->AddChild(
+			new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0, false, true));
 
 		BBox* box = new BBox(BRect(180, 28, 410, 150), "options");
 		box->SetLabel("Options");
 		panel->AddChild(box);
-		box->AddChild(new BCheckBox(BRect(10, 20, 220, 38), "autologin", "Log in automatically",
-			new BMessage(kMsgOption)));
-		box->AddChild(new BRadioButton(BRect(10, 44, 220, 62), "online", "Online",
-			new BMessage(kMsgOption)));
-		box->AddChild(new BRadioButton(BRect(10, 66, 220, 84), "away", "Away",
-			new BMessage(kMsgOption)));
-		box->AddChild(new BRadioButton(BRect(10, 88, 220, 106), "invisible", "Invisible",
-			new BMessage(kMsgOption)));
+		box->AddChild(new BCheckBox(
+			BRect(10, 20, 220, 38), "autologin", "Log in automatically", new BMessage(kMsgOption)));
+		box->AddChild(
+			new BRadioButton(BRect(10, 44, 220, 62), "online", "Online", new BMessage(kMsgOption)));
+		box->AddChild(
+			new BRadioButton(BRect(10, 66, 220, 84), "away", "Away", new BMessage(kMsgOption)));
+		box->AddChild(new BRadioButton(
+			BRect(10, 88, 220, 106), "invisible", "Invisible", new BMessage(kMsgOption)));
 
-		BTextControl* uin = new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678",
-			nullptr);
+		BTextControl* uin =
+			new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678", nullptr);
 		uin->SetDivider(60);
 		panel->AddChild(uin);
 
 		BRect textFrame(12, 200, 390, 270);
-		BTextView* text = new BTextView(textFrame, "message",
-			textFrame.OffsetToCopy(0, 0).InsetByCopy(3, 3), B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+		BTextView* text =
+			new BTextView(textFrame, "message", textFrame.OffsetToCopy(0, 0).InsetByCopy(3, 3),
+				B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
 		text->SetText("Type a message here. Tab moves between the controls; Enter presses Send.");
 		panel->AddChild(new BScrollView("text scroll", text, B_FOLLOW_ALL, 0, false, true));
 
-		BButton* close = new BButton(BRect(230, 284, 310, 308), "alert", "About",
-			new BMessage(kMsgAlert));
+		BButton* close =
+			new BButton(BRect(230, 284, 310, 308), "alert", "About", new BMessage(kMsgAlert));
 		panel->AddChild(close);
-		BButton* send = new BButton(BRect(320, 284, 410, 308), "send", "Send",
-			new BMessage(B_QUIT_REQUESTED));
+		BButton* send =
+			new BButton(BRect(320, 284, 410, 308), "send", "Send", new BMessage(B_QUIT_REQUESTED));
 		panel->AddChild(send);
 		SetDefaultButton(send);
 		text->MakeFocus(true);
 	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
 			case kMsgAlert: {
-				BAlert* alert = new BAlert("About", "The kit's controls on the Qt display.",
-					"OK");
+				BAlert* alert = new BAlert("About", "The kit's controls on the Qt display.", "OK");
 				alert->Go(nullptr);
 				break;
 			}
@@ -145,7 +145,8 @@ public:
 		}
 	}
 
-	bool QuitRequested() override
+	bool
+	QuitRequested() override
 	{
 		be_app->PostMessage(B_QUIT_REQUESTED);
 		return true;
@@ -153,7 +154,6 @@ public:
 };
 
 } // namespace
-
 
 int
 main()

@@ -1,16 +1,13 @@
-#include <Application.h>
+#include "Recorder.h"
 
+#include <Application.h>
 #include <MainThreadHost.h>
 #include <Message.h>
 #include <Messenger.h>
-
-#include "Recorder.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -18,9 +15,13 @@ namespace {
 
 class TestApp : public BApplication {
 public:
-	TestApp() : BApplication("application/x-vnd.Vesk-apptest") {}
+	TestApp() :
+		BApplication("application/x-vnd.Vesk-apptest")
+	{
+	}
 
-	void ReadyToRun() override
+	void
+	ReadyToRun() override
 	{
 		fOrder.push_back(B_READY_TO_RUN);
 		fLoopThread = find_thread(NULL);
@@ -28,14 +29,16 @@ public:
 			fOnReady(this);
 	}
 
-	bool QuitRequested() override
+	bool
+	QuitRequested() override
 	{
 		fOrder.push_back(B_QUIT_REQUESTED);
 		fQuitRequests++;
 		return fAllowQuit.load();
 	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		fOrder.push_back(message->what);
 		if (message->what == 'allw')
@@ -44,8 +47,8 @@ public:
 	}
 
 	std::vector<uint32> fOrder;
-	std::atomic<int> fQuitRequests{0};
-	std::atomic<bool> fAllowQuit{true};
+	std::atomic<int> fQuitRequests { 0 };
+	std::atomic<bool> fAllowQuit { true };
 	std::function<void(TestApp*)> fOnReady;
 	thread_id fLoopThread = -1;
 };
@@ -53,7 +56,8 @@ public:
 // A stand-in for the display server's event loop on the main thread.
 class FakeHost : public BPrivate::MainThreadHost {
 public:
-	void Run() override
+	void
+	Run() override
 	{
 		std::unique_lock<std::mutex> lock(fLock);
 		fRanOn = find_thread(NULL);
@@ -62,7 +66,8 @@ public:
 		fRunning = false;
 	}
 
-	void Stop() override
+	void
+	Stop() override
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fStopped = true;
@@ -70,7 +75,8 @@ public:
 		fChanged.notify_all();
 	}
 
-	bool QuitWindows(bool force) override
+	bool
+	QuitWindows(bool force) override
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fQuitCalls.push_back(force);
@@ -101,7 +107,7 @@ TEST(Application, RunReturnsAfterQuitAndReadyToRunComesFirst)
 	app.fOnReady = [](TestApp* self) { self->PostMessage(B_QUIT_REQUESTED); };
 	thread_id loop = app.Run();
 	EXPECT_GT(loop, 0);
-	std::vector<uint32> expected = {'erly', B_READY_TO_RUN, B_QUIT_REQUESTED};
+	std::vector<uint32> expected = { 'erly', B_READY_TO_RUN, B_QUIT_REQUESTED };
 	EXPECT_EQ(app.fOrder, expected);
 	// The application loop ran on a thread of its own.
 	EXPECT_NE(app.fLoopThread, find_thread(NULL));
@@ -157,7 +163,7 @@ TEST(Application, MainThreadHostRunsOnTheCallerAndIsStoppedAtTheEnd)
 	BPrivate::set_main_thread_host(&host);
 	{
 		TestApp app;
-		std::atomic<bool> hostWasRunning{false};
+		std::atomic<bool> hostWasRunning { false };
 		app.fOnReady = [&](TestApp* self) {
 			// Let the host get going, then quit from outside, as a window's close would.
 			std::thread([&, self] {
@@ -182,14 +188,15 @@ TEST(Application, MainThreadHostRunsOnTheCallerAndIsStoppedAtTheEnd)
 	EXPECT_EQ(host.fStopCalls, 1);
 	EXPECT_FALSE(host.fRunning);
 	// TestApp answers quit requests itself; the end of Run() still closes every window.
-	EXPECT_EQ(host.fQuitCalls, std::vector<bool>{true});
+	EXPECT_EQ(host.fQuitCalls, std::vector<bool> { true });
 }
 
 TEST(Application, AWindowThatRefusesKeepsTheApplicationRunning)
 {
 	class RefusingHost : public FakeHost {
 	public:
-		bool QuitWindows(bool force) override
+		bool
+		QuitWindows(bool force) override
 		{
 			bool agree = FakeHost::QuitWindows(force);
 			// Agree the second time round.
@@ -197,6 +204,7 @@ TEST(Application, AWindowThatRefusesKeepsTheApplicationRunning)
 			return agree;
 		}
 	};
+
 	RefusingHost host;
 	host.fWindowsAgree = false;
 	// Stopped before it runs: the host's Run() must then return at once.
@@ -205,18 +213,24 @@ TEST(Application, AWindowThatRefusesKeepsTheApplicationRunning)
 	{
 		class DefaultApp : public BApplication {
 		public:
-			DefaultApp() : BApplication("application/x-vnd.Vesk-refusal") {}
-			void ReadyToRun() override
+			DefaultApp() :
+				BApplication("application/x-vnd.Vesk-refusal")
+			{
+			}
+
+			void
+			ReadyToRun() override
 			{
 				PostMessage(B_QUIT_REQUESTED);
 				PostMessage(B_QUIT_REQUESTED);
 			}
 		};
+
 		DefaultApp app;
 		app.Run();
 	}
 	BPrivate::set_main_thread_host(NULL);
-	std::vector<bool> expected = {false, false, true};
+	std::vector<bool> expected = { false, false, true };
 	EXPECT_EQ(host.fQuitCalls, expected);
 }
 
@@ -224,13 +238,16 @@ TEST(Application, PulseArrivesAtTheRate)
 {
 	class PulseApp : public TestApp {
 	public:
-		void Pulse() override
+		void
+		Pulse() override
 		{
 			if (++fPulses == 3)
 				Quit();
 		}
+
 		int fPulses = 0;
 	};
+
 	PulseApp app;
 	app.SetPulseRate(5000);
 	app.Run();

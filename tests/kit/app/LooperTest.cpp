@@ -1,15 +1,12 @@
-#include <Looper.h>
+#include "Recorder.h"
 
 #include <List.h>
+#include <Looper.h>
 #include <Message.h>
 #include <MessageFilter.h>
 #include <Messenger.h>
-
-#include "Recorder.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -29,7 +26,8 @@ public:
 			fDeleted->Set();
 	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		if (fOnMessage)
 			fOnMessage(this, message);
@@ -39,11 +37,15 @@ public:
 			BLooper::MessageReceived(message);
 	}
 
-	void MessageQueueEmptied() override { fEmptied++; }
+	void
+	MessageQueueEmptied() override
+	{
+		fEmptied++;
+	}
 
 	std::function<void(TestLooper*, BMessage*)> fOnMessage;
 	Recorder fRecorder;
-	std::atomic<int> fEmptied{0};
+	std::atomic<int> fEmptied { 0 };
 
 private:
 	Signal* fDeleted;
@@ -51,7 +53,11 @@ private:
 
 // Starts a looper and quits it (from outside) when the test ends.
 struct RunningLooper {
-	explicit RunningLooper(TestLooper* looper) : fLooper(looper) { fLooper->Run(); }
+	explicit RunningLooper(TestLooper* looper) :
+		fLooper(looper)
+	{
+		fLooper->Run();
+	}
 
 	~RunningLooper()
 	{
@@ -59,7 +65,12 @@ struct RunningLooper {
 			fLooper->Quit();
 	}
 
-	TestLooper* operator->() { return fLooper; }
+	TestLooper*
+	operator->()
+	{
+		return fLooper;
+	}
+
 	TestLooper* fLooper;
 };
 
@@ -115,8 +126,8 @@ TEST(Looper, HandlesMessagesInArrivalOrderFromManyThreads)
 TEST(Looper, PostCopiesTheMessageAndTheLoopHoldsTheLock)
 {
 	RunningLooper looper(new TestLooper);
-	std::atomic<bool> lockedDuringDispatch{false};
-	std::atomic<bool> current{false};
+	std::atomic<bool> lockedDuringDispatch { false };
+	std::atomic<bool> current { false };
 	looper->fOnMessage = [&](TestLooper* self, BMessage* message) {
 		lockedDuringDispatch = self->IsLocked() && self->LockingThread() == self->Thread();
 		current = self->CurrentMessage() == message && message->WasDelivered();
@@ -193,7 +204,7 @@ TEST(Looper, LockingFromAnotherThreadWaitsForTheCurrentMessage)
 	});
 	ASSERT_TRUE(looper->Lock());
 	EXPECT_TRUE(looper->IsLocked());
-	EXPECT_EQ(looper->fRecorder.Whats(), std::vector<uint32>{'busy'});
+	EXPECT_EQ(looper->fRecorder.Whats(), std::vector<uint32> { 'busy' });
 	ASSERT_TRUE(looper->Lock());
 	EXPECT_EQ(looper->CountLocks(), 2);
 	looper->Unlock();
@@ -227,9 +238,9 @@ TEST(Looper, HandlersPreferredHandlerAndTargets)
 	ASSERT_TRUE(looper->fRecorder.WaitFor(1));
 	ASSERT_TRUE(preferred.WaitFor(1));
 	ASSERT_TRUE(handler.WaitFor(1));
-	EXPECT_EQ(looper->fRecorder.Whats(), std::vector<uint32>{'self'});
-	EXPECT_EQ(preferred.Whats(), std::vector<uint32>{'pref'});
-	EXPECT_EQ(handler.Whats(), std::vector<uint32>{'hndl'});
+	EXPECT_EQ(looper->fRecorder.Whats(), std::vector<uint32> { 'self' });
+	EXPECT_EQ(preferred.Whats(), std::vector<uint32> { 'pref' });
+	EXPECT_EQ(handler.Whats(), std::vector<uint32> { 'hndl' });
 
 	// A message for a handler removed after posting is dropped, not misdelivered.
 	ASSERT_TRUE(looper->Lock());
@@ -257,9 +268,14 @@ skip_hook(BMessage*, BHandler**, BMessageFilter*)
 
 class RetargetFilter : public BMessageFilter {
 public:
-	RetargetFilter(uint32 what, BHandler* to) : BMessageFilter(what), fTo(to) {}
+	RetargetFilter(uint32 what, BHandler* to) :
+		BMessageFilter(what),
+		fTo(to)
+	{
+	}
 
-	filter_result Filter(BMessage* message, BHandler** target) override
+	filter_result
+	Filter(BMessage* message, BHandler** target) override
 	{
 		message->AddBool("retargeted", true);
 		*target = fTo;
@@ -279,7 +295,8 @@ public:
 	{
 	}
 
-	filter_result Filter(BMessage*, BHandler**) override
+	filter_result
+	Filter(BMessage*, BHandler**) override
 	{
 		fLog->push_back(fTag);
 		return B_DISPATCH_MESSAGE;
@@ -314,13 +331,13 @@ TEST(Looper, FiltersSkipPassAndRetarget)
 	looper->PostMessage('pass', &handler);
 	ASSERT_TRUE(handler.WaitFor(1));
 	ASSERT_TRUE(other.WaitFor(1));
-	EXPECT_EQ(handler.Whats(), std::vector<uint32>{'pass'});
-	EXPECT_EQ(other.Whats(), std::vector<uint32>{'move'});
+	EXPECT_EQ(handler.Whats(), std::vector<uint32> { 'pass' });
+	EXPECT_EQ(other.Whats(), std::vector<uint32> { 'move' });
 	EXPECT_TRUE(other.Seen()[0].FindBool("retargeted"));
 	ASSERT_TRUE(looper->Lock());
 	// Common filter first, then the handler's, for each of the three.
-	std::vector<std::string> expected = {"common", "handler", "common", "handler", "common",
-		"handler"};
+	std::vector<std::string> expected = { "common", "handler", "common", "handler", "common",
+		"handler" };
 	EXPECT_EQ(order, expected);
 	BMessageFilter* common = static_cast<BMessageFilter*>(looper->CommonFilterList()->ItemAt(0));
 	EXPECT_TRUE(looper->RemoveCommonFilter(common));
@@ -351,10 +368,20 @@ TEST(Looper, QuitRequestedDecidesAndQuitFromOutsideWaits)
 {
 	class Refuser : public TestLooper {
 	public:
-		Refuser(Signal* deleted) : TestLooper("refuser", deleted) {}
-		bool QuitRequested() override { return fAllow.load(); }
-		std::atomic<bool> fAllow{false};
+		Refuser(Signal* deleted) :
+			TestLooper("refuser", deleted)
+		{
+		}
+
+		bool
+		QuitRequested() override
+		{
+			return fAllow.load();
+		}
+
+		std::atomic<bool> fAllow { false };
 	};
+
 	Signal deleted;
 	Refuser* looper = new Refuser(&deleted);
 	looper->Run();
@@ -386,13 +413,21 @@ TEST(Looper, QuitRequestedDecidesAndQuitFromOutsideWaits)
 	EXPECT_FALSE(outsideMessenger.LockTarget());
 
 	// Quit from outside while the loop sleeps on an empty queue: deleted once, by the quitter.
-	std::atomic<int> deletions{0};
+	std::atomic<int> deletions { 0 };
+
 	class Counted : public TestLooper {
 	public:
-		explicit Counted(std::atomic<int>* count) : TestLooper("counted"), fCount(count) {}
+		explicit Counted(std::atomic<int>* count) :
+			TestLooper("counted"),
+			fCount(count)
+		{
+		}
+
 		~Counted() override { fCount->fetch_add(1); }
+
 		std::atomic<int>* fCount;
 	};
+
 	for (int round = 0; round < 20; round++) {
 		Counted* idleLooper = new Counted(&deletions);
 		idleLooper->Run();
@@ -442,7 +477,7 @@ TEST(Looper, ScriptingDefaultsAnswerOrRefuse)
 	indexed.AddSpecifier("Handler", 1);
 	ASSERT_EQ(messenger.SendMessage(&indexed), B_OK);
 	ASSERT_TRUE(handler.WaitFor(1));
-	EXPECT_EQ(handler.Whats(), std::vector<uint32>{'idxd'});
+	EXPECT_EQ(handler.Whats(), std::vector<uint32> { 'idxd' });
 	ASSERT_TRUE(looper->Lock());
 	looper->RemoveHandler(&handler);
 	looper->Unlock();

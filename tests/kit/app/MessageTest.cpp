@@ -1,8 +1,6 @@
 #include <Message.h>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -43,7 +41,7 @@ every_type()
 	message.AddPoint("point", BPoint(-5, 6));
 	message.AddMessage("message", &nested);
 	message.AddMessenger("messenger", BMessenger());
-	const char raw[] = {1, 0, 2, 0, 3};
+	const char raw[] = { 1, 0, 2, 0, 3 };
 	message.AddData("raw", 'RAWX', raw, sizeof(raw), false);
 	message.AddData("raw", 'RAWX', raw, 2, false);
 	return message;
@@ -82,7 +80,7 @@ expect_every_type(const BMessage& message, const void* pointer)
 	EXPECT_EQ(f, 1.5f);
 	EXPECT_EQ(message.FindDouble("double", &d), B_OK);
 	EXPECT_EQ(d, -2.25);
-	const char* strings[] = {"first", "", "third"};
+	const char* strings[] = { "first", "", "third" };
 	for (int32 i = 0; i < 3; i++) {
 		EXPECT_EQ(message.FindString("string", i, &s), B_OK);
 		EXPECT_STREQ(s, strings[i]);
@@ -282,6 +280,7 @@ TEST(Message, UnflattenRefusesTruncatedInputWithoutTouchingTheMessage)
 TEST(Message, UnflattenRefusesCorruptInput)
 {
 	std::vector<char> good = flatten(every_type());
+
 	// Byte offsets in the flat form: magic 0, total size 4, what 8, current specifier 12,
 	// field count 16, then the first field's type (little-endian) at 20.
 	struct Case {
@@ -289,15 +288,16 @@ TEST(Message, UnflattenRefusesCorruptInput)
 		size_t offset;
 		std::vector<uint8> bytes;
 	} cases[] = {
-		{"bad magic", 0, {'X'}},
-		{"total size larger than the buffer", 5, {0x7f}},
-		{"total size smaller than the header", 4, {4, 0, 0, 0}},
-		{"field count far too large", 17, {0x40}},
-		{"current specifier below -1", 12, {0xfe, 0xff, 0xff, 0xff}},
-		{"current specifier without specifiers", 12, {0, 0, 0, 0}},
-		{"an int8 field relabelled int32 keeps 1-byte values", 20, {'G', 'N', 'O', 'L'}},
-		{"an empty field name", 25, {0, 0}},
+		{ "bad magic", 0, { 'X' } },
+		{ "total size larger than the buffer", 5, { 0x7f } },
+		{ "total size smaller than the header", 4, { 4, 0, 0, 0 } },
+		{ "field count far too large", 17, { 0x40 } },
+		{ "current specifier below -1", 12, { 0xfe, 0xff, 0xff, 0xff } },
+		{ "current specifier without specifiers", 12, { 0, 0, 0, 0 } },
+		{ "an int8 field relabelled int32 keeps 1-byte values", 20, { 'G', 'N', 'O', 'L' } },
+		{ "an empty field name", 25, { 0, 0 } },
 	};
+
 	for (const Case& c : cases) {
 		std::vector<char> bad(good);
 		for (size_t i = 0; i < c.bytes.size(); i++)
@@ -375,16 +375,17 @@ TEST(Message, SpecifiersStackAndPop)
 		int32 what;
 		const char* property;
 	} expected[] = {
-		{B_ID_SPECIFIER, "Replicant"},
-		{B_NAME_SPECIFIER, "View"},
-		{B_INDEX_SPECIFIER, "Replicant"},
-		{B_DIRECT_SPECIFIER, "Name"},
+		{ B_ID_SPECIFIER, "Replicant" },
+		{ B_NAME_SPECIFIER, "View" },
+		{ B_INDEX_SPECIFIER, "Replicant" },
+		{ B_DIRECT_SPECIFIER, "Name" },
 	};
+
 	// The same answers after a flatten round trip.
 	std::vector<char> flat = flatten(message);
 	BMessage copy;
 	ASSERT_EQ(copy.Unflatten(flat.data(), static_cast<ssize_t>(flat.size())), B_OK);
-	for (BMessage* m : {&message, &copy}) {
+	for (BMessage* m : { &message, &copy }) {
 		for (int32 i = 0; i < 4; i++) {
 			BMessage specifier;
 			int32 what;

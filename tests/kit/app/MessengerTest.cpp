@@ -1,24 +1,25 @@
-#include <Messenger.h>
+#include "Recorder.h"
 
 #include <Application.h>
 #include <Invoker.h>
 #include <Looper.h>
 #include <Message.h>
-
-#include "Recorder.h"
-
-#include <gtest/gtest.h>
-
+#include <Messenger.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
 // A looper that answers as its test tells it to.
 class Answerer : public BLooper {
 public:
-	Answerer() : BLooper("answerer") {}
+	Answerer() :
+		BLooper("answerer")
+	{
+	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		if (fAnswer)
 			fAnswer(this, message);
@@ -30,7 +31,11 @@ public:
 };
 
 struct Running {
-	explicit Running(BLooper* looper) : fLooper(looper) { fLooper->Run(); }
+	explicit Running(BLooper* looper) :
+		fLooper(looper)
+	{
+		fLooper->Run();
+	}
 
 	~Running()
 	{
@@ -74,7 +79,7 @@ TEST(Messenger, ReplyTimeOutAndNoReplyWhenDroppedUnanswered)
 {
 	Answerer* looper = new Answerer;
 	Signal release;
-	std::atomic<BMessage*> kept{NULL};
+	std::atomic<BMessage*> kept { NULL };
 	looper->fAnswer = [&](Answerer* self, BMessage* message) {
 		if (message->what == 'slow')
 			release.Wait();
@@ -124,15 +129,15 @@ TEST(Messenger, AnswerComesBackThroughAPassedOnMessage)
 	Running runningFront(front);
 	BMessage reply;
 	BMessage forwarded('fwd ');
-	ASSERT_EQ(BMessenger(NULL, front).SendMessage(&forwarded, &reply, B_INFINITE_TIMEOUT, 5000000),
-		B_OK);
+	ASSERT_EQ(
+		BMessenger(NULL, front).SendMessage(&forwarded, &reply, B_INFINITE_TIMEOUT, 5000000), B_OK);
 	EXPECT_EQ(reply.what, static_cast<uint32>('back'));
 }
 
 TEST(Messenger, SynchronousSendToOwnLoopDoesNotDeadlock)
 {
 	Answerer* looper = new Answerer;
-	std::atomic<status_t> fromInside{B_OK};
+	std::atomic<status_t> fromInside { B_OK };
 	looper->fAnswer = [&](Answerer* self, BMessage* message) {
 		if (message->what != 'self')
 			return;

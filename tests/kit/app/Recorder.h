@@ -6,7 +6,6 @@
 #include <Handler.h>
 #include <Message.h>
 #include <OS.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,11 +13,19 @@
 
 class Recorder : public BHandler {
 public:
-	Recorder(const char* name = "recorder") : BHandler(name) {}
+	Recorder(const char* name = "recorder") :
+		BHandler(name)
+	{
+	}
 
-	void MessageReceived(BMessage* message) override { Record(message); }
+	void
+	MessageReceived(BMessage* message) override
+	{
+		Record(message);
+	}
 
-	void Record(BMessage* message)
+	void
+	Record(BMessage* message)
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fSeen.push_back(*message);
@@ -26,20 +33,23 @@ public:
 	}
 
 	// True once count messages arrived within timeout microseconds.
-	bool WaitFor(size_t count, bigtime_t timeout = 5000000)
+	bool
+	WaitFor(size_t count, bigtime_t timeout = 5000000)
 	{
 		std::unique_lock<std::mutex> lock(fLock);
-		return fArrived.wait_for(lock, std::chrono::microseconds(timeout),
-			[&] { return fSeen.size() >= count; });
+		return fArrived.wait_for(
+			lock, std::chrono::microseconds(timeout), [&] { return fSeen.size() >= count; });
 	}
 
-	std::vector<BMessage> Seen()
+	std::vector<BMessage>
+	Seen()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		return fSeen;
 	}
 
-	std::vector<uint32> Whats()
+	std::vector<uint32>
+	Whats()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		std::vector<uint32> whats;
@@ -57,14 +67,16 @@ private:
 // Flags an event across threads.
 class Signal {
 public:
-	void Set()
+	void
+	Set()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fSet = true;
 		fChanged.notify_all();
 	}
 
-	bool Wait(bigtime_t timeout = 5000000)
+	bool
+	Wait(bigtime_t timeout = 5000000)
 	{
 		std::unique_lock<std::mutex> lock(fLock);
 		return fChanged.wait_for(lock, std::chrono::microseconds(timeout), [&] { return fSet; });

@@ -1,15 +1,12 @@
-#include <Roster.h>
+#include "Recorder.h"
 
 #include <Application.h>
 #include <Looper.h>
+#include <Roster.h>
 #include <RosterPrivate.h>
-
-#include "Recorder.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +16,8 @@ namespace {
 // A stand-in opener: a real program that writes each argument it got on a line of its own.
 class RecordingOpener : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		char directory[] = "/tmp/vesk-roster-XXXXXX";
 		ASSERT_NE(mkdtemp(directory), nullptr);
@@ -34,7 +32,8 @@ protected:
 		BPrivate::set_url_opener(fScript.c_str());
 	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		BPrivate::set_url_opener(NULL);
 		unlink(fLog.c_str());
@@ -43,7 +42,8 @@ protected:
 	}
 
 	// The opener's arguments once it has finished.
-	std::string WaitForArgs()
+	std::string
+	WaitForArgs()
 	{
 		bigtime_t deadline = system_time() + 5000000;
 		while (access(fLog.c_str(), F_OK) != 0 && system_time() < deadline)
@@ -77,11 +77,10 @@ TEST_F(RecordingOpener, WebAddressWithoutSchemeGetsHttp)
 
 TEST(Roster, RefusesAddressesThatAreNotWebOrMail)
 {
-	const char* refused[] = {"", "-x", "--help", "file:///etc/passwd", "javascript:alert(1)",
-		"http://example.com/\nsecond line", "/usr/bin/xterm"};
+	const char* refused[] = { "", "-x", "--help", "file:///etc/passwd", "javascript:alert(1)",
+		"http://example.com/\nsecond line", "/usr/bin/xterm" };
 	for (const char* url : refused) {
-		EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-bookmark", 1, &url), B_BAD_VALUE)
-			<< url;
+		EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-bookmark", 1, &url), B_BAD_VALUE) << url;
 	}
 	EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-bookmark", 0, NULL), B_BAD_VALUE);
 }
@@ -98,7 +97,7 @@ TEST(Roster, RegisteredSignaturesAreRunningAndGetArguments)
 	EXPECT_TRUE(be_roster->IsRunning("application/x-vnd.Be-TSKB"));
 	EXPECT_TRUE(BMessenger("application/x-vnd.Be-TSKB").IsValid());
 
-	const char* args[] = {"one", "two"};
+	const char* args[] = { "one", "two" };
 	EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TSKB", 2, args), B_ALREADY_RUNNING);
 	BMessage ping('ping');
 	EXPECT_EQ(be_roster->Broadcast(&ping), B_OK);
@@ -111,8 +110,8 @@ TEST(Roster, RegisteredSignaturesAreRunningAndGetArguments)
 
 	BPrivate::unregister_signature(tray);
 	EXPECT_FALSE(be_roster->IsRunning("application/x-vnd.Be-TSKB"));
-	EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TSKB", 0, NULL),
-		B_LAUNCH_FAILED_APP_NOT_FOUND);
+	EXPECT_EQ(
+		be_roster->Launch("application/x-vnd.Be-TSKB", 0, NULL), B_LAUNCH_FAILED_APP_NOT_FOUND);
 	ASSERT_TRUE(tray->Lock());
 	tray->RemoveHandler(&recorder);
 	tray->Quit();

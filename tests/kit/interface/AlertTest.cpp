@@ -1,9 +1,9 @@
+#include "ControlFixture.h"
+
 #include <Alert.h>
 #include <Button.h>
 #include <Invoker.h>
 #include <TextView.h>
-
-#include "ControlFixture.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ public:
 	{
 	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		if (message->what != kAsk) {
 			BWindow::MessageReceived(message);
@@ -41,7 +42,6 @@ private:
 	BLooper* fReportTo;
 };
 
-
 BPoint
 button_point(BAlert* alert, int32 index)
 {
@@ -53,7 +53,6 @@ button_point(BAlert* alert, int32 index)
 } // namespace
 
 typedef ControlFixture AlertTest;
-
 
 TEST_F(AlertTest, GoReturnsTheIndexOfTheButtonClicked)
 {
@@ -69,13 +68,12 @@ TEST_F(AlertTest, GoReturnsTheIndexOfTheButtonClicked)
 	}
 }
 
-
 TEST_F(AlertTest, ShortcutsAndEnterAnswerFromTheKeyboard)
 {
 	BAlert* alert = new BAlert("", "Escape cancels.", "Cancel", "OK");
 	alert->SetShortcut(0, B_ESCAPE);
 	EXPECT_EQ(alert->Shortcut(0), B_ESCAPE);
-	char escape[] = {B_ESCAPE, 0};
+	char escape[] = { B_ESCAPE, 0 };
 	Type(alert, escape);
 	EXPECT_EQ(alert->Go(), 0);
 
@@ -85,7 +83,6 @@ TEST_F(AlertTest, ShortcutsAndEnterAnswerFromTheKeyboard)
 	EXPECT_EQ(alert->Go(), 1);
 }
 
-
 TEST_F(AlertTest, ButtonWidthsFollowTheChosenRule)
 {
 	struct Case {
@@ -93,13 +90,14 @@ TEST_F(AlertTest, ButtonWidthsFollowTheChosenRule)
 		bool sameWidths;
 		bool atLeastUsual;
 	} cases[] = {
-		{B_WIDTH_AS_USUAL, false, true},
-		{B_WIDTH_FROM_WIDEST, true, true},
-		{B_WIDTH_FROM_LABEL, false, false},
+		{ B_WIDTH_AS_USUAL, false, true },
+		{ B_WIDTH_FROM_WIDEST, true, true },
+		{ B_WIDTH_FROM_LABEL, false, false },
 	};
+
 	for (const Case& test : cases) {
-		BAlert* alert = new BAlert("", "Widths.", "A", "A much longer label", "B",
-			test.width, B_EMPTY_ALERT);
+		BAlert* alert =
+			new BAlert("", "Widths.", "A", "A much longer label", "B", test.width, B_EMPTY_ALERT);
 		float first = alert->ButtonAt(0)->Frame().Width();
 		float second = alert->ButtonAt(1)->Frame().Width();
 		EXPECT_EQ(first == second, test.sameWidths) << test.width;
@@ -111,7 +109,6 @@ TEST_F(AlertTest, ButtonWidthsFollowTheChosenRule)
 		alert->Quit();
 	}
 }
-
 
 TEST_F(AlertTest, AnAlertAskedFromAWindowThreadLeavesOtherWindowsLive)
 {
@@ -139,7 +136,6 @@ TEST_F(AlertTest, AnAlertAskedFromAWindowThreadLeavesOtherWindowsLive)
 	if (asking->Lock())
 		asking->Quit();
 }
-
 
 TEST_F(AlertTest, AnAsynchronousAlertSendsTheIndexToTheInvoker)
 {

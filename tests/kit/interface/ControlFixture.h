@@ -4,23 +4,22 @@
 // A shown window and a recorder standing in for the application, with input posted to the window
 // the way the display posts it: the controls see exactly what a user's clicks and keys give them.
 
+#include "MessageRecorder.h"
+
 #include <AppDefs.h>
 #include <Display.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <View.h>
 #include <Window.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
-
-#include "MessageRecorder.h"
+#include <gtest/gtest.h>
 
 class ControlFixture : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		BPrivate::display_start();
 		fRecorder = new MessageRecorder();
@@ -32,34 +31,39 @@ protected:
 		fWindow->AddChild(fPanel);
 	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		if (fWindow->Lock())
 			fWindow->Quit();
 		fRecorder->Stop();
 	}
 
-	void Show()
+	void
+	Show()
 	{
 		fWindow->Show();
 		Sync(fWindow);
 	}
 
 	// Returns once the window has handled everything posted to it before.
-	static void Sync(BLooper* looper)
+	static void
+	Sync(BLooper* looper)
 	{
 		BMessage reply;
 		ASSERT_EQ(BMessenger(looper).SendMessage('sync', &reply), B_OK);
 	}
 
 	// The recorder keeps what it gets and answers nothing: a marker message shows it is done.
-	void SyncRecorder()
+	void
+	SyncRecorder()
 	{
 		fRecorder->PostMessage('rsyn');
 		ASSERT_TRUE(fRecorder->WaitFor('rsyn'));
 	}
 
-	static BPoint InWindow(BView* view, BPoint where)
+	static BPoint
+	InWindow(BView* view, BPoint where)
 	{
 		BWindow* window = view->Window();
 		window->Lock();
@@ -68,15 +72,18 @@ protected:
 		return point;
 	}
 
-	static BPoint CentreOf(BView* view)
+	static BPoint
+	CentreOf(BView* view)
 	{
 		view->Window()->Lock();
 		BRect bounds = view->Bounds();
 		view->Window()->Unlock();
-		return BPoint(floorf((bounds.left + bounds.right) / 2), floorf((bounds.top + bounds.bottom) / 2));
+		return BPoint(
+			floorf((bounds.left + bounds.right) / 2), floorf((bounds.top + bounds.bottom) / 2));
 	}
 
-	static void PostMouse(BWindow* window, uint32 what, BPoint where, int32 clicks = 1)
+	static void
+	PostMouse(BWindow* window, uint32 what, BPoint where, int32 clicks = 1)
 	{
 		BMessage message(what);
 		message.AddPoint("where", where);
@@ -88,16 +95,22 @@ protected:
 	}
 
 	// A click in view coordinates: down and up at the same place.
-	static void Click(BView* view, BPoint where)
+	static void
+	Click(BView* view, BPoint where)
 	{
 		BPoint point = InWindow(view, where);
 		PostMouse(view->Window(), B_MOUSE_DOWN, point);
 		PostMouse(view->Window(), B_MOUSE_UP, point);
 	}
 
-	static void Click(BView* view) { Click(view, CentreOf(view)); }
+	static void
+	Click(BView* view)
+	{
+		Click(view, CentreOf(view));
+	}
 
-	static void Type(BWindow* window, const char* bytes, int32 modifiers = 0)
+	static void
+	Type(BWindow* window, const char* bytes, int32 modifiers = 0)
 	{
 		BMessage message(B_KEY_DOWN);
 		message.AddString("bytes", bytes);

@@ -1,3 +1,5 @@
+#include "ControlFixture.h"
+
 #include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>
@@ -5,8 +7,6 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
-
-#include "ControlFixture.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ const uint32 kToggled = 'togl';
 } // namespace
 
 typedef ControlFixture ControlTest;
-
 
 TEST_F(ControlTest, AClickReleasedOnTheButtonSendsItsMessageToTheTarget)
 {
@@ -54,11 +53,10 @@ TEST_F(ControlTest, AClickReleasedOnTheButtonSendsItsMessageToTheTarget)
 	fWindow->Unlock();
 }
 
-
 TEST_F(ControlTest, EnterPressesTheDefaultButtonEvenFromATextView)
 {
-	BTextView* text = new BTextView(BRect(10, 50, 200, 100), "text", BRect(0, 0, 190, 50),
-		B_FOLLOW_ALL);
+	BTextView* text =
+		new BTextView(BRect(10, 50, 200, 100), "text", BRect(0, 0, 190, 50), B_FOLLOW_ALL);
 	BButton* other = new BButton(BRect(10, 10, 90, 34), "other", "Other", new BMessage(kOther));
 	BButton* send = new BButton(BRect(100, 10, 180, 34), "send", "Send", new BMessage(kPressed));
 	fPanel->AddChild(text);
@@ -92,11 +90,10 @@ TEST_F(ControlTest, EnterPressesTheDefaultButtonEvenFromATextView)
 	EXPECT_EQ(fRecorder->Count(kOther), 0u);
 }
 
-
 TEST_F(ControlTest, CheckBoxTogglesAndRadioButtonsKeepOneChoicePerParent)
 {
-	BCheckBox* check = new BCheckBox(BRect(10, 10, 150, 30), "check", "Check me",
-		new BMessage(kToggled));
+	BCheckBox* check =
+		new BCheckBox(BRect(10, 10, 150, 30), "check", "Check me", new BMessage(kToggled));
 	fPanel->AddChild(check);
 	check->SetTarget(fRecorder);
 
@@ -105,15 +102,15 @@ TEST_F(ControlTest, CheckBoxTogglesAndRadioButtonsKeepOneChoicePerParent)
 	fPanel->AddChild(group);
 	BRadioButton* radios[3];
 	for (int32 i = 0; i < 3; i++) {
-		radios[i] = new BRadioButton(BRect(5, 20 + i * 25, 180, 40 + i * 25), "radio", "Choice",
-			new BMessage(kPressed));
+		radios[i] = new BRadioButton(
+			BRect(5, 20 + i * 25, 180, 40 + i * 25), "radio", "Choice", new BMessage(kPressed));
 		group->AddChild(radios[i]);
 		radios[i]->SetTarget(fRecorder);
 	}
 	radios[0]->SetValue(B_CONTROL_ON);
 	// A radio button elsewhere belongs to another group.
-	BRadioButton* outside = new BRadioButton(BRect(210, 10, 300, 30), "outside", "Alone",
-		new BMessage(kOther));
+	BRadioButton* outside =
+		new BRadioButton(BRect(210, 10, 300, 30), "outside", "Alone", new BMessage(kOther));
 	fPanel->AddChild(outside);
 	outside->SetValue(B_CONTROL_ON);
 	Show();
@@ -139,7 +136,6 @@ TEST_F(ControlTest, CheckBoxTogglesAndRadioButtonsKeepOneChoicePerParent)
 	EXPECT_EQ(check->Value(), B_CONTROL_OFF);
 	fWindow->Unlock();
 }
-
 
 TEST_F(ControlTest, ControlsDrawTheirStateInTheClassicLook)
 {

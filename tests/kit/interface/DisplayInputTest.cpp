@@ -1,18 +1,16 @@
 // The desktop's side: input made up as the display receives it from the desktop becomes the
 // kit's messages, and the close control becomes a quit request.
 
+#include "WindowSync.h"
+
 #include <AppDefs.h>
 #include <Display.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
-
-#include "WindowSync.h"
 
 namespace {
 
@@ -26,26 +24,44 @@ struct Seen {
 	int32 rawChar;
 };
 
-
 class RecordingView : public BView {
 public:
-	RecordingView(BRect frame) : BView(frame, "recording", B_FOLLOW_ALL, B_NAVIGABLE) {}
+	RecordingView(BRect frame) :
+		BView(frame, "recording", B_FOLLOW_ALL, B_NAVIGABLE)
+	{
+	}
 
-	void MouseDown(BPoint) override { Record(); }
-	void MouseUp(BPoint) override { Record(); }
-	void KeyDown(const char*, int32) override { Record(); }
+	void
+	MouseDown(BPoint) override
+	{
+		Record();
+	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MouseUp(BPoint) override
+	{
+		Record();
+	}
+
+	void
+	KeyDown(const char*, int32) override
+	{
+		Record();
+	}
+
+	void
+	MessageReceived(BMessage* message) override
 	{
 		if (message->what == B_COPY)
 			fCopies++;
 		BView::MessageReceived(message);
 	}
 
-	void Record()
+	void
+	Record()
 	{
 		BMessage* message = Window()->CurrentMessage();
-		Seen seen = {message->what, BPoint(-1, -1), -1, -1, 0, "", 0};
+		Seen seen = { message->what, BPoint(-1, -1), -1, -1, 0, "", 0 };
 		message->FindPoint("where", &seen.where);
 		message->FindInt32("buttons", &seen.buttons);
 		message->FindInt32("modifiers", &seen.modifiers);
@@ -61,7 +77,6 @@ public:
 	int32 fCopies = 0;
 };
 
-
 class StubbornWindow : public BWindow {
 public:
 	StubbornWindow() :
@@ -69,7 +84,8 @@ public:
 	{
 	}
 
-	bool QuitRequested() override
+	bool
+	QuitRequested() override
 	{
 		fAsked++;
 		return false;
@@ -77,7 +93,6 @@ public:
 
 	int32 fAsked = 0;
 };
-
 
 TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 {
@@ -90,15 +105,18 @@ TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 	BPrivate::DisplayWindow* display = window->_DisplayWindow();
 
 	using Listener = BPrivate::DisplayListener;
-	ASSERT_TRUE(display->FeedMouse(Listener::kMouseDown, BPoint(30, 15),
-		B_SECONDARY_MOUSE_BUTTON, B_SHIFT_KEY));
-	ASSERT_TRUE(display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_SECONDARY_MOUSE_BUTTON, 0));
-	ASSERT_TRUE(display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(display->FeedMouse(
+		Listener::kMouseDown, BPoint(30, 15), B_SECONDARY_MOUSE_BUTTON, B_SHIFT_KEY));
+	ASSERT_TRUE(
+		display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_SECONDARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(
+		display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
 	ASSERT_TRUE(display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
-	ASSERT_TRUE(display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(
+		display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
 	ASSERT_TRUE(display->FeedKey("A", B_SHIFT_KEY));
 	ASSERT_TRUE(display->FeedKey("\xc3\xa9", 0));
-	const char backspace[] = {B_BACKSPACE, 0};
+	const char backspace[] = { B_BACKSPACE, 0 };
 	ASSERT_TRUE(display->FeedKey(backspace, 0));
 	ASSERT_TRUE(display->FeedKey("c", B_COMMAND_KEY));
 	ASSERT_TRUE(display->FeedInputMethod("\xe6\x97\xa5\xf0\x9f\x98\x80"));
@@ -129,18 +147,24 @@ TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 	window->Quit();
 }
 
-
 TEST(DisplayInput, AResizeOnTheDesktopResizesTheWindowOnce)
 {
 	class Sized : public BWindow {
 	public:
-		Sized() : BWindow(BRect(40, 40, 139, 89), "sized", B_TITLED_WINDOW, 0) {}
-		void FrameResized(float width, float height) override
+		Sized() :
+			BWindow(BRect(40, 40, 139, 89), "sized", B_TITLED_WINDOW, 0)
+		{
+		}
+
+		void
+		FrameResized(float width, float height) override
 		{
 			fResized.push_back(BPoint(width, height));
 		}
+
 		std::vector<BPoint> fResized;
 	};
+
 	Sized* window = new Sized;
 	BView* stretch = new BView(BRect(10, 10, 89, 39), "stretch", B_FOLLOW_ALL, 0);
 	window->AddChild(stretch);
@@ -152,8 +176,8 @@ TEST(DisplayInput, AResizeOnTheDesktopResizesTheWindowOnce)
 	window->ResizeTo(119, 59);
 	window->Unlock();
 	sync_with(window);
-	ASSERT_TRUE(window->_DisplayWindow()->FeedMouse(BPrivate::DisplayListener::kMouseMoved,
-		BPoint(1, 1), 0, 0));
+	ASSERT_TRUE(window->_DisplayWindow()->FeedMouse(
+		BPrivate::DisplayListener::kMouseMoved, BPoint(1, 1), 0, 0));
 	sync_with(window);
 
 	ASSERT_TRUE(window->_DisplayWindow()->FeedResize(160, 90));
@@ -161,7 +185,7 @@ TEST(DisplayInput, AResizeOnTheDesktopResizesTheWindowOnce)
 	ASSERT_TRUE(window->Lock());
 	EXPECT_EQ(window->Bounds(), BRect(0, 0, 159, 89));
 	EXPECT_EQ(stretch->Frame(), BRect(10, 10, 149, 79));
-	EXPECT_EQ(window->fResized, (std::vector<BPoint>{BPoint(119, 59), BPoint(159, 89)}));
+	EXPECT_EQ(window->fResized, (std::vector<BPoint> { BPoint(119, 59), BPoint(159, 89) }));
 	window->Quit();
 }
 

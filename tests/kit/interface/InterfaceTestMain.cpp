@@ -2,11 +2,9 @@
 // program's main thread does inside BApplication::Run.
 
 #include <Display.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
 
@@ -16,7 +14,6 @@ __lsan_default_suppressions()
 {
 	return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
 }
-
 
 int
 main(int argc, char** argv)

@@ -1,7 +1,5 @@
 #include <TextModel.h>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -16,7 +14,6 @@ unit_width(const char*, int32)
 	return 1;
 }
 
-
 std::vector<std::string>
 lines_of(const TextModel& model)
 {
@@ -30,7 +27,6 @@ lines_of(const TextModel& model)
 
 } // namespace
 
-
 TEST(TextModel, StepsOverWholeCharactersAndMalformedBytesOneByOne)
 {
 	struct Case {
@@ -38,21 +34,23 @@ TEST(TextModel, StepsOverWholeCharactersAndMalformedBytesOneByOne)
 		std::vector<int32> boundaries;
 		const char* why;
 	} cases[] = {
-		{"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {0, 1, 3, 6, 10}, "1, 2, 3 and 4 byte characters"},
-		{"\x80\x80z", {0, 1, 2, 3}, "stray continuation bytes are characters of their own"},
-		{"a\xE2\x82", {0, 1, 2, 3}, "a sequence cut short by the end"},
-		{"\xC3z\xA9", {0, 1, 2, 3}, "a lead byte not followed by its continuation"},
-		{"\xC0\xAF", {0, 1, 2}, "an overlong lead is not a lead"},
+		{ "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", { 0, 1, 3, 6, 10 },
+			"1, 2, 3 and 4 byte characters" },
+		{ "\x80\x80z", { 0, 1, 2, 3 }, "stray continuation bytes are characters of their own" },
+		{ "a\xE2\x82", { 0, 1, 2, 3 }, "a sequence cut short by the end" },
+		{ "\xC3z\xA9", { 0, 1, 2, 3 }, "a lead byte not followed by its continuation" },
+		{ "\xC0\xAF", { 0, 1, 2 }, "an overlong lead is not a lead" },
 	};
+
 	for (const Case& test : cases) {
 		TextModel model;
 		model.SetText(test.text, -1);
-		std::vector<int32> forward{0};
+		std::vector<int32> forward { 0 };
 		while (forward.back() < model.TextLength())
 			forward.push_back(model.NextBoundary(forward.back()));
 		EXPECT_EQ(forward, test.boundaries) << test.why;
 
-		std::vector<int32> backward{model.TextLength()};
+		std::vector<int32> backward { model.TextLength() };
 		while (backward.back() > 0)
 			backward.push_back(model.PreviousBoundary(backward.back()));
 		std::reverse(backward.begin(), backward.end());
@@ -66,7 +64,6 @@ TEST(TextModel, StepsOverWholeCharactersAndMalformedBytesOneByOne)
 	EXPECT_EQ(model.NextBoundary(2), 4);
 }
 
-
 TEST(TextModel, BackspaceAndDeleteRemoveWholeCharacters)
 {
 	TextModel model;
@@ -75,7 +72,9 @@ TEST(TextModel, BackspaceAndDeleteRemoveWholeCharacters)
 	EXPECT_STREQ(model.Text(), "x");
 	EXPECT_EQ(model.Caret(), 1);
 
-	model.SetText("\xE2\x82\xAC" "b", -1);
+	model.SetText("\xE2\x82\xAC"
+				  "b",
+		-1);
 	model.Select(0, 0);
 	EXPECT_EQ(model.DeleteForward(), 3);
 	EXPECT_STREQ(model.Text(), "b");
@@ -94,13 +93,16 @@ TEST(TextModel, BackspaceAndDeleteRemoveWholeCharacters)
 	EXPECT_STREQ(model.Text(), "ad");
 }
 
-
 TEST(TextModel, OffsetsInsideACharacterSnapToItsStart)
 {
 	TextModel model;
-	model.SetText("a\xC3\xA9" "b", -1);
+	model.SetText("a\xC3\xA9"
+				  "b",
+		-1);
 	EXPECT_EQ(model.Insert(2, "X", 1), 1);
-	EXPECT_STREQ(model.Text(), "aX\xC3\xA9" "b");
+	EXPECT_STREQ(model.Text(),
+		"aX\xC3\xA9"
+		"b");
 
 	model.Select(3, 3);
 	int32 start, end;
@@ -109,9 +111,11 @@ TEST(TextModel, OffsetsInsideACharacterSnapToItsStart)
 	EXPECT_EQ(end, 2);
 
 	model.Delete(1, 3);
-	EXPECT_STREQ(model.Text(), "a\xC3\xA9" "b") << "the end 3 snaps back to 2";
+	EXPECT_STREQ(model.Text(),
+		"a\xC3\xA9"
+		"b")
+		<< "the end 3 snaps back to 2";
 }
-
 
 TEST(TextModel, MaxBytesCutsOnACharacterBoundary)
 {
@@ -122,11 +126,12 @@ TEST(TextModel, MaxBytesCutsOnACharacterBoundary)
 		const char* after;
 		int32 inserted;
 	} cases[] = {
-		{"abc", 4, "\xC3\xA9", "abc", 0},
-		{"ab", 4, "\xC3\xA9\xC3\xA9", "ab\xC3\xA9", 2},
-		{"", 5, "a\xE2\x82\xAC\xE2\x82\xAC", "a\xE2\x82\xAC", 4},
-		{"full", 4, "x", "full", 0},
+		{ "abc", 4, "\xC3\xA9", "abc", 0 },
+		{ "ab", 4, "\xC3\xA9\xC3\xA9", "ab\xC3\xA9", 2 },
+		{ "", 5, "a\xE2\x82\xAC\xE2\x82\xAC", "a\xE2\x82\xAC", 4 },
+		{ "full", 4, "x", "full", 0 },
 	};
+
 	for (const Case& test : cases) {
 		TextModel model;
 		model.SetText(test.before, -1);
@@ -148,7 +153,6 @@ TEST(TextModel, MaxBytesCutsOnACharacterBoundary)
 	EXPECT_EQ(model.ReplaceSelection("wxyz", -1), 4);
 	EXPECT_STREQ(model.Text(), "wxyz");
 }
-
 
 TEST(TextModel, TypingReplacesTheSelectionAndArrowsCollapseIt)
 {
@@ -195,7 +199,6 @@ TEST(TextModel, TypingReplacesTheSelectionAndArrowsCollapseIt)
 	EXPECT_EQ(end, 14);
 }
 
-
 TEST(TextModel, BreaksLinesAtSpacesThenBetweenCharacters)
 {
 	struct Case {
@@ -204,15 +207,16 @@ TEST(TextModel, BreaksLinesAtSpacesThenBetweenCharacters)
 		bool wrap;
 		std::vector<std::string> lines;
 	} cases[] = {
-		{"hello world foo", 11, true, {"hello world ", "foo"}},
-		{"abcdefgh", 3, true, {"abc", "def", "gh"}},
-		{"\xC3\xA9\xC3\xA9\xC3\xA9", 2, true, {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
-		{"a\n\nb", 10, true, {"a", "", "b"}},
-		{"ends here\n", 100, true, {"ends here", ""}},
-		{"", 10, true, {""}},
-		{"no wrap at all", 3, false, {"no wrap at all"}},
-		{"x y", 0.5f, true, {"x ", "y"}},
+		{ "hello world foo", 11, true, { "hello world ", "foo" } },
+		{ "abcdefgh", 3, true, { "abc", "def", "gh" } },
+		{ "\xC3\xA9\xC3\xA9\xC3\xA9", 2, true, { "\xC3\xA9\xC3\xA9", "\xC3\xA9" } },
+		{ "a\n\nb", 10, true, { "a", "", "b" } },
+		{ "ends here\n", 100, true, { "ends here", "" } },
+		{ "", 10, true, { "" } },
+		{ "no wrap at all", 3, false, { "no wrap at all" } },
+		{ "x y", 0.5f, true, { "x ", "y" } },
 	};
+
 	for (const Case& test : cases) {
 		TextModel model;
 		model.SetLayout(test.width, test.wrap, unit_width);
@@ -230,7 +234,6 @@ TEST(TextModel, BreaksLinesAtSpacesThenBetweenCharacters)
 	EXPECT_EQ(model.LineOf(model.Caret()), 0);
 	EXPECT_EQ(model.XToOffset(0, 40), 11);
 }
-
 
 TEST(TextModel, VerticalMovesKeepTheColumnAcrossShortLines)
 {

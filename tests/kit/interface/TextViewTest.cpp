@@ -1,12 +1,11 @@
+#include "ControlFixture.h"
+
 #include <MessageFilter.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextControl.h>
 #include <TextView.h>
-
 #include <string>
-
-#include "ControlFixture.h"
 
 namespace {
 
@@ -17,9 +16,13 @@ const uint32 kCommitted = 'cmit';
 // it rewrites the "byte" entries only.
 class MaskingFilter : public BMessageFilter {
 public:
-	MaskingFilter() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN) {}
+	MaskingFilter() :
+		BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN)
+	{
+	}
 
-	filter_result Filter(BMessage* message, BHandler**) override
+	filter_result
+	Filter(BMessage* message, BHandler**) override
 	{
 		uint8 byte = (uint8)message->FindInt8("byte");
 		if (byte == B_DELETE)
@@ -40,13 +43,12 @@ public:
 
 typedef ControlFixture TextViewTest;
 
-
 TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeCharacters)
 {
-	BTextView* text = new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48),
-		B_FOLLOW_ALL);
-	BTextView* masked = new BTextView(BRect(10, 70, 200, 90), "masked", BRect(2, 2, 188, 18),
-		B_FOLLOW_ALL);
+	BTextView* text =
+		new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48), B_FOLLOW_ALL);
+	BTextView* masked =
+		new BTextView(BRect(10, 70, 200, 90), "masked", BRect(2, 2, 188, 18), B_FOLLOW_ALL);
 	fPanel->AddChild(text);
 	fPanel->AddChild(masked);
 	MaskingFilter* filter = new MaskingFilter();
@@ -57,7 +59,7 @@ TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeChara
 	Type(fWindow, "a");
 	Type(fWindow, "\xC3\xA9");
 	Type(fWindow, "b");
-	char backspace[] = {B_BACKSPACE, 0};
+	char backspace[] = { B_BACKSPACE, 0 };
 	Type(fWindow, backspace);
 	Sync(fWindow);
 	fWindow->Lock();
@@ -72,7 +74,7 @@ TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeChara
 	// The caret moves by characters too: Left over the two-byte character, then type before it.
 	text->SetText("x\xC3\xA9");
 	fWindow->Unlock();
-	char left[] = {B_LEFT_ARROW, 0};
+	char left[] = { B_LEFT_ARROW, 0 };
 	Type(fWindow, left);
 	Type(fWindow, "-");
 	Sync(fWindow);
@@ -83,7 +85,7 @@ TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeChara
 	fWindow->Unlock();
 	Type(fWindow, "p");
 	Type(fWindow, "\xC3\xA9");
-	char del[] = {B_DELETE, 0};
+	char del[] = { B_DELETE, 0 };
 	Type(fWindow, del);
 	Sync(fWindow);
 	fWindow->Lock();
@@ -92,11 +94,10 @@ TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeChara
 	fWindow->Unlock();
 }
 
-
 TEST_F(TextViewTest, TypingStopsAtMaxBytesAndReadOnlyTextIgnoresKeys)
 {
-	BTextView* text = new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48),
-		B_FOLLOW_ALL);
+	BTextView* text =
+		new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48), B_FOLLOW_ALL);
 	fPanel->AddChild(text);
 	text->SetMaxBytes(4);
 	text->MakeFocus(true);
@@ -110,7 +111,7 @@ TEST_F(TextViewTest, TypingStopsAtMaxBytesAndReadOnlyTextIgnoresKeys)
 	EXPECT_STREQ(text->Text(), "abcd") << "a character that does not fit is refused whole";
 	text->MakeEditable(false);
 	fWindow->Unlock();
-	char backspace[] = {B_BACKSPACE, 0};
+	char backspace[] = { B_BACKSPACE, 0 };
 	Type(fWindow, backspace);
 	Type(fWindow, "x");
 	Sync(fWindow);
@@ -119,11 +120,10 @@ TEST_F(TextViewTest, TypingStopsAtMaxBytesAndReadOnlyTextIgnoresKeys)
 	fWindow->Unlock();
 }
 
-
 TEST_F(TextViewTest, TheScrollBarScrollsTheTextAndFollowsTheCaret)
 {
-	BTextView* text = new BTextView(BRect(10, 10, 150, 80), "text", BRect(2, 2, 136, 68),
-		B_FOLLOW_ALL);
+	BTextView* text =
+		new BTextView(BRect(10, 10, 150, 80), "text", BRect(2, 2, 136, 68), B_FOLLOW_ALL);
 	BScrollView* scroll = new BScrollView("scroll", text, B_FOLLOW_ALL, 0, false, true);
 	fPanel->AddChild(scroll);
 	std::string lines;
@@ -180,11 +180,10 @@ TEST_F(TextViewTest, TheScrollBarScrollsTheTextAndFollowsTheCaret)
 	fWindow->Unlock();
 }
 
-
 TEST_F(TextViewTest, TextControlReportsEditsAndCommitsOnEnter)
 {
-	BTextControl* control = new BTextControl(BRect(10, 10, 250, 20), "field", "Name:", "start",
-		new BMessage(kCommitted));
+	BTextControl* control = new BTextControl(
+		BRect(10, 10, 250, 20), "field", "Name:", "start", new BMessage(kCommitted));
 	fPanel->AddChild(control);
 	control->SetTarget(fRecorder);
 	control->SetModificationMessage(new BMessage(kChanged));
@@ -222,11 +221,10 @@ TEST_F(TextViewTest, TextControlReportsEditsAndCommitsOnEnter)
 	fWindow->Unlock();
 }
 
-
 TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheClipboard)
 {
-	BTextView* text = new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48),
-		B_FOLLOW_ALL);
+	BTextView* text =
+		new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48), B_FOLLOW_ALL);
 	fPanel->AddChild(text);
 	text->SetText("one \xC3\xA9two");
 	text->MakeFocus(true);
@@ -239,7 +237,7 @@ TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheClipboard)
 	Type(fWindow, "c", B_COMMAND_KEY);
 	Sync(fWindow);
 	Sync(fWindow);
-	char end[] = {B_END, 0};
+	char end[] = { B_END, 0 };
 	Type(fWindow, end);
 	Type(fWindow, "v", B_COMMAND_KEY);
 	Sync(fWindow);

@@ -1,6 +1,8 @@
 // What views draw, looked at in the window's picture: colours at points with a tolerance, never
 // pixel-exact goldens.
 
+#include "WindowSync.h"
+
 #include <Bitmap.h>
 #include <Display.h>
 #include <Font.h>
@@ -9,14 +11,10 @@
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
-
-#include <gtest/gtest.h>
-
-#include "WindowSync.h"
-
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -31,7 +29,6 @@ near(rgb_color actual, rgb_color expected, int tolerance = 8)
 		&& std::abs(actual.blue - expected.blue) <= tolerance;
 }
 
-
 std::string
 text(rgb_color color)
 {
@@ -39,11 +36,10 @@ text(rgb_color color)
 		+ std::to_string(color.blue);
 }
 
-const rgb_color kRed = {255, 0, 0, 255};
-const rgb_color kBlue = {0, 0, 255, 255};
-const rgb_color kWhite = {255, 255, 255, 255};
-const rgb_color kPanel = {216, 216, 216, 255};
-
+const rgb_color kRed = { 255, 0, 0, 255 };
+const rgb_color kBlue = { 0, 0, 255, 255 };
+const rgb_color kWhite = { 255, 255, 255, 255 };
+const rgb_color kPanel = { 216, 216, 216, 255 };
 
 // Counts its Draw calls and paints a frame, a line and a square of its colour.
 class PaintView : public BView {
@@ -54,7 +50,8 @@ public:
 	{
 	}
 
-	void Draw(BRect update) override
+	void
+	Draw(BRect update) override
 	{
 		fDraws++;
 		fLastUpdate = update;
@@ -69,10 +66,10 @@ public:
 	BRect fLastUpdate;
 };
 
-
 class ViewDrawingTest : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		fWindow = new BWindow(BRect(30, 30, 129, 89), "drawing", B_TITLED_WINDOW, 0);
 		fPanel = new BView(fWindow->Bounds(), "panel", B_FOLLOW_ALL, 0);
@@ -80,14 +77,16 @@ protected:
 		fWindow->AddChild(fPanel);
 	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		if (fWindow->Lock())
 			fWindow->Quit();
 	}
 
 	// Shows the window and waits until its first picture is drawn.
-	void ShowAndDraw()
+	void
+	ShowAndDraw()
 	{
 		fWindow->Show();
 		fWindow->Lock();
@@ -95,12 +94,15 @@ protected:
 		fWindow->Unlock();
 	}
 
-	rgb_color At(float x, float y) { return fWindow->PixelAt(BPoint(x, y)); }
+	rgb_color
+	At(float x, float y)
+	{
+		return fWindow->PixelAt(BPoint(x, y));
+	}
 
 	BWindow* fWindow;
 	BView* fPanel;
 };
-
 
 TEST_F(ViewDrawingTest, ViewsFillTheirColourAndDrawWithInclusiveEdges)
 {
@@ -115,8 +117,8 @@ TEST_F(ViewDrawingTest, ViewsFillTheirColourAndDrawWithInclusiveEdges)
 	EXPECT_TRUE(near(At(21, 21), kRed)) << text(At(21, 21));
 	EXPECT_TRUE(near(At(22, 22), kWhite)) << text(At(22, 22));
 	// StrokeRect(Bounds()) puts the edge exactly on the frame's first and last pixels.
-	EXPECT_TRUE(near(At(10, 20), rgb_color{0, 0, 0, 255})) << text(At(10, 20));
-	EXPECT_TRUE(near(At(29, 29), rgb_color{0, 0, 0, 255})) << text(At(29, 29));
+	EXPECT_TRUE(near(At(10, 20), rgb_color { 0, 0, 0, 255 })) << text(At(10, 20));
+	EXPECT_TRUE(near(At(29, 29), rgb_color { 0, 0, 0, 255 })) << text(At(29, 29));
 	EXPECT_TRUE(near(At(30, 30), kPanel)) << text(At(30, 30));
 
 	// The same picture as a PNG file, read back.
@@ -131,7 +133,6 @@ TEST_F(ViewDrawingTest, ViewsFillTheirColourAndDrawWithInclusiveEdges)
 	EXPECT_EQ(height, 60);
 	EXPECT_EQ(pixels[15 * width + 15] & 0xffffff, 0xff0000u);
 }
-
 
 TEST_F(ViewDrawingTest, InvalidatingOneViewRedrawsOnlyThatView)
 {
@@ -169,7 +170,6 @@ TEST_F(ViewDrawingTest, InvalidatingOneViewRedrawsOnlyThatView)
 	EXPECT_TRUE(near(At(55, 10), kBlue)) << text(At(55, 10));
 }
 
-
 TEST_F(ViewDrawingTest, TheDesktopIsGivenWhatWasDrawnOnceTheWindowIsIdle)
 {
 	PaintView* left = new PaintView(BRect(5, 5, 34, 34), "left", kRed);
@@ -202,7 +202,6 @@ TEST_F(ViewDrawingTest, TheDesktopIsGivenWhatWasDrawnOnceTheWindowIsIdle)
 	EXPECT_EQ(display->ShownPixel(27, 27) & 0xffffff, 0x0000ffu);
 }
 
-
 TEST_F(ViewDrawingTest, TransparentIconPixelsKeepTheBackgroundWhenDrawnOver)
 {
 	class IconView : public BView {
@@ -214,12 +213,13 @@ TEST_F(ViewDrawingTest, TransparentIconPixelsKeepTheBackgroundWhenDrawnOver)
 		{
 			BScreen screen;
 			// Red, transparent / transparent, blue: scaled 10 times into 20 x 20 pixels.
-			uint8 pixels[] = {screen.IndexForColor(255, 0, 0), B_TRANSPARENT_MAGIC_CMAP8, 0, 0,
-				B_TRANSPARENT_MAGIC_CMAP8, screen.IndexForColor(0, 0, 255), 0, 0};
+			uint8 pixels[] = { screen.IndexForColor(255, 0, 0), B_TRANSPARENT_MAGIC_CMAP8, 0, 0,
+				B_TRANSPARENT_MAGIC_CMAP8, screen.IndexForColor(0, 0, 255), 0, 0 };
 			fIcon.SetBits(pixels, sizeof(pixels), 0, B_CMAP8);
 		}
 
-		void Draw(BRect) override
+		void
+		Draw(BRect) override
 		{
 			SetDrawingMode(fMode);
 			DrawBitmap(&fIcon, BRect(0, 0, 19, 19));
@@ -229,6 +229,7 @@ TEST_F(ViewDrawingTest, TransparentIconPixelsKeepTheBackgroundWhenDrawnOver)
 		drawing_mode fMode;
 		BBitmap fIcon;
 	};
+
 	BView* over = new IconView(BRect(0, 0, 19, 19), B_OP_OVER);
 	over->SetViewColor(0, 255, 0);
 	BView* copy = new IconView(BRect(40, 0, 59, 19), B_OP_COPY);
@@ -239,26 +240,32 @@ TEST_F(ViewDrawingTest, TransparentIconPixelsKeepTheBackgroundWhenDrawnOver)
 
 	EXPECT_TRUE(near(At(5, 5), kRed)) << text(At(5, 5));
 	EXPECT_TRUE(near(At(15, 15), kBlue)) << text(At(15, 15));
-	EXPECT_TRUE(near(At(15, 5), rgb_color{0, 255, 0, 255})) << "over: " << text(At(15, 5));
-	EXPECT_TRUE(near(At(14, 4), rgb_color{0, 255, 0, 255})) << "scaled: " << text(At(14, 4));
+	EXPECT_TRUE(near(At(15, 5), rgb_color { 0, 255, 0, 255 })) << "over: " << text(At(15, 5));
+	EXPECT_TRUE(near(At(14, 4), rgb_color { 0, 255, 0, 255 })) << "scaled: " << text(At(14, 4));
 	// Copy draws the transparent index as its own colour.
-	EXPECT_FALSE(near(At(55, 5), rgb_color{0, 255, 0, 255})) << "copy: " << text(At(55, 5));
+	EXPECT_FALSE(near(At(55, 5), rgb_color { 0, 255, 0, 255 })) << "copy: " << text(At(55, 5));
 }
-
 
 TEST_F(ViewDrawingTest, TextIsDrawnAboveItsBaselineAsWideAsItMeasures)
 {
 	class TextView : public BView {
 	public:
-		TextView(BRect frame) : BView(frame, "text", B_FOLLOW_NONE, B_WILL_DRAW) {}
-		void Draw(BRect) override
+		TextView(BRect frame) :
+			BView(frame, "text", B_FOLLOW_NONE, B_WILL_DRAW)
+		{
+		}
+
+		void
+		Draw(BRect) override
 		{
 			SetHighColor(0, 0, 0);
 			DrawString("MMMM", BPoint(2, 20));
 			fPenAfter = PenLocation();
 		}
+
 		BPoint fPenAfter;
 	};
+
 	TextView* view = new TextView(BRect(0, 0, 99, 29));
 	view->SetViewColor(kWhite);
 	fPanel->AddChild(view);
@@ -292,7 +299,6 @@ TEST_F(ViewDrawingTest, TextIsDrawnAboveItsBaselineAsWideAsItMeasures)
 	EXPECT_EQ(inkOutside, 0);
 }
 
-
 TEST_F(ViewDrawingTest, ScrollingMovesTheContentAndItsChildren)
 {
 	BView* list = new BView(BRect(10, 10, 59, 49), "list", B_FOLLOW_NONE, B_WILL_DRAW);
@@ -315,21 +321,27 @@ TEST_F(ViewDrawingTest, ScrollingMovesTheContentAndItsChildren)
 	EXPECT_TRUE(near(At(20, 49), kWhite)) << "the list shows below the row: " << text(At(20, 49));
 }
 
-
 TEST(Pulse, ViewsThatNeedItArePulsed)
 {
 	struct Pulsing : BView {
-		Pulsing() : BView(BRect(0, 0, 9, 9), "pulsing", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
-		void Pulse() override
+		Pulsing() :
+			BView(BRect(0, 0, 9, 9), "pulsing", B_FOLLOW_NONE, B_PULSE_NEEDED)
+		{
+		}
+
+		void
+		Pulse() override
 		{
 			std::lock_guard<std::mutex> guard(fLock);
 			fPulses++;
 			fPulsed.notify_all();
 		}
+
 		std::mutex fLock;
 		std::condition_variable fPulsed;
 		int32 fPulses = 0;
 	};
+
 	BWindow* window = new BWindow(BRect(0, 0, 49, 49), "pulse", B_TITLED_WINDOW, 0);
 	Pulsing* view = new Pulsing;
 	window->AddChild(view);
@@ -337,13 +349,12 @@ TEST(Pulse, ViewsThatNeedItArePulsed)
 	window->Show();
 	{
 		std::unique_lock<std::mutex> guard(view->fLock);
-		EXPECT_TRUE(view->fPulsed.wait_for(guard, std::chrono::seconds(10),
-			[&] { return view->fPulses >= 2; }));
+		EXPECT_TRUE(view->fPulsed.wait_for(
+			guard, std::chrono::seconds(10), [&] { return view->fPulses >= 2; }));
 	}
 	window->Lock();
 	window->Quit();
 }
-
 
 TEST(Font, MetricsFollowFaceAndSize)
 {
@@ -381,7 +392,6 @@ TEST(Font, MetricsFollowFaceAndSize)
 	EXPECT_EQ((std::string(name).size() - 3) % 2, 0u);
 }
 
-
 TEST(Bitmap, SetBitsFillsTheIconAndConvertsBetweenColourSpaces)
 {
 	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
@@ -399,8 +409,9 @@ TEST(Bitmap, SetBitsFillsTheIconAndConvertsBetweenColourSpaces)
 	icon.GetARGB(argb.data());
 	const color_map* map = system_colors();
 	EXPECT_EQ(argb[255] >> 24, 0u) << "index 255 is transparent";
-	EXPECT_EQ(argb[40], 0xff000000u | (map->color_list[40].red << 16)
-			| (map->color_list[40].green << 8) | map->color_list[40].blue);
+	EXPECT_EQ(argb[40],
+		0xff000000u | (map->color_list[40].red << 16) | (map->color_list[40].green << 8)
+			| map->color_list[40].blue);
 
 	// A CMAP8 icon put into a 32-bit bitmap, and back.
 	BBitmap deep(BRect(0, 0, 15, 15), B_RGBA32);
@@ -427,7 +438,6 @@ TEST(Bitmap, SetBitsFillsTheIconAndConvertsBetweenColourSpaces)
 	EXPECT_EQ(broken.Bits(), nullptr);
 }
 
-
 TEST(Region, KeepsItsRectsDisjoint)
 {
 	BRegion region(BRect(0, 0, 9, 9));
@@ -452,7 +462,6 @@ TEST(Region, KeepsItsRectsDisjoint)
 	EXPECT_TRUE(region.IsEmpty());
 }
 
-
 TEST(Screen, TheMainScreenHasAFrame)
 {
 	BScreen screen(B_MAIN_SCREEN_ID);
@@ -461,11 +470,10 @@ TEST(Screen, TheMainScreenHasAFrame)
 	EXPECT_TRUE(frame.IsValid());
 	EXPECT_GT(frame.Width(), 100);
 	EXPECT_EQ(tint_color(kPanel, B_NO_TINT), kPanel);
-	EXPECT_EQ(tint_color(kPanel, B_DARKEN_MAX_TINT), (rgb_color{0, 0, 0, 255}));
+	EXPECT_EQ(tint_color(kPanel, B_DARKEN_MAX_TINT), (rgb_color { 0, 0, 0, 255 }));
 	EXPECT_EQ(tint_color(kPanel, B_LIGHTEN_MAX_TINT), kWhite);
 	EXPECT_LT(tint_color(kPanel, B_DARKEN_1_TINT).red, kPanel.red);
 }
-
 
 TEST(View, ArchiveRebuildsTheViewAndItsChildren)
 {
@@ -480,7 +488,7 @@ TEST(View, ArchiveRebuildsTheViewAndItsChildren)
 	EXPECT_EQ(copy.Frame(), BRect(5, 6, 104, 56));
 	EXPECT_EQ(copy.ResizingMode(), uint32(B_FOLLOW_ALL));
 	EXPECT_EQ(copy.Flags(), uint32(B_WILL_DRAW | B_NAVIGABLE));
-	EXPECT_EQ(copy.ViewColor(), (rgb_color{1, 2, 3, 255}));
+	EXPECT_EQ(copy.ViewColor(), (rgb_color { 1, 2, 3, 255 }));
 	ASSERT_EQ(copy.CountChildren(), 1);
 	EXPECT_STREQ(copy.ChildAt(0)->Name(), "child");
 	EXPECT_EQ(copy.ChildAt(0)->ResizingMode(), uint32(B_FOLLOW_RIGHT));

@@ -6,11 +6,9 @@
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 
 inline void
@@ -20,13 +18,16 @@ sync_with(BLooper* looper)
 		std::mutex lock;
 		std::condition_variable done;
 		bool handled = false;
-		void MessageReceived(BMessage*) override
+
+		void
+		MessageReceived(BMessage*) override
 		{
 			std::lock_guard<std::mutex> guard(lock);
 			handled = true;
 			done.notify_all();
 		}
 	};
+
 	Marker* marker = new Marker;
 	looper->Lock();
 	looper->AddHandler(marker);
@@ -34,8 +35,8 @@ sync_with(BLooper* looper)
 	looper->PostMessage('sync', marker);
 	{
 		std::unique_lock<std::mutex> guard(marker->lock);
-		EXPECT_TRUE(marker->done.wait_for(guard, std::chrono::seconds(10),
-			[&] { return marker->handled; }));
+		EXPECT_TRUE(marker->done.wait_for(
+			guard, std::chrono::seconds(10), [&] { return marker->handled; }));
 	}
 	looper->Lock();
 	looper->RemoveHandler(marker);

@@ -1,20 +1,18 @@
 // Windows and views through the real input path: messages posted to a shown window, hooks and
 // pixels looked at afterwards.
 
+#include "WindowSync.h"
+
 #include <AppDefs.h>
 #include <Button.h>
 #include <Looper.h>
 #include <Message.h>
 #include <MessageFilter.h>
-#include <View.h>
 #include <Messenger.h>
+#include <View.h>
 #include <Window.h>
 #include <WindowList.h>
-
 #include <gtest/gtest.h>
-
-#include "WindowSync.h"
-
 #include <string>
 #include <vector>
 
@@ -29,14 +27,16 @@ public:
 	{
 	}
 
-	void Draw(BRect) override
+	void
+	Draw(BRect) override
 	{
 		fDraws++;
 		SetHighColor(fFill);
 		FillRect(Bounds().InsetByCopy(2, 2));
 	}
 
-	void MouseDown(BPoint where) override
+	void
+	MouseDown(BPoint where) override
 	{
 		fEvents.push_back("down");
 		fWhere = where;
@@ -46,30 +46,35 @@ public:
 		fClicks = clicks;
 	}
 
-	void MouseUp(BPoint where) override
+	void
+	MouseUp(BPoint where) override
 	{
 		fEvents.push_back("up");
 		fWhere = where;
 	}
 
-	void MouseMoved(BPoint, uint32 transit, const BMessage*) override
+	void
+	MouseMoved(BPoint, uint32 transit, const BMessage*) override
 	{
 		fTransits.push_back(transit);
 	}
 
-	void KeyDown(const char* bytes, int32 numBytes) override
+	void
+	KeyDown(const char* bytes, int32 numBytes) override
 	{
 		fTyped.append(bytes, numBytes);
 		BView::KeyDown(bytes, numBytes);
 	}
 
-	void MakeFocus(bool focus) override
+	void
+	MakeFocus(bool focus) override
 	{
 		BView::MakeFocus(focus);
 		fFocusChanges++;
 	}
 
-	void FrameResized(float width, float height) override
+	void
+	FrameResized(float width, float height) override
 	{
 		fResized = BPoint(width, height);
 	}
@@ -84,9 +89,8 @@ public:
 	BPoint fMouse;
 	uint32 fButtons = 0;
 	BPoint fResized;
-	rgb_color fFill = {200, 0, 0, 255};
+	rgb_color fFill = { 200, 0, 0, 255 };
 };
-
 
 BMessage
 mouse(uint32 what, BPoint where, int32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1)
@@ -99,7 +103,6 @@ mouse(uint32 what, BPoint where, int32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 c
 		message.AddInt32("clicks", clicks);
 	return message;
 }
-
 
 BMessage
 key(const char* bytes, int32 modifiers = 0)
@@ -114,27 +117,30 @@ key(const char* bytes, int32 modifiers = 0)
 	return message;
 }
 
-
 class WindowTest : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		fWindow = new BWindow(BRect(50, 50, 249, 149), "test", B_TITLED_WINDOW, 0);
 	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		if (fWindow->Lock())
 			fWindow->Quit();
 	}
 
-	void ShowAndWait()
+	void
+	ShowAndWait()
 	{
 		fWindow->Show();
 		sync_with(fWindow);
 	}
 
-	void Post(BMessage message)
+	void
+	Post(BMessage message)
 	{
 		ASSERT_EQ(fWindow->PostMessage(&message), B_OK);
 		sync_with(fWindow);
@@ -142,7 +148,6 @@ protected:
 
 	BWindow* fWindow;
 };
-
 
 TEST_F(WindowTest, MouseDownReachesTheViewUnderThePointerInItsCoordinates)
 {
@@ -158,12 +163,12 @@ TEST_F(WindowTest, MouseDownReachesTheViewUnderThePointerInItsCoordinates)
 	Post(mouse(B_MOUSE_DOWN, BPoint(100, 80)));
 
 	fWindow->Lock();
-	EXPECT_EQ(front->fEvents, (std::vector<std::string>{"down", "up"}));
+	EXPECT_EQ(front->fEvents, (std::vector<std::string> { "down", "up" }));
 	EXPECT_EQ(front->fClicks, 2);
 	EXPECT_EQ(front->fWhere, BPoint(130, 80));
 	EXPECT_EQ(front->fMouse, BPoint(10, 5)) << "GetMouse in the view's coordinates";
 	EXPECT_EQ(front->fButtons, uint32(B_PRIMARY_MOUSE_BUTTON));
-	EXPECT_EQ(back->fEvents, (std::vector<std::string>{"down"}));
+	EXPECT_EQ(back->fEvents, (std::vector<std::string> { "down" }));
 	EXPECT_EQ(back->fWhere, BPoint(100, 80));
 	// The window sits at (50, 50) on the screen.
 	EXPECT_EQ(front->ConvertToScreen(BPoint(0, 0)), BPoint(70, 60));
@@ -179,7 +184,6 @@ TEST_F(WindowTest, MouseDownReachesTheViewUnderThePointerInItsCoordinates)
 	EXPECT_EQ(back->fWhere, BPoint(30, 15));
 	fWindow->Unlock();
 }
-
 
 TEST_F(WindowTest, MovesTellViewsWhenThePointerEntersAndLeaves)
 {
@@ -198,27 +202,38 @@ TEST_F(WindowTest, MovesTellViewsWhenThePointerEntersAndLeaves)
 	Post(mouse(B_MOUSE_UP, BPoint(20, 10)));
 
 	fWindow->Lock();
-	EXPECT_EQ(left->fTransits,
-		(std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
-	EXPECT_EQ(right->fTransits, (std::vector<uint32>{B_ENTERED_VIEW, B_OUTSIDE_VIEW}));
-	EXPECT_EQ(right->fEvents, (std::vector<std::string>{"down", "up"}));
+	EXPECT_EQ(
+		left->fTransits, (std::vector<uint32> { B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW }));
+	EXPECT_EQ(right->fTransits, (std::vector<uint32> { B_ENTERED_VIEW, B_OUTSIDE_VIEW }));
+	EXPECT_EQ(right->fEvents, (std::vector<std::string> { "down", "up" }));
 	fWindow->Unlock();
 }
-
 
 TEST_F(WindowTest, GeometryChangesApplyAtOnceAndReachTheHooks)
 {
 	class HookWindow : public BWindow {
 	public:
-		HookWindow() : BWindow(BRect(10, 20, 109, 69), "hooks", B_TITLED_WINDOW, 0) {}
-		void FrameMoved(BPoint where) override { fMoved.push_back(where); }
-		void FrameResized(float width, float height) override
+		HookWindow() :
+			BWindow(BRect(10, 20, 109, 69), "hooks", B_TITLED_WINDOW, 0)
+		{
+		}
+
+		void
+		FrameMoved(BPoint where) override
+		{
+			fMoved.push_back(where);
+		}
+
+		void
+		FrameResized(float width, float height) override
 		{
 			fResized.push_back(BPoint(width, height));
 		}
+
 		std::vector<BPoint> fMoved;
 		std::vector<BPoint> fResized;
 	};
+
 	HookWindow* window = new HookWindow;
 	window->Show();
 	sync_with(window);
@@ -241,13 +256,12 @@ TEST_F(WindowTest, GeometryChangesApplyAtOnceAndReachTheHooks)
 	sync_with(window);
 
 	window->Lock();
-	EXPECT_EQ(window->fMoved, (std::vector<BPoint>{BPoint(200, 100)}));
+	EXPECT_EQ(window->fMoved, (std::vector<BPoint> { BPoint(200, 100) }));
 	ASSERT_FALSE(window->fResized.empty());
 	EXPECT_EQ(window->fResized.back(), BPoint(50, 30));
 	EXPECT_FALSE(window->IsMinimized());
 	window->Quit();
 }
-
 
 TEST_F(WindowTest, ResizeMovesChildrenByTheirResizingModes)
 {
@@ -256,26 +270,29 @@ TEST_F(WindowTest, ResizeMovesChildrenByTheirResizingModes)
 		BRect after;
 		const char* why;
 	};
+
 	// Window 200 x 100 grows by 40 x 20; every view starts at (10, 10, 59, 39).
 	const Case cases[] = {
-		{B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 59, 39), "stays at the left top"},
-		{B_FOLLOW_NONE, BRect(10, 10, 59, 39), "no rule behaves as left top"},
-		{B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(50, 10, 99, 39), "keeps its distance to the right"},
-		{B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 99, 39), "stretches sideways"},
-		{B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(10, 30, 59, 59), "keeps its distance to the bottom"},
-		{B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 10, 59, 59), "stretches downwards"},
-		{B_FOLLOW_ALL, BRect(10, 10, 99, 59), "follows all four sides"},
-		{B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(30, 20, 79, 49), "stays centred"},
+		{ B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 59, 39), "stays at the left top" },
+		{ B_FOLLOW_NONE, BRect(10, 10, 59, 39), "no rule behaves as left top" },
+		{ B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(50, 10, 99, 39), "keeps its distance to the right" },
+		{ B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 99, 39), "stretches sideways" },
+		{ B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(10, 30, 59, 59),
+			"keeps its distance to the bottom" },
+		{ B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 10, 59, 59), "stretches downwards" },
+		{ B_FOLLOW_ALL, BRect(10, 10, 99, 59), "follows all four sides" },
+		{ B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(30, 20, 79, 49), "stays centred" },
 	};
 	std::vector<ProbeView*> views;
 	for (const Case& item : cases) {
-		ProbeView* view = new ProbeView(BRect(10, 10, 59, 39), item.why, item.mode,
-			B_WILL_DRAW | B_FRAME_EVENTS);
+		ProbeView* view =
+			new ProbeView(BRect(10, 10, 59, 39), item.why, item.mode, B_WILL_DRAW | B_FRAME_EVENTS);
 		fWindow->AddChild(view);
 		views.push_back(view);
 	}
 	// A grandchild follows its own parent, which follows the window.
-	ProbeView* inner = new ProbeView(BRect(5, 5, 14, 14), "inner", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	ProbeView* inner =
+		new ProbeView(BRect(5, 5, 14, 14), "inner", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	views[6]->AddChild(inner);
 	ShowAndWait();
 
@@ -298,7 +315,6 @@ TEST_F(WindowTest, ResizeMovesChildrenByTheirResizingModes)
 		EXPECT_EQ(views[i]->Frame(), BRect(10, 10, 59, 39)) << cases[i].why;
 	fWindow->Unlock();
 }
-
 
 TEST_F(WindowTest, TabMovesTheFocusAmongNavigableViews)
 {
@@ -343,14 +359,19 @@ TEST_F(WindowTest, TabMovesTheFocusAmongNavigableViews)
 	fWindow->Unlock();
 }
 
-
 TEST_F(WindowTest, AKeyFilterChangesOrDropsKeysBeforeTheViewSeesThem)
 {
 	ProbeView* field = new ProbeView(BRect(0, 0, 99, 19), "field", 0, B_NAVIGABLE);
 	fWindow->AddChild(field);
+
 	struct Mask : BMessageFilter {
-		Mask() : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN) {}
-		filter_result Filter(BMessage* message, BHandler**) override
+		Mask() :
+			BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN)
+		{
+		}
+
+		filter_result
+		Filter(BMessage* message, BHandler**) override
 		{
 			int8 byte = 0;
 			message->FindInt8("byte", &byte);
@@ -359,12 +380,12 @@ TEST_F(WindowTest, AKeyFilterChangesOrDropsKeysBeforeTheViewSeesThem)
 			if (static_cast<uint8>(byte) >= ' ') {
 				message->ReplaceString("bytes", "*");
 				message->ReplaceInt8("byte", '*');
-				while (message->RemoveData("byte", 1) == B_OK) {
-				}
+				while (message->RemoveData("byte", 1) == B_OK) { }
 			}
 			return B_DISPATCH_MESSAGE;
 		}
 	};
+
 	field->AddFilter(new Mask);
 	field->MakeFocus(true);
 	ShowAndWait();
@@ -378,18 +399,24 @@ TEST_F(WindowTest, AKeyFilterChangesOrDropsKeysBeforeTheViewSeesThem)
 	fWindow->Unlock();
 }
 
-
 TEST_F(WindowTest, EnterPressesTheDefaultButtonWhereverTheFocusIs)
 {
 	struct Counter : BHandler {
-		Counter() : BHandler("counter") {}
-		void MessageReceived(BMessage* message) override
+		Counter() :
+			BHandler("counter")
+		{
+		}
+
+		void
+		MessageReceived(BMessage* message) override
 		{
 			if (message->what == 'okay')
 				fPressed++;
 		}
+
 		int32 fPressed = 0;
 	};
+
 	Counter* counter = new Counter;
 	fWindow->AddHandler(counter);
 	ProbeView* field = new ProbeView(BRect(0, 0, 99, 19), "field", 0, B_NAVIGABLE);
@@ -420,7 +447,6 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonWhereverTheFocusIs)
 	delete counter;
 }
 
-
 TEST(WindowTypes, EachTypeHasItsLookAndFeel)
 {
 	struct Case {
@@ -428,12 +454,13 @@ TEST(WindowTypes, EachTypeHasItsLookAndFeel)
 		window_look look;
 		bool modal;
 	};
+
 	const Case cases[] = {
-		{B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, false},
-		{B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, false},
-		{B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, true},
-		{B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, false},
-		{B_NO_BORDER_WINDOW, B_NO_BORDER_WINDOW_LOOK, false},
+		{ B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, false },
+		{ B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, false },
+		{ B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, true },
+		{ B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, false },
+		{ B_NO_BORDER_WINDOW, B_NO_BORDER_WINDOW_LOOK, false },
 	};
 	for (const Case& item : cases) {
 		BWindow* window = new BWindow(BRect(0, 0, 49, 49), "typed", item.type,
@@ -448,16 +475,24 @@ TEST(WindowTypes, EachTypeHasItsLookAndFeel)
 	}
 }
 
-
 TEST(WindowList, QuittingAllWindowsAsksEachAndStopsAtARefusal)
 {
 	struct Asked : BWindow {
-		Asked(bool agree) : BWindow(BRect(0, 0, 99, 99), "asked", B_TITLED_WINDOW, 0), fAgree(agree)
+		Asked(bool agree) :
+			BWindow(BRect(0, 0, 99, 99), "asked", B_TITLED_WINDOW, 0),
+			fAgree(agree)
 		{
 		}
-		bool QuitRequested() override { return fAgree; }
+
+		bool
+		QuitRequested() override
+		{
+			return fAgree;
+		}
+
 		bool fAgree;
 	};
+
 	Asked* agreeing = new Asked(true);
 	Asked* refusing = new Asked(false);
 	agreeing->Show();
@@ -473,7 +508,6 @@ TEST(WindowList, QuittingAllWindowsAsksEachAndStopsAtARefusal)
 	EXPECT_TRUE(BPrivate::quit_all_windows(true));
 	EXPECT_FALSE(second.IsValid());
 }
-
 
 TEST_F(WindowTest, ScriptingReachesTheWindowAndItsViews)
 {

@@ -1,8 +1,6 @@
 #include <OS.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,7 +44,7 @@ mark_ran(void* data)
 
 struct SemWait {
 	sem_id sem;
-	std::atomic<status_t> result{1};
+	std::atomic<status_t> result { 1 };
 };
 
 status_t
@@ -61,7 +59,7 @@ acquire_once(void* data)
 
 TEST(Threads, SpawnedThreadWaitsForResumeAndReportsItsStatus)
 {
-	std::atomic<bool> ran{false};
+	std::atomic<bool> ran { false };
 	thread_id thread = spawn_thread(mark_ran, "idle one", B_NORMAL_PRIORITY, &ran);
 	ASSERT_GT(thread, 0);
 	snooze(20000);
@@ -74,7 +72,8 @@ TEST(Threads, SpawnedThreadWaitsForResumeAndReportsItsStatus)
 	EXPECT_TRUE(ran.load());
 	EXPECT_EQ(exitValue, B_OK);
 
-	thread_id value = spawn_thread(return_data, "value", B_LOW_PRIORITY, reinterpret_cast<void*>(7));
+	thread_id value =
+		spawn_thread(return_data, "value", B_LOW_PRIORITY, reinterpret_cast<void*>(7));
 	// wait_for_thread starts a thread that was never resumed.
 	EXPECT_EQ(wait_for_thread(value, &exitValue), B_OK);
 	EXPECT_EQ(exitValue, 7);
@@ -83,7 +82,7 @@ TEST(Threads, SpawnedThreadWaitsForResumeAndReportsItsStatus)
 
 TEST(Threads, ExitThreadEndsTheThreadWithItsStatus)
 {
-	std::atomic<int> reached{0};
+	std::atomic<int> reached { 0 };
 	thread_id thread = spawn_thread(exit_early, "exiting", B_NORMAL_PRIORITY, &reached);
 	status_t exitValue = 0;
 	EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
@@ -119,7 +118,7 @@ TEST(Threads, NamesPrioritiesAndInfo)
 
 TEST(Threads, KillBeforeResumeMeansItNeverRuns)
 {
-	std::atomic<bool> ran{false};
+	std::atomic<bool> ran { false };
 	thread_id thread = spawn_thread(mark_ran, "never", B_NORMAL_PRIORITY, &ran);
 	EXPECT_EQ(kill_thread(thread), B_OK);
 	resume_thread(thread);
@@ -218,8 +217,8 @@ namespace {
 
 struct FdWait {
 	int fd;
-	std::atomic<status_t> result{1};
-	std::atomic<bool> sawWakeup{false};
+	std::atomic<status_t> result { 1 };
+	std::atomic<bool> sawWakeup { false };
 };
 
 status_t
@@ -227,7 +226,8 @@ poll_with_wakeup(void* data)
 {
 	auto* wait = static_cast<FdWait*>(data);
 	// What network code does: the socket and the thread's wake-up descriptor in one poll().
-	struct pollfd fds[2] = {{wait->fd, POLLIN, 0}, {thread_wakeup_fd(find_thread(NULL)), POLLIN, 0}};
+	struct pollfd fds[2] = { { wait->fd, POLLIN, 0 },
+		{ thread_wakeup_fd(find_thread(NULL)), POLLIN, 0 } };
 	int ready = poll(fds, 2, 10000);
 	wait->sawWakeup = ready > 0 && fds[1].revents != 0 && thread_should_stop();
 	wait->result = ready > 0 ? B_OK : B_TIMED_OUT;
@@ -277,7 +277,7 @@ TEST(KillThread, WakesAThreadBlockedInAcquireSem)
 
 TEST(KillThread, WakesSnoozeAndWaitsOnDescriptors)
 {
-	std::atomic<status_t> snoozed{1};
+	std::atomic<status_t> snoozed { 1 };
 	thread_id sleeper = spawn_thread(long_snooze, "sleeper", B_NORMAL_PRIORITY, &snoozed);
 	resume_thread(sleeper);
 

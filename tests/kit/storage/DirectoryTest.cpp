@@ -1,11 +1,9 @@
-#include <Directory.h>
+#include "StorageTestSupport.h"
 
+#include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <Path.h>
-
-#include "StorageTestSupport.h"
-
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,7 +13,8 @@ namespace {
 
 class DirectoryTest : public StorageTest {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		StorageTest::SetUp();
 		if (IsSkipped())
@@ -26,7 +25,6 @@ protected:
 		ASSERT_EQ(symlink("nowhere", PathOf("dangling").c_str()), 0);
 	}
 };
-
 
 TEST_F(DirectoryTest, IteratesEveryEntryOnceWithoutDotsOrFollowingLinks)
 {
@@ -41,18 +39,20 @@ TEST_F(DirectoryTest, IteratesEveryEntryOnceWithoutDotsOrFollowingLinks)
 		while (directory.GetNextEntry(&entry) == B_OK) {
 			char name[B_FILE_NAME_LENGTH];
 			ASSERT_EQ(entry.GetName(name), B_OK);
-			char kind = entry.IsSymLink() ? 'l' : entry.IsDirectory() ? 'd'
-				: entry.IsFile() ? 'f' : '?';
+			char kind = entry.IsSymLink() ? 'l'
+				: entry.IsDirectory()     ? 'd'
+				: entry.IsFile()          ? 'f'
+										  : '?';
 			EXPECT_TRUE(kinds.emplace(name, kind).second) << name << " seen twice";
 		}
 		EXPECT_EQ(entry.InitCheck(), B_NO_INIT);
-		EXPECT_EQ(kinds, (std::map<std::string, char>{
-			{"contact", 'f'}, {"sub", 'd'}, {"link", 'l'}, {"dangling", 'l'}}));
+		EXPECT_EQ(kinds,
+			(std::map<std::string, char> {
+				{ "contact", 'f' }, { "sub", 'd' }, { "link", 'l' }, { "dangling", 'l' } }));
 		EXPECT_EQ(directory.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
 		ASSERT_EQ(directory.Rewind(), B_OK);
 	}
 }
-
 
 TEST_F(DirectoryTest, CountingLeavesAnIterationWhereItWas)
 {
@@ -67,7 +67,6 @@ TEST_F(DirectoryTest, CountingLeavesAnIterationWhereItWas)
 	EXPECT_EQ(names.size(), 4u);
 }
 
-
 TEST_F(DirectoryTest, TraversingIterationResolvesLinksAndGoesPastDanglingOnes)
 {
 	BDirectory directory(fRoot.c_str());
@@ -78,9 +77,8 @@ TEST_F(DirectoryTest, TraversingIterationResolvesLinksAndGoesPastDanglingOnes)
 		ASSERT_EQ(entry.GetName(name), B_OK);
 		names.insert(name);
 	}
-	EXPECT_EQ(names, (std::multiset<std::string>{"contact", "contact", "sub", "dangling"}));
+	EXPECT_EQ(names, (std::multiset<std::string> { "contact", "contact", "sub", "dangling" }));
 }
-
 
 TEST_F(DirectoryTest, RefsLeadBackToTheirEntries)
 {
@@ -107,7 +105,6 @@ TEST_F(DirectoryTest, RefsLeadBackToTheirEntries)
 	EXPECT_EQ(BEntry(&numbersOnly).InitCheck(), B_ENTRY_NOT_FOUND);
 }
 
-
 TEST_F(DirectoryTest, CreatesOneLevelAndRefusesTakenNames)
 {
 	BDirectory root(fRoot.c_str());
@@ -126,12 +123,11 @@ TEST_F(DirectoryTest, CreatesOneLevelAndRefusesTakenNames)
 	EXPECT_EQ(missing.CountEntries(), B_ENTRY_NOT_FOUND);
 }
 
-
 TEST_F(DirectoryTest, CreateDirectoryMakesEveryLevelWithTheMode)
 {
 	const std::string deep = PathOf("one/two/three");
 	ASSERT_EQ(create_directory(deep.c_str(), 0700), B_OK);
-	for (const std::string& level : {PathOf("one"), PathOf("one/two"), deep}) {
+	for (const std::string& level : { PathOf("one"), PathOf("one/two"), deep }) {
 		struct stat info;
 		ASSERT_EQ(stat(level.c_str(), &info), 0) << level;
 		EXPECT_TRUE(S_ISDIR(info.st_mode));

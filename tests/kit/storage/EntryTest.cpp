@@ -1,19 +1,15 @@
-#include <Entry.h>
-
-#include <Directory.h>
-#include <File.h>
-#include <Path.h>
-
 #include "StorageTestSupport.h"
 
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Path.h>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace {
 
-class EntryTest : public StorageTest {
-};
-
+class EntryTest : public StorageTest { };
 
 TEST_F(EntryTest, StatGivesTheStatusChangeTimeAndKind)
 {
@@ -37,7 +33,6 @@ TEST_F(EntryTest, StatGivesTheStatusChangeTimeAndKind)
 	EXPECT_EQ(viaNode.st_ctime, host.st_ctime);
 }
 
-
 TEST_F(EntryTest, NamesThatDoNotExistYet)
 {
 	BEntry entry(PathOf("later").c_str());
@@ -50,7 +45,6 @@ TEST_F(EntryTest, NamesThatDoNotExistYet)
 	EXPECT_EQ(orphan.InitCheck(), B_ENTRY_NOT_FOUND);
 	EXPECT_FALSE(orphan.Exists());
 }
-
 
 TEST_F(EntryTest, NamePathAndParent)
 {
@@ -74,7 +68,6 @@ TEST_F(EntryTest, NamePathAndParent)
 	BEntry root("/");
 	EXPECT_EQ(root.GetParent(&parent), B_ENTRY_NOT_FOUND);
 }
-
 
 TEST_F(EntryTest, RenameKeepsAnExistingTargetUnlessClobbering)
 {
@@ -100,7 +93,6 @@ TEST_F(EntryTest, RenameKeepsAnExistingTargetUnlessClobbering)
 	EXPECT_TRUE(BEntry(PathOf("dir/b").c_str()).Exists());
 }
 
-
 TEST_F(EntryTest, RemoveTakesFilesLinksAndEmptyDirectories)
 {
 	std::ofstream(PathOf("file")) << "x";
@@ -114,7 +106,7 @@ TEST_F(EntryTest, RemoveTakesFilesLinksAndEmptyDirectories)
 	EXPECT_FALSE(link.Exists());
 	EXPECT_TRUE(BEntry(PathOf("file").c_str()).Exists()); // the link went, not its target
 
-	for (const char* name : {"file", "empty"}) {
+	for (const char* name : { "file", "empty" }) {
 		BEntry entry(PathOf(name).c_str());
 		EXPECT_EQ(entry.Remove(), B_OK) << name;
 		EXPECT_FALSE(entry.Exists()) << name;
@@ -122,7 +114,6 @@ TEST_F(EntryTest, RemoveTakesFilesLinksAndEmptyDirectories)
 	}
 	EXPECT_EQ(BEntry(PathOf("full").c_str()).Remove(), B_DIRECTORY_NOT_EMPTY);
 }
-
 
 TEST_F(EntryTest, TraversalFollowsLinksOnlyWhenAsked)
 {

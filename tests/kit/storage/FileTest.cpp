@@ -1,9 +1,7 @@
-#include <File.h>
-
-#include <Directory.h>
-
 #include "StorageTestSupport.h"
 
+#include <Directory.h>
+#include <File.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -13,7 +11,8 @@ namespace {
 
 class FileTest : public StorageTest {
 protected:
-	std::string Contents(const std::string& path)
+	std::string
+	Contents(const std::string& path)
 	{
 		std::ifstream in(path);
 		std::stringstream text;
@@ -21,12 +20,12 @@ protected:
 		return text.str();
 	}
 
-	void Put(const std::string& path, const std::string& text)
+	void
+	Put(const std::string& path, const std::string& text)
 	{
 		std::ofstream(path) << text;
 	}
 };
-
 
 TEST_F(FileTest, ExclusiveCreateAnswersFileExists)
 {
@@ -45,7 +44,6 @@ TEST_F(FileTest, ExclusiveCreateAnswersFileExists)
 	EXPECT_TRUE(created.IsWritable());
 }
 
-
 TEST_F(FileTest, CreateFileOpensAnExistingFileAsItIs)
 {
 	Put(PathOf("settings"), "kept");
@@ -54,7 +52,6 @@ TEST_F(FileTest, CreateFileOpensAnExistingFileAsItIs)
 	ASSERT_EQ(directory.CreateFile("settings", &file), B_OK);
 	EXPECT_EQ(Contents(PathOf("settings")), "kept");
 }
-
 
 TEST_F(FileTest, OpenModesAsTheClientPassesThem)
 {
@@ -67,17 +64,17 @@ TEST_F(FileTest, OpenModesAsTheClientPassesThem)
 		bool writable;
 		const char* after; // the file's contents after writing "new"
 	} cases[] = {
-		{"read only", B_READ_ONLY, true, B_OK, true, false, "old"},
-		{"write only", B_WRITE_ONLY, true, B_OK, false, true, "new"},
-		{"read write", B_READ_WRITE, true, B_OK, true, true, "new"},
-		{"create, write only (0x201)", 0x201, false, B_OK, false, true, "new"},
-		{"missing without create", B_WRITE_ONLY, false, B_ENTRY_NOT_FOUND, false, false,
-			nullptr},
-		{"erase", B_WRITE_ONLY | B_ERASE_FILE, true, B_OK, false, true, "new"},
-		{"open at end", B_WRITE_ONLY | B_OPEN_AT_END, true, B_OK, false, true, "oldnew"},
+		{ "read only", B_READ_ONLY, true, B_OK, true, false, "old" },
+		{ "write only", B_WRITE_ONLY, true, B_OK, false, true, "new" },
+		{ "read write", B_READ_WRITE, true, B_OK, true, true, "new" },
+		{ "create, write only (0x201)", 0x201, false, B_OK, false, true, "new" },
+		{ "missing without create", B_WRITE_ONLY, false, B_ENTRY_NOT_FOUND, false, false, nullptr },
+		{ "erase", B_WRITE_ONLY | B_ERASE_FILE, true, B_OK, false, true, "new" },
+		{ "open at end", B_WRITE_ONLY | B_OPEN_AT_END, true, B_OK, false, true, "oldnew" },
 		// Exclusive without create has nothing to be exclusive about.
-		{"fail-if-exists alone", B_READ_WRITE | B_FAIL_IF_EXISTS, true, B_OK, true, true, "new"},
+		{ "fail-if-exists alone", B_READ_WRITE | B_FAIL_IF_EXISTS, true, B_OK, true, true, "new" },
 	};
+
 	int index = 0;
 	for (const Case& item : cases) {
 		SCOPED_TRACE(item.what);
@@ -98,7 +95,6 @@ TEST_F(FileTest, OpenModesAsTheClientPassesThem)
 		EXPECT_EQ(Contents(path), item.after);
 	}
 }
-
 
 TEST_F(FileTest, ReadWritePositionAndSize)
 {
@@ -129,7 +125,6 @@ TEST_F(FileTest, ReadWritePositionAndSize)
 	EXPECT_EQ(file.Sync(), B_OK);
 }
 
-
 TEST_F(FileTest, DirectoriesAndUnsetFilesAreRefused)
 {
 	BFile directory(fRoot.c_str(), B_READ_ONLY);
@@ -147,7 +142,6 @@ TEST_F(FileTest, DirectoriesAndUnsetFilesAreRefused)
 	underFile.SetTo((PathOf("plain") + "/child").c_str(), B_CREATE_FILE | B_WRITE_ONLY);
 	EXPECT_EQ(underFile.InitCheck(), B_NOT_A_DIRECTORY);
 }
-
 
 TEST_F(FileTest, CopiesShareTheFileButNotTheDescriptor)
 {

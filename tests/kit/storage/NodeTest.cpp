@@ -1,12 +1,10 @@
-#include <Node.h>
+#include "StorageTestSupport.h"
 
 #include <Directory.h>
 #include <File.h>
 #include <GraphicsDefs.h>
+#include <Node.h>
 #include <TypeConstants.h>
-
-#include "StorageTestSupport.h"
-
 #include <cstring>
 #include <set>
 
@@ -14,7 +12,8 @@ namespace {
 
 class NodeTest : public StorageTest {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		StorageTest::SetUp();
 		if (IsSkipped())
@@ -27,12 +26,12 @@ protected:
 	std::string fPath;
 };
 
-
 TEST_F(NodeTest, StoresTypeCodeBigEndianThenDataExactly)
 {
 	const uint32 uin = 12345;
 	const bool yes = true;
 	const rgb_color colour = make_color(10, 20, 30);
+
 	struct Case {
 		const char* name;
 		type_code type;
@@ -40,20 +39,23 @@ TEST_F(NodeTest, StoresTypeCodeBigEndianThenDataExactly)
 		size_t length;
 		std::string expected;
 	} cases[] = {
-		{"VESK:uin", B_UINT32_TYPE, &uin, 4, std::string("ULNG\x39\x30\0\0", 8)},
-		{"META:name", B_STRING_TYPE, "Ann", 4, std::string("CSTR" "Ann\0", 8)},
-		{"VESK:authorised", B_BOOL_TYPE, &yes, 1, std::string("BOOL\x01", 5)},
-		{"Color_Online", B_RGB_COLOR_TYPE, &colour, 4, std::string("RGBC\x0a\x14\x1e\xff", 8)},
+		{ "VESK:uin", B_UINT32_TYPE, &uin, 4, std::string("ULNG\x39\x30\0\0", 8) },
+		{ "META:name", B_STRING_TYPE, "Ann", 4,
+			std::string("CSTR"
+						"Ann\0",
+				8) },
+		{ "VESK:authorised", B_BOOL_TYPE, &yes, 1, std::string("BOOL\x01", 5) },
+		{ "Color_Online", B_RGB_COLOR_TYPE, &colour, 4, std::string("RGBC\x0a\x14\x1e\xff", 8) },
 		// An empty value still records its type.
-		{"empty", B_RAW_TYPE, nullptr, 0, std::string("RAWT")},
+		{ "empty", B_RAW_TYPE, nullptr, 0, std::string("RAWT") },
 	};
 
 	BNode node(fPath.c_str());
 	ASSERT_EQ(node.InitCheck(), B_OK);
 	for (const Case& item : cases) {
 		SCOPED_TRACE(item.name);
-		EXPECT_EQ(node.WriteAttr(item.name, item.type, 0, item.data, item.length),
-			ssize_t(item.length));
+		EXPECT_EQ(
+			node.WriteAttr(item.name, item.type, 0, item.data, item.length), ssize_t(item.length));
 		EXPECT_EQ(raw_xattr(fPath, std::string("user.") + item.name), item.expected);
 
 		attr_info info;
@@ -62,7 +64,6 @@ TEST_F(NodeTest, StoresTypeCodeBigEndianThenDataExactly)
 		EXPECT_EQ(info.size, off_t(item.length));
 	}
 }
-
 
 TEST_F(NodeTest, ReadCopiesAtMostTheLengthAskedFromTheOffset)
 {
@@ -83,7 +84,6 @@ TEST_F(NodeTest, ReadCopiesAtMostTheLengthAskedFromTheOffset)
 	EXPECT_EQ(node.ReadAttr("text", B_STRING_TYPE, -1, buffer, sizeof(buffer)), B_BAD_VALUE);
 }
 
-
 TEST_F(NodeTest, LargeValuesRoundTrip)
 {
 	// Larger than the first read's buffer, so the read has to ask for the size. ext4 keeps
@@ -91,7 +91,7 @@ TEST_F(NodeTest, LargeValuesRoundTrip)
 	std::string large(6000, 'q');
 	for (size_t i = 0; i < large.size(); i++)
 		large[i] = char('a' + i % 26);
-	std::string candidates[] = {fPath, "/dev/shm/vesk-storage-large-" + std::to_string(getpid())};
+	std::string candidates[] = { fPath, "/dev/shm/vesk-storage-large-" + std::to_string(getpid()) };
 	for (const std::string& path : candidates) {
 		SCOPED_TRACE(path);
 		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
@@ -105,8 +105,8 @@ TEST_F(NodeTest, LargeValuesRoundTrip)
 		}
 		EXPECT_EQ(written, ssize_t(large.size()));
 		std::string back(large.size(), '\0');
-		EXPECT_EQ(file.ReadAttr("large", B_RAW_TYPE, 0, back.data(), back.size()),
-			ssize_t(large.size()));
+		EXPECT_EQ(
+			file.ReadAttr("large", B_RAW_TYPE, 0, back.data(), back.size()), ssize_t(large.size()));
 		EXPECT_EQ(back, large);
 		attr_info info;
 		EXPECT_EQ(file.GetAttrInfo("large", &info), B_OK);
@@ -118,19 +118,16 @@ TEST_F(NodeTest, LargeValuesRoundTrip)
 	GTEST_SKIP() << "no file system here keeps a 6000-byte attribute";
 }
 
-
 TEST_F(NodeTest, MissingAttributeIsEntryNotFound)
 {
 	BNode node(fPath.c_str());
 	char buffer[8] = "keep";
-	EXPECT_EQ(node.ReadAttr("absent", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
-		B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(node.ReadAttr("absent", B_STRING_TYPE, 0, buffer, sizeof(buffer)), B_ENTRY_NOT_FOUND);
 	EXPECT_STREQ(buffer, "keep");
 	attr_info info;
 	EXPECT_EQ(node.GetAttrInfo("absent", &info), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(node.RemoveAttr("absent"), B_ENTRY_NOT_FOUND);
 }
-
 
 TEST_F(NodeTest, WriteAtZeroReplacesWholeAndOffsetWritesInto)
 {
@@ -147,13 +144,11 @@ TEST_F(NodeTest, WriteAtZeroReplacesWholeAndOffsetWritesInto)
 	EXPECT_EQ(raw_xattr(fPath, "user.fresh"), std::string("RAWT\0\0Z", 7));
 }
 
-
 TEST_F(NodeTest, FileTypeIsMirroredAsPlainText)
 {
 	BNode node(fPath.c_str());
 	ASSERT_EQ(node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "application/x-person", 21), 21);
-	EXPECT_EQ(raw_xattr(fPath, "user.BEOS:TYPE"),
-		std::string("MIMSapplication/x-person\0", 25));
+	EXPECT_EQ(raw_xattr(fPath, "user.BEOS:TYPE"), std::string("MIMSapplication/x-person\0", 25));
 	EXPECT_EQ(raw_xattr(fPath, "user.mime_type"), std::string("application/x-person"));
 
 	ASSERT_EQ(node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/x-email", 13), 13);
@@ -163,7 +158,6 @@ TEST_F(NodeTest, FileTypeIsMirroredAsPlainText)
 	EXPECT_FALSE(raw_xattr(fPath, "user.BEOS:TYPE"));
 	EXPECT_FALSE(raw_xattr(fPath, "user.mime_type"));
 }
-
 
 TEST_F(NodeTest, NamesListOnlyOwnAttributesWithoutTheMirror)
 {
@@ -179,12 +173,11 @@ TEST_F(NodeTest, NamesListOnlyOwnAttributesWithoutTheMirror)
 		char name[B_ATTR_NAME_LENGTH];
 		while (node.GetNextAttrName(name) == B_OK)
 			names.insert(name);
-		EXPECT_EQ(names, (std::set<std::string>{"BEOS:TYPE", "META:name"}));
+		EXPECT_EQ(names, (std::set<std::string> { "BEOS:TYPE", "META:name" }));
 		EXPECT_EQ(node.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
 		ASSERT_EQ(node.RewindAttrs(), B_OK);
 	}
 }
-
 
 TEST_F(NodeTest, DirectoriesCarryAttributesToo)
 {
@@ -197,7 +190,6 @@ TEST_F(NodeTest, DirectoriesCarryAttributesToo)
 	EXPECT_EQ(back, -7);
 	EXPECT_TRUE(raw_xattr(fRoot, "user.count"));
 }
-
 
 TEST_F(NodeTest, BadNamesAndUnsetNodesAreRefused)
 {
@@ -221,7 +213,6 @@ TEST_F(NodeTest, BadNamesAndUnsetNodesAreRefused)
 	EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
 }
 
-
 TEST(NodeWithoutAttributes, FileSystemWithoutUserAttributesIsNotSupported)
 {
 	// procfs is a real file system that refuses user extended attributes.
@@ -230,8 +221,8 @@ TEST(NodeWithoutAttributes, FileSystemWithoutUserAttributesIsNotSupported)
 		GTEST_SKIP() << "no /proc here to stand for a file system without attributes";
 	char buffer[8];
 	EXPECT_EQ(node.WriteAttr("META:name", B_STRING_TYPE, 0, "x", 2), B_NOT_SUPPORTED);
-	EXPECT_EQ(node.ReadAttr("META:name", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
-		B_NOT_SUPPORTED);
+	EXPECT_EQ(
+		node.ReadAttr("META:name", B_STRING_TYPE, 0, buffer, sizeof(buffer)), B_NOT_SUPPORTED);
 	EXPECT_EQ(node.RemoveAttr("META:name"), B_NOT_SUPPORTED);
 }
 

@@ -1,12 +1,10 @@
-#include <Path.h>
+#include "StorageTestSupport.h"
 
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <FindDirectory.h>
-
-#include "StorageTestSupport.h"
-
+#include <Path.h>
 #include <unistd.h>
 
 namespace {
@@ -22,24 +20,24 @@ TEST(PlatformPaths, MapToTheHostDirectories)
 		const char* path;
 		const char* expected;
 	} cases[] = {
-		{"/xdg", "/boot/home/config/settings", "/xdg"},
-		{"/xdg", "/boot/home/config/settings/Vesk-12345/contacts",
-			"/xdg/Vesk-12345/contacts"},
-		{nullptr, "/boot/home/config/settings", "/home/ann/.config"},
-		{nullptr, "/boot/home/config/settings/Vesk-preferences",
-			"/home/ann/.config/Vesk-preferences"},
+		{ "/xdg", "/boot/home/config/settings", "/xdg" },
+		{ "/xdg", "/boot/home/config/settings/Vesk-12345/contacts", "/xdg/Vesk-12345/contacts" },
+		{ nullptr, "/boot/home/config/settings", "/home/ann/.config" },
+		{ nullptr, "/boot/home/config/settings/Vesk-preferences",
+			"/home/ann/.config/Vesk-preferences" },
 		// An empty or relative value counts as unset.
-		{"", "/boot/home/config/settings", "/home/ann/.config"},
-		{"relative/dir", "/boot/home/config/settings", "/home/ann/.config"},
-		{"/xdg/", "/boot/home/config/settings/x", "/xdg/x"},
-		{"/xdg", "/boot/home", "/home/ann"},
-		{"/xdg", "/boot/home/Desktop", "/home/ann/Desktop"},
+		{ "", "/boot/home/config/settings", "/home/ann/.config" },
+		{ "relative/dir", "/boot/home/config/settings", "/home/ann/.config" },
+		{ "/xdg/", "/boot/home/config/settings/x", "/xdg/x" },
+		{ "/xdg", "/boot/home", "/home/ann" },
+		{ "/xdg", "/boot/home/Desktop", "/home/ann/Desktop" },
 		// Only whole path components match.
-		{"/xdg", "/boot/home/config/settingsX", "/home/ann/config/settingsX"},
-		{"/xdg", "/boot/homework", "/boot/homework"},
-		{"/xdg", "/etc/passwd", "/etc/passwd"},
-		{"/xdg", "relative", "relative"},
+		{ "/xdg", "/boot/home/config/settingsX", "/home/ann/config/settingsX" },
+		{ "/xdg", "/boot/homework", "/boot/homework" },
+		{ "/xdg", "/etc/passwd", "/etc/passwd" },
+		{ "/xdg", "relative", "relative" },
 	};
+
 	for (const Case& item : cases) {
 		SCOPED_TRACE(std::string(item.path) + " with " + (item.config ? item.config : "unset"));
 		if (item.config != nullptr)
@@ -49,7 +47,6 @@ TEST(PlatformPaths, MapToTheHostDirectories)
 		EXPECT_EQ(map_platform_path(item.path), item.expected);
 	}
 }
-
 
 TEST(PlatformPaths, FindDirectoryAndTheStorageClassesApplyTheMapping)
 {
@@ -82,7 +79,6 @@ TEST(PlatformPaths, FindDirectoryAndTheStorageClassesApplyTheMapping)
 	rmdir(root.c_str());
 }
 
-
 TEST(Path, FoldsAndSplitsPaths)
 {
 	struct Case {
@@ -91,13 +87,14 @@ TEST(Path, FoldsAndSplitsPaths)
 		const char* expected;
 		const char* expectedLeaf;
 	} cases[] = {
-		{"/a/b", nullptr, "/a/b", "b"},
-		{"/a//b/", nullptr, "/a/b", "b"},
-		{"/a/./b/../c", nullptr, "/a/c", "c"},
-		{"/a", "b/c", "/a/b/c", "c"},
-		{"/..", nullptr, "/", ""},
-		{"/", nullptr, "/", ""},
+		{ "/a/b", nullptr, "/a/b", "b" },
+		{ "/a//b/", nullptr, "/a/b", "b" },
+		{ "/a/./b/../c", nullptr, "/a/c", "c" },
+		{ "/a", "b/c", "/a/b/c", "c" },
+		{ "/..", nullptr, "/", "" },
+		{ "/", nullptr, "/", "" },
 	};
+
 	for (const Case& item : cases) {
 		SCOPED_TRACE(item.path);
 		BPath path(item.path, item.leaf);
@@ -115,7 +112,6 @@ TEST(Path, FoldsAndSplitsPaths)
 	EXPECT_EQ(parent.Append("/abs"), B_BAD_VALUE);
 	EXPECT_EQ(BPath("/").GetParent(&parent), B_ENTRY_NOT_FOUND);
 }
-
 
 TEST(Path, RelativePathsStartAtTheWorkingDirectoryAndBadOnesFail)
 {

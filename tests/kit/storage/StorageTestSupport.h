@@ -4,10 +4,9 @@
 // A fresh directory per test on a file system that keeps user extended attributes, and a guard
 // that restores the environment variables the path mapping reads.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/xattr.h>
@@ -15,7 +14,8 @@
 
 class StorageTest : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		char pattern[] = "/tmp/vesk-storage-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -26,17 +26,21 @@ protected:
 		removexattr(fRoot.c_str(), "user.vesk.probe");
 	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		if (!fRoot.empty())
 			std::filesystem::remove_all(fRoot);
 	}
 
-	std::string PathOf(const std::string& leaf) const { return fRoot + "/" + leaf; }
+	std::string
+	PathOf(const std::string& leaf) const
+	{
+		return fRoot + "/" + leaf;
+	}
 
 	std::string fRoot;
 };
-
 
 class ScopedEnvironment {
 public:
@@ -55,14 +59,22 @@ public:
 			unsetenv(fName.c_str());
 	}
 
-	void Set(const char* value) { setenv(fName.c_str(), value, 1); }
-	void Clear() { unsetenv(fName.c_str()); }
+	void
+	Set(const char* value)
+	{
+		setenv(fName.c_str(), value, 1);
+	}
+
+	void
+	Clear()
+	{
+		unsetenv(fName.c_str());
+	}
 
 private:
 	std::string fName;
 	std::optional<std::string> fSaved;
 };
-
 
 // The raw bytes of a host extended attribute, or nullopt when it is missing.
 inline std::optional<std::string>

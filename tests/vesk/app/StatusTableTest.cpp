@@ -1,22 +1,27 @@
 #include <StatusTable.h>
-
 #include <VeskListColours.h>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
 // The table is process-wide: every test leaves it as it found it.
 class StatusTableTest : public ::testing::Test {
 protected:
-	void SetUp() override { memcpy(fSaved, StatusTable, sizeof(fSaved)); }
-	void TearDown() override { memcpy(StatusTable, fSaved, sizeof(fSaved)); }
+	void
+	SetUp() override
+	{
+		memcpy(fSaved, StatusTable, sizeof(fSaved));
+	}
+
+	void
+	TearDown() override
+	{
+		memcpy(StatusTable, fSaved, sizeof(fSaved));
+	}
 
 	StatusEntry fSaved[kStatusCount];
 };
-
 
 TEST_F(StatusTableTest, RowsStartWithTheirStatusNameAndColour)
 {
@@ -25,17 +30,18 @@ TEST_F(StatusTableTest, RowsStartWithTheirStatusNameAndColour)
 		const char* name;
 		rgb_color colour;
 	} rows[kStatusCount] = {
-		{-1, "Offline", {75, 96, 154, 255}},
-		{256, "Invisible", {143, 166, 240, 255}},
-		{0, "Online", {90, 240, 90, 255}},
-		{113, "Available", {90, 240, 90, 255}},
-		{1, "Away", {64, 162, 255, 255}},
-		{5, "Not Available", {64, 162, 255, 255}},
-		{17, "Occupied", {127, 0, 0, 255}},
-		{19, "Do Not Disturb", {127, 0, 0, 255}},
-		{32, "Free for Chat", {90, 240, 90, 255}},
-		{-66, "Unauthorised", {144, 64, 221, 255}},
+		{ -1, "Offline", { 75, 96, 154, 255 } },
+		{ 256, "Invisible", { 143, 166, 240, 255 } },
+		{ 0, "Online", { 90, 240, 90, 255 } },
+		{ 113, "Available", { 90, 240, 90, 255 } },
+		{ 1, "Away", { 64, 162, 255, 255 } },
+		{ 5, "Not Available", { 64, 162, 255, 255 } },
+		{ 17, "Occupied", { 127, 0, 0, 255 } },
+		{ 19, "Do Not Disturb", { 127, 0, 0, 255 } },
+		{ 32, "Free for Chat", { 90, 240, 90, 255 } },
+		{ -66, "Unauthorised", { 144, 64, 221, 255 } },
 	};
+
 	for (int32 row = 0; row < kStatusCount; row++) {
 		SCOPED_TRACE(row);
 		EXPECT_EQ(StatusTable[row].status, rows[row].status);
@@ -45,16 +51,15 @@ TEST_F(StatusTableTest, RowsStartWithTheirStatusNameAndColour)
 		EXPECT_EQ(VeskListColours::GetColour(rows[row].name), rows[row].colour);
 		EXPECT_EQ(VeskListColours::GetColour(rows[row].status), rows[row].colour);
 	}
-	const char* const sounds[kSoundCount] = {"Online Alert", "Incoming Message", "Incoming Chat",
-		"Incoming File", "Incoming URL", "Connection successful", "Authorisation Request"};
+	const char* const sounds[kSoundCount] = { "Online Alert", "Incoming Message", "Incoming Chat",
+		"Incoming File", "Incoming URL", "Connection successful", "Authorisation Request" };
 	for (int32 slot = 0; slot < kSoundCount; slot++)
 		EXPECT_STREQ(SoundNames[slot], sounds[slot]);
 }
 
-
 TEST_F(StatusTableTest, LookupsWithoutAMatchGiveOpaqueBlack)
 {
-	const rgb_color black = {0, 0, 0, 255};
+	const rgb_color black = { 0, 0, 0, 255 };
 	EXPECT_EQ(VeskListColours::GetColour(int32(7)), black);
 	EXPECT_EQ(VeskListColours::GetColour(int32(2)), black);
 	EXPECT_EQ(VeskListColours::GetColour("online"), black);
@@ -62,11 +67,10 @@ TEST_F(StatusTableTest, LookupsWithoutAMatchGiveOpaqueBlack)
 	EXPECT_EQ(VeskListColours::GetColour(static_cast<const char*>(nullptr)), black);
 }
 
-
 TEST_F(StatusTableTest, SettingOneRowLeavesRowsOfTheSameColourAlone)
 {
-	const rgb_color green = {90, 240, 90, 255};
-	const rgb_color red = {200, 10, 10, 255};
+	const rgb_color green = { 90, 240, 90, 255 };
+	const rgb_color red = { 200, 10, 10, 255 };
 	VeskListColours::SetColour("Online", red);
 	EXPECT_EQ(VeskListColours::GetColour("Online"), red);
 	EXPECT_EQ(VeskListColours::GetColour(STATUS_ONLINE), red);
@@ -74,10 +78,10 @@ TEST_F(StatusTableTest, SettingOneRowLeavesRowsOfTheSameColourAlone)
 	EXPECT_EQ(VeskListColours::GetColour("Free for Chat"), green);
 	EXPECT_EQ(VeskListColours::GetColour(STATUS_AVAILABLE), green);
 
-	const rgb_color blue = {1, 2, 250, 128};
+	const rgb_color blue = { 1, 2, 250, 128 };
 	VeskListColours::SetColour(STATUS_NA, blue);
 	EXPECT_EQ(VeskListColours::GetColour("Not Available"), blue);
-	EXPECT_EQ(VeskListColours::GetColour("Away"), (rgb_color{64, 162, 255, 255}));
+	EXPECT_EQ(VeskListColours::GetColour("Away"), (rgb_color { 64, 162, 255, 255 }));
 
 	// No row matches: nothing changes.
 	StatusEntry before[kStatusCount];

@@ -1,12 +1,9 @@
-#include <VeskPreferences.h>
-
 #include <TempSettingsRoot.h>
-
-#include <gtest/gtest.h>
-
+#include <VeskPreferences.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,22 +13,21 @@
 namespace {
 
 const char* const kFourteenDefaults[][2] = {
-	{"allworkspaces", "\x01"},
-	{"inworkspaces", "\x01"},
-	{"alwaysontop", "\x00"},
-	{"autohide", "\x00"},
-	{"snaptoedge", "\x00"},
-	{"entertosend", "\x00"},
-	{"incomingopen", "\x01"},
-	{"replyclose", "\x00"},
-	{"autologin", "\x01"},
-	{"authorizeadd", "\x00"},
-	{"hideip", "\x01"},
-	{"webaware", "\x00"},
-	{"dateshow", "\x01"},
-	{"serversend", "\x00"},
+	{ "allworkspaces", "\x01" },
+	{ "inworkspaces", "\x01" },
+	{ "alwaysontop", "\x00" },
+	{ "autohide", "\x00" },
+	{ "snaptoedge", "\x00" },
+	{ "entertosend", "\x00" },
+	{ "incomingopen", "\x01" },
+	{ "replyclose", "\x00" },
+	{ "autologin", "\x01" },
+	{ "authorizeadd", "\x00" },
+	{ "hideip", "\x01" },
+	{ "webaware", "\x00" },
+	{ "dateshow", "\x01" },
+	{ "serversend", "\x00" },
 };
-
 
 std::optional<std::string>
 raw_attribute(const std::string& path, const std::string& key)
@@ -43,13 +39,11 @@ raw_attribute(const std::string& path, const std::string& key)
 	return std::string(buffer, size_t(size));
 }
 
-
 void
 put_raw_attribute(const std::string& path, const std::string& key, const std::string& value)
 {
 	ASSERT_EQ(setxattr(path.c_str(), ("user." + key).c_str(), value.data(), value.size(), 0), 0);
 }
-
 
 std::set<std::string>
 attribute_names(const std::string& path)
@@ -62,7 +56,6 @@ attribute_names(const std::string& path)
 	return names;
 }
 
-
 mode_t
 permissions(const std::string& path)
 {
@@ -72,10 +65,10 @@ permissions(const std::string& path)
 	return info.st_mode & 07777;
 }
 
-
 class VeskPreferencesTest : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		ASSERT_FALSE(fRoot.Base().empty());
 		if (!fRoot.HasAttributes())
@@ -83,12 +76,21 @@ protected:
 		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
-	void TearDown() override { strcpy(Vesk_uin_dir, kVeskSettingsRoot); }
+	void
+	TearDown() override
+	{
+		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
+	}
 
-	std::string RootFile() const { return fRoot.Settings() + "/Vesk-preferences"; }
+	std::string
+	RootFile() const
+	{
+		return fRoot.Settings() + "/Vesk-preferences";
+	}
 
 	// Vesk_uin_dir as the application sets it once the UIN is known.
-	std::string UseUINDirectory(uint32 uin)
+	std::string
+	UseUINDirectory(uint32 uin)
 	{
 		snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%lu", kVeskSettingsRoot,
 			(unsigned long)uin);
@@ -97,7 +99,6 @@ protected:
 
 	TempSettingsRoot fRoot;
 };
-
 
 TEST_F(VeskPreferencesTest, FirstStartCreatesTheRootFileWithTheFourteenDefaults)
 {
@@ -118,8 +119,8 @@ TEST_F(VeskPreferencesTest, FirstStartCreatesTheRootFileWithTheFourteenDefaults)
 	for (const auto& setting : kFourteenDefaults) {
 		SCOPED_TRACE(setting[0]);
 		expectedNames.insert(std::string("user.") + setting[0]);
-		EXPECT_EQ(raw_attribute(RootFile(), setting[0]), std::string("BOOL", 4) + std::string(
-			setting[1], 1));
+		EXPECT_EQ(raw_attribute(RootFile(), setting[0]),
+			std::string("BOOL", 4) + std::string(setting[1], 1));
 	}
 	EXPECT_EQ(attribute_names(RootFile()), expectedNames);
 	EXPECT_EQ(permissions(RootFile()), 0600u);
@@ -129,7 +130,6 @@ TEST_F(VeskPreferencesTest, FirstStartCreatesTheRootFileWithTheFourteenDefaults)
 	EXPECT_TRUE(again.LoadBool("autologin"));
 	EXPECT_FALSE(again.LoadBool("webaware"));
 }
-
 
 TEST_F(VeskPreferencesTest, UserDirectoryAndFileAreOwnerOnly)
 {
@@ -152,7 +152,6 @@ TEST_F(VeskPreferencesTest, UserDirectoryAndFileAreOwnerOnly)
 	EXPECT_EQ(permissions(directory + "/Vesk-preferences"), 0600u);
 }
 
-
 TEST_F(VeskPreferencesTest, ValuesAreStoredWithTheirTypeAndExactBytes)
 {
 	{
@@ -164,22 +163,24 @@ TEST_F(VeskPreferencesTest, ValuesAreStoredWithTheirTypeAndExactBytes)
 		EXPECT_EQ(preferences.winSave("main", BRect(1.5f, 2, 3, -4)), B_OK);
 		EXPECT_EQ(preferences.uidSave(0x00BC614E, "pass"), B_OK);
 	}
+
 	struct Case {
 		const char* key;
 		std::string bytes;
 	} cases[] = {
-		{"enablesounds", std::string("BOOL\x01", 5)},
-		{"count", std::string("LONG\x04\x03\x02\x01", 8)},
-		{"Sound_Incoming Message", std::string("CSTR/snd/msg.wav\0", 17)},
-		{"Color_Online", std::string("RGBC\x01\x02\x03\x04", 8)},
+		{ "enablesounds", std::string("BOOL\x01", 5) },
+		{ "count", std::string("LONG\x04\x03\x02\x01", 8) },
+		{ "Sound_Incoming Message", std::string("CSTR/snd/msg.wav\0", 17) },
+		{ "Color_Online", std::string("RGBC\x01\x02\x03\x04", 8) },
 		// 1.5, 2, 3 and -4 as little-endian IEEE floats.
-		{"main_Left", std::string("FLOT\x00\x00\xc0\x3f", 8)},
-		{"main_Top", std::string("FLOT\x00\x00\x00\x40", 8)},
-		{"main_Right", std::string("FLOT\x00\x00\x40\x40", 8)},
-		{"main_Bottom", std::string("FLOT\x00\x00\x80\xc0", 8)},
-		{"uin", std::string("LONG\x4e\x61\xbc\x00", 8)},
-		{"password", std::string("CSTRpass\0", 9)},
+		{ "main_Left", std::string("FLOT\x00\x00\xc0\x3f", 8) },
+		{ "main_Top", std::string("FLOT\x00\x00\x00\x40", 8) },
+		{ "main_Right", std::string("FLOT\x00\x00\x40\x40", 8) },
+		{ "main_Bottom", std::string("FLOT\x00\x00\x80\xc0", 8) },
+		{ "uin", std::string("LONG\x4e\x61\xbc\x00", 8) },
+		{ "password", std::string("CSTRpass\0", 9) },
 	};
+
 	for (const Case& item : cases)
 		EXPECT_EQ(raw_attribute(RootFile(), item.key), item.bytes) << item.key;
 
@@ -199,7 +200,6 @@ TEST_F(VeskPreferencesTest, ValuesAreStoredWithTheirTypeAndExactBytes)
 	EXPECT_EQ(frame.bottom, -4.0f);
 }
 
-
 TEST_F(VeskPreferencesTest, AbsentKeysGiveEmptyValuesAndLeaveBuffersAlone)
 {
 	VeskPreferences preferences(B_READ_ONLY);
@@ -213,14 +213,15 @@ TEST_F(VeskPreferencesTest, AbsentKeysGiveEmptyValuesAndLeaveBuffersAlone)
 	EXPECT_EQ(colour, make_color(9, 9, 9));
 }
 
-
 TEST_F(VeskPreferencesTest, StoredNegativeIntegersReadAsZero)
 {
 	VeskPreferences preferences(B_READ_WRITE);
+
 	const struct {
 		int32 stored;
 		int32 read;
-	} cases[] = {{-1, 0}, {INT32_MIN, 0}, {0, 0}, {1, 1}, {INT32_MAX, INT32_MAX}};
+	} cases[] = { { -1, 0 }, { INT32_MIN, 0 }, { 0, 0 }, { 1, 1 }, { INT32_MAX, INT32_MAX } };
+
 	for (const auto& item : cases) {
 		ASSERT_EQ(preferences.SaveInt("value", item.stored), B_OK);
 		EXPECT_EQ(preferences.LoadInt("value"), item.read) << item.stored;
@@ -229,7 +230,6 @@ TEST_F(VeskPreferencesTest, StoredNegativeIntegersReadAsZero)
 	put_raw_attribute(RootFile(), "short", std::string("LONG\x05\x00", 6));
 	EXPECT_EQ(preferences.LoadInt("short"), 0);
 }
-
 
 TEST_F(VeskPreferencesTest, OnlyTheBottomDecidesWhetherAFrameIsStored)
 {
@@ -248,10 +248,9 @@ TEST_F(VeskPreferencesTest, OnlyTheBottomDecidesWhetherAFrameIsStored)
 	EXPECT_EQ(preferences.winLoad("never", fallback), fallback);
 }
 
-
 TEST_F(VeskPreferencesTest, PasswordsRoundTripUnchanged)
 {
-	const char* const passwords[] = {"12345678", "a%s%n%d", "%", "", "p w\t!"};
+	const char* const passwords[] = { "12345678", "a%s%n%d", "%", "", "p w\t!" };
 	for (const char* stored : passwords) {
 		SCOPED_TRACE(stored);
 		{
@@ -271,7 +270,6 @@ TEST_F(VeskPreferencesTest, PasswordsRoundTripUnchanged)
 		EXPECT_EQ(std::string(password, strlen(stored) + 1), std::string(stored) + '\0');
 	}
 }
-
 
 TEST_F(VeskPreferencesTest, LongPasswordsKeepTheirFirstEightCharacters)
 {
@@ -293,7 +291,6 @@ TEST_F(VeskPreferencesTest, LongPasswordsKeepTheirFirstEightCharacters)
 	EXPECT_EQ(password[9], '#'); // nothing written past the 9 bytes
 }
 
-
 TEST_F(VeskPreferencesTest, UinTraceNeverShowsThePassword)
 {
 	{
@@ -312,11 +309,11 @@ TEST_F(VeskPreferencesTest, UinTraceNeverShowsThePassword)
 	std::string output = testing::internal::GetCapturedStdout();
 	EXPECT_NE(output.find("Prefer: Prefer: hSize = 4; uin = 12345\n"), std::string::npos);
 	EXPECT_NE(output.find("Prefer: Sorry, could not save 'visible' with attribute name '" + tooLong
-		+ "'\n"), std::string::npos);
+				  + "'\n"),
+		std::string::npos);
 	EXPECT_EQ(output.find("hunter2"), std::string::npos);
 	EXPECT_STREQ(password, "hunter2%");
 }
-
 
 TEST_F(VeskPreferencesTest, StringsAreTerminatedWhateverIsStored)
 {
@@ -332,7 +329,6 @@ TEST_F(VeskPreferencesTest, StringsAreTerminatedWhateverIsStored)
 	EXPECT_EQ(preferences.LoadString("bare", buffer, sizeof(buffer)), 3);
 	EXPECT_STREQ(buffer, "abc");
 }
-
 
 TEST_F(VeskPreferencesTest, AFailedDirectoryCreationIsReportedAndReadsStayEmpty)
 {
@@ -358,7 +354,6 @@ TEST_F(VeskPreferencesTest, AFailedDirectoryCreationIsReportedAndReadsStayEmpty)
 		EXPECT_EQ(preferences.winLoad("main", BRect(1, 2, 3, 4)), BRect(1, 2, 3, 4));
 	}
 }
-
 
 TEST_F(VeskPreferencesTest, StartUpCopiesTheRootIdentityIntoTheUserFile)
 {
@@ -387,12 +382,11 @@ TEST_F(VeskPreferencesTest, StartUpCopiesTheRootIdentityIntoTheUserFile)
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(raw_attribute(directory + "/Vesk-preferences", "uin"),
 		std::string("LONG\x92\x10\x00\x00", 8));
-	EXPECT_EQ(raw_attribute(directory + "/Vesk-preferences", "password"),
-		std::string("CSTRpw\0", 7));
+	EXPECT_EQ(
+		raw_attribute(directory + "/Vesk-preferences", "password"), std::string("CSTRpw\0", 7));
 	VeskPreferences again(B_READ_ONLY);
 	EXPECT_TRUE(again.Existed());
 }
-
 
 TEST_F(VeskPreferencesTest, ServerSettingGivesHostAndPort)
 {
@@ -402,24 +396,25 @@ TEST_F(VeskPreferencesTest, ServerSettingGivesHostAndPort)
 		const char* host;
 		uint16 port;
 	} cases[] = {
-		{nullptr, B_OK, "127.0.0.1", 4000},
-		{"", B_OK, "127.0.0.1", 4000},
-		{"login.icq.example", B_OK, "login.icq.example", 4000},
-		{"10.0.0.1:5190", B_OK, "10.0.0.1", 5190},
-		{"  host:4001 ", B_OK, "host", 4001},
-		{"[::1]:4002", B_OK, "::1", 4002},
-		{"[fe80::1]", B_OK, "fe80::1", 4000},
-		{"::1", B_OK, "::1", 4000},
-		{"host:", B_BAD_VALUE, "old", 1},
-		{"host:0", B_BAD_VALUE, "old", 1},
-		{"host:65536", B_BAD_VALUE, "old", 1},
-		{"host:12x", B_BAD_VALUE, "old", 1},
-		{"host:-1", B_BAD_VALUE, "old", 1},
-		{":4000", B_BAD_VALUE, "old", 1},
-		{"[::1", B_BAD_VALUE, "old", 1},
-		{"two words", B_BAD_VALUE, "old", 1},
-		{"a-host-name-longer-than-the-buffer", B_NAME_TOO_LONG, "old", 1},
+		{ nullptr, B_OK, "127.0.0.1", 4000 },
+		{ "", B_OK, "127.0.0.1", 4000 },
+		{ "login.icq.example", B_OK, "login.icq.example", 4000 },
+		{ "10.0.0.1:5190", B_OK, "10.0.0.1", 5190 },
+		{ "  host:4001 ", B_OK, "host", 4001 },
+		{ "[::1]:4002", B_OK, "::1", 4002 },
+		{ "[fe80::1]", B_OK, "fe80::1", 4000 },
+		{ "::1", B_OK, "::1", 4000 },
+		{ "host:", B_BAD_VALUE, "old", 1 },
+		{ "host:0", B_BAD_VALUE, "old", 1 },
+		{ "host:65536", B_BAD_VALUE, "old", 1 },
+		{ "host:12x", B_BAD_VALUE, "old", 1 },
+		{ "host:-1", B_BAD_VALUE, "old", 1 },
+		{ ":4000", B_BAD_VALUE, "old", 1 },
+		{ "[::1", B_BAD_VALUE, "old", 1 },
+		{ "two words", B_BAD_VALUE, "old", 1 },
+		{ "a-host-name-longer-than-the-buffer", B_NAME_TOO_LONG, "old", 1 },
 	};
+
 	VeskPreferences preferences(B_READ_WRITE);
 	for (const auto& item : cases) {
 		SCOPED_TRACE(item.stored ? item.stored : "(absent)");

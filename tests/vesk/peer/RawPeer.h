@@ -8,7 +8,6 @@
 #include "VeskPeerPacket.h"
 
 #include <Message.h>
-
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
@@ -27,7 +26,6 @@ loopback_ip(const char* address = "127.0.0.1")
 	return static_cast<int32>(inet_addr(address));
 }
 
-
 // A listening socket on 127.0.0.1 with an ephemeral port.
 inline int
 listen_on_loopback(uint16* port, int backlog = 16)
@@ -43,7 +41,6 @@ listen_on_loopback(uint16* port, int backlog = 16)
 	*port = ntohs(address.sin_port);
 	return sock;
 }
-
 
 // Connected from the given local address (any of 127/8 works on loopback), or -1.
 inline int
@@ -67,14 +64,12 @@ connect_to(uint16 port, const char* from = "127.0.0.1")
 	return sock;
 }
 
-
 inline bool
 send_bytes(int sock, const std::vector<uint8>& bytes)
 {
 	return send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL)
 		== static_cast<ssize_t>(bytes.size());
 }
-
 
 // Exactly size bytes within the time-out; false on time-out, error or end of stream.
 inline bool
@@ -85,7 +80,7 @@ read_exactly(int sock, uint8* out, size_t size, std::chrono::milliseconds timeou
 	while (have < size) {
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			deadline - std::chrono::steady_clock::now());
-		pollfd fd = {sock, POLLIN, 0};
+		pollfd fd = { sock, POLLIN, 0 };
 		if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0)
 			return false;
 		ssize_t got = recv(sock, out + have, size - have, 0);
@@ -95,7 +90,6 @@ read_exactly(int sock, uint8* out, size_t size, std::chrono::milliseconds timeou
 	}
 	return true;
 }
-
 
 // One unit behind its length word.
 inline bool
@@ -108,7 +102,6 @@ read_unit(int sock, std::vector<uint8>* unit, std::chrono::milliseconds timeout 
 	return read_exactly(sock, unit->data(), unit->size(), timeout);
 }
 
-
 // True when the other side closed the connection within the time-out.
 inline bool
 closed_by_peer(int sock, std::chrono::milliseconds timeout = 5s)
@@ -118,7 +111,7 @@ closed_by_peer(int sock, std::chrono::milliseconds timeout = 5s)
 	for (;;) {
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			deadline - std::chrono::steady_clock::now());
-		pollfd fd = {sock, POLLIN, 0};
+		pollfd fd = { sock, POLLIN, 0 };
 		if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0)
 			return false;
 		ssize_t got = recv(sock, buffer, sizeof(buffer), 0);
@@ -126,7 +119,6 @@ closed_by_peer(int sock, std::chrono::milliseconds timeout = 5s)
 			return true;
 	}
 }
-
 
 // Waits for a condition that no event announces, looking every few milliseconds.
 inline bool
@@ -141,27 +133,24 @@ eventually(const std::function<bool()>& condition, std::chrono::milliseconds tim
 	return true;
 }
 
-
 inline std::vector<uint8>
 framed_init(uint32 uin, int32 ip, uint16 port)
 {
 	return VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(uin, ip, port));
 }
 
-
 inline std::vector<uint8>
-framed_message(uint32 uin, int32 sequence, const char* text, uint16 type = 1,
-	uint32 claimedSender = 0)
+framed_message(
+	uint32 uin, int32 sequence, const char* text, uint16 type = 1, uint32 claimedSender = 0)
 {
-	std::vector<uint8> packet = VeskPeerPacket::Packet(uin, loopback_ip(), 0, PEER_MESSAGE, type,
-		0x0010, 4, sequence, text);
+	std::vector<uint8> packet = VeskPeerPacket::Packet(
+		uin, loopback_ip(), 0, PEER_MESSAGE, type, 0x0010, 4, sequence, text);
 	if (claimedSender != 0) {
 		for (int i = 0; i < 4; i++)
 			packet[i] = packet[10 + i] = (claimedSender >> (8 * i)) & 0xFF;
 	}
 	return VeskPeerPacket::Frame(packet);
 }
-
 
 inline std::vector<uint8>
 framed_ack(uint32 uin, int32 sequence)
@@ -170,21 +159,26 @@ framed_ack(uint32 uin, int32 sequence)
 		VeskPeerPacket::Packet(uin, loopback_ip(), 0, PEER_ACK, 1, 0, 4, sequence, ""));
 }
 
-
 // Stands where the session loop would: keeps a copy of everything it is sent. The hook runs on
 // the loop's thread as each message arrives, before the message is kept.
 class Inbox : public MessageRecorder {
 public:
-	Inbox() : MessageRecorder("inbox") { Run(); }
+	Inbox() :
+		MessageRecorder("inbox")
+	{
+		Run();
+	}
 
-	void MessageReceived(BMessage* message) override
+	void
+	MessageReceived(BMessage* message) override
 	{
 		if (fHook)
 			fHook(message);
 		MessageRecorder::MessageReceived(message);
 	}
 
-	void SetHook(std::function<void(BMessage*)> hook)
+	void
+	SetHook(std::function<void(BMessage*)> hook)
 	{
 		Lock();
 		fHook = std::move(hook);

@@ -8,9 +8,8 @@
 #include "Messages.h"
 #include "VeskServer.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string>
 
 struct Account {
@@ -18,10 +17,9 @@ struct Account {
 	std::string password;
 };
 
-
 struct SessionPair {
-	MessageRecorder* apps[2] = {NULL, NULL};
-	VeskServer* sessions[2] = {NULL, NULL};
+	MessageRecorder* apps[2] = { NULL, NULL };
+	VeskServer* sessions[2] = { NULL, NULL };
 	Account accounts[2];
 
 	~SessionPair()
@@ -35,7 +33,8 @@ struct SessionPair {
 	}
 
 	// Connects, logs in and uploads the contact list of both; fatal failures end the test.
-	void Open(const std::string& host, uint16 port, const Account& first, const Account& second,
+	void
+	Open(const std::string& host, uint16 port, const Account& first, const Account& second,
 		const VeskServerTimings& timings, std::chrono::milliseconds timeout)
 	{
 		accounts[0] = first;
@@ -57,28 +56,32 @@ struct SessionPair {
 	}
 
 	// Waits until session i has been told that the other is on line.
-	bool SeesOtherOnline(int i, std::chrono::milliseconds timeout)
+	bool
+	SeesOtherOnline(int i, std::chrono::milliseconds timeout)
 	{
 		int32 other = static_cast<int32>(accounts[1 - i].uin);
-		return apps[i]->WaitUntil([&](const std::vector<BMessage>& messages) {
-			for (const BMessage& message : messages) {
-				int16 status = -1;
-				if (message.what == MSG_CONTACT_STATUS && message.FindInt32("uin") == other
-					&& message.FindInt16("status", &status) == B_OK && status != -1)
-					return true;
-			}
-			return false;
-		}, timeout);
+		return apps[i]->WaitUntil(
+			[&](const std::vector<BMessage>& messages) {
+				for (const BMessage& message : messages) {
+					int16 status = -1;
+					if (message.what == MSG_CONTACT_STATUS && message.FindInt32("uin") == other
+						&& message.FindInt16("status", &status) == B_OK && status != -1)
+						return true;
+				}
+				return false;
+			},
+			timeout);
 	}
 
 	// Sends text from session i to the other and checks that it arrives, from i, with that text,
 	// and that the sender hears it went (sent is MSG_SERVER_MESSAGE_SENT or MSG_TCP_MESSAGE_SENT).
-	void SendAndExpect(int i, const char* text, bool direct, std::chrono::milliseconds timeout)
+	void
+	SendAndExpect(int i, const char* text, bool direct, std::chrono::milliseconds timeout)
 	{
 		SCOPED_TRACE(text);
 		sessions[i]->SendMessage(accounts[1 - i].uin, text, direct);
-		ASSERT_TRUE(apps[i]->WaitFor(direct ? MSG_TCP_MESSAGE_SENT : MSG_SERVER_MESSAGE_SENT,
-			NULL, timeout));
+		ASSERT_TRUE(apps[i]->WaitFor(
+			direct ? MSG_TCP_MESSAGE_SENT : MSG_SERVER_MESSAGE_SENT, NULL, timeout));
 		BMessage received;
 		ASSERT_TRUE(apps[1 - i]->WaitFor(MSG_MESSAGE_RECEIVED, &received, timeout));
 		EXPECT_STREQ(received.FindString("msg"), text);

@@ -18,14 +18,13 @@ quick_timings()
 
 } // namespace
 
-
 TEST(TwoSessions, DirectMessagesTravelBetweenSessionsTheServerIntroduced)
 {
 	FakeLoginServer server;
 	server.SetPresence(true);
 	SessionPair pair;
-	ASSERT_NO_FATAL_FAILURE(pair.Open(FakeLoginServer::Host(), server.Port(), {7001, "one"},
-		{7002, "two"}, quick_timings(), 5s));
+	ASSERT_NO_FATAL_FAILURE(pair.Open(FakeLoginServer::Host(), server.Port(), { 7001, "one" },
+		{ 7002, "two" }, quick_timings(), 5s));
 	ASSERT_TRUE(pair.SeesOtherOnline(0, 5s));
 	ASSERT_TRUE(pair.SeesOtherOnline(1, 5s));
 

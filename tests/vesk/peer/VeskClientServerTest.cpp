@@ -3,11 +3,10 @@
 #include "Messages.h"
 #include "RawPeer.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <dirent.h>
 #include <future>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -16,7 +15,6 @@ namespace {
 const uint32 kOwnUIN = 1000;
 const uint32 kAlice = 2001;
 const uint32 kBob = 2002;
-
 
 int
 count_open_descriptors()
@@ -30,18 +28,23 @@ count_open_descriptors()
 	return count;
 }
 
-
 class ChannelTest : public ::testing::Test {
 protected:
-	void SetUp() override { Start(VeskClientServerTimings()); }
+	void
+	SetUp() override
+	{
+		Start(VeskClientServerTimings());
+	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		Stop();
 		fInbox->Stop();
 	}
 
-	void Start(const VeskClientServerTimings& timings)
+	void
+	Start(const VeskClientServerTimings& timings)
 	{
 		if (fInbox == NULL)
 			fInbox = new Inbox;
@@ -51,7 +54,8 @@ protected:
 		fChannel->Run();
 	}
 
-	void Stop()
+	void
+	Stop()
 	{
 		if (fChannel == NULL)
 			return;
@@ -62,7 +66,8 @@ protected:
 	}
 
 	// A recorded peer that connects to us and has been taken into the table.
-	int ConnectAs(uint32 uin, const char* from = "127.0.0.1", uint16 port = 7000)
+	int
+	ConnectAs(uint32 uin, const char* from = "127.0.0.1", uint16 port = 7000)
 	{
 		int sock = connect_to(fPort, from);
 		EXPECT_GE(sock, 0);
@@ -70,7 +75,8 @@ protected:
 		return sock;
 	}
 
-	bool IsConnected(uint32 uin)
+	bool
+	IsConnected(uint32 uin)
 	{
 		VeskPeerEntry entry;
 		int32 index = fChannel->GetExisting(uin);
@@ -82,10 +88,10 @@ protected:
 	uint16 fPort = 0;
 };
 
-
 // A peer with a listening socket of its own, as the server reports it.
 struct ListeningPeer {
 	ListeningPeer() { listenSock = listen_on_loopback(&port); }
+
 	~ListeningPeer()
 	{
 		if (sock >= 0)
@@ -93,9 +99,10 @@ struct ListeningPeer {
 		close(listenSock);
 	}
 
-	bool Accept()
+	bool
+	Accept()
 	{
-		pollfd fd = {listenSock, POLLIN, 0};
+		pollfd fd = { listenSock, POLLIN, 0 };
 		if (poll(&fd, 1, 5000) <= 0)
 			return false;
 		sock = accept(listenSock, NULL, NULL);
@@ -109,13 +116,13 @@ struct ListeningPeer {
 
 } // namespace
 
-
 TEST_F(ChannelTest, DirectMessagesAreNumberedFromMinusOneDownAndAcknowledged)
 {
 	ListeningPeer peer;
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), peer.port, 4), 0);
 
-	auto first = std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "one"); });
+	auto first =
+		std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "one"); });
 	ASSERT_TRUE(peer.Accept());
 
 	std::vector<uint8> unit;
@@ -126,7 +133,7 @@ TEST_F(ChannelTest, DirectMessagesAreNumberedFromMinusOneDownAndAcknowledged)
 	EXPECT_EQ(init.ip, static_cast<uint32>(loopback_ip()));
 	EXPECT_EQ(init.port, fPort);
 
-	for (int32 expected : {-1, -2}) {
+	for (int32 expected : { -1, -2 }) {
 		SCOPED_TRACE(expected);
 		ASSERT_TRUE(read_unit(peer.sock, &unit));
 		VeskPeerFields fields;
@@ -141,16 +148,16 @@ TEST_F(ChannelTest, DirectMessagesAreNumberedFromMinusOneDownAndAcknowledged)
 			EXPECT_EQ(first.get(), 0);
 			EXPECT_TRUE(fChannel->IsAckReceived(-1));
 			EXPECT_TRUE(IsConnected(kAlice));
-			first = std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "two"); });
+			first = std::async(
+				std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "two"); });
 		}
 	}
 	EXPECT_EQ(first.get(), 0);
 
 	// The second message used the open connection.
-	pollfd fd = {peer.listenSock, POLLIN, 0};
+	pollfd fd = { peer.listenSock, POLLIN, 0 };
 	EXPECT_EQ(poll(&fd, 1, 0), 0);
 }
-
 
 TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 {
@@ -160,12 +167,14 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 	// When the message reaches the session, its acknowledgement must already be on its way.
 	std::atomic<int> ackWaiting(-1);
 	fInbox->SetHook([&](BMessage*) {
-		pollfd fd = {sock, POLLIN, 0};
+		pollfd fd = { sock, POLLIN, 0 };
 		ackWaiting = poll(&fd, 1, 0);
 	});
 	// A type the channel does not handle first: neither acknowledged nor posted.
 	std::vector<uint8> bytes = framed_message(kAlice, 41, "http://x", 4);
-	std::vector<uint8> text = framed_message(kAlice, 42, "Gr\xFC\xDF" "e");
+	std::vector<uint8> text = framed_message(kAlice, 42,
+		"Gr\xFC\xDF"
+		"e");
 	bytes.insert(bytes.end(), text.begin(), text.end());
 	ASSERT_TRUE(send_bytes(sock, bytes));
 
@@ -184,14 +193,16 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 	EXPECT_EQ(unit[30 + 1], 4); // the entry's flag: a peer that connected to us
 
 	// Fields in the order the session expects them.
-	const char* names[] = {"msg", "uinfrom", "type", "nickfrom", "uinto", "incoming"};
+	const char* names[] = { "msg", "uinfrom", "type", "nickfrom", "uinto", "incoming" };
 	for (int32 i = 0; i < 6; i++) {
 		const char* name = NULL;
 		type_code type;
 		ASSERT_EQ(received.GetInfo(B_ANY_TYPE, i, &name, &type), B_OK);
 		EXPECT_STREQ(name, names[i]);
 	}
-	EXPECT_STREQ(received.FindString("msg"), "Gr\xC3\xBC\xC3\x9F" "e");
+	EXPECT_STREQ(received.FindString("msg"),
+		"Gr\xC3\xBC\xC3\x9F"
+		"e");
 	EXPECT_EQ(received.FindInt32("uinfrom"), static_cast<int32>(kAlice));
 	EXPECT_EQ(received.FindInt32("type"), 1);
 	EXPECT_STREQ(received.FindString("nickfrom"), "");
@@ -200,7 +211,6 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 	EXPECT_EQ(fInbox->Count(MSG_MESSAGE_RECEIVED), 1u);
 	close(sock);
 }
-
 
 TEST_F(ChannelTest, ConnectionsThatAreNotRecordedAreClosed)
 {
@@ -212,18 +222,20 @@ TEST_F(ChannelTest, ConnectionsThatAreNotRecordedAreClosed)
 		const char* from;
 		std::vector<uint8> bytes;
 	};
+
 	std::vector<uint8> longWord = framed_init(kAlice, loopback_ip(), 7000);
 	longWord[0] = 27;
 	longWord.push_back(0);
 	std::vector<uint8> notInit = framed_init(kAlice, loopback_ip(), 7000);
 	notInit[2] = 0x00;
 	const Case cases[] = {
-		{"first length word 27", "127.0.0.1", longWord},
-		{"26 bytes that are no CHANNEL_INIT", "127.0.0.1", notInit},
-		{"a UIN the server never reported", "127.0.0.1", framed_init(3003, loopback_ip(), 7000)},
-		{"a recorded UIN from another address", "127.0.0.1", framed_init(kBob, loopback_ip(), 7000)},
-		{"a recorded UIN claiming its address from elsewhere", "127.0.0.3",
-			framed_init(kAlice, loopback_ip(), 7000)},
+		{ "first length word 27", "127.0.0.1", longWord },
+		{ "26 bytes that are no CHANNEL_INIT", "127.0.0.1", notInit },
+		{ "a UIN the server never reported", "127.0.0.1", framed_init(3003, loopback_ip(), 7000) },
+		{ "a recorded UIN from another address", "127.0.0.1",
+			framed_init(kBob, loopback_ip(), 7000) },
+		{ "a recorded UIN claiming its address from elsewhere", "127.0.0.3",
+			framed_init(kAlice, loopback_ip(), 7000) },
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.why);
@@ -237,7 +249,6 @@ TEST_F(ChannelTest, ConnectionsThatAreNotRecordedAreClosed)
 	}
 	EXPECT_EQ(fChannel->GetExisting(3003), -1);
 }
-
 
 TEST_F(ChannelTest, PacketsNamingAnotherSenderAreDropped)
 {
@@ -263,7 +274,8 @@ TEST_F(ChannelTest, PacketsNamingAnotherSenderAreDropped)
 	EXPECT_EQ(ack.sequence, 51);
 
 	// Nor can Bob acknowledge what was sent to Alice.
-	auto sent = std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "hi"); });
+	auto sent =
+		std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "hi"); });
 	ASSERT_TRUE(read_unit(alice, &unit));
 	VeskPeerFields message;
 	ASSERT_TRUE(VeskPeerPacket::Parse(unit.data(), unit.size(), &message));
@@ -275,7 +287,6 @@ TEST_F(ChannelTest, PacketsNamingAnotherSenderAreDropped)
 	close(alice);
 	close(bob);
 }
-
 
 TEST_F(ChannelTest, ASecondConnectionForAUINTakesOverItsEntry)
 {
@@ -300,13 +311,12 @@ TEST_F(ChannelTest, ASecondConnectionForAUINTakesOverItsEntry)
 	close(second);
 }
 
-
 TEST_F(ChannelTest, SendsFailAtOnceForPeersThatCannotBeReached)
 {
 	ListeningPeer peer;
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), peer.port, 6), 0);
 	EXPECT_EQ(fChannel->SendTCPMessage(kAlice, "hi"), -1);
-	pollfd fd = {peer.listenSock, POLLIN, 0};
+	pollfd fd = { peer.listenSock, POLLIN, 0 };
 	EXPECT_EQ(poll(&fd, 1, 0), 0) << "flag 6 must not open a connection";
 
 	EXPECT_EQ(fChannel->SendTCPMessage(3003, "hi"), -1);
@@ -319,7 +329,6 @@ TEST_F(ChannelTest, SendsFailAtOnceForPeersThatCannotBeReached)
 	EXPECT_GE(fChannel->GetExisting(kBob), 0);
 	EXPECT_FALSE(IsConnected(kBob));
 }
-
 
 TEST_F(ChannelTest, PeerClosingFreesItsEntryAndReRecordingClosesTheSocket)
 {
@@ -349,7 +358,6 @@ TEST_F(ChannelTest, PeerClosingFreesItsEntryAndReRecordingClosesTheSocket)
 	EXPECT_EQ(fChannel->GetExisting(kAlice), -1);
 }
 
-
 TEST_F(ChannelTest, TableHoldsAHundredPeers)
 {
 	for (uint32 i = 0; i < kMaxPeers; i++)
@@ -361,7 +369,6 @@ TEST_F(ChannelTest, TableHoldsAHundredPeers)
 	EXPECT_EQ(fChannel->GetNextAvailable(), 3);
 	EXPECT_EQ(fChannel->GetExisting(5003), -1);
 }
-
 
 TEST_F(ChannelTest, ConcurrentSendersGetDistinctSequences)
 {
@@ -376,8 +383,8 @@ TEST_F(ChannelTest, ConcurrentSendersGetDistinctSequences)
 		return send_bytes(peer.sock, framed_ack(kAlice, fields.sequence));
 	};
 
-	auto opening = std::async(std::launch::async,
-		[&] { return fChannel->SendTCPMessage(kAlice, "open"); });
+	auto opening =
+		std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "open"); });
 	ASSERT_TRUE(peer.Accept());
 	ASSERT_TRUE(read_unit(peer.sock, &unit)); // its CHANNEL_INIT
 	ASSERT_TRUE(answer());
@@ -406,7 +413,6 @@ TEST_F(ChannelTest, ConcurrentSendersGetDistinctSequences)
 	EXPECT_EQ(*sequences.rbegin(), -2);
 }
 
-
 TEST_F(ChannelTest, AStalledOrOversizedPeerHoldsUpNoOne)
 {
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 4), 0);
@@ -425,7 +431,7 @@ TEST_F(ChannelTest, AStalledOrOversizedPeerHoldsUpNoOne)
 	EXPECT_TRUE(IsConnected(kAlice));
 
 	// Bob announces a unit far beyond anything genuine: his connection goes, his entry stays.
-	ASSERT_TRUE(send_bytes(bob, {0xFF, 0xFF, 'x'}));
+	ASSERT_TRUE(send_bytes(bob, { 0xFF, 0xFF, 'x' }));
 	EXPECT_TRUE(closed_by_peer(bob));
 	ASSERT_TRUE(eventually([&] { return !IsConnected(kBob); }));
 	EXPECT_GE(fChannel->GetExisting(kBob), 0);
@@ -433,7 +439,6 @@ TEST_F(ChannelTest, AStalledOrOversizedPeerHoldsUpNoOne)
 	close(alice);
 	close(bob);
 }
-
 
 TEST_F(ChannelTest, AFloodOfSilentConnectionsIsCappedAndTimedOut)
 {
@@ -466,7 +471,6 @@ TEST_F(ChannelTest, AFloodOfSilentConnectionsIsCappedAndTimedOut)
 	close(sock);
 }
 
-
 TEST_F(ChannelTest, UnacknowledgedSendFailsAndDisconnectReleasesWaitingSenders)
 {
 	Stop();
@@ -476,7 +480,8 @@ TEST_F(ChannelTest, UnacknowledgedSendFailsAndDisconnectReleasesWaitingSenders)
 	ListeningPeer peer;
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), peer.port, 4), 0);
 
-	auto sent = std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "?"); });
+	auto sent =
+		std::async(std::launch::async, [&] { return fChannel->SendTCPMessage(kAlice, "?"); });
 	ASSERT_TRUE(peer.Accept());
 	EXPECT_EQ(sent.get(), -1);
 	EXPECT_TRUE(IsConnected(kAlice)) << "the connection stays open";

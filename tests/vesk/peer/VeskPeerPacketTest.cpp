@@ -1,4 +1,5 @@
 #include "VeskPeerPacket.h"
+
 #include "VeskPeerReader.h"
 
 #include <arpa/inet.h>
@@ -10,12 +11,11 @@ const int32 kIP = static_cast<int32>(inet_addr("10.1.2.3"));
 
 } // namespace
 
-
 TEST(VeskPeerPacket, ChannelInitIsTheTwentySixByteBlock)
 {
 	std::vector<uint8> block = VeskPeerPacket::ChannelInit(0x01020304, kIP, 0xABCD);
-	const std::vector<uint8> expected = {0xFF, 3, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0, 0,
-		0, 0, 10, 1, 2, 3, 8, 0xCD, 0xAB, 0, 0};
+	const std::vector<uint8> expected = { 0xFF, 3, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0,
+		0, 0, 0, 10, 1, 2, 3, 8, 0xCD, 0xAB, 0, 0 };
 	EXPECT_EQ(block, expected);
 
 	VeskChannelInit init;
@@ -31,19 +31,17 @@ TEST(VeskPeerPacket, ChannelInitIsTheTwentySixByteBlock)
 	EXPECT_FALSE(VeskPeerPacket::ParseChannelInit(block.data(), 25, &init));
 }
 
-
 TEST(VeskPeerPacket, MessageAndAcknowledgementLayout)
 {
-	std::vector<uint8> message
-		= VeskPeerPacket::Packet(1234, kIP, 5000, PEER_MESSAGE, 1, 0x0010, 4, -1, "hi");
-	const std::vector<uint8> expected = {
-		0xD2, 0x04, 0, 0, // sender
+	std::vector<uint8> message =
+		VeskPeerPacket::Packet(1234, kIP, 5000, PEER_MESSAGE, 1, 0x0010, 4, -1, "hi");
+	const std::vector<uint8> expected = { 0xD2, 0x04, 0, 0, // sender
 		3, 0, 0xEE, 0x07, 0, 0, // version, command, 0
 		0xD2, 0x04, 0, 0, 1, 0, 3, 0, // sender, type, L
 		'h', 'i', 0, // text
 		10, 1, 2, 3, 10, 1, 2, 3, // address twice
 		0x88, 0x13, 0, 0, 4, 0, 0, 0x10, 0, // port, 0, flag, 0, status
-		0xFF, 0xFF, 0xFF, 0xFF}; // sequence -1
+		0xFF, 0xFF, 0xFF, 0xFF }; // sequence -1
 	EXPECT_EQ(message, expected);
 
 	// An acknowledgement carries the empty text: 40 bytes on the wire after its length word.
@@ -64,7 +62,6 @@ TEST(VeskPeerPacket, MessageAndAcknowledgementLayout)
 	EXPECT_EQ(fields.sequence, -1);
 }
 
-
 TEST(VeskPeerPacket, ParsingStaysInsideTheBody)
 {
 	std::vector<uint8> packet = VeskPeerPacket::Packet(7, kIP, 1, PEER_MESSAGE, 1, 0, 4, 9, "abc");
@@ -78,7 +75,6 @@ TEST(VeskPeerPacket, ParsingStaysInsideTheBody)
 	EXPECT_EQ(fields.sequence, 9);
 }
 
-
 TEST(VeskPeerReader, CutsTheStreamIntoUnits)
 {
 	struct Case {
@@ -89,15 +85,17 @@ TEST(VeskPeerReader, CutsTheStreamIntoUnits)
 		bool broken;
 		int32 expected;
 	};
+
 	const Case cases[] = {
-		{"one unit at once", {3, 0, 'a', 'b', 'c'}, 64, {{'a', 'b', 'c'}}, false, 2},
-		{"byte by byte", {2, 0, 'x', 'y', 1, 0, 'z'}, 1, {{'x', 'y'}, {'z'}}, false, 2},
-		{"half a length word", {2}, 64, {}, false, 2},
-		{"stopped mid-unit", {5, 0, 'a'}, 64, {}, false, 5},
-		{"zero length", {0, 0, 1, 0, 'a'}, 64, {}, true, 2},
-		{"beyond the bound", {0x01, 0x20 + 0x01, 'a'}, 64, {}, true, 2},
-		{"at the bound", {0x00, 0x20}, 64, {}, false, 8192},
-		{"units before a bad word still come out", {1, 0, 'q', 0xFF, 0xFF}, 64, {{'q'}}, true, 2},
+		{ "one unit at once", { 3, 0, 'a', 'b', 'c' }, 64, { { 'a', 'b', 'c' } }, false, 2 },
+		{ "byte by byte", { 2, 0, 'x', 'y', 1, 0, 'z' }, 1, { { 'x', 'y' }, { 'z' } }, false, 2 },
+		{ "half a length word", { 2 }, 64, {}, false, 2 },
+		{ "stopped mid-unit", { 5, 0, 'a' }, 64, {}, false, 5 },
+		{ "zero length", { 0, 0, 1, 0, 'a' }, 64, {}, true, 2 },
+		{ "beyond the bound", { 0x01, 0x20 + 0x01, 'a' }, 64, {}, true, 2 },
+		{ "at the bound", { 0x00, 0x20 }, 64, {}, false, 8192 },
+		{ "units before a bad word still come out", { 1, 0, 'q', 0xFF, 0xFF }, 64, { { 'q' } },
+			true, 2 },
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.why);

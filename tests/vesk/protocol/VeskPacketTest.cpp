@@ -1,9 +1,8 @@
 #include "VeskPacket.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@ from_hex(const std::string& hex)
 	return bytes;
 }
 
-
 std::vector<uint8>
 bytes_of(const VeskPacket& packet)
 {
@@ -28,7 +26,6 @@ bytes_of(const VeskPacket& packet)
 	return data == NULL ? std::vector<uint8>() : std::vector<uint8>(data, data + size);
 }
 
-
 // Fixes the random word so that a packet can be compared with a vector made elsewhere.
 void
 set_random_word(VeskPacket& packet, uint16 value)
@@ -36,7 +33,6 @@ set_random_word(VeskPacket& packet, uint16 value)
 	packet.WriteUInt16(2, value);
 	packet.WriteUInt32(16, packet.CalcChecksum());
 }
-
 
 std::vector<std::vector<std::string>>
 read_vectors()
@@ -51,13 +47,12 @@ read_vectors()
 		name = line;
 		std::getline(file, clear);
 		std::getline(file, encrypted);
-		vectors.push_back({name, clear, encrypted});
+		vectors.push_back({ name, clear, encrypted });
 	}
 	return vectors;
 }
 
 } // namespace
-
 
 TEST(VeskPacket, KeyTableIsTheProtocolTable)
 {
@@ -80,7 +75,6 @@ TEST(VeskPacket, KeyTableIsTheProtocolTable)
 	EXPECT_EQ(index, 256);
 }
 
-
 TEST(VeskPacket, BuildsAndEncryptsTheRecordedVectors)
 {
 	auto vectors = read_vectors();
@@ -99,8 +93,8 @@ TEST(VeskPacket, BuildsAndEncryptsTheRecordedVectors)
 		} else if (vector[0] == "message_41") {
 			packet.CreateMessagePacket(87654321, uin, "Hello, world", 5);
 		} else {
-			packet.CreateMessagePacket(87654321, uin, "The quick brown fox jumps over a lazy dog",
-				6);
+			packet.CreateMessagePacket(
+				87654321, uin, "The quick brown fox jumps over a lazy dog", 6);
 		}
 		set_random_word(packet, static_cast<uint16>(clear[2] | clear[3] << 8));
 		EXPECT_EQ(bytes_of(packet), clear);
@@ -109,14 +103,13 @@ TEST(VeskPacket, BuildsAndEncryptsTheRecordedVectors)
 	}
 }
 
-
 TEST(VeskPacket, EncryptsOnlyTheFirstQuarter)
 {
 	// Packet length -> the last word offset the encryption touches.
 	const struct {
 		unsigned length;
 		unsigned lastWord;
-	} cases[] = {{20, 4}, {36, 8}, {64, 12}, {65, 16}, {120, 28}};
+	} cases[] = { { 20, 4 }, { 36, 8 }, { 64, 12 }, { 65, 16 }, { 120, 28 } };
 
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.length);
@@ -138,26 +131,27 @@ TEST(VeskPacket, EncryptsOnlyTheFirstQuarter)
 		EXPECT_EQ(packet.ReadUInt32(16), check);
 		EXPECT_NE(packet.ReadUInt16(2), 0x5555);
 		for (unsigned word = 4; word <= test.lastWord && word != 16; word += 4)
-			EXPECT_NE(packet.ReadUInt32(word), 0u + (clear[word] | clear[word + 1] << 8
-				| clear[word + 2] << 16 | clear[word + 3] << 24))
+			EXPECT_NE(packet.ReadUInt32(word),
+				0u
+					+ (clear[word] | clear[word + 1] << 8 | clear[word + 2] << 16
+						| clear[word + 3] << 24))
 				<< "word " << word << " left in clear";
 		for (unsigned i = test.lastWord + 4; i < test.length; i++)
 			EXPECT_EQ(encrypted[i], clear[i]) << "byte " << i << " changed";
 	}
 }
 
-
 TEST(VeskPacket, HeaderAccessorsReadOnlyWhatIsThere)
 {
 	// A version-3 packet of 4 bytes has its command at 2; one of 3 bytes has none.
-	const uint8 four[] = {3, 0, 0x5A, 0};
+	const uint8 four[] = { 3, 0, 0x5A, 0 };
 	VeskPacket shortServer(four, 4);
 	EXPECT_EQ(shortServer.GetCommand(), 0x005A);
 	VeskPacket tooShort(four, 3);
 	EXPECT_EQ(tooShort.GetCommand(), 0);
 
 	// Without a read version the sequence is the server's, at 4.
-	const uint8 header[] = {4, 0, 0, 0, 0x22, 0x11, 0x0A, 0, 0x44, 0x33};
+	const uint8 header[] = { 4, 0, 0, 0, 0x22, 0x11, 0x0A, 0, 0x44, 0x33 };
 	VeskPacket unread(header, sizeof(header));
 	EXPECT_EQ(unread.GetSequence(), 0x1122);
 	EXPECT_EQ(unread.GetV4Command(), 0x000A);
@@ -181,7 +175,6 @@ TEST(VeskPacket, HeaderAccessorsReadOnlyWhatIsThere)
 	EXPECT_EQ(empty.GetVersion(), 3);
 }
 
-
 TEST(VeskPacket, RandomWordChangesBetweenPackets)
 {
 	VeskPacket first;
@@ -195,7 +188,6 @@ TEST(VeskPacket, RandomWordChangesBetweenPackets)
 	}
 	EXPECT_TRUE(differs);
 }
-
 
 TEST(VeskPacket, BuildersLayOutTheirBodies)
 {
@@ -242,7 +234,7 @@ TEST(VeskPacket, BuildersLayOutTheirBodies)
 
 	VeskPacket search;
 	search.CreateSearchUINPacket(555, me, 7, 0x1234);
-	const uint8 expected[] = {0x34, 0x00, 0x07, 0x00};
+	const uint8 expected[] = { 0x34, 0x00, 0x07, 0x00 };
 	EXPECT_EQ(memcmp(search.DataBlock(8, NULL), expected, 4), 0);
 	EXPECT_EQ(search.ReadUInt32(20), 555u);
 	EXPECT_EQ(search.Size(), 24u);
@@ -261,7 +253,7 @@ TEST(VeskPacket, BuildersLayOutTheirBodies)
 	noContacts.CreateContactPacket(0, NULL, me, 2);
 	EXPECT_EQ(noContacts.Size(), 21u);
 	EXPECT_EQ(noContacts.ReadUInt8(20), 0);
-	const uint32 uins[] = {11, 22, 33};
+	const uint32 uins[] = { 11, 22, 33 };
 	VeskPacket contacts;
 	contacts.CreateContactPacket(3, uins, me, 2);
 	EXPECT_EQ(contacts.Size(), 33u);
@@ -286,7 +278,6 @@ TEST(VeskPacket, BuildersLayOutTheirBodies)
 	ack.CreateCommandPacket(CLIENT_ACK, me, 0xBEEF);
 	EXPECT_EQ(ack.ReadUInt32(8), 0xBEEFu);
 }
-
 
 TEST(VeskPacket, DumpWritesSixteenBytesALineAndHidesThePassword)
 {

@@ -1,14 +1,12 @@
-#include "VeskServer.h"
-
 #include "FakeLoginServer.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
 #include "ServerSessionTest.h"
 #include "VeskPacket.h"
-
-#include <gtest/gtest.h>
+#include "VeskServer.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -25,7 +23,6 @@ text_at(const ClientDatagram& datagram, size_t offset)
 	return std::string(reinterpret_cast<const char*>(&datagram.bytes[offset]));
 }
 
-
 std::string
 text_of(const BMessage& message, const char* name)
 {
@@ -36,14 +33,13 @@ text_of(const BMessage& message, const char* name)
 
 } // namespace
 
-
 TEST_F(ServerSessionTest, SearchSlotsAreTenAndCountUp)
 {
 	ConnectTo(fServer.Port());
 	std::vector<int32> ids;
 	for (int i = 0; i < 10; i++)
 		ids.push_back(fSession->SearchUser("n", NULL, "", "e@x", nullptr));
-	EXPECT_EQ(ids, (std::vector<int32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+	EXPECT_EQ(ids, (std::vector<int32> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
 	EXPECT_EQ(fSession->SearchUIN(1, nullptr), -1) << "the eleventh is refused";
 	EXPECT_TRUE(fServer.WaitForCount(CLIENT_SEARCH_USER, 10));
 	Fence();
@@ -65,7 +61,6 @@ TEST_F(ServerSessionTest, SearchSlotsAreTenAndCountUp)
 	EXPECT_EQ(text_at(user, 22), "n");
 	EXPECT_EQ(user.U16(24), 1) << "a criterion left out is an empty string";
 }
-
 
 TEST_F(ServerSessionTest, SearchSlotsAndNumbersHoldUnderConcurrentCallers)
 {
@@ -116,7 +111,6 @@ TEST_F(ServerSessionTest, SearchSlotsAndNumbersHoldUnderConcurrentCallers)
 	EXPECT_EQ(numbers.size(), 200u) << "retransmissions aside, every status has its own number";
 }
 
-
 TEST_F(ServerSessionTest, CommandsBuildTheirPackets)
 {
 	ConnectTo(fServer.Port());
@@ -148,7 +142,10 @@ TEST_F(ServerSessionTest, CommandsBuildTheirPackets)
 	ClientDatagram request;
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_NEW_USER_MESSAGE, &request));
 	EXPECT_EQ(request.U16(24), ICQ_MSG_AUTH_REQUEST);
-	EXPECT_EQ(text_at(request, 28), "Not given\xFE\xFE\xFE\xFE" "0\xFE" "please");
+	EXPECT_EQ(text_at(request, 28),
+		"Not given\xFE\xFE\xFE\xFE"
+		"0\xFE"
+		"please");
 
 	fSession->SendUrl(8, "http://x/\xC3\xA9", "caf\xC3\xA9");
 	ClientDatagram url;
@@ -174,7 +171,6 @@ TEST_F(ServerSessionTest, CommandsBuildTheirPackets)
 	EXPECT_EQ(second.bytes[20], 3);
 	EXPECT_EQ(second.U32(21 + 8), 100129u);
 }
-
 
 TEST_F(ServerSessionTest, ServerPathReportsSentOrFailedWithTheText)
 {
@@ -208,7 +204,6 @@ TEST_F(ServerSessionTest, ServerPathReportsSentOrFailedWithTheText)
 	EXPECT_EQ(text_of(direct, "msg"), "direct");
 }
 
-
 // Both directions lose a seeded fifth of their datagrams. The client's messages each end as
 // sent once or failed with their text; the server's each reach the application exactly once.
 TEST_F(ServerSessionTest, FiveHundredMessagesEachWayThroughLoss)
@@ -227,8 +222,8 @@ TEST_F(ServerSessionTest, FiveHundredMessagesEachWayThroughLoss)
 			FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
 			body.insert(body.end(), text.begin(), text.end());
 			body.push_back(0);
-			EXPECT_TRUE(fServer.SendReliable(SERVER_INSTANT_MESSAGE, body, kMyUIN, 200,
-				std::chrono::milliseconds(10)))
+			EXPECT_TRUE(fServer.SendReliable(
+				SERVER_INSTANT_MESSAGE, body, kMyUIN, 200, std::chrono::milliseconds(10)))
 				<< text;
 		}
 	});

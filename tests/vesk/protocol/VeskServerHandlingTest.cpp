@@ -1,14 +1,12 @@
-#include "VeskServer.h"
-
 #include "FakeLoginServer.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
 #include "ServerSessionTest.h"
 #include "VeskPacket.h"
-
-#include <gtest/gtest.h>
+#include "VeskServer.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,6 @@ namespace {
 const uint32 kFence = 'fnce';
 
 using Bytes = std::vector<uint8>;
-
 
 Bytes
 message_body(uint32 from, uint16 type, const std::string& text)
@@ -31,19 +28,17 @@ message_body(uint32 from, uint16 type, const std::string& text)
 	return body;
 }
 
-
 Bytes
 user_found_body(uint32 uin, const std::string& nick, const std::string& first,
 	const std::string& last, const std::string& email, uint8 auth)
 {
 	Bytes body;
 	FakeLoginServer::Put32(body, uin);
-	for (const std::string* field : {&nick, &first, &last, &email})
+	for (const std::string* field : { &nick, &first, &last, &email })
 		FakeLoginServer::PutString(body, *field);
 	body.push_back(auth);
 	return body;
 }
-
 
 Bytes
 status_update(uint16 sequence, uint32 uin, uint16 status)
@@ -53,7 +48,6 @@ status_update(uint16 sequence, uint32 uin, uint16 status)
 	FakeLoginServer::Put16(body, status);
 	return FakeLoginServer::MakePacket(SERVER_STATUS_UPDATE, sequence, body);
 }
-
 
 Bytes
 multi_packet(const std::vector<Bytes>& parts, uint8 count)
@@ -67,7 +61,6 @@ multi_packet(const std::vector<Bytes>& parts, uint8 count)
 	return body;
 }
 
-
 std::string
 text_of(const BMessage& message, const char* name)
 {
@@ -76,11 +69,11 @@ text_of(const BMessage& message, const char* name)
 	return text != nullptr ? text : "(none)";
 }
 
-
 // ProcessMessage posts to a recorder; a fence message posted after it shows that nothing else came.
 class ProcessMessageTest : public ::testing::Test {
 protected:
-	void SetUp() override
+	void
+	SetUp() override
 	{
 		fApp = new MessageRecorder;
 		fApp->Run();
@@ -88,7 +81,8 @@ protected:
 		fSession->Run();
 	}
 
-	void TearDown() override
+	void
+	TearDown() override
 	{
 		if (fSession->Lock())
 			fSession->Quit();
@@ -96,7 +90,8 @@ protected:
 	}
 
 	// The one event the text made, if any.
-	bool Process(int16 type, const std::string& text, BMessage* event)
+	bool
+	Process(int16 type, const std::string& text, BMessage* event)
 	{
 		size_t before = fApp->All().size();
 		std::vector<char> buffer(text.begin(), text.end());
@@ -119,7 +114,6 @@ protected:
 
 } // namespace
 
-
 TEST_F(ProcessMessageTest, TextTypesBecomeTheirEvents)
 {
 	BMessage event;
@@ -131,7 +125,10 @@ TEST_F(ProcessMessageTest, TextTypesBecomeTheirEvents)
 	EXPECT_EQ(text_of(event, "msg"), "two\nlines \xC3\xA9");
 	EXPECT_TRUE(event.FindBool("incoming"));
 
-	ASSERT_TRUE(Process(ICQ_MSG_URL, "Look \xFE" "abc", &event));
+	ASSERT_TRUE(Process(ICQ_MSG_URL,
+		"Look \xFE"
+		"abc",
+		&event));
 	EXPECT_EQ(event.what, MSG_URL_RECEIVED);
 	EXPECT_EQ(text_of(event, "desc"), "Look ");
 	EXPECT_EQ(text_of(event, "url"), "abc");
@@ -139,7 +136,13 @@ TEST_F(ProcessMessageTest, TextTypesBecomeTheirEvents)
 	ASSERT_TRUE(Process(ICQ_MSG_URL, "d\xFEhttp://x/\xFEy", &event));
 	EXPECT_EQ(text_of(event, "url"), "http://x/\xC3\xBEy");
 
-	ASSERT_TRUE(Process(ICQ_MSG_AUTH_REQUEST, "nick\xFE" "first\xFE" "last\xFE" "e@x\xFE" "1\xFE" "let me in",
+	ASSERT_TRUE(Process(ICQ_MSG_AUTH_REQUEST,
+		"nick\xFE"
+		"first\xFE"
+		"last\xFE"
+		"e@x\xFE"
+		"1\xFE"
+		"let me in",
 		&event));
 	EXPECT_EQ(event.what, MSG_AUTH_REQUEST_RECEIVED);
 	EXPECT_EQ(text_of(event, "nickfrom"), "nick");
@@ -148,11 +151,23 @@ TEST_F(ProcessMessageTest, TextTypesBecomeTheirEvents)
 	EXPECT_EQ(text_of(event, "email"), "e@x");
 	EXPECT_TRUE(event.FindBool("allow"));
 	EXPECT_EQ(text_of(event, "reason"), "let me in");
-	ASSERT_TRUE(Process(ICQ_MSG_AUTH_REQUEST, "n\xFE" "f\xFE" "l\xFE" "e\xFE" "0", &event));
+	ASSERT_TRUE(Process(ICQ_MSG_AUTH_REQUEST,
+		"n\xFE"
+		"f\xFE"
+		"l\xFE"
+		"e\xFE"
+		"0",
+		&event));
 	EXPECT_FALSE(event.FindBool("allow"));
 	EXPECT_EQ(text_of(event, "reason"), "");
 
-	ASSERT_TRUE(Process(ICQ_MSG_ADDED, "n\xFE" "f\xFE" "l\xFE" "e\xFE" "1", &event));
+	ASSERT_TRUE(Process(ICQ_MSG_ADDED,
+		"n\xFE"
+		"f\xFE"
+		"l\xFE"
+		"e\xFE"
+		"1",
+		&event));
 	EXPECT_EQ(event.what, MSG_YOU_WERE_ADDED);
 	EXPECT_EQ(text_of(event, "nickfrom"), "n");
 	EXPECT_TRUE(event.FindBool("allow"));
@@ -167,19 +182,31 @@ TEST_F(ProcessMessageTest, TextTypesBecomeTheirEvents)
 	EXPECT_EQ(event.FindInt32("type"), 8);
 }
 
-
 TEST_F(ProcessMessageTest, UnknownTypesAndMissingSeparatorsPostNothing)
 {
 	const struct {
 		int16 type;
 		const char* text;
 	} cases[] = {
-		{ICQ_MSG_URL, "no separator"},
-		{ICQ_MSG_ADDED, "n\xFE" "f\xFE" "l\xFE" "e"},
-		{ICQ_MSG_AUTH_REQUEST, "n\xFE" "f\xFE" "l"},
-		{2, "x"}, {3, "x"}, {5, "x"}, {9, "x"}, {10, "x"}, {11, "x"},
-		{static_cast<int16>(0x8001), "flags in the high byte"},
+		{ ICQ_MSG_URL, "no separator" },
+		{ ICQ_MSG_ADDED,
+			"n\xFE"
+			"f\xFE"
+			"l\xFE"
+			"e" },
+		{ ICQ_MSG_AUTH_REQUEST,
+			"n\xFE"
+			"f\xFE"
+			"l" },
+		{ 2, "x" },
+		{ 3, "x" },
+		{ 5, "x" },
+		{ 9, "x" },
+		{ 10, "x" },
+		{ 11, "x" },
+		{ static_cast<int16>(0x8001), "flags in the high byte" },
 	};
+
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.type);
 		BMessage event;
@@ -187,12 +214,11 @@ TEST_F(ProcessMessageTest, UnknownTypesAndMissingSeparatorsPostNothing)
 	}
 }
 
-
 TEST_F(ProcessMessageTest, PacketPostedByTheApplicationIsHandledAsIfReceived)
 {
 	// The application's test command hands the session a packet of its own making.
-	Bytes bytes = FakeLoginServer::MakePacket(SERVER_INSTANT_MESSAGE, 0x0042,
-		message_body(5150, ICQ_MSG_TEXT, "test"));
+	Bytes bytes = FakeLoginServer::MakePacket(
+		SERVER_INSTANT_MESSAGE, 0x0042, message_body(5150, ICQ_MSG_TEXT, "test"));
 	BMessage received(MSG_PACKET_RECEIVED);
 	received.AddPointer("pkt", new VeskPacket(bytes.data(), static_cast<unsigned>(bytes.size())));
 	ASSERT_EQ(fSession->PostMessage(&received), B_OK);
@@ -202,7 +228,6 @@ TEST_F(ProcessMessageTest, PacketPostedByTheApplicationIsHandledAsIfReceived)
 	EXPECT_EQ(event.FindInt32("uinfrom"), 5150);
 	EXPECT_EQ(text_of(event, "msg"), "test");
 }
-
 
 TEST_F(ServerSessionTest, AcknowledgementRules)
 {
@@ -214,7 +239,7 @@ TEST_F(ServerSessionTest, AcknowledgementRules)
 	fServer.Send(FakeLoginServer::MakePacket(SERVER_ACK, 0x0500));
 	// A multi-packet with two status updates: two events, one ack with the outer number.
 	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0600,
-		multi_packet({status_update(0x0601, 11, 1), status_update(0x0602, 22, 32)}, 2)));
+		multi_packet({ status_update(0x0601, 11, 1), status_update(0x0602, 22, 32) }, 2)));
 	BMessage status;
 	ASSERT_TRUE(fApp->WaitFor(MSG_CONTACT_STATUS, &status));
 	EXPECT_EQ(status.FindInt32("uin"), 11);
@@ -233,7 +258,6 @@ TEST_F(ServerSessionTest, AcknowledgementRules)
 	ASSERT_EQ(acked.size(), 3u);
 	EXPECT_EQ(acked[1], 0x0600);
 }
-
 
 TEST_F(ServerSessionTest, SecondLoginReplyStartsNoSecondLookup)
 {
@@ -261,9 +285,14 @@ TEST_F(ServerSessionTest, SecondLoginReplyStartsNoSecondLookup)
 	ClientDatagram request;
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_NEW_USER_MESSAGE, &request));
 	std::string text(reinterpret_cast<const char*>(&request.bytes[28]));
-	EXPECT_EQ(text, "Me\xFE" "Ann\xFE" "Lee\xFE" "a@l\xFE" "1\xFE" "hi");
+	EXPECT_EQ(text,
+		"Me\xFE"
+		"Ann\xFE"
+		"Lee\xFE"
+		"a@l\xFE"
+		"1\xFE"
+		"hi");
 }
-
 
 TEST_F(ServerSessionTest, SearchResultsReachOnlyTheirSlot)
 {
@@ -277,8 +306,7 @@ TEST_F(ServerSessionTest, SearchResultsReachOnlyTheirSlot)
 
 	// An identifier no slot holds: acknowledged, nothing posted.
 	auto reply = [&](uint16 command, uint16 searchId, const Bytes& body) {
-		fServer.Send(
-			FakeLoginServer::MakePacket(command, fServer.NextSequence(), body, searchId));
+		fServer.Send(FakeLoginServer::MakePacket(command, fServer.NextSequence(), body, searchId));
 	};
 	reply(SERVER_USER_FOUND, static_cast<uint16>(id + 7), user_found_body(555, "x", "", "", "", 0));
 	reply(SERVER_SEARCH_DONE, static_cast<uint16>(id + 7), {});
@@ -303,23 +331,22 @@ TEST_F(ServerSessionTest, SearchResultsReachOnlyTheirSlot)
 	EXPECT_EQ(done.FindInt16("search"), id);
 }
 
-
 TEST_F(ServerSessionTest, MultiPacketsAreBoundedAndMayNest)
 {
 	ConnectTo(fServer.Port());
 	LogInQuietly();
 
 	// Nested once: the inner update is handled.
-	Bytes inner = FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0,
-		multi_packet({status_update(0, 33, 5)}, 1));
-	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0700,
-		multi_packet({inner}, 1)));
+	Bytes inner = FakeLoginServer::MakePacket(
+		SERVER_MULTI_PACKET, 0, multi_packet({ status_update(0, 33, 5) }, 1));
+	fServer.Send(
+		FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0700, multi_packet({ inner }, 1)));
 	BMessage status;
 	ASSERT_TRUE(fApp->WaitFor(MSG_CONTACT_STATUS, &status));
 	EXPECT_EQ(status.FindInt32("uin"), 33);
 
 	// A count larger than the parts and a part that points past the end: handled to the end.
-	Bytes body = multi_packet({status_update(0, 44, 1)}, 200);
+	Bytes body = multi_packet({ status_update(0, 44, 1) }, 200);
 	FakeLoginServer::Put16(body, 900);
 	body.push_back(3);
 	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0701, body));
@@ -329,21 +356,20 @@ TEST_F(ServerSessionTest, MultiPacketsAreBoundedAndMayNest)
 	// Nested deeper than anyone needs: dropped without unbounded recursion.
 	Bytes deep = status_update(0, 55, 1);
 	for (int level = 0; level < 40; level++)
-		deep = FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0, multi_packet({deep}, 1));
-	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0702,
-		Bytes(deep.begin() + kServerHeaderSize, deep.end())));
+		deep = FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0, multi_packet({ deep }, 1));
+	fServer.Send(FakeLoginServer::MakePacket(
+		SERVER_MULTI_PACKET, 0x0702, Bytes(deep.begin() + kServerHeaderSize, deep.end())));
 	Fence();
 	EXPECT_EQ(fApp->Count(MSG_CONTACT_STATUS), 2u);
 	EXPECT_TRUE(fServer.WaitForClientAck(0x0702, 1s));
 }
 
-
 TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 {
 	ConnectTo(fServer.Port());
 	LogInQuietly();
-	Bytes message = FakeLoginServer::MakePacket(SERVER_INSTANT_MESSAGE, 0x0800,
-		message_body(777, ICQ_MSG_TEXT, "only once"));
+	Bytes message = FakeLoginServer::MakePacket(
+		SERVER_INSTANT_MESSAGE, 0x0800, message_body(777, ICQ_MSG_TEXT, "only once"));
 	fServer.Send(message);
 	fServer.Send(message);
 	ASSERT_TRUE(fServer.WaitForCount(CLIENT_ACK, 3));
@@ -356,7 +382,6 @@ TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 	fServer.Send(message);
 	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
 }
-
 
 TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)
 {
@@ -421,7 +446,6 @@ TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)
 	EXPECT_EQ(output.find("Command: 0x021C\n"), std::string::npos);
 }
 
-
 TEST_F(ServerSessionTest, GoAwayDisconnectsWithoutLogout)
 {
 	ConnectTo(fServer.Port());
@@ -438,13 +462,12 @@ TEST_F(ServerSessionTest, GoAwayDisconnectsWithoutLogout)
 	EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), 0u);
 }
 
-
 TEST_F(ServerSessionTest, GoAwayInsideAMultiPacketLeavesTheNextSessionAcknowledging)
 {
 	ConnectTo(fServer.Port());
 	LogInQuietly();
 	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0900,
-		multi_packet({FakeLoginServer::MakePacket(SERVER_GO_AWAY, 0)}, 1)));
+		multi_packet({ FakeLoginServer::MakePacket(SERVER_GO_AWAY, 0) }, 1)));
 	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_GO_AWAY));
 
 	// The disconnect happened halfway through unpacking; the next session still acknowledges
@@ -452,7 +475,7 @@ TEST_F(ServerSessionTest, GoAwayInsideAMultiPacketLeavesTheNextSessionAcknowledg
 	ConnectTo(fServer.Port());
 	LogInQuietly();
 	Fence();
-	fServer.Send(FakeLoginServer::MakePacket(SERVER_MULTI_PACKET, 0x0901,
-		multi_packet({status_update(0, 66, 1)}, 1)));
+	fServer.Send(FakeLoginServer::MakePacket(
+		SERVER_MULTI_PACKET, 0x0901, multi_packet({ status_update(0, 66, 1) }, 1)));
 	EXPECT_TRUE(fServer.WaitForClientAck(0x0901, 2s));
 }

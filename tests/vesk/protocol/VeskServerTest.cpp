@@ -7,10 +7,9 @@
 #include "VeskPacket.h"
 
 #include <OS.h>
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <future>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,7 +28,6 @@ cpu_time()
 }
 
 } // namespace
-
 
 TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 {
@@ -90,7 +88,6 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 	EXPECT_EQ(fServer.BadPackets(), 0u);
 }
 
-
 TEST_F(ServerSessionTest, ConnectFailureReachesTheTarget)
 {
 	ASSERT_TRUE(fSession->Connect("no-such-host.invalid", 4000));
@@ -99,7 +96,6 @@ TEST_F(ServerSessionTest, ConnectFailureReachesTheTarget)
 	// The session is idle again and can try once more.
 	ConnectTo(fServer.Port());
 }
-
 
 TEST_F(ServerSessionTest, AcknowledgementIsSentOnceAndNeverAwaited)
 {
@@ -131,7 +127,6 @@ TEST_F(ServerSessionTest, AcknowledgementIsSentOnceAndNeverAwaited)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
 }
 
-
 TEST_F(ServerSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
 {
 	ConnectTo(fServer.Port());
@@ -159,7 +154,6 @@ TEST_F(ServerSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 1u);
 }
 
-
 TEST_F(ServerSessionTest, AcknowledgementDuringTheLastWaitDelivers)
 {
 	ConnectTo(fServer.Port());
@@ -177,7 +171,6 @@ TEST_F(ServerSessionTest, AcknowledgementDuringTheLastWaitDelivers)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
 	EXPECT_EQ(fServer.Count(CLIENT_STATUS), 5u);
 }
-
 
 TEST_F(ServerSessionTest, AckWakesTheSenderAndOldAcksArePushedOut)
 {
@@ -211,7 +204,6 @@ TEST_F(ServerSessionTest, AckWakesTheSenderAndOldAcksArePushedOut)
 	EXPECT_LT(system_time() - start, 90000);
 }
 
-
 TEST_F(ServerSessionTest, DisconnectSendsOneLogoutOnlyWhenLoggedIn)
 {
 	ConnectTo(fServer.Port());
@@ -243,7 +235,6 @@ TEST_F(ServerSessionTest, DisconnectSendsOneLogoutOnlyWhenLoggedIn)
 	EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), 1u);
 }
 
-
 TEST_F(ServerSessionTest, LongDatagramIsCutTo1024Bytes)
 {
 	ConnectTo(fServer.Port());
@@ -257,7 +248,6 @@ TEST_F(ServerSessionTest, LongDatagramIsCutTo1024Bytes)
 	EXPECT_EQ(received[3], 0x03);
 	EXPECT_EQ(received[1023], 0x5A);
 }
-
 
 TEST_F(ServerSessionTest, KeepAliveOnlyWhileLoggedIn)
 {
@@ -273,7 +263,6 @@ TEST_F(ServerSessionTest, KeepAliveOnlyWhileLoggedIn)
 	EXPECT_EQ(first.uin, kMyUIN);
 	EXPECT_GT(second.sequence, first.sequence);
 }
-
 
 TEST_F(ServerSessionTest, RefusedDatagramsBuildNoPacketAndDoNotSpin)
 {

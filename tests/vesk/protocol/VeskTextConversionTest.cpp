@@ -1,9 +1,8 @@
 #include "VeskTextConversion.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -16,7 +15,6 @@ to_be(const std::string& text)
 	return result.get();
 }
 
-
 std::string
 to_win(const std::string& text)
 {
@@ -26,7 +24,6 @@ to_win(const std::string& text)
 
 } // namespace
 
-
 TEST(VeskTextConversion, ConvertsBothWays)
 {
 	const struct {
@@ -34,14 +31,15 @@ TEST(VeskTextConversion, ConvertsBothWays)
 		const char* utf8;
 		const char* why;
 	} cases[] = {
-		{"two\r\nwords", "two\nwords", "CR LF on the network is LF here"},
-		{"caf\xE9", "caf\xC3\xA9", "the upper quarter reads as Latin-1"},
-		{"\xA0\xBF", "\xC2\xA0\xC2\xBF", "0xA0 to 0xBF take the C2 lead"},
-		{"\xC0\xFF", "\xC3\x80\xC3\xBF", "0xC0 to 0xFF take the C3 lead"},
-		{"\x80\x9F", "\x80\x9F", "0x80 to 0x9F pass unchanged"},
-		{"plain ascii", "plain ascii", "ASCII is untouched"},
-		{"", "", "empty"},
+		{ "two\r\nwords", "two\nwords", "CR LF on the network is LF here" },
+		{ "caf\xE9", "caf\xC3\xA9", "the upper quarter reads as Latin-1" },
+		{ "\xA0\xBF", "\xC2\xA0\xC2\xBF", "0xA0 to 0xBF take the C2 lead" },
+		{ "\xC0\xFF", "\xC3\x80\xC3\xBF", "0xC0 to 0xFF take the C3 lead" },
+		{ "\x80\x9F", "\x80\x9F", "0x80 to 0x9F pass unchanged" },
+		{ "plain ascii", "plain ascii", "ASCII is untouched" },
+		{ "", "", "empty" },
 	};
+
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.why);
 		EXPECT_EQ(to_be(test.network), test.utf8);
@@ -55,11 +53,10 @@ TEST(VeskTextConversion, ConvertsBothWays)
 	EXPECT_EQ(to_win("\n\n"), "\r\n\r\n");
 }
 
-
 TEST(VeskTextConversion, LoneLeadByteAtTheEndStopsAtTheNul)
 {
 	// Exactly sized heap copies: a read past the NUL is a sanitizer error.
-	for (const char* text : {"ab\xC3", "ab\xC2", "\xC3"}) {
+	for (const char* text : { "ab\xC3", "ab\xC2", "\xC3" }) {
 		size_t length = strlen(text);
 		char* exact = static_cast<char*>(malloc(length + 1));
 		memcpy(exact, text, length + 1);

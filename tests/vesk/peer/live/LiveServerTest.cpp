@@ -1,8 +1,7 @@
 #include "../SessionPair.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sstream>
 
 // Against a real login server named by the environment:
@@ -18,7 +17,7 @@ bool
 parse_accounts(const char* text, Account* first, Account* second)
 {
 	std::stringstream list(text);
-	Account* accounts[2] = {first, second};
+	Account* accounts[2] = { first, second };
 	std::string item;
 	for (Account* account : accounts) {
 		if (!std::getline(list, item, ','))
@@ -35,7 +34,6 @@ parse_accounts(const char* text, Account* first, Account* second)
 }
 
 } // namespace
-
 
 TEST(LiveServer, TwoAccountsTalkThroughTheServerAndDirectly)
 {
