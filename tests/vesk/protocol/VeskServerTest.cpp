@@ -90,7 +90,9 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 
 TEST_F(ServerSessionTest, ConnectFailureReachesTheTarget)
 {
-	ASSERT_TRUE(fSession->Connect("no-such-host.invalid", 4000));
+	// A numeric address asks no name server (which may never answer here); a UDP socket without
+	// SO_BROADCAST cannot be connected to the broadcast address.
+	ASSERT_TRUE(fSession->Connect("255.255.255.255", 4000));
 	EXPECT_TRUE(fApp->WaitFor(MSG_CONNECT_FAILED));
 	EXPECT_FALSE(fSession->IsConnected());
 	// The session is idle again and can try once more.
