@@ -67,7 +67,9 @@ public:
 	int32 SearchUser(
 		const char* nick, const char* first, const char* last, const char* email, BLooper* replyTo);
 
-	thread_id SendPacket(VeskPacket* packet);
+	// Sends once at once, then retransmits on a thread of its own until acknowledged; takes the
+	// packet. Virtual so that a harness can keep the dispatcher from starting senders.
+	virtual thread_id SendPacket(VeskPacket* packet);
 	int32 SendPacketLoop(VeskPacket* packet);
 	VeskPacket* ReceivePacket();
 
@@ -110,7 +112,7 @@ public:
 
 	static void PrintPacket(const VeskPacket* packet);
 
-	// Relayed and stored messages; may overwrite separators inside text with NULs.
+	// Relayed and stored messages: decodes the text (MessageFields) and posts its event.
 	void ProcessMessage(uint32 uinFrom, int16 type, char* text);
 
 protected:
