@@ -111,12 +111,11 @@ TEST_F(ServerSessionTest, AcknowledgementIsSentOnceAndNeverAwaited)
 	EXPECT_EQ(ack.sequenceHigh, 0);
 	EXPECT_EQ(ack.bytes.size(), 20u);
 
-	// No one acknowledges acknowledgements; a waiting sender would repeat it within 100 ms.
+	// No one acknowledges acknowledgements: a sender that waited for one would retransmit and
+	// report failure, so success means it went out once and was not awaited.
 	VeskPacket direct;
 	direct.CreateCommandPacket(CLIENT_ACK, kMyUIN, 0x0778);
-	bigtime_t start = system_time();
 	EXPECT_EQ(fSession->SendPacketLoop(&direct), 0);
-	EXPECT_LT(system_time() - start, 100000);
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ACK, &ack));
 	EXPECT_EQ(ack.sequence, 0x0778);
 
@@ -201,9 +200,12 @@ TEST_F(ServerSessionTest, AckWakesTheSenderAndOldAcksArePushedOut)
 	// A recent one is still there: delivered after a single transmission.
 	VeskPacket recent;
 	recent.CreateStatusPacket(1, kMyUIN, 0x0300);
-	bigtime_t start = system_time();
 	EXPECT_EQ(fSession->SendPacketLoop(&recent), 0);
-	EXPECT_LT(system_time() - start, 90000);
+	ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, 3));
+	size_t transmissions = 0;
+	for (const ClientDatagram& datagram : fServer.Received())
+		transmissions += datagram.command == CLIENT_STATUS && datagram.sequence == 0x0300;
+	EXPECT_EQ(transmissions, 1u);
 }
 
 TEST_F(ServerSessionTest, DisconnectSendsOneLogoutOnlyWhenLoggedIn)
