@@ -5,6 +5,7 @@
 #include "VeskClientServer.h"
 #include "VeskPacket.h"
 #include "VeskTextConversion.h"
+#include "VeskTimeSource.h"
 
 #include <Message.h>
 #include <arpa/inet.h>
@@ -89,6 +90,7 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	fSelfSearchID(kNoSearch),
 	fConnected(false),
 	fTimings(timings),
+	fClock(timings.clock != nullptr ? timings.clock : VeskTimeSource::System()),
 	fLoginCount(0),
 	fSeenLogin(0),
 	fInsideMultiPacket(0),
@@ -795,7 +797,7 @@ VeskServer::ListenToServer()
 {
 	int sock = fSock;
 	int wakeup = thread_wakeup_fd(find_thread(NULL));
-	bigtime_t lastKeepAlive = system_time();
+	bigtime_t lastKeepAlive = fClock->Now();
 	int timeout = static_cast<int>(fTimings.receivePass / 1000);
 	if (timeout < 1)
 		timeout = 1;
@@ -828,8 +830,8 @@ VeskServer::ListenToServer()
 			}
 		}
 
-		if (fStatus != -1 && system_time() - lastKeepAlive >= fTimings.keepAliveInterval) {
-			lastKeepAlive = system_time();
+		if (fStatus != -1 && fClock->Now() - lastKeepAlive >= fTimings.keepAliveInterval) {
+			lastKeepAlive = fClock->Now();
 			VeskPacket* keepAlive = new VeskPacket;
 			keepAlive->CreateCommandPacket(CLIENT_KEEP_ALIVE, fUIN, _NextNumber());
 			SendPacket(keepAlive);
@@ -872,10 +874,8 @@ VeskServer::_Deliver(
 			_Transmit(packet);
 			guard.lock();
 		}
-		auto deadline =
-			std::chrono::steady_clock::now() + std::chrono::microseconds(fTimings.ackWait);
-		fAckChanged.wait_until(
-			guard, deadline, [&] { return delivered() || fGeneration != generation; });
+		fClock->WaitUntil(guard, fAckChanged, fClock->Now() + fTimings.ackWait,
+			[&] { return delivered() || fGeneration != generation; });
 		if (delivered())
 			result = 0;
 		else if (fGeneration != generation) {

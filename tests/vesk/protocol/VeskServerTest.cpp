@@ -128,24 +128,31 @@ TEST_F(ServerSessionTest, AcknowledgementIsSentOnceAndNeverAwaited)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
 }
 
-TEST_F(ServerSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
+TEST_F(ManualClockSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
 {
 	ConnectTo(fServer.Port());
 	fServer.SetAutoAck(false);
 	fSession->Logout();
 
-	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_NOT_RESPONDING, nullptr, 5s));
+	// Each retransmission waits for its wait to run out, and only then.
+	const bigtime_t kAckWait = fast_timings().ackWait;
+	for (size_t sent = 1; sent <= 5; sent++) {
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGOUT, sent));
+		ASSERT_TRUE(fClock.Advance(kAckWait - 1));
+		EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), sent) << "retransmitted before its wait ran out";
+		EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
+		ASSERT_TRUE(fClock.Advance(1));
+	}
+	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_NOT_RESPONDING));
 	std::vector<ClientDatagram> sent;
 	for (const ClientDatagram& datagram : fServer.Received()) {
 		if (datagram.command == CLIENT_LOGOUT)
 			sent.push_back(datagram);
 	}
 	ASSERT_EQ(sent.size(), 5u);
-	for (size_t i = 1; i < sent.size(); i++) {
-		// Encrypted once: the same bytes each time, one wait apart.
+	// Encrypted once: the same bytes each time.
+	for (size_t i = 1; i < sent.size(); i++)
 		EXPECT_EQ(sent[i].raw, sent[0].raw);
-		EXPECT_GE(sent[i].when - sent[i - 1].when, 90ms);
-	}
 	// Fence: the sender has given up, nothing more comes and the report is not repeated.
 	VeskPacket fence;
 	fence.CreateCommandPacket(CLIENT_ACK, kMyUIN, 1);
@@ -155,7 +162,7 @@ TEST_F(ServerSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 1u);
 }
 
-TEST_F(ServerSessionTest, AcknowledgementDuringTheLastWaitDelivers)
+TEST_F(ManualClockSessionTest, AcknowledgementDuringTheLastWaitDelivers)
 {
 	ConnectTo(fServer.Port());
 	fServer.SetAutoAck(false);
@@ -165,9 +172,13 @@ TEST_F(ServerSessionTest, AcknowledgementDuringTheLastWaitDelivers)
 		packet.CreateStatusPacket(1, kMyUIN, 0x0042);
 		return fSession->SendPacketLoop(&packet);
 	});
+	for (size_t sent = 1; sent < 5; sent++) {
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, sent));
+		ASSERT_TRUE(fClock.Advance(fast_timings().ackWait));
+	}
 	ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, 5));
 	fServer.Send(FakeLoginServer::MakePacket(SERVER_ACK, 0x0042));
-	ASSERT_EQ(result.wait_for(2s), std::future_status::ready);
+	ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
 	EXPECT_EQ(result.get(), 0);
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
 	EXPECT_EQ(fServer.Count(CLIENT_STATUS), 5u);
@@ -253,17 +264,24 @@ TEST_F(ServerSessionTest, LongDatagramIsCutTo1024Bytes)
 	EXPECT_EQ(received[1023], 0x5A);
 }
 
-TEST_F(ServerSessionTest, KeepAliveOnlyWhileLoggedIn)
+TEST_F(ManualClockSessionTest, KeepAliveOnlyWhileLoggedIn)
 {
+	const bigtime_t kInterval = fast_timings().keepAliveInterval;
 	ConnectTo(fServer.Port());
-	// Three intervals connected but not logged in: none.
-	EXPECT_FALSE(fServer.WaitForCount(CLIENT_KEEP_ALIVE, 1, 900ms));
+	// Three intervals connected but not logged in: none, over a few receive passes.
+	ASSERT_TRUE(fClock.Advance(3 * kInterval, 0));
+	EXPECT_FALSE(fServer.WaitForCount(CLIENT_KEEP_ALIVE, 1, 300ms));
 
+	// Logged in, the one that is due goes out; the next only once another interval has passed.
 	LogIn();
 	ClientDatagram first, second;
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &first, 2s));
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second, 2s));
-	EXPECT_GE(second.when - first.when, 280ms);
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &first));
+	// Moving the time on may retransmit the first if its acknowledgement is still on the way;
+	// WaitForCommand skips such repeats and waits for a new keep-alive.
+	ASSERT_TRUE(fClock.Advance(kInterval - 1, 0));
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second, 300ms));
+	ASSERT_TRUE(fClock.Advance(1, 0));
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second));
 	EXPECT_EQ(first.uin, kMyUIN);
 	EXPECT_GT(second.sequence, first.sequence);
 }
