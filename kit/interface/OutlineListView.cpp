@@ -357,6 +357,8 @@ BOutlineListView::ExpandOrCollapse(BListItem* item, bool expand)
 	if (!FullListHasItem(item) || item->IsExpanded() == expand)
 		return;
 	item->SetExpanded(expand);
+	// The row's own expander turns.
+	InvalidateItem(IndexOf(item));
 	_ShowRows();
 }
 
@@ -375,10 +377,16 @@ BOutlineListView::_ShowRows(bool selectionChanged)
 	// Rows deeper than a collapsed row are hidden until a row at its level or above comes.
 	uint32 hideBelow = UINT32_MAX;
 	int32 count = FullListCountItems();
+	// Rows that gained or lost their expander.
+	std::vector<BListItem*> turned;
 	for (int32 i = 0; i < count; i++) {
 		BListItem* item = FullListItemAt(i);
 		BListItem* next = FullListItemAt(i + 1);
-		item->fHasSubitems = next != nullptr && next->OutlineLevel() > item->OutlineLevel();
+		bool hasSubitems = next != nullptr && next->OutlineLevel() > item->OutlineLevel();
+		if (hasSubitems != item->fHasSubitems) {
+			item->fHasSubitems = hasSubitems;
+			turned.push_back(item);
+		}
 		if (item->OutlineLevel() > hideBelow) {
 			item->fVisible = false;
 			// A hidden row cannot stay selected: nothing would show it.
@@ -408,6 +416,8 @@ BOutlineListView::_ShowRows(bool selectionChanged)
 		fCursor = IndexOf(cursor);
 		RowsChanged(first);
 	}
+	for (BListItem* item : turned)
+		InvalidateItem(IndexOf(item));
 	if (selectionChanged)
 		_SendSelection();
 }
