@@ -24,6 +24,7 @@ if(VESK_XCB_LIBRARY AND VESK_XCB_INCLUDE)
 	target_link_libraries(kit_interface PRIVATE ${VESK_XCB_LIBRARY})
 endif()
 
-add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
+vesk_glob_sources(kit_demo_sources ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo)
+add_executable(kit_demo ${kit_demo_sources})
 target_link_libraries(kit_demo PRIVATE kit_interface)
 set_target_properties(kit_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
