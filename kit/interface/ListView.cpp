@@ -31,7 +31,8 @@ BListView::BListView(
 	fAnchor(-1),
 	fCursor(-1),
 	fTracking(false),
-	fTrackModifiers(0)
+	fTrackModifiers(0),
+	fDrawingItems(false)
 {
 	SetViewColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 	SetLowColor(ViewColor());
@@ -74,12 +75,14 @@ BListView::Draw(BRect updateRect)
 	if (top >= _TotalHeight())
 		return;
 	int32 first = _IndexAtY(top);
+	fDrawingItems = true;
 	for (int32 i = first; i < count && fTops[i] <= updateRect.bottom; i++) {
 		BListItem* item = ItemAt(i);
 		if (row_height(item) <= 0)
 			continue;
 		DrawItem(item, ItemFrame(i), false);
 	}
+	fDrawingItems = false;
 }
 
 void
@@ -284,7 +287,9 @@ void
 BListView::SetFont(const BFont* font, uint32 mask)
 {
 	BView::SetFont(font, mask);
-	if (Window() == nullptr)
+	// A row drawing itself in a face of its own changes the font only for its drawing; measuring
+	// every row again then would invalidate the list from inside its Draw, for ever.
+	if (Window() == nullptr || fDrawingItems)
 		return;
 	for (int32 i = 0; i < CountItems(); i++)
 		UpdateItem(ItemAt(i));

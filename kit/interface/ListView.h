@@ -144,6 +144,7 @@ private:
 	int32 fCursor;
 	bool fTracking;
 	uint32 fTrackModifiers;
+	bool fDrawingItems;
 };
 
 #endif // _LIST_VIEW_H

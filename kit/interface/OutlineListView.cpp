@@ -41,6 +41,8 @@ void
 BOutlineListView::SetFont(const BFont* font, uint32 mask)
 {
 	BListView::SetFont(font, mask);
+	if (fDrawingItems)
+		return;
 	for (int32 i = 0; i < FullListCountItems(); i++) {
 		if (!FullListItemAt(i)->IsItemVisible())
 			UpdateItem(FullListItemAt(i));

@@ -377,3 +377,59 @@ TEST_F(ListViewTest, RowsAreAddedRemovedFoundAndSortedByIndexAndByItem)
 	EXPECT_EQ(list.CurrentSelection(), -1);
 	EXPECT_FALSE(c.IsSelected());
 }
+
+namespace {
+
+// Draws its text in italics, as the history rows do, setting the owner's font and back.
+class ItalicItem : public CountingItem {
+public:
+	ItalicItem(const char* text) :
+		CountingItem(text)
+	{
+	}
+
+	void
+	DrawItem(BView* owner, BRect frame, bool complete) override
+	{
+		BFont font;
+		owner->GetFont(&font);
+		BFont italic(font);
+		italic.SetFace(B_ITALIC_FACE);
+		owner->SetFont(&italic);
+		CountingItem::DrawItem(owner, frame, complete);
+		owner->SetFont(&font);
+		fDraws++;
+	}
+
+	int fDraws = 0;
+};
+
+} // namespace
+
+TEST_F(ListViewTest, ARowDrawingInItsOwnFaceIsNotMeasuredAgainNorRedrawnForEver)
+{
+	BListView* list = MakeList(B_SINGLE_SELECTION_LIST, 0);
+	ItalicItem* item = new ItalicItem("slanted");
+	fWindow->Lock();
+	list->AddItem(item);
+	fWindow->Unlock();
+	Show();
+	fWindow->Lock();
+	fWindow->UpdateIfNeeded();
+	int draws = item->fDraws;
+	EXPECT_GE(draws, 1);
+	EXPECT_EQ(item->fUpdates, 1);
+	EXPECT_FALSE(fWindow->NeedsUpdate()) << "drawing the row left the list to draw again";
+	fWindow->Unlock();
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(item->fDraws, draws);
+
+	// The list's own font change still measures the row again.
+	BFont font;
+	list->GetFont(&font);
+	font.SetFace(B_ITALIC_FACE);
+	list->SetFont(&font);
+	EXPECT_EQ(item->fUpdates, 2);
+	fWindow->Unlock();
+}
