@@ -10,6 +10,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
+class QFontMetricsF;
 class QGuiApplication;
 
 namespace BPrivate {
@@ -18,6 +19,9 @@ QGuiApplication* display_application();
 bool display_is_display_thread();
 
 QFont qt_font(const FontDescription& description);
+// The font and its metrics from the calling thread's cache; valid until the thread asks about
+// other fonts.
+const QFont& cached_qt_font(const FontDescription& description, const QFontMetricsF** metrics);
 
 inline QRect
 qt_rect(BRect rect)

@@ -251,12 +251,15 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontD
 	if (text == nullptr || length <= 0)
 		return 0;
 	QString string = QString::fromUtf8(text, length);
-	QFont qfont = qt_font(font);
+	const QFontMetricsF* metrics = nullptr;
+	const QFont& qfont = cached_qt_font(font, &metrics);
 	prepare(fData->painter, color, mode, false);
-	fData->painter.setFont(qfont);
+	// Setting the font the painter already has costs nothing; building one per string did.
+	if (fData->painter.font() != qfont)
+		fData->painter.setFont(qfont);
 	fData->painter.setPen(color_for(color, mode));
 	fData->painter.drawText(QPointF(baseline.x, baseline.y), string);
-	return QFontMetricsF(qfont).horizontalAdvance(string);
+	return metrics->horizontalAdvance(string);
 }
 
 void
