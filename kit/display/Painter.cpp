@@ -9,6 +9,7 @@
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 struct BPrivate::Painter::Data {
@@ -300,15 +301,24 @@ void
 Painter::CopyRect(BRect source, BPoint destination)
 {
 	QImage& image = fData->surface->fData->image;
-	QRect area = qt_rect(source) & image.rect();
-	if (area.isEmpty())
+	int dx = qRound(destination.x - source.left);
+	int dy = qRound(destination.y - source.top);
+	// Only what lies inside the surface both where it comes from and where it goes.
+	QRect from = qt_rect(source) & image.rect() & image.rect().translated(-dx, -dy);
+	if (from.isEmpty())
 		return;
-	QImage copy = image.copy(area);
-	fData->painter.setCompositionMode(QPainter::CompositionMode_Source);
-	fData->painter.drawImage(QPointF(destination.x + (area.left() - source.left),
-								 destination.y + (area.top() - source.top)),
-		copy);
-	fData->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+	// Row by row in place, in the order that never reads a row already overwritten.
+	size_t bytes = size_t(from.width()) * 4;
+	int first = dy > 0 ? from.bottom() : from.top();
+	int last = dy > 0 ? from.top() : from.bottom();
+	int step = dy > 0 ? -1 : 1;
+	for (int y = first;; y += step) {
+		const uchar* in = image.constScanLine(y) + from.left() * 4;
+		uchar* out = image.scanLine(y + dy) + (from.left() + dx) * 4;
+		memmove(out, in, bytes);
+		if (y == last)
+			break;
+	}
 }
 
 } // namespace BPrivate

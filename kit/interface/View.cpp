@@ -716,8 +716,9 @@ BView::ScrollTo(BPoint where)
 	where.y = std::round(where.y);
 	if (where == fScroll)
 		return;
+	BPoint moved = fScroll - where;
 	fScroll = where;
-	Invalidate();
+	_ScrollContents(moved.x, moved.y);
 	if (BPrivate::gScrollBarFollow != nullptr) {
 		if (fHorizontalScrollBar != nullptr)
 			BPrivate::gScrollBarFollow(fHorizontalScrollBar, where.x);
