@@ -238,7 +238,6 @@ BColorControl::Draw(BRect updateRect)
 	if (updateRect.Intersects(cells)) {
 		SetHighColor(tint_color(panel, B_DARKEN_3_TINT));
 		StrokeRect(cells);
-		int32 marked = -1;
 		for (int32 i = 0; i < 256; i++) {
 			BRect cell = _CellRect(i);
 			if (!cell.Intersects(updateRect))
@@ -246,10 +245,8 @@ BColorControl::Draw(BRect updateRect)
 			rgb_color color = _CellColor(i);
 			SetHighColor(IsEnabled() ? color : tint_color(color, B_LIGHTEN_1_TINT));
 			FillRect(cell);
-			if (marked < 0 && color.red == component(value, 24)
-				&& color.green == component(value, 16) && color.blue == component(value, 8))
-				marked = i;
 		}
+		int32 marked = _CellOf(value);
 		// The cell holding the value, if one does, is framed.
 		if (marked >= 0 && fCellSize >= 3) {
 			BRect cell = _CellRect(marked);
@@ -262,15 +259,61 @@ BColorControl::Draw(BRect updateRect)
 	for (Part ramp : { kRed, kGreen, kBlue })
 		_DrawRamp(ramp);
 
+	// The swatch's frame shows the keyboard focus.
 	BRect swatch = _SwatchRect();
-	SetHighColor(tint_color(panel, B_DARKEN_3_TINT));
+	bool focused = IsFocus() && IsEnabled() && (Window() == nullptr || Window()->IsActive());
+	SetHighColor(
+		focused ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : tint_color(panel, B_DARKEN_3_TINT));
 	StrokeRect(swatch);
 	SetHighColor(ValueAsColor());
 	FillRect(swatch.InsetByCopy(1, 1));
-	if (IsFocus() && IsEnabled() && (Window() == nullptr || Window()->IsActive())) {
-		SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
-		StrokeRect(swatch.InsetByCopy(-2, -2));
+}
+
+void
+BColorControl::KeyDown(const char* bytes, int32 numBytes)
+{
+	int32 step = 0;
+	if (numBytes == 1) {
+		switch (bytes[0]) {
+			case B_LEFT_ARROW:
+				step = -1;
+				break;
+			case B_RIGHT_ARROW:
+				step = 1;
+				break;
+			case B_UP_ARROW:
+				step = -_Columns();
+				break;
+			case B_DOWN_ARROW:
+				step = _Columns();
+				break;
+			default:
+				break;
+		}
 	}
+	if (step == 0 || !IsEnabled()) {
+		BControl::KeyDown(bytes, numBytes);
+		return;
+	}
+	// From the cell holding the value (the first when none does) to its neighbour.
+	int32 cell = _CellOf(Value());
+	int32 next = cell < 0 ? 0 : std::clamp(cell + step, int32(0), int32(255));
+	int32 before = Value();
+	SetValue(_CellColor(next));
+	if (Value() != before)
+		Invoke();
+}
+
+int32
+BColorControl::_CellOf(int32 value)
+{
+	for (int32 i = 0; i < 256; i++) {
+		rgb_color color = _CellColor(i);
+		if (color.red == component(value, 24) && color.green == component(value, 16)
+			&& color.blue == component(value, 8))
+			return i;
+	}
+	return -1;
 }
 
 void

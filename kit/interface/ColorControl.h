@@ -28,6 +28,8 @@ public:
 	virtual void MouseDown(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void MouseUp(BPoint where);
+	// The arrows move to the next cell of the grid, picking its colour.
+	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void GetPreferredSize(float* width, float* height);
 
 	virtual void SetValue(int32 value);
@@ -58,6 +60,8 @@ private:
 	BRect _SwatchRect() const;
 	Part _PartAt(BPoint where) const;
 	static rgb_color _CellColor(int32 index);
+	// The first cell of the value's colour; -1 when none has it.
+	static int32 _CellOf(int32 value);
 	void _Pick(Part part, BPoint where);
 	void _DrawRamp(Part ramp);
 

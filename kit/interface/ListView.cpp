@@ -19,7 +19,8 @@ row_height(const BListItem* item)
 
 BListView::BListView(
 	BRect frame, const char* name, list_view_type type, uint32 resizingMode, uint32 flags) :
-	BView(frame, name, resizingMode, flags),
+	// Frame events always: the scroll bars follow the list's size.
+	BView(frame, name, resizingMode, flags | B_FRAME_EVENTS),
 	BInvoker(),
 	fListType(type),
 	fSelectMessage(nullptr),
@@ -169,9 +170,11 @@ BListView::MouseMoved(BPoint where, uint32, const BMessage*)
 	int32 count = CountItems();
 	if (count == 0 || (fTrackModifiers & B_COMMAND_KEY) != 0)
 		return;
-	// Dragging past the top or bottom edge keeps selecting, scrolling along.
+	// Dragging past the top or bottom edge selects one row further each move, scrolling along.
 	_Layout();
-	float y = std::clamp(where.y, 0.0f, std::max(0.0f, _TotalHeight() - 1));
+	BRect bounds = Bounds();
+	float y = std::clamp(where.y, bounds.top - 1, bounds.bottom + 1);
+	y = std::clamp(y, 0.0f, std::max(0.0f, _TotalHeight() - 1));
 	int32 index = _IndexAtY(y);
 	if (index < 0 || index == fCursor || !ItemAt(index)->IsEnabled())
 		return;

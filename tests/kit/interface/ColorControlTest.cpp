@@ -112,3 +112,25 @@ TEST_F(ColorControlTest, TheRampsSetOneComponentEachAndFollowADrag)
 	EXPECT_EQ(picker->ValueAsColor().green, 0x20);
 	fWindow->Unlock();
 }
+
+TEST_F(ColorControlTest, ArrowKeysStepThroughTheCells)
+{
+	BColorControl* picker = new BColorControl(
+		BPoint(4, 20), B_CELLS_32x8, 6, "colorpicker", new BMessage(kColourChanged));
+	picker->SetTarget(fRecorder);
+	fPanel->AddChild(picker);
+	fWindow->Lock();
+	picker->SetValue(system_colors()->color_list[40]);
+	picker->MakeFocus(true);
+	fWindow->Unlock();
+	Show();
+
+	const char right[] = { B_RIGHT_ARROW, 0 };
+	const char down[] = { B_DOWN_ARROW, 0 };
+	Type(fWindow, right);
+	Type(fWindow, down);
+	ASSERT_TRUE(fRecorder->WaitForCount(kColourChanged, 2));
+	fWindow->Lock();
+	EXPECT_EQ(picker->ValueAsColor(), system_colors()->color_list[40 + 1 + 32]);
+	fWindow->Unlock();
+}

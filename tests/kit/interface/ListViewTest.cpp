@@ -433,3 +433,42 @@ TEST_F(ListViewTest, ARowDrawingInItsOwnFaceIsNotMeasuredAgainNorRedrawnForEver)
 	EXPECT_EQ(item->fUpdates, 2);
 	fWindow->Unlock();
 }
+
+TEST_F(ListViewTest, DraggingPastTheBottomSelectsOneRowFurtherEachMoveAndScrolls)
+{
+	BListView* list = MakeList(B_SINGLE_SELECTION_LIST, 40);
+	Show();
+	fWindow->Lock();
+	int32 lastShown = list->IndexOf(BPoint(5, list->Bounds().bottom));
+	BPoint below = InWindow(list, BPoint(20, list->Bounds().bottom + 30));
+	BRect first = list->ItemFrame(5);
+	fWindow->Unlock();
+
+	BMessage down(B_MOUSE_DOWN);
+	down.AddPoint("where", InWindow(list, BPoint(20, first.top + 2)));
+	down.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+	down.AddInt32("modifiers", 0);
+	down.AddInt32("clicks", 1);
+	fWindow->PostMessage(&down);
+	for (int i = 0; i < 3; i++) {
+		BMessage moved(B_MOUSE_MOVED);
+		moved.AddPoint("where", below);
+		moved.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+		moved.AddInt32("modifiers", 0);
+		fWindow->PostMessage(&moved);
+		Sync(fWindow);
+	}
+	PostMouse(fWindow, B_MOUSE_UP, below);
+	Sync(fWindow);
+
+	// The row half shown at the bottom first, then one more for each move.
+	Rows selected = Selection(list);
+	ASSERT_EQ(selected.size(), 1u);
+	EXPECT_GE(selected[0], lastShown + 2);
+	EXPECT_LE(selected[0], lastShown + 3);
+	fWindow->Lock();
+	BRect frame = list->ItemFrame(selected[0]);
+	EXPECT_LE(frame.bottom, list->Bounds().bottom) << "scrolled along with the selection";
+	EXPECT_GT(list->Bounds().top, 0);
+	fWindow->Unlock();
+}
