@@ -40,9 +40,13 @@ protected:
 		if (fWindow->Lock()) {
 			// The list never owns its rows.
 			if (BListView* list = dynamic_cast<BListView*>(fWindow->FindView("list"))) {
+				// Out of the list first: it looks at its rows while it lets them go.
+				BList rows;
 				for (int32 i = 0; i < list->CountItems(); i++)
-					delete list->ItemAt(i);
+					rows.AddItem(list->ItemAt(i));
 				list->MakeEmpty();
+				for (int32 i = 0; i < rows.CountItems(); i++)
+					delete static_cast<BListItem*>(rows.ItemAt(i));
 			}
 			fWindow->Unlock();
 		}
