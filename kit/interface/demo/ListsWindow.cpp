@@ -144,6 +144,14 @@ by_name(const BListItem* a, const BListItem* b)
 
 } // namespace
 
+template <typename Row>
+Row*
+ListsWindow::_Keep(Row* row)
+{
+	fRows.emplace_back(row);
+	return row;
+}
+
 ListsWindow::ListsWindow(BRect frame) :
 	BWindow(frame, "Lists, tabs and colours", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
 {
@@ -190,14 +198,14 @@ ListsWindow::_MakeContactsPage(BRect frame)
 	};
 
 	for (const Group& group : groups) {
-		BStringItem* row = new BStringItem(group.label);
+		BStringItem* row = _Keep(new BStringItem(group.label));
 		fContacts->AddItem(row);
 		for (const char* name : group.names) {
 			if (name != nullptr)
-				fContacts->AddUnder(new ContactItem(name, group.colour), row);
+				fContacts->AddUnder(_Keep(new ContactItem(name, group.colour)), row);
 		}
 	}
-	fContacts->AddUnder(new ContactItem("Eve (away)", away), fContacts->FullListItemAt(0));
+	fContacts->AddUnder(_Keep(new ContactItem("Eve (away)", away)), fContacts->FullListItemAt(0));
 	fContacts->SetSelectionMessage(new BMessage(kMsgContactSelected));
 	fContacts->SetInvocationMessage(new BMessage(kMsgContactInvoked));
 	page->AddChild(new BScrollView("contacts scroll", fContacts, B_FOLLOW_ALL, 0, false, true));
@@ -226,7 +234,7 @@ ListsWindow::_MakeHistoryPage(BRect frame)
 	for (int i = 0; i < 40; i++) {
 		char when[32];
 		std::snprintf(when, sizeof(when), "%02d Dec 26, %02d:%02d", 1 + i % 28, 8 + i % 12, i);
-		fHistory->AddItem(new HistoryItem(when, i % 2 == 0 ? "alice" : "me", texts[i % 5]));
+		fHistory->AddItem(_Keep(new HistoryItem(when, i % 2 == 0 ? "alice" : "me", texts[i % 5])));
 	}
 	fHistory->SetSelectionMessage(new BMessage(kMsgHistorySelected));
 	page->AddChild(new BScrollView("history scroll", fHistory, B_FOLLOW_ALL, 0, true, true));

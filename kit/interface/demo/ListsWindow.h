@@ -4,7 +4,10 @@
 // The demo's second window: an outline list of contacts in groups, a history list with
 // multiple selection that scrolls both ways, and a colour picker, one on each tab.
 
+#include <ListItem.h>
 #include <Window.h>
+#include <memory>
+#include <vector>
 
 class BColorControl;
 class BListView;
@@ -29,6 +32,9 @@ private:
 	BView* _MakeHistoryPage(BRect frame);
 	BView* _MakeColoursPage(BRect frame);
 	void _ShowColour();
+	// Lists never own their rows; the window does, and they outlive the lists (a window's
+	// views are gone before its destructor runs).
+	template <typename Row> Row* _Keep(Row* row);
 
 	BTabView* fTabs;
 	BOutlineListView* fContacts;
@@ -36,6 +42,7 @@ private:
 	BColorControl* fPicker;
 	BView* fSwatch;
 	BStringView* fStatus;
+	std::vector<std::unique_ptr<BListItem>> fRows;
 };
 
 #endif // LISTS_WINDOW_H
