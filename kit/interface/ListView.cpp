@@ -264,12 +264,14 @@ BListView::_MoveCursor(int32 index, bool extend)
 void
 BListView::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
-		return;
+	// No early return when the focus seems unchanged: the window has already moved the focus
+	// when it tells the view it lost it.
 	BView::MakeFocus(focus);
 	// The frame around a scrolled list shows where the keyboard is.
-	if (fScrollView != nullptr && fScrollView == Parent())
-		fScrollView->SetBorderHighlighted(focus);
+	BScrollView* scrollView =
+		fScrollView != nullptr ? fScrollView : dynamic_cast<BScrollView*>(Parent());
+	if (scrollView != nullptr && scrollView == Parent())
+		scrollView->SetBorderHighlighted(focus);
 }
 
 void

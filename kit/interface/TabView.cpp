@@ -329,8 +329,7 @@ BTabView::KeyDown(const char* bytes, int32 numBytes)
 void
 BTabView::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
-		return;
+	// Told after the window moved the focus away, so IsFocus() is already false then.
 	BView::MakeFocus(focus);
 	if (BTab* tab = TabAt(fFocus))
 		tab->MakeFocus(focus);

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 
+#include <Button.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <cstdio>
@@ -126,8 +127,10 @@ TEST_F(ListViewTest, ASingleSelectionListKeepsOneRowWhateverTheKeys)
 TEST_F(ListViewTest, KeysMoveAndExtendTheSelectionAndEnterOrADoubleClickInvokes)
 {
 	BListView* list = MakeList(B_MULTIPLE_SELECTION_LIST, 40);
+	fPanel->AddChild(new BButton(BRect(220, 10, 300, 34), "next", "Next", nullptr));
 	fWindow->Lock();
 	list->MakeFocus(true);
+	EXPECT_TRUE(fScroll->IsBorderHighlighted()) << "the frame shows where the keyboard is";
 	fWindow->Unlock();
 	Show();
 
@@ -189,6 +192,14 @@ TEST_F(ListViewTest, KeysMoveAndExtendTheSelectionAndEnterOrADoubleClickInvokes)
 	ClickRow(list, 0, 0, 2);
 	ASSERT_TRUE(fRecorder->WaitFor(kInvoked, &message));
 	EXPECT_EQ(Indices(message), Rows { 0 });
+
+	// Tab takes the keyboard, and the frame's mark, away.
+	Type(fWindow, "\t");
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_NE(fWindow->CurrentFocus(), list);
+	EXPECT_FALSE(fScroll->IsBorderHighlighted());
+	fWindow->Unlock();
 }
 
 TEST_F(ListViewTest, ScrollBarsFollowTheRowsInBothDirections)
