@@ -138,6 +138,17 @@ TEST_F(TabViewTest, ArrowKeysSwitchTabsWhenTheTabViewHasTheFocus)
 	Sync(fWindow);
 	EXPECT_EQ(Selection(), 1);
 	EXPECT_EQ(Shown(), "010");
+	fWindow->Lock();
+	EXPECT_TRUE(fTabs->TabAt(fTabs->FocusTab())->IsFocus());
+	fWindow->Unlock();
+
+	// Shift-Tab goes back to the button; the tab gives up its focus mark.
+	Type(fWindow, "\t", B_SHIFT_KEY);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), before);
+	EXPECT_FALSE(fTabs->TabAt(fTabs->FocusTab())->IsFocus());
+	fWindow->Unlock();
 
 	fWindow->Lock();
 	BTab* removed = fTabs->RemoveTab(1);
@@ -147,4 +158,28 @@ TEST_F(TabViewTest, ArrowKeysSwitchTabsWhenTheTabViewHasTheFocus)
 	EXPECT_EQ(removed->View()->Window(), nullptr);
 	fWindow->Unlock();
 	delete removed;
+}
+
+TEST_F(TabViewTest, TabMovesOnFromAViewInsideTheTabView)
+{
+	MakeTabs();
+	BButton* after = new BButton(BRect(10, 210, 90, 234), "after", "After", nullptr);
+	fPanel->AddChild(after);
+	fWindow->Lock();
+	fTabs->Select(1);
+	fButton->MakeFocus(true);
+	fWindow->Unlock();
+	Show();
+
+	// The tab view is navigable itself and holds the button: Tab still goes on past it.
+	Type(fWindow, "\t");
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), after);
+	fWindow->Unlock();
+	Type(fWindow, "\t", B_SHIFT_KEY);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(fWindow->CurrentFocus(), fButton);
+	fWindow->Unlock();
 }
