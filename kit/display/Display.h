@@ -20,6 +20,8 @@
 
 namespace BPrivate {
 
+class MainThreadHost;
+
 // What the display needs to know of a font; the interface kit's BFont maps onto it.
 struct FontDescription {
 	std::string family;
@@ -194,9 +196,16 @@ public:
 };
 
 // The display's lifetime.
-// Start() makes sure the display exists: on the process's main thread it is made there and runs
-// when Run() is called on that thread; from any other thread it gets a thread of its own.
+// display_start() is the one way the display comes to exist, and every entry point of the kit
+// that needs it (windows, fonts, the screen, the clipboard) calls it: on the process's main
+// thread the display is made there and runs when display_run() is called on that thread (what
+// BApplication does, through display_main_thread_host()); from any other thread it gets a thread
+// of its own, which is stopped and joined at exit before any static destructor runs, after the
+// windows have been quit.
 void display_start();
+// The window registry's quit-all (asks, or with force quits and waits for every window loop);
+// set once the first window exists.
+void display_set_window_quitter(bool (*quitter)(bool force));
 bool display_started();
 // Waits at most timeout microseconds for another thread to start the display.
 bool display_wait_started(bigtime_t timeout);
@@ -204,6 +213,8 @@ bool display_on_main_thread();
 // Runs the display on the calling (main) thread until display_stop().
 void display_run();
 void display_stop();
+// What BApplication gives the main thread to; it quits the windows through the quitter above.
+MainThreadHost* display_main_thread_host();
 // Runs a function on the display thread and waits for it, at most timeout microseconds.
 // Returns false when it did not run in time (the display is not running).
 bool display_sync(void (*function)(void*), void* data, bigtime_t timeout);

@@ -177,6 +177,8 @@ public:
 	{
 	}
 
+	bool fShownOnce = false;
+
 	void
 	ApplyLook(const DisplayWindowLook& look)
 	{
@@ -482,6 +484,7 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 			data->window->ApplyLook(data->look);
 			data->window->setTitle(name);
 			data->window->setGeometry(geometry);
+			display_note_new_globals();
 		},
 		Qt::QueuedConnection);
 }
@@ -549,7 +552,13 @@ DisplayWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, fl
 void
 DisplayWindow::Show()
 {
-	on_display(fData, [](NativeWindow* window) { window->show(); });
+	on_display(fData, [](NativeWindow* window) {
+		bool first = !window->fShownOnce;
+		window->fShownOnce = true;
+		window->show();
+		if (first)
+			display_note_new_globals();
+	});
 }
 
 void

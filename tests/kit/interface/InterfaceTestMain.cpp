@@ -2,11 +2,10 @@
 // program's main thread does inside BApplication::Run.
 
 #include <Display.h>
-#include <cstdio>
+#include <WindowList.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
-#include <unistd.h>
 
 // Under the leak checker: fontconfig and Qt keep caches for the life of the process on purpose.
 extern "C" const char*
@@ -28,9 +27,8 @@ main(int argc, char** argv)
 	});
 	BPrivate::display_run();
 	tests.join();
-	// Windows a test let go may still be winding down on their own threads; the process ends
-	// here instead of tearing down its globals (the kit's registries, Qt) under them.
-	std::fflush(stdout);
-	std::fflush(stderr);
-	_exit(result);
+	// Windows a test let go may still be winding down on their own threads: they end before
+	// main returns and the process tears down its globals.
+	BPrivate::quit_all_windows(true);
+	return result;
 }
