@@ -175,22 +175,6 @@ public:
 	// the display thread; the desktop repaints from the copy when it can.
 	void Present(const Surface& surface, const BRect* rects, int32 count);
 
-	// A pixel (0xAARRGGBB) of what the desktop was last given to show; 0 outside it.
-	uint32 ShownPixel(int32 x, int32 y) const;
-
-	// Desktop input made up here and handed to the window as the desktop would hand it, so a
-	// test can check what a real click, key or close turns into. Each waits until the display
-	// has handled it; false when the display did not answer in time. Keys are UTF-8 or one
-	// of the kit's key bytes (B_BACKSPACE, B_ENTER, B_TAB, the arrows ...), pressed and released.
-	bool FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers);
-	bool FeedKey(const char* bytes, uint32 modifiers);
-	// Text committed by an input method (composed characters, a pasted word from a keyboard
-	// tool).
-	bool FeedInputMethod(const char* text);
-	bool FeedClose();
-	// The user dragging the window's corner to this content size, in pixels.
-	bool FeedResize(int32 width, int32 height);
-
 	struct Data;
 	std::shared_ptr<Data> fData;
 };
@@ -226,10 +210,6 @@ BRect display_screen_frame();
 // process-wide clipboard stands in, so copy and paste inside the program keep working.
 status_t display_clipboard_set_text(const char* text, size_t length);
 status_t display_clipboard_get_text(std::string* text);
-
-// Reads an image file as 0xAARRGGBB pixels, row by row.
-status_t display_read_image(
-	const char* path, int32* width, int32* height, std::vector<uint32>* pixels);
 
 } // namespace BPrivate
 

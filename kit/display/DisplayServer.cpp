@@ -381,23 +381,4 @@ display_clipboard_get_text(std::string* text)
 	return B_OK;
 }
 
-status_t
-display_read_image(const char* path, int32* width, int32* height, std::vector<uint32>* pixels)
-{
-	if (path == nullptr || width == nullptr || height == nullptr || pixels == nullptr)
-		return B_BAD_VALUE;
-	QImage image(QString::fromUtf8(path));
-	if (image.isNull())
-		return B_ERROR;
-	image = image.convertToFormat(QImage::Format_ARGB32);
-	*width = image.width();
-	*height = image.height();
-	pixels->resize(size_t(image.width()) * image.height());
-	for (int y = 0; y < image.height(); y++) {
-		const uint32* row = reinterpret_cast<const uint32*>(image.constScanLine(y));
-		std::copy(row, row + image.width(), pixels->begin() + size_t(y) * image.width());
-	}
-	return B_OK;
-}
-
 } // namespace BPrivate
