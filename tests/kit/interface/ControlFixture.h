@@ -7,7 +7,7 @@
 #include "MessageRecorder.h"
 
 #include <AppDefs.h>
-#include <Display.h>
+#include <DesktopPicture.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <View.h>
@@ -21,7 +21,6 @@ protected:
 	void
 	SetUp() override
 	{
-		BPrivate::display_start();
 		fRecorder = new MessageRecorder();
 		fRecorder->Run();
 		// A new window is locked by its maker until it is shown: add the views, then Show().
@@ -52,6 +51,16 @@ protected:
 	{
 		BMessage reply;
 		ASSERT_EQ(BMessenger(looper).SendMessage('sync', &reply), B_OK);
+	}
+
+	// What the desktop window itself shows, once the window has handed over what it drew.
+	BPrivate::DesktopPicture
+	Shown()
+	{
+		Sync(fWindow);
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(fWindow), B_OK);
+		return picture;
 	}
 
 	// The recorder keeps what it gets and answers nothing: a marker message shows it is done.

@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 
+#include <DesktopClipboard.h>
 #include <MessageFilter.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
@@ -264,6 +265,6 @@ TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheClipboard)
 	EXPECT_STREQ(text->Text(), "\xC3\xA9two\xC3\xA9");
 	fWindow->Unlock();
 	std::string clipboard;
-	ASSERT_EQ(BPrivate::display_clipboard_get_text(&clipboard), B_OK);
+	ASSERT_EQ(BPrivate::desktop_clipboard_text(&clipboard), B_OK);
 	EXPECT_EQ(clipboard, "one ");
 }
