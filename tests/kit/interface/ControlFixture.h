@@ -122,6 +122,32 @@ protected:
 		window->PostMessage(&message);
 	}
 
+	// How many pixels of a window rect are dark, as text and caret are: what a person sees.
+	static int32
+	DarkPixels(BWindow* window, BRect rect)
+	{
+		int32 count = 0;
+		// Outside the window there is nothing to see.
+		rect = rect & window->Bounds();
+		for (float y = rect.top; y <= rect.bottom; y++) {
+			for (float x = rect.left; x <= rect.right; x++) {
+				rgb_color color = window->PixelAt(BPoint(x, y));
+				if (color.red + color.green + color.blue < 3 * 100)
+					count++;
+			}
+		}
+		return count;
+	}
+
+	static void
+	Activate(BWindow* window, bool active)
+	{
+		BMessage message(B_WINDOW_ACTIVATED);
+		message.AddBool("active", active);
+		window->PostMessage(&message);
+		Sync(window);
+	}
+
 	BWindow* fWindow = nullptr;
 	BView* fPanel = nullptr;
 	MessageRecorder* fRecorder = nullptr;
