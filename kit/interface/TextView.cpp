@@ -641,6 +641,15 @@ BTextView::MakeFocus(bool focus)
 }
 
 void
+BTextView::WindowActivated(bool active)
+{
+	BView::WindowActivated(active);
+	// The caret shows only in the active window.
+	if (IsFocus())
+		Invalidate();
+}
+
+void
 BTextView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);

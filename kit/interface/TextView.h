@@ -29,6 +29,7 @@ public:
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MakeFocus(bool focus = true);
+	virtual void WindowActivated(bool active);
 	virtual void FrameResized(float width, float height);
 	virtual void MessageReceived(BMessage* message);
 	virtual void GetPreferredSize(float* width, float* height);

@@ -400,9 +400,11 @@ BView::MakeFocus(bool focus)
 	if (focus) {
 		if (current == this)
 			return;
-		fWindow->_SetFocus(this);
+		// The view left behind is told first, while it still has the focus, so it can commit
+		// its edit and take down its caret or ring before the new view draws its own.
 		if (current != nullptr)
 			current->MakeFocus(false);
+		fWindow->_SetFocus(this);
 	} else if (current == this)
 		fWindow->_SetFocus(nullptr);
 }

@@ -10,9 +10,11 @@
 #include <Display.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <View.h>
 #include <Window.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,51 @@ protected:
 			}
 		}
 		return count;
+	}
+
+	// How many pixels of a window rect have the keyboard navigation colour of focus rings.
+	static int32
+	RingPixels(BWindow* window, BRect rect)
+	{
+		const rgb_color ring = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		int32 count = 0;
+		rect = rect & window->Bounds();
+		for (float y = rect.top; y <= rect.bottom; y++) {
+			for (float x = rect.left; x <= rect.right; x++) {
+				rgb_color color = window->PixelAt(BPoint(x, y));
+				if (std::abs(color.red - ring.red) + std::abs(color.green - ring.green)
+						+ std::abs(color.blue - ring.blue)
+					< 24)
+					count++;
+			}
+		}
+		return count;
+	}
+
+	// The view's frame in window coordinates.
+	static BRect
+	FrameInWindow(BView* view)
+	{
+		BWindow* window = view->Window();
+		window->Lock();
+		BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		window->Unlock();
+		return frame;
+	}
+
+	// The desktop activates a shown window on its own; a test waits for that before it changes
+	// the state itself.
+	static bool
+	WaitUntilActive(BWindow* window)
+	{
+		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
+			window->Lock();
+			bool active = window->IsActive();
+			window->Unlock();
+			if (active)
+				return true;
+		}
+		return false;
 	}
 
 	static void

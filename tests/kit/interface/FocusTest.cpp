@@ -1,0 +1,151 @@
+// Where the keyboard is, as a person sees it: one caret or ring at a time, and only in the active
+// window.
+
+#include "ControlFixture.h"
+
+#include <Button.h>
+#include <ScrollView.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Notes what the window's focus was when it was told it lost the keyboard.
+class FocusProbe : public BView {
+public:
+	FocusProbe(BRect frame, const char* name) :
+		BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE)
+	{
+	}
+
+	void
+	MakeFocus(bool focus) override
+	{
+		if (!focus && Window() != nullptr) {
+			BView* current = Window()->CurrentFocus();
+			focusWhenTold.push_back(current != nullptr ? current->Name() : "(none)");
+		}
+		BView::MakeFocus(focus);
+	}
+
+	std::vector<std::string> focusWhenTold;
+};
+
+// A focusable view of each kind, what it shows while it has the keyboard, and how to count it.
+struct FocusCase {
+	const char* name;
+	std::function<BView*()> make;
+	// The view that takes the focus (a text control's is its field).
+	std::function<BView*(BView*)> focusOf;
+	bool markIsRing; // else the mark is the caret, counted as dark pixels
+};
+
+std::vector<FocusCase>
+focus_cases()
+{
+	auto self = [](BView* view) { return view; };
+	return {
+		{ "text control",
+			[] { return new BTextControl(BRect(10, 10, 200, 30), "old", nullptr, "", nullptr); },
+			[](BView* view) { return (BView*)static_cast<BTextControl*>(view)->TextView(); },
+			true },
+		{ "button", [] { return new BButton(BRect(10, 10, 100, 34), "old", "Press", nullptr); },
+			self, true },
+		{ "text view",
+			[] { return new BTextView(BRect(10, 10, 200, 30), "old", BRect(2, 2, 188, 18), 0); },
+			self, false },
+	};
+}
+
+} // namespace
+
+class FocusTest : public ControlFixture {
+protected:
+	static int32
+	MarkPixels(BView* view, bool ring)
+	{
+		BRect frame = FrameInWindow(view);
+		return ring ? RingPixels(view->Window(), frame) : DarkPixels(view->Window(), frame);
+	}
+};
+
+TEST_F(FocusTest, TheViewLeftBehindTakesDownItsCaretOrRing)
+{
+	BTextView* next =
+		new BTextView(BRect(10, 100, 200, 120), "next", BRect(2, 2, 188, 18), B_FOLLOW_NONE);
+	fPanel->AddChild(next);
+	Show();
+	ASSERT_TRUE(WaitUntilActive(fWindow));
+
+	for (const FocusCase& test : focus_cases()) {
+		fWindow->Lock();
+		BView* old = test.make();
+		fPanel->AddChild(old);
+		test.focusOf(old)->MakeFocus(true);
+		fWindow->Unlock();
+		Sync(fWindow);
+		EXPECT_GT(MarkPixels(old, test.markIsRing), 0) << test.name << " shows focus";
+
+		Click(next);
+		Sync(fWindow);
+		fWindow->Lock();
+		EXPECT_TRUE(next->IsFocus()) << test.name;
+		fWindow->Unlock();
+		EXPECT_EQ(MarkPixels(old, test.markIsRing), 0) << test.name << " left behind";
+		EXPECT_GT(DarkPixels(fWindow, FrameInWindow(next)), 0) << "the caret moved to the click";
+
+		fWindow->Lock();
+		old->RemoveSelf();
+		delete old;
+		fWindow->Unlock();
+	}
+}
+
+TEST_F(FocusTest, TheViewLeftBehindIsToldWhileItStillHasTheFocus)
+{
+	FocusProbe* first = new FocusProbe(BRect(10, 10, 50, 30), "first");
+	FocusProbe* second = new FocusProbe(BRect(60, 10, 100, 30), "second");
+	fPanel->AddChild(first);
+	fPanel->AddChild(second);
+	first->MakeFocus(true);
+	Show();
+
+	Type(fWindow, "\t");
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_TRUE(second->IsFocus());
+	fWindow->Unlock();
+	EXPECT_EQ(first->focusWhenTold, std::vector<std::string> { "first" });
+}
+
+TEST_F(FocusTest, CaretAndRingShowOnlyWhileTheWindowIsActive)
+{
+	for (const FocusCase& test : focus_cases()) {
+		// Given the focus before the window is shown, as a window's constructor does.
+		fWindow->Lock();
+		if (!fWindow->IsHidden())
+			fWindow->Hide();
+		BView* view = test.make();
+		fPanel->AddChild(view);
+		test.focusOf(view)->MakeFocus(true);
+		fWindow->Unlock();
+		Show();
+		ASSERT_TRUE(WaitUntilActive(fWindow));
+		Sync(fWindow);
+		EXPECT_GT(MarkPixels(view, test.markIsRing), 0)
+			<< test.name << ": shown at once, without a click or key";
+
+		Activate(fWindow, false);
+		EXPECT_EQ(MarkPixels(view, test.markIsRing), 0) << test.name << ": inactive";
+		Activate(fWindow, true);
+		EXPECT_GT(MarkPixels(view, test.markIsRing), 0) << test.name << ": active again";
+
+		fWindow->Lock();
+		view->RemoveSelf();
+		delete view;
+		fWindow->Unlock();
+	}
+}
