@@ -114,6 +114,8 @@ BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
 		DeleteText(0, TextLength());
 	if (text != nullptr && length > 0)
 		InsertText(text, length, 0, runs);
+	// The program's edits are not the user's to undo.
+	fUndo.Clear();
 	fModel.Select(TextLength(), TextLength());
 	// A new text is read from its start.
 	ScrollTo(BPoint(0, 0));
@@ -169,6 +171,7 @@ BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_a
 	if (text == nullptr || length <= 0)
 		return;
 	InsertText(text, length, offset, runs);
+	fUndo.Clear();
 	_TextChanged();
 }
 
@@ -184,6 +187,7 @@ void
 BTextView::Delete(int32 start, int32 end)
 {
 	DeleteText(start, end);
+	fUndo.Clear();
 	_TextChanged();
 }
 
@@ -203,6 +207,7 @@ void
 BTextView::Select(int32 start, int32 end)
 {
 	fModel.Select(start, end);
+	fUndo.EndTyping();
 	Invalidate();
 }
 
@@ -227,8 +232,7 @@ BTextView::Cut()
 	int32 start, end;
 	GetSelection(&start, &end);
 	if (start != end)
-		Delete(start, end);
-	ScrollToSelection();
+		_Edit(B_UNDO_CUT, start, end, nullptr, 0);
 }
 
 void
@@ -249,20 +253,60 @@ BTextView::Paste()
 	std::string text;
 	if (BPrivate::display_clipboard_get_text(&text) != B_OK || text.empty())
 		return;
-	_ReplaceSelection(text.data(), (int32)text.size());
+	_ReplaceSelection(B_UNDO_PASTE, text.data(), (int32)text.size());
 }
 
 void
-BTextView::_ReplaceSelection(const char* bytes, int32 length)
+BTextView::_ReplaceSelection(undo_state kind, const char* bytes, int32 length)
 {
 	int32 start, end;
 	GetSelection(&start, &end);
+	_Edit(kind, start, end, bytes, length);
+}
+
+// Every edit the user makes: the bytes from start to end become the given ones, the caret
+// follows them, and the edit is kept for Undo.
+void
+BTextView::_Edit(undo_state kind, int32 start, int32 end, const char* bytes, int32 length)
+{
+	std::string removed(Text() + start, end - start);
 	if (start != end)
 		DeleteText(start, end);
 	fModel.Select(start, start);
-	InsertText(bytes, length, start, nullptr);
+	int32 before = TextLength();
+	if (bytes != nullptr && length > 0)
+		InsertText(bytes, length, start, nullptr);
+	// What went in, which a maximum or a subclass may have cut or changed.
+	std::string inserted(Text() + start, TextLength() - before);
+	fModel.Select(start + (int32)inserted.size(), start + (int32)inserted.size());
+	fUndo.Record(kind, start, removed, inserted);
 	_TextChanged();
 	ScrollToSelection();
+}
+
+void
+BTextView::Undo()
+{
+	int32 offset, length;
+	std::string text;
+	if (!fEditable || !fUndo.Take(&offset, &length, &text))
+		return;
+	if (length > 0)
+		DeleteText(offset, offset + length);
+	if (!text.empty())
+		InsertText(text.data(), (int32)text.size(), offset, nullptr);
+	// What came back is selected, so the user sees what the undo did.
+	fModel.Select(offset, offset + (int32)text.size());
+	_TextChanged();
+	ScrollToSelection();
+}
+
+undo_state
+BTextView::UndoState(bool* isRedo) const
+{
+	if (isRedo != nullptr)
+		*isRedo = fUndo.IsRedo();
+	return fUndo.Kind();
 }
 
 void
@@ -465,6 +509,7 @@ BTextView::MouseDown(BPoint where)
 	if (message != nullptr)
 		message->FindInt32("clicks", &clicks);
 	int32 offset = OffsetAt(where);
+	fUndo.EndTyping();
 
 	if (clicks == 2)
 		fModel.SelectWordAt(offset);
@@ -518,6 +563,10 @@ BTextView::_HandleCommandKey(char key)
 		case 'A':
 			SelectAll();
 			return true;
+		case 'z':
+		case 'Z':
+			Undo();
+			return true;
 	}
 	return false;
 }
@@ -561,6 +610,7 @@ BTextView::_HandleNavigationKey(char key, int32 modifiers)
 	if (!fSelectable)
 		return true;
 	fModel.MoveCaret(move, extend, linesPerPage);
+	fUndo.EndTyping();
 	ScrollToSelection();
 	Invalidate();
 	return true;
@@ -606,18 +656,16 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 				else
 					end = fModel.NextBoundary(start);
 			}
-			if (start != end) {
-				DeleteText(start, end);
-				fModel.Select(start, start);
-				_TextChanged();
-			}
-			ScrollToSelection();
+			if (start != end)
+				_Edit(B_UNDO_TYPING, start, end, nullptr, 0);
+			else
+				ScrollToSelection();
 			return;
 		}
 		case B_TAB:
 		case B_ENTER:
 			if (fEditable)
-				_ReplaceSelection(typed.data(), (int32)typed.size());
+				_ReplaceSelection(B_UNDO_TYPING, typed.data(), (int32)typed.size());
 			else
 				BView::KeyDown(typed.data(), (int32)typed.size());
 			return;
@@ -627,7 +675,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 		BView::KeyDown(typed.data(), (int32)typed.size());
 		return;
 	}
-	_ReplaceSelection(typed.data(), (int32)typed.size());
+	_ReplaceSelection(B_UNDO_TYPING, typed.data(), (int32)typed.size());
 }
 
 void
@@ -672,6 +720,15 @@ BTextView::MessageReceived(BMessage* message)
 		case B_SELECT_ALL:
 			SelectAll();
 			break;
+		case B_UNDO:
+			Undo();
+			break;
+		case B_REDO: {
+			bool isRedo = false;
+			if (UndoState(&isRedo) != B_UNDO_UNAVAILABLE && isRedo)
+				Undo();
+			break;
+		}
 		default:
 			BView::MessageReceived(message);
 	}

@@ -6,6 +6,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -266,4 +267,104 @@ TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheClipboard)
 	std::string clipboard;
 	ASSERT_EQ(BPrivate::display_clipboard_get_text(&clipboard), B_OK);
 	EXPECT_EQ(clipboard, "one ");
+}
+
+TEST_F(TextViewTest, CommandZTakesBackTheLastEditAndAgainRedoesIt)
+{
+	struct Key {
+		const char* bytes;
+		int32 modifiers;
+	};
+
+	const Key backspace = { "\x08", 0 }, del = { "\x7f", 0 }, left = { "\x1c", 0 },
+			  undo = { "z", B_COMMAND_KEY };
+
+	struct Case {
+		const char* what;
+		const char* text;
+		int32 selectionStart, selectionEnd;
+		std::vector<Key> keys;
+		const char* edited;
+		const char* undone;
+		const char* redone;
+	} cases[] = {
+		{ "keys typed in a row are one edit", "", 0, 0, { { "a", 0 }, { "b", 0 }, { "c", 0 } },
+			"abc", "", "abc" },
+		{ "typing over a selection", "hello", 0, 5, { { "x", 0 } }, "x", "hello", "x" },
+		{ "Backspace over typed keys and the text before them", "one", 3, 3,
+			{ { "a", 0 }, backspace, backspace, backspace }, "o", "one", "o" },
+		{ "Delete after typed keys", "onetwo", 3, 3, { { "-", 0 }, del, del }, "one-o", "onetwo",
+			"one-o" },
+		{ "a moved caret starts a new edit", "", 0, 0, { { "a", 0 }, { "b", 0 }, left, { "c", 0 } },
+			"acb", "ab", "acb" },
+		{ "cut", "one two", 0, 4, { { "x", B_COMMAND_KEY } }, "two", "one two", "two" },
+		{ "paste", "ab", 0, 2, { { "c", B_COMMAND_KEY }, { "\x1d", 0 }, { "v", B_COMMAND_KEY } },
+			"abab", "ab", "abab" },
+	};
+
+	BTextView* text =
+		new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48), B_FOLLOW_ALL);
+	fPanel->AddChild(text);
+	text->MakeFocus(true);
+	Show();
+	for (const Case& test : cases) {
+		fWindow->Lock();
+		text->SetText(test.text);
+		text->Select(test.selectionStart, test.selectionEnd);
+		fWindow->Unlock();
+		for (const Key& key : test.keys)
+			Type(fWindow, key.bytes, key.modifiers);
+		// Shortcuts come back through the queue as editing commands: let them arrive.
+		Sync(fWindow);
+		Sync(fWindow);
+		fWindow->Lock();
+		EXPECT_STREQ(text->Text(), test.edited) << test.what;
+		fWindow->Unlock();
+
+		Type(fWindow, undo.bytes, undo.modifiers);
+		Sync(fWindow);
+		fWindow->Lock();
+		EXPECT_STREQ(text->Text(), test.undone) << test.what;
+		bool isRedo = false;
+		EXPECT_NE(text->UndoState(&isRedo), B_UNDO_UNAVAILABLE) << test.what;
+		EXPECT_TRUE(isRedo) << test.what;
+		fWindow->Unlock();
+
+		Type(fWindow, undo.bytes, undo.modifiers);
+		Sync(fWindow);
+		fWindow->Lock();
+		EXPECT_STREQ(text->Text(), test.redone) << test.what;
+		fWindow->Unlock();
+	}
+
+	// What the program sets is not the user's to undo.
+	fWindow->Lock();
+	text->SetText("set");
+	EXPECT_EQ(text->UndoState(nullptr), B_UNDO_UNAVAILABLE);
+	fWindow->Unlock();
+	Type(fWindow, undo.bytes, undo.modifiers);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "set");
+	fWindow->Unlock();
+}
+
+TEST_F(TextViewTest, UndoInATextControlIsReportedAsAnEdit)
+{
+	BTextControl* control =
+		new BTextControl(BRect(10, 10, 250, 30), "field", "Name:", "", new BMessage(kCommitted));
+	fPanel->AddChild(control);
+	control->SetTarget(fRecorder);
+	control->SetModificationMessage(new BMessage(kChanged));
+	control->MakeFocus(true);
+	Show();
+
+	Type(fWindow, "a");
+	Type(fWindow, "z", B_COMMAND_KEY);
+	Sync(fWindow);
+	SyncRecorder();
+	fWindow->Lock();
+	EXPECT_STREQ(control->Text(), "");
+	fWindow->Unlock();
+	EXPECT_EQ(fRecorder->Count(kChanged), 2u);
 }
