@@ -453,8 +453,10 @@ BTextView::_DrawLine(int32 line, int32 selectionStart, int32 selectionEnd)
 
 	int32 from = std::max(selectionStart, range.start);
 	int32 to = std::min(selectionEnd, range.end);
-	bool selectsBreak =
-		selectionEnd > range.end && selectionStart <= range.end && line + 1 < CountLines();
+	// A selection that goes on to the next line fills this one to its right edge; one that only
+	// starts where a soft-wrapped line ends belongs to the next line alone.
+	bool selectsBreak = line + 1 < CountLines() && selectionEnd > range.end
+		&& selectionStart < fModel.LineAt(line + 1).start;
 	if (from < to || selectsBreak) {
 		float x1 = left + fModel.OffsetToX(std::min(from, range.end));
 		float x2 = selectsBreak ? fTextRect.right : left + fModel.OffsetToX(to);

@@ -368,3 +368,52 @@ TEST_F(TextViewTest, UndoInATextControlIsReportedAsAnEdit)
 	fWindow->Unlock();
 	EXPECT_EQ(fRecorder->Count(kChanged), 2u);
 }
+
+TEST_F(TextViewTest, ATripleClickSelectionIsDrawnOnItsOwnLineOnly)
+{
+	BTextView* text =
+		new BTextView(BRect(10, 10, 130, 80), "text", BRect(2, 2, 118, 68), B_FOLLOW_NONE);
+	fPanel->AddChild(text);
+	text->SetText("first words wrap onto the second line here\nand a third");
+	Show();
+
+	fWindow->Lock();
+	ASSERT_GE(text->CountLines(), 3);
+	float lineHeight = text->LineHeight();
+	// The far right of each line, past its text: only a selection that goes on fills it.
+	auto rightEnd = [&](int32 line) {
+		BRect frame = text->Frame();
+		float top = frame.top + 2 + line * lineHeight;
+		return BRect(frame.right - 8, top + 2, frame.right - 4, top + lineHeight - 3);
+	};
+	rgb_color selection = tint_color(text->ViewColor(), B_DARKEN_2_TINT);
+	fWindow->Unlock();
+	auto selected = [&](BRect rect) {
+		int32 count = 0;
+		for (float y = rect.top; y <= rect.bottom; y++) {
+			for (float x = rect.left; x <= rect.right; x++) {
+				rgb_color color = fWindow->PixelAt(BPoint(x, y));
+				count += std::abs(color.red - selection.red) < 8
+					&& std::abs(color.blue - selection.blue) < 8;
+			}
+		}
+		return count;
+	};
+
+	PostMouse(fWindow, B_MOUSE_DOWN, InWindow(text, BPoint(20, 2 + lineHeight * 1.5f)), 3);
+	PostMouse(fWindow, B_MOUSE_UP, InWindow(text, BPoint(20, 2 + lineHeight * 1.5f)));
+	Sync(fWindow);
+	fWindow->Lock();
+	int32 start, end;
+	text->GetSelection(&start, &end);
+	EXPECT_EQ(text->LineAt(start), 1);
+	fWindow->Unlock();
+	EXPECT_EQ(selected(rightEnd(0)), 0) << "the soft-wrapped line above is not selected";
+
+	// A selection across lines still fills each line it goes on from.
+	fWindow->Lock();
+	text->SelectAll();
+	fWindow->Unlock();
+	EXPECT_GT(selected(rightEnd(0)), 0);
+	EXPECT_GT(selected(rightEnd(1)), 0);
+}
