@@ -534,6 +534,9 @@ BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 {
 	if (!fTracking)
 		return;
+	// Dragging along one line, a pointer that drifts above or below it still picks along it.
+	if (CountLines() == 1)
+		where.y = fTextRect.top;
 	fModel.ExtendTo(OffsetAt(where));
 	ScrollToOffset(fModel.Caret());
 	Invalidate();
@@ -704,6 +707,9 @@ BTextView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);
 	_UpdateScrollBars();
+	// A wider view may now show the whole of what was scrolled out of sight.
+	if (!fWordWrap && Bounds().left > _MaxScrollX())
+		ScrollTo(BPoint(_MaxScrollX(), Bounds().top));
 }
 
 void
@@ -762,15 +768,25 @@ BTextView::ScrollToOffset(int32 offset)
 	else if (point.y + fLineHeight > bounds.bottom + 1)
 		target.y = point.y + fLineHeight - bounds.Height() - 1 + fTextRect.top;
 	if (!fWordWrap) {
-		if (point.x < bounds.left)
-			target.x = std::max(0.0f, point.x - bounds.Width() / 2);
-		else if (point.x > bounds.right)
+		if (point.x < bounds.left || point.x > bounds.right)
 			target.x = point.x - bounds.Width() / 2;
+		// Never past the end of the text: a long line's last character, and the caret after
+		// it, stay at the right edge, also once text is deleted there.
+		target.x = std::min(target.x, _MaxScrollX());
 	}
 	target.x = std::max(0.0f, target.x);
 	target.y = std::max(0.0f, target.y);
 	if (target != bounds.LeftTop())
 		ScrollTo(target);
+}
+
+// How far an unwrapped text scrolls sideways: its widest line, the caret after it and the text
+// rect's margin on both sides just fill the view.
+float
+BTextView::_MaxScrollX() const
+{
+	float content = fModel.MaxLineWidth() + 1 + fTextRect.left * 2;
+	return std::max(0.0f, ceilf(content - (Bounds().Width() + 1)));
 }
 
 void
@@ -793,8 +809,8 @@ BTextView::_UpdateScrollBars()
 	}
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
 		float textWidth =
-			fWordWrap ? fTextRect.Width() : fModel.MaxLineWidth() + fTextRect.left * 2;
-		float range = std::max(0.0f, textWidth - bounds.Width() - 1);
+			fWordWrap ? fTextRect.Width() : fModel.MaxLineWidth() + 1 + fTextRect.left * 2;
+		float range = fWordWrap ? std::max(0.0f, textWidth - bounds.Width() - 1) : _MaxScrollX();
 		bar->SetRange(0, range);
 		bar->SetProportion(textWidth > 0 ? std::min(1.0f, (bounds.Width() + 1) / textWidth) : 1.0f);
 		bar->SetSteps(10, std::max(10.0f, bounds.Width() / 2));

@@ -152,6 +152,7 @@ private:
 	void _Relayout();
 	void _TextChanged();
 	void _UpdateScrollBars();
+	float _MaxScrollX() const;
 	float _LineLeft(int32 line) const;
 	float _Ascent() const;
 	void _ReplaceSelection(undo_state kind, const char* bytes, int32 length);

@@ -417,3 +417,81 @@ TEST_F(TextViewTest, ATripleClickSelectionIsDrawnOnItsOwnLineOnly)
 	EXPECT_GT(selected(rightEnd(0)), 0);
 	EXPECT_GT(selected(rightEnd(1)), 0);
 }
+
+class TextFieldTest : public ControlFixture {
+protected:
+	void
+	SetUp() override
+	{
+		ControlFixture::SetUp();
+		fControl = new BTextControl(BRect(10, 10, 150, 30), "field", "Name:", "", nullptr);
+		fControl->SetDivider(40);
+		fPanel->AddChild(fControl);
+		fField = fControl->TextView();
+	}
+
+	// The inside of the field's frame, in window coordinates.
+	BRect
+	Inside()
+	{
+		return FrameInWindow(fField);
+	}
+
+	BTextControl* fControl = nullptr;
+	BTextView* fField = nullptr;
+};
+
+TEST_F(TextFieldTest, ALongTextScrollsOnlyAsFarAsItsEnd)
+{
+	fControl->MakeFocus(true);
+	Show();
+	for (int32 i = 0; i < 40; i++)
+		Type(fWindow, "W");
+	Sync(fWindow);
+
+	BRect inside = Inside();
+	BRect rightEdge(inside.right - 5, inside.top, inside.right, inside.bottom);
+	for (int32 deleted = 0; deleted <= 12; deleted += 4) {
+		fWindow->Lock();
+		BRect bounds = fField->Bounds();
+		float end = fField->PointAt(fField->TextLength()).x;
+		EXPECT_GT(bounds.left, 0) << deleted;
+		EXPECT_LE(end, bounds.right) << "the caret is in sight, " << deleted;
+		EXPECT_GE(end, bounds.right - fField->TextRect().left - 1)
+			<< "and the text reaches the right edge, " << deleted;
+		fWindow->Unlock();
+		EXPECT_GT(DarkPixels(fWindow, rightEdge), 0)
+			<< "no empty field after the text, " << deleted;
+		for (int32 i = 0; i < 4; i++)
+			Type(fWindow, "\x08");
+		Sync(fWindow);
+	}
+}
+
+TEST_F(TextFieldTest, DraggingPastTheEdgeSelectsAndScrollsAlongTheLine)
+{
+	fControl->SetText("a long line of text that does not fit in the field at all");
+	Show();
+	BRect inside = Inside();
+	BPoint start(inside.left + 20, floorf((inside.top + inside.bottom) / 2));
+	PostMouse(fWindow, B_MOUSE_DOWN, start);
+	// The pointer drifts a little above the field on its way out to the right, as a hand does.
+	for (int32 step = 1; step <= 4; step++) {
+		BMessage moved(B_MOUSE_MOVED);
+		moved.AddPoint("where", BPoint(inside.right + step * 10, inside.top - step * 2));
+		moved.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+		moved.AddInt32("modifiers", 0);
+		fWindow->PostMessage(&moved);
+	}
+	PostMouse(fWindow, B_MOUSE_UP, BPoint(inside.right + 40, inside.top - 8));
+	Sync(fWindow);
+
+	fWindow->Lock();
+	int32 selectionStart, selectionEnd;
+	fField->GetSelection(&selectionStart, &selectionEnd);
+	EXPECT_GT(selectionStart, 0) << "the selection starts where the button went down";
+	EXPECT_GT(selectionEnd, selectionStart + 10);
+	EXPECT_GT(fField->Bounds().left, 0) << "and the field scrolled to follow the pointer";
+	EXPECT_LE(fField->Bounds().left, fField->PointAt(fField->TextLength()).x);
+	fWindow->Unlock();
+}
