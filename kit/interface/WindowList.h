@@ -16,6 +16,16 @@ int32 count_windows();
 // In the order the windows were made; NULL past the end. Lock the window before using it.
 BWindow* window_at(int32 index);
 
+// A window enters the list when made and leaves it when deleted.
+void register_window(BWindow* window);
+void unregister_window(BWindow* window);
+
+// Counts the calling window thread as alive until it has ended, past its display teardown.
+void count_window_thread();
+// Waits (up to timeout microseconds) for every counted window thread to end; true when none
+// is left.
+bool wait_for_window_threads(bigtime_t timeout);
+
 } // namespace BPrivate
 
 #endif // _WINDOW_LIST_H

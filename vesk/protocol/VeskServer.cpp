@@ -371,17 +371,16 @@ VeskServer::HandlePacket(VeskPacket* packet)
 	if (fInsideMultiPacket == 0) {
 		uint32 login = fLoginCount;
 		if (login != fSeenLogin) {
-			fSeen.reset();
+			fSeen.Clear();
 			fSeenLogin = login;
 		}
-		if (fSeen.test(sequence)) {
+		if (fSeen.CheckAndAdd(sequence)) {
 			// Our acknowledgement was lost and the server sent it again: acknowledge only.
 			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
 				sequence);
 			_SendAck(sequence);
 			return;
 		}
-		fSeen.set(sequence);
 	}
 
 	if (command == SERVER_LOGIN_REPLY) {

@@ -6,11 +6,12 @@
 // reliably, receives on the "SelectThread", keeps the session alive and logs in and out. Results
 // reach the target loop as internal messages.
 
+#include "RecentSequences.h"
+
 #include <Looper.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <atomic>
-#include <bitset>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -205,9 +206,9 @@ private:
 	};
 
 	std::map<uint16, Waiting> fWaiting;
-	// Server packets already handled since the login, by sequence number: a repeat (our
+	// Server packets handled lately in this login, by sequence number: a repeat (our
 	// acknowledgement was lost) is acknowledged again but has no second effect.
-	std::bitset<65536> fSeen;
+	RecentSequences fSeen;
 	std::atomic<uint32> fLoginCount;
 	uint32 fSeenLogin;
 	// Depth of the multi-packets being unpacked; inner packets are not acknowledged one by one.

@@ -56,7 +56,7 @@ read_vectors()
 
 TEST(VeskPacket, KeyTableIsTheProtocolTable)
 {
-	std::ifstream file(VESK_SHARED_DIR "/protocol/v4-key-table.hex");
+	std::ifstream file(VESK_SOURCE_DIR "/tests/vectors/v4-key-table.hex");
 	ASSERT_TRUE(file.good());
 	std::string line;
 	int index = 0;
