@@ -265,7 +265,8 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 	int32 modifiers = 0;
 	if (BMessage* message = fWindow->CurrentMessage())
 		message->FindInt32("modifiers", &modifiers);
-	// Command-Tab belongs to the desktop; Option-Tab jumps between groups of controls.
+	// Tab with Command or Option is the window's before any view sees it; Option-Tab jumps between
+	// groups of controls.
 	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0)
 		return;
 	fWindow->_Navigate((modifiers & B_SHIFT_KEY) == 0, (modifiers & B_OPTION_KEY) != 0);

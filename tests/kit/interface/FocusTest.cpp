@@ -149,3 +149,43 @@ TEST_F(FocusTest, CaretAndRingShowOnlyWhileTheWindowIsActive)
 		fWindow->Unlock();
 	}
 }
+
+TEST_F(FocusTest, AnEditableTextTypesTabAndCommandTabMovesOn)
+{
+	BTextView* editable =
+		new BTextView(BRect(10, 10, 200, 30), "editable", BRect(2, 2, 188, 18), B_FOLLOW_NONE);
+	BTextView* readOnly =
+		new BTextView(BRect(10, 40, 200, 60), "read only", BRect(2, 2, 188, 18), B_FOLLOW_NONE);
+	readOnly->MakeEditable(false);
+	BTextControl* field = new BTextControl(BRect(10, 70, 200, 90), "field", "", "", nullptr);
+	fPanel->AddChild(editable);
+	fPanel->AddChild(readOnly);
+	fPanel->AddChild(field);
+	editable->MakeFocus(true);
+	Show();
+
+	struct Step {
+		int32 modifiers;
+		BView* focusAfter;
+		const char* editableText;
+	} steps[] = {
+		{ 0, editable, "\t" },
+		{ B_COMMAND_KEY, readOnly, "\t" },
+		{ 0, field->TextView(), "\t" },
+		{ 0, editable, "\t" },
+		{ B_COMMAND_KEY | B_SHIFT_KEY, field->TextView(), "\t" },
+		{ B_SHIFT_KEY, readOnly, "\t" },
+	};
+
+	for (const Step& step : steps) {
+		Type(fWindow, "\t", step.modifiers);
+		Sync(fWindow);
+		fWindow->Lock();
+		BView* focus = fWindow->CurrentFocus();
+		EXPECT_EQ(focus, step.focusAfter) << "after Tab with " << step.modifiers << " the focus is "
+										  << (focus != nullptr ? focus->Name() : "(none)");
+		EXPECT_STREQ(editable->Text(), step.editableText);
+		EXPECT_STREQ(field->Text(), "") << "a field never types a tab";
+		fWindow->Unlock();
+	}
+}
