@@ -479,9 +479,13 @@ BTextView::Draw(BRect updateRect)
 	FillRect(updateRect, B_SOLID_LOW);
 	SetFont(&fFont);
 
+	// Caret and selection show only where the keyboard is, as on the platform: a view left
+	// behind, or one in an inactive window, keeps its selection without drawing it.
+	bool active = IsFocus() && (Window() == nullptr || Window()->IsActive());
 	int32 selectionStart, selectionEnd;
 	GetSelection(&selectionStart, &selectionEnd);
-	if (!fSelectable)
+	bool hasSelection = selectionStart != selectionEnd;
+	if (!fSelectable || !active)
 		selectionStart = selectionEnd = 0;
 
 	int32 first = std::max((int32)0, (int32)floorf((updateRect.top - fTextRect.top) / fLineHeight));
@@ -490,8 +494,7 @@ BTextView::Draw(BRect updateRect)
 	for (int32 line = first; line <= last; line++)
 		_DrawLine(line, selectionStart, selectionEnd);
 
-	bool active = Window() == nullptr || Window()->IsActive();
-	if (fEditable && IsFocus() && active && selectionStart == selectionEnd) {
+	if (fEditable && active && !hasSelection) {
 		BPoint caret = PointAt(fModel.Caret());
 		SetHighColor(fTextColor);
 		StrokeLine(caret, BPoint(caret.x, caret.y + fLineHeight - 1));

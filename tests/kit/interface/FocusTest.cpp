@@ -34,13 +34,16 @@ public:
 	std::vector<std::string> focusWhenTold;
 };
 
-// A focusable view of each kind, what it shows while it has the keyboard, and how to count it.
+// What a view shows while it has the keyboard.
+enum Mark { kRing, kCaret, kSelection };
+
+// A focusable view of each kind and its mark.
 struct FocusCase {
 	const char* name;
 	std::function<BView*()> make;
 	// The view that takes the focus (a text control's is its field).
 	std::function<BView*(BView*)> focusOf;
-	bool markIsRing; // else the mark is the caret, counted as dark pixels
+	Mark mark;
 };
 
 std::vector<FocusCase>
@@ -51,12 +54,21 @@ focus_cases()
 		{ "text control",
 			[] { return new BTextControl(BRect(10, 10, 200, 30), "old", nullptr, "", nullptr); },
 			[](BView* view) { return (BView*)static_cast<BTextControl*>(view)->TextView(); },
-			true },
+			kRing },
 		{ "button", [] { return new BButton(BRect(10, 10, 100, 34), "old", "Press", nullptr); },
-			self, true },
+			self, kRing },
 		{ "text view",
 			[] { return new BTextView(BRect(10, 10, 200, 30), "old", BRect(2, 2, 188, 18), 0); },
-			self, false },
+			self, kCaret },
+		{ "selected text",
+			[] {
+				BTextView* text =
+					new BTextView(BRect(10, 10, 200, 30), "old", BRect(2, 2, 188, 18), 0);
+				text->SetText("selected");
+				text->SelectAll();
+				return text;
+			},
+			self, kSelection },
 	};
 }
 
@@ -65,14 +77,29 @@ focus_cases()
 class FocusTest : public ControlFixture {
 protected:
 	static int32
-	MarkPixels(BView* view, bool ring)
+	MarkPixels(BView* view, Mark mark)
 	{
-		BRect frame = FrameInWindow(view);
-		return ring ? RingPixels(view->Window(), frame) : DarkPixels(view->Window(), frame);
+		BWindow* window = view->Window();
+		BRect frame = FrameInWindow(view) & window->Bounds();
+		if (mark == kRing)
+			return RingPixels(window, frame);
+		if (mark == kCaret)
+			return DarkPixels(window, frame);
+		rgb_color selection = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR), B_DARKEN_2_TINT);
+		int32 count = 0;
+		// The top rows of the line, above the letters, whose edges have greys of their own.
+		for (float y = frame.top + 2; y <= frame.top + 3; y++) {
+			for (float x = frame.left; x <= frame.right; x++) {
+				rgb_color color = window->PixelAt(BPoint(x, y));
+				count += std::abs(color.red - selection.red) < 6
+					&& std::abs(color.blue - selection.blue) < 6;
+			}
+		}
+		return count;
 	}
 };
 
-TEST_F(FocusTest, TheViewLeftBehindTakesDownItsCaretOrRing)
+TEST_F(FocusTest, TheViewLeftBehindTakesDownItsCaretRingOrSelection)
 {
 	BTextView* next =
 		new BTextView(BRect(10, 100, 200, 120), "next", BRect(2, 2, 188, 18), B_FOLLOW_NONE);
@@ -87,14 +114,14 @@ TEST_F(FocusTest, TheViewLeftBehindTakesDownItsCaretOrRing)
 		test.focusOf(old)->MakeFocus(true);
 		fWindow->Unlock();
 		Sync(fWindow);
-		EXPECT_GT(MarkPixels(old, test.markIsRing), 0) << test.name << " shows focus";
+		EXPECT_GT(MarkPixels(old, test.mark), 0) << test.name << " shows focus";
 
 		Click(next);
 		Sync(fWindow);
 		fWindow->Lock();
 		EXPECT_TRUE(next->IsFocus()) << test.name;
 		fWindow->Unlock();
-		EXPECT_EQ(MarkPixels(old, test.markIsRing), 0) << test.name << " left behind";
+		EXPECT_EQ(MarkPixels(old, test.mark), 0) << test.name << " left behind";
 		EXPECT_GT(DarkPixels(fWindow, FrameInWindow(next)), 0) << "the caret moved to the click";
 
 		fWindow->Lock();
@@ -121,7 +148,7 @@ TEST_F(FocusTest, TheViewLeftBehindIsToldWhileItStillHasTheFocus)
 	EXPECT_EQ(first->focusWhenTold, std::vector<std::string> { "first" });
 }
 
-TEST_F(FocusTest, CaretAndRingShowOnlyWhileTheWindowIsActive)
+TEST_F(FocusTest, CaretRingAndSelectionShowOnlyWhileTheWindowIsActive)
 {
 	for (const FocusCase& test : focus_cases()) {
 		// Given the focus before the window is shown, as a window's constructor does.
@@ -135,13 +162,13 @@ TEST_F(FocusTest, CaretAndRingShowOnlyWhileTheWindowIsActive)
 		Show();
 		ASSERT_TRUE(WaitUntilActive(fWindow));
 		Sync(fWindow);
-		EXPECT_GT(MarkPixels(view, test.markIsRing), 0)
+		EXPECT_GT(MarkPixels(view, test.mark), 0)
 			<< test.name << ": shown at once, without a click or key";
 
 		Activate(fWindow, false);
-		EXPECT_EQ(MarkPixels(view, test.markIsRing), 0) << test.name << ": inactive";
+		EXPECT_EQ(MarkPixels(view, test.mark), 0) << test.name << ": inactive";
 		Activate(fWindow, true);
-		EXPECT_GT(MarkPixels(view, test.markIsRing), 0) << test.name << ": active again";
+		EXPECT_GT(MarkPixels(view, test.mark), 0) << test.name << ": active again";
 
 		fWindow->Lock();
 		view->RemoveSelf();
