@@ -54,6 +54,7 @@ void
 BTextView::_Init(BRect textRect, const BFont* font, const rgb_color* color)
 {
 	fTextRect = textRect;
+	fTextRightInset = Bounds().Width() - textRect.right;
 	fFont = font != nullptr ? *font : *be_plain_font;
 	fTextColor = color != nullptr ? *color : kDefaultTextColor;
 	fAlignment = B_ALIGN_LEFT;
@@ -344,6 +345,7 @@ void
 BTextView::SetTextRect(BRect rect)
 {
 	fTextRect = rect;
+	fTextRightInset = Bounds().Width() - rect.right;
 	_Relayout();
 	_TextChanged();
 }
@@ -709,6 +711,15 @@ void
 BTextView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);
+	if (fWordWrap) {
+		// Wrapped text follows the view's width, keeping its margins, as on the platform.
+		float right = std::max(fTextRect.left, width - fTextRightInset);
+		if (right != fTextRect.right) {
+			fTextRect.right = right;
+			_Relayout();
+			Invalidate();
+		}
+	}
 	_UpdateScrollBars();
 	// A wider view may now show the whole of what was scrolled out of sight.
 	if (!fWordWrap && Bounds().left > _MaxScrollX())

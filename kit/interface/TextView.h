@@ -164,6 +164,8 @@ private:
 	BPrivate::TextModel fModel;
 	BPrivate::UndoBuffer fUndo;
 	BRect fTextRect;
+	// How far the text rect's right edge stays from the view's, as the view is resized.
+	float fTextRightInset;
 	BFont fFont;
 	rgb_color fTextColor;
 	alignment fAlignment;

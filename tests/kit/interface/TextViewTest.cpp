@@ -495,3 +495,33 @@ TEST_F(TextFieldTest, DraggingPastTheEdgeSelectsAndScrollsAlongTheLine)
 	EXPECT_LE(fField->Bounds().left, fField->PointAt(fField->TextLength()).x);
 	fWindow->Unlock();
 }
+
+TEST_F(TextViewTest, WrappedTextFollowsTheWidthOfAResizedWindow)
+{
+	BTextView* text = new BTextView(
+		BRect(10, 10, 150, 100), "text", BRect(3, 3, 137, 87), B_FOLLOW_ALL, B_WILL_DRAW);
+	fPanel->AddChild(text);
+	text->SetText("words that wrap in a narrow view and run on in a wide one");
+	Show();
+	fWindow->Lock();
+	int32 narrowLines = text->CountLines();
+	BRect oldFrame = FrameInWindow(text);
+	fWindow->Unlock();
+
+	// The desktop resized the window, as a drag of its corner does.
+	BMessage resized(B_WINDOW_RESIZED);
+	resized.AddInt32("width", (int32)fWindow->Bounds().Width() + 200);
+	resized.AddInt32("height", (int32)fWindow->Bounds().Height());
+	fWindow->PostMessage(&resized);
+	Sync(fWindow);
+
+	fWindow->Lock();
+	EXPECT_LT(text->CountLines(), narrowLines);
+	EXPECT_EQ(text->TextRect().left, 3) << "the margins stay";
+	EXPECT_EQ(text->Bounds().right - text->TextRect().right, 3);
+	float lineHeight = text->LineHeight();
+	fWindow->Unlock();
+	BRect pastOldEdge(oldFrame.right + 10, oldFrame.top + 3, oldFrame.right + 150,
+		oldFrame.top + 3 + lineHeight - 1);
+	EXPECT_GT(DarkPixels(fWindow, pastOldEdge), 0) << "the first line runs on into the new room";
+}
