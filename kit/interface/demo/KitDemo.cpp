@@ -135,9 +135,10 @@ public:
 		RowsView* rows = new RowsView(BRect(12, 32, 150, 160));
 		rows->SetViewColor(255, 255, 255);
 		panel->AddChild(
-			new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0, false, true));
+			new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
 
-		BBox* box = new BBox(BRect(180, 28, 410, 150), "options");
+		BBox* box =
+			new BBox(BRect(180, 28, 410, 150), "options", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		box->SetLabel("Options");
 		panel->AddChild(box);
 		box->AddChild(new BCheckBox(
@@ -149,8 +150,8 @@ public:
 		box->AddChild(new BRadioButton(
 			BRect(10, 88, 220, 106), "invisible", "Invisible", new BMessage(kMsgOption)));
 
-		BTextControl* uin =
-			new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678", nullptr);
+		BTextControl* uin = new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678",
+			nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		uin->SetDivider(60);
 		panel->AddChild(uin);
 
@@ -163,11 +164,11 @@ public:
 			"Ctrl+Tab moves on to the next control. Enter presses Send.");
 		panel->AddChild(new BScrollView("text scroll", text, B_FOLLOW_ALL, 0, false, true));
 
-		BButton* close =
-			new BButton(BRect(230, 284, 310, 308), "alert", "About", new BMessage(kMsgAlert));
+		BButton* close = new BButton(BRect(230, 284, 310, 308), "alert", "About",
+			new BMessage(kMsgAlert), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		panel->AddChild(close);
-		BButton* send =
-			new BButton(BRect(320, 284, 410, 308), "send", "Send", new BMessage(B_QUIT_REQUESTED));
+		BButton* send = new BButton(BRect(320, 284, 410, 308), "send", "Send",
+			new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		panel->AddChild(send);
 		SetDefaultButton(send);
 		text->MakeFocus(true);
