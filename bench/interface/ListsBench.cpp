@@ -3,7 +3,6 @@
 // 2 ms a frame (drawn and presented).
 
 #include <Bitmap.h>
-#include <Display.h>
 #include <ListView.h>
 #include <OutlineListView.h>
 #include <Screen.h>
@@ -196,8 +195,9 @@ int
 main(int argc, char** argv)
 {
 	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// The display gets a thread of its own here, so presenting reaches a running display.
-	std::thread([] { BPrivate::display_start(); }).join();
+	// No BApplication: the display is started from another thread, so it gets a thread of its own
+	// and presenting reaches a running display.
+	std::thread([] { BScreen screen; }).join();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
