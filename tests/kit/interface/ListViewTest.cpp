@@ -487,3 +487,21 @@ TEST_F(ListViewTest, DraggingPastTheBottomSelectsOneRowFurtherEachMoveAndScrolls
 	EXPECT_GT(list->Bounds().top, 0);
 	fWindow->Unlock();
 }
+
+TEST_F(ListViewTest, TheWheelScrollsTheListThreeRowsANotch)
+{
+	BListView* list = MakeList(B_SINGLE_SELECTION_LIST, 60);
+	Show();
+	PostMouse(fWindow, B_MOUSE_MOVED, InWindow(list, CentreOf(list)));
+	BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+	wheel.AddFloat("be:wheel_delta_x", 0);
+	wheel.AddFloat("be:wheel_delta_y", 1);
+	wheel.AddInt32("modifiers", 0);
+	fWindow->PostMessage(&wheel);
+	Sync(fWindow);
+	fWindow->Lock();
+	// The small step is one row.
+	EXPECT_FLOAT_EQ(list->Bounds().top, 3 * list->ItemAt(0)->Height());
+	EXPECT_EQ(list->IndexOf(BPoint(0, list->Bounds().top)), 3);
+	fWindow->Unlock();
+}
