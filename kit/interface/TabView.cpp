@@ -337,6 +337,15 @@ BTabView::MakeFocus(bool focus)
 }
 
 void
+BTabView::WindowActivated(bool active)
+{
+	BView::WindowActivated(active);
+	// The focus mark shows only in the active window.
+	if (IsFocus())
+		Invalidate(BRect(Bounds().left, Bounds().top, Bounds().right, fTabHeight));
+}
+
+void
 BTabView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);

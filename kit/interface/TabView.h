@@ -24,6 +24,7 @@ public:
 	virtual void MouseDown(BPoint where);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MakeFocus(bool focus = true);
+	virtual void WindowActivated(bool active);
 	virtual void FrameResized(float width, float height);
 
 	virtual void Select(int32 index);
