@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,39 @@ ScrollStep10000Rows(benchmark::State& state)
 }
 
 BENCHMARK(ScrollStep10000Rows)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Filling a shown history list the way it loads: one row at a time, each measured at once.
+void
+Add10000Rows(benchmark::State& state)
+{
+	BWindow* window = new BWindow(BRect(40, 40, 439, 539), "history", B_TITLED_WINDOW, 0);
+	BListView* list =
+		new BListView(BRect(0, 0, 385, 485), "history", B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
+	window->AddChild(new BScrollView("scroll", list, B_FOLLOW_ALL, 0, true, true));
+	window->Show();
+	std::vector<BListItem*> rows;
+	for (int i = 0; i < 10000; i++) {
+		char text[64];
+		std::snprintf(text, sizeof(text), "%05d  alice  A line of history text, number %d", i, i);
+		rows.push_back(new BStringItem(text));
+	}
+
+	for (auto _ : state) {
+		window->Lock();
+		for (BListItem* row : rows)
+			list->AddItem(row);
+		window->UpdateIfNeeded();
+		list->MakeEmpty();
+		window->Unlock();
+	}
+
+	window->Lock();
+	window->Quit();
+	for (BListItem* row : rows)
+		delete row;
+}
+
+BENCHMARK(Add10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
