@@ -331,10 +331,20 @@ TEST_F(TextViewTest, CommandZTakesBackTheLastEditAndAgainRedoesIt)
 		EXPECT_TRUE(isRedo) << test.what;
 		fWindow->Unlock();
 
-		Type(fWindow, undo.bytes, undo.modifiers);
+		// Shift+Command+Z redoes, and only what was undone.
+		Type(fWindow, "Z", B_COMMAND_KEY | B_SHIFT_KEY);
+		Sync(fWindow);
+		Type(fWindow, "Z", B_COMMAND_KEY | B_SHIFT_KEY);
 		Sync(fWindow);
 		fWindow->Lock();
 		EXPECT_STREQ(text->Text(), test.redone) << test.what;
+		fWindow->Unlock();
+		Type(fWindow, undo.bytes, undo.modifiers);
+		Sync(fWindow);
+		Type(fWindow, undo.bytes, undo.modifiers);
+		Sync(fWindow);
+		fWindow->Lock();
+		EXPECT_STREQ(text->Text(), test.redone) << "undone and redone again: " << test.what;
 		fWindow->Unlock();
 	}
 
