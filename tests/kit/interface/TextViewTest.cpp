@@ -387,6 +387,8 @@ TEST_F(TextViewTest, ATripleClickSelectionIsDrawnOnItsOwnLineOnly)
 	fPanel->AddChild(text);
 	text->SetText("first words wrap onto the second line here\nand a third");
 	Show();
+	// A selection shows only in the active window.
+	ASSERT_TRUE(WaitUntilActive(fWindow));
 
 	fWindow->Lock();
 	ASSERT_GE(text->CountLines(), 3);
