@@ -736,8 +736,8 @@ BView::ScrollTo(BPoint where)
 		return;
 	fScroll = where;
 	Invalidate();
-	// Scrolled by other means (a text view following its caret), the view moves its bars along;
-	// their value is already where.
+	// Scrolled by other means (a text view following its caret), the view moves its bars along.
+	// A bar set to where the view already is does not scroll it again.
 	if (fHorizontalScrollBar != nullptr)
 		fHorizontalScrollBar->SetValue(where.x);
 	if (fVerticalScrollBar != nullptr)
