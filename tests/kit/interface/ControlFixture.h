@@ -7,6 +7,7 @@
 #include "MessageRecorder.h"
 
 #include <AppDefs.h>
+#include <DesktopInput.h>
 #include <DesktopPicture.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -195,12 +196,11 @@ protected:
 		return false;
 	}
 
+	// The desktop giving the window the keyboard or taking it away, through its desktop window.
 	static void
 	Activate(BWindow* window, bool active)
 	{
-		BMessage message(B_WINDOW_ACTIVATED);
-		message.AddBool("active", active);
-		window->PostMessage(&message);
+		ASSERT_TRUE(BPrivate::DesktopInput(window).Activate(active));
 		Sync(window);
 	}
 
