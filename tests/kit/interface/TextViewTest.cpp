@@ -401,17 +401,7 @@ TEST_F(TextViewTest, ATripleClickSelectionIsDrawnOnItsOwnLineOnly)
 	};
 	rgb_color selection = tint_color(text->ViewColor(), B_DARKEN_2_TINT);
 	fWindow->Unlock();
-	auto selected = [&](BRect rect) {
-		int32 count = 0;
-		for (float y = rect.top; y <= rect.bottom; y++) {
-			for (float x = rect.left; x <= rect.right; x++) {
-				rgb_color color = fWindow->PixelAt(BPoint(x, y));
-				count += std::abs(color.red - selection.red) < 8
-					&& std::abs(color.blue - selection.blue) < 8;
-			}
-		}
-		return count;
-	};
+	auto selected = [&](BRect rect) { return PixelsOf(fWindow, rect, selection, 7); };
 
 	PostMouse(fWindow, B_MOUSE_DOWN, InWindow(text, BPoint(20, 2 + lineHeight * 1.5f)), 3);
 	PostMouse(fWindow, B_MOUSE_UP, InWindow(text, BPoint(20, 2 + lineHeight * 1.5f)));
