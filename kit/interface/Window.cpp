@@ -142,7 +142,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 	BPrivate::register_window(this);
 
-	BPrivate::ensure_display();
+	BPrivate::display_start();
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
 	fDisplay = std::make_unique<BPrivate::DisplayWindow>(
 		fLink, display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);
@@ -169,12 +169,18 @@ BWindow::~BWindow()
 
 
 void
+BWindow::_LoopStarting()
+{
+	// Counted until the thread is gone, so that a forced quit and the process's exit can wait
+	// for it.
+	BPrivate::count_window_thread();
+}
+
+void
 BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (message == nullptr)
 		return;
-	if (find_thread(NULL) == Thread())
-		BPrivate::count_window_thread();
 	BView* addressed = _IsOwnView(target) ? static_cast<BView*>(target) : nullptr;
 	bool forWindow = target == this || target == nullptr;
 
@@ -199,6 +205,10 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				return;
 			}
 			break;
+
+		case BPrivate::kMsgQuitNow:
+			Quit();
+			return;
 
 		case kMsgUpdate:
 			fUpdateQueued = false;

@@ -128,6 +128,16 @@ BWindow::_HandleKey(BMessage* message, BView* addressed)
 			if (BView* button = _DefaultButtonView())
 				target = button;
 		}
+		// An editable text types its tabs; Tab with Option, as on the platform, or with Command
+		// moves on whatever the focus view does with Tab. The platform's desktop takes
+		// Command+Tab, but here the desktop keeps Alt+Tab (Option) and leaves Ctrl+Tab
+		// (Command) to the window, as other toolkits use it to leave a text.
+		if (bytes == "\t" && (modifiers & B_CONTROL_KEY) == 0
+			&& (modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0) {
+			bool jump = (modifiers & B_OPTION_KEY) != 0 && (modifiers & B_COMMAND_KEY) == 0;
+			_Navigate((modifiers & B_SHIFT_KEY) == 0, jump);
+			return;
+		}
 		if (target == this && bytes == "\t" && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
 			_Navigate((modifiers & B_SHIFT_KEY) == 0, (modifiers & B_OPTION_KEY) != 0);
 			return;
