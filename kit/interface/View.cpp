@@ -737,8 +737,8 @@ BView::ScrollTo(BPoint where)
 	BPoint moved = fScroll - where;
 	fScroll = where;
 	_ScrollContents(moved.x, moved.y);
-	// Scrolled by other means (a text view following its caret), the view moves its bars along;
-	// their value is already where.
+	// Scrolled by other means (a text view following its caret), the view moves its bars along.
+	// A bar set to where the view already is does not scroll it again.
 	if (fHorizontalScrollBar != nullptr)
 		fHorizontalScrollBar->SetValue(where.x);
 	if (fVerticalScrollBar != nullptr)
