@@ -101,6 +101,14 @@ ClientSession::Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const S
 		return 0;
 	int64 storedId = found->second.item.storedId;
 	fInFlight.erase(found);
+	// Acknowledgements come mostly in order: drop the deadlines of what has gone from the front,
+	// so the list stays as short as the window instead of growing with the rate.
+	while (!fDeadlines.empty()) {
+		auto front = fInFlight.find(fDeadlines.front().second);
+		if (front != fInFlight.end() && front->second.deadline == fDeadlines.front().first)
+			break;
+		fDeadlines.pop_front();
+	}
 	_Pump(out, now, config);
 	return storedId;
 }

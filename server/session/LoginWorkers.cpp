@@ -7,10 +7,14 @@
 #include "VeskUserStore.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
 const size_t kHashTimesKept = 1024;
+const int kNiceness = 10;
 
 // The password leaves memory with the job.
 void
@@ -102,6 +106,10 @@ LoginWorkers::RecentHashTimes()
 void
 LoginWorkers::_Run(int /*index*/)
 {
+	// A password check is tens of milliseconds of work by design; the relay for users already on
+	// line goes first, logins take what the cores leave. On Linux the nice value is per thread.
+	setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNiceness);
+
 	VeskUserStore store;
 	std::string error;
 	bool opened = store.Open(fCore.Config().databasePath, &error);
