@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@ ServerShard::ServerShard(ServerCore& core, int index) :
 	fIndex(index),
 	fSocket(-1),
 	fWake(-1),
+	fWakeWrite(-1),
 	fStopping(false),
 	fDispatcher(core, fStore, fOut),
 	fLimiter(core.Config().rateLimit, core.Config().rateBurst),
@@ -45,6 +46,8 @@ ServerShard::~ServerShard()
 		close(fSocket);
 	if (fWake >= 0)
 		close(fWake);
+	if (fWakeWrite >= 0)
+		close(fWakeWrite);
 }
 
 bool
@@ -67,11 +70,13 @@ ServerShard::Open(const sockaddr_in& address, std::string* error)
 		*error = std::string("bind: ") + strerror(errno);
 		return false;
 	}
-	fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-	if (fWake < 0) {
-		*error = std::string("eventfd: ") + strerror(errno);
+	int pipeFds[2];
+	if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+		*error = std::string("pipe: ") + strerror(errno);
 		return false;
 	}
+	fWake = pipeFds[0];
+	fWakeWrite = pipeFds[1];
 	return true;
 }
 
@@ -136,9 +141,8 @@ ServerShard::_Run()
 		if (poll(fds, 2, timeout) < 0 && errno != EINTR)
 			break;
 		if (fds[1].revents != 0) {
-			uint64 value;
-			if (read(fWake, &value, sizeof(value)) < 0 && errno != EAGAIN)
-				break;
+			char drained[64];
+			while (read(fWake, drained, sizeof(drained)) > 0) { }
 		}
 		if (fds[0].revents != 0)
 			_ReceiveBatches();
@@ -229,7 +233,7 @@ ServerShard::_Tick(int64 now)
 void
 ServerShard::_Wake()
 {
-	uint64 one = 1;
-	if (fWake >= 0 && write(fWake, &one, sizeof(one)) < 0)
+	char one = 1;
+	if (fWakeWrite >= 0 && write(fWakeWrite, &one, 1) < 0)
 		return;
 }

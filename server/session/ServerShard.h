@@ -56,7 +56,8 @@ private:
 	ServerCore& fCore;
 	const int fIndex;
 	int fSocket;
-	int fWake;
+	int fWake; // a pipe: its read end in the poll, written to stop the thread
+	int fWakeWrite;
 	std::thread fThread;
 	std::atomic<bool> fStopping;
 
