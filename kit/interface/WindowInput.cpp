@@ -59,8 +59,10 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 				break;
 		}
 	}
-	if (message->what != B_MOUSE_WHEEL_CHANGED)
+	if (message->what != B_MOUSE_WHEEL_CHANGED) {
 		fMouseButtons = static_cast<uint32>(buttons);
+		fMouseWhen = message->GetInt64("when", system_time());
+	}
 
 	BView* previous = fLastMouseMovedView;
 	if (message->what == B_MOUSE_MOVED && addressed == nullptr) {
@@ -107,6 +109,20 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 		return;
 	}
 	_DeliverToView(message, view);
+}
+
+void
+BWindow::_TakeMouseState(BMessage* message)
+{
+	BPoint where;
+	if (!message->HasBool("be:exited") && message->FindPoint("where", &where) == B_OK)
+		fMousePosition = where;
+	int32 buttons = 0;
+	message->FindInt32("buttons", &buttons);
+	fMouseButtons = static_cast<uint32>(buttons);
+	fMouseWhen = message->GetInt64("when", system_time());
+	if (message->what == B_MOUSE_UP)
+		fMouseView = nullptr;
 }
 
 void
