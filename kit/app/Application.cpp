@@ -108,7 +108,11 @@ set_main_thread_host(MainThreadHost* host)
 MainThreadHost*
 main_thread_host()
 {
-	return sHost.load();
+	if (MainThreadHost* host = sHost.load())
+		return host;
+	if (display_main_thread_host != NULL)
+		return display_main_thread_host();
+	return NULL;
 }
 
 } // namespace BPrivate
@@ -154,6 +158,10 @@ BApplication::_Init(const char* signature, status_t* error)
 	be_app_messenger = BMessenger(NULL, this);
 	sAppToken.store(_Token());
 	install_signal_handlers();
+	// The display starts here, on the thread that makes the application (the main thread), before
+	// any window, font or screen could start it on another.
+	if (BPrivate::MainThreadHost* host = BPrivate::main_thread_host())
+		host->Start();
 }
 
 BApplication::~BApplication()

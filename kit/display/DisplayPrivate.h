@@ -10,14 +10,21 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
+class QFontMetricsF;
 class QGuiApplication;
 
 namespace BPrivate {
 
 QGuiApplication* display_application();
 bool display_is_display_thread();
+// Qt may have made new globals (a desktop window was made): keeps the exit shutdown of the
+// display's own thread ahead of their destructors.
+void display_note_new_globals();
 
 QFont qt_font(const FontDescription& description);
+// The font and its metrics from the calling thread's cache; valid until the thread asks about
+// other fonts.
+const QFont& cached_qt_font(const FontDescription& description, const QFontMetricsF** metrics);
 
 inline QRect
 qt_rect(BRect rect)

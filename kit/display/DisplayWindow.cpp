@@ -3,8 +3,10 @@
 
 #include "Display.h"
 #include "DisplayPrivate.h"
+#include "DisplayWindowData.h"
 
 #include <InterfaceDefs.h>
+#include <OS.h>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -28,31 +30,8 @@
 
 namespace BPrivate {
 
-class NativeWindow;
-
 // Qt's own limit for a window's size.
 const int kMaxWindowSize = (1 << 24) - 1;
-
-struct DisplayWindow::Data {
-	std::mutex lock;
-	// Guarded by lock: the picture the desktop shows and the part of it not yet repainted.
-	QImage front;
-	QRegion damage;
-	std::shared_ptr<DisplayListener> listener;
-	std::atomic<bool> repaintQueued { false };
-
-	// Display thread only.
-	NativeWindow* window = nullptr;
-	DisplayWindowLook look;
-	QRect requested;
-
-	std::shared_ptr<DisplayListener>
-	Listener()
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		return listener;
-	}
-};
 
 namespace {
 
@@ -168,7 +147,24 @@ set_all_workspaces(QWindow* window, bool all)
 #endif
 }
 
+// The pointer as last seen, from the display thread, read from any thread.
+std::atomic<int32> sPointerX { 0 };
+std::atomic<int32> sPointerY { 0 };
+std::atomic<uint32> sPointerButtons { 0 };
+std::atomic<bigtime_t> sPointerWhen { 0 };
+
 } // namespace
+
+void
+display_pointer(BPoint* screenWhere, uint32* buttons, bigtime_t* when)
+{
+	if (when != nullptr)
+		*when = sPointerWhen.load();
+	if (screenWhere != nullptr)
+		*screenWhere = BPoint(sPointerX.load(), sPointerY.load());
+	if (buttons != nullptr)
+		*buttons = sPointerButtons.load();
+}
 
 class NativeWindow : public QRasterWindow {
 public:
@@ -177,11 +173,16 @@ public:
 	{
 	}
 
+	bool fShownOnce = false;
+
 	void
 	ApplyLook(const DisplayWindowLook& look)
 	{
 		Qt::WindowFlags flags = look.modal ? Qt::Dialog : (look.floating ? Qt::Tool : Qt::Window);
-		if (!look.bordered || !look.titled)
+		if (look.popup) {
+			// Not Qt::Popup: Qt would close it on an outside click itself, and the kit decides.
+			flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+		} else if (!look.bordered || !look.titled)
 			flags |= Qt::FramelessWindowHint;
 		else {
 			flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -192,6 +193,8 @@ public:
 			if (look.zoomable && look.resizable)
 				flags |= Qt::WindowMaximizeButtonHint;
 		}
+		if (look.avoidFocus || look.popup)
+			flags |= Qt::WindowDoesNotAcceptFocus;
 		setFlags(flags);
 		setModality(look.modal ? Qt::ApplicationModal : Qt::NonModal);
 		ApplySizeLimits();
@@ -199,6 +202,18 @@ public:
 			fAllWorkspaces = look.allWorkspaces;
 			set_all_workspaces(this, fAllWorkspaces);
 		}
+	}
+
+	// A grab needs a window the desktop shows; it is taken once it does.
+	void
+	ApplyGrab()
+	{
+		bool wanted = fData->grab && isVisible();
+		if (wanted == fGrabbed || (wanted && !isExposed()))
+			return;
+		setMouseGrabEnabled(wanted);
+		setKeyboardGrabEnabled(wanted);
+		fGrabbed = wanted;
 	}
 
 	void
@@ -226,10 +241,11 @@ protected:
 	void
 	paintEvent(QPaintEvent* event) override
 	{
+		// The region asked for, whatever else is pending: pending damage is the queued repaint's
+		// to take.
 		QPainter painter(this);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
 		std::lock_guard<std::mutex> guard(fData->lock);
-		fData->damage = QRegion();
 		for (const QRect& rect : event->region())
 			painter.drawImage(rect, fData->front, rect);
 	}
@@ -330,6 +346,20 @@ protected:
 	}
 
 	void
+	exposeEvent(QExposeEvent* event) override
+	{
+		QRasterWindow::exposeEvent(event);
+		ApplyGrab();
+	}
+
+	void
+	hideEvent(QHideEvent* event) override
+	{
+		QRasterWindow::hideEvent(event);
+		ApplyGrab();
+	}
+
+	void
 	closeEvent(QCloseEvent* event) override
 	{
 		// The kit window decides: its loop gets a quit request and may say no.
@@ -392,6 +422,10 @@ private:
 			return;
 		QPointF where = event->position();
 		QPointF screen = event->globalPosition();
+		sPointerX = int32(std::floor(screen.x()));
+		sPointerY = int32(std::floor(screen.y()));
+		sPointerButtons = kit_buttons(event->buttons());
+		sPointerWhen = system_time();
 		listener->DisplayMouse(kind, BPoint(std::floor(where.x()), std::floor(where.y())),
 			BPoint(std::floor(screen.x()), std::floor(screen.y())), kit_buttons(event->buttons()),
 			kit_modifiers(event->modifiers()), kind == DisplayListener::kMouseMoved ? 0 : fClicks);
@@ -431,6 +465,7 @@ private:
 
 	DisplayWindow::Data* fData;
 	bool fAllWorkspaces = false;
+	bool fGrabbed = false;
 	QSize fMinimum { 1, 1 };
 	QSize fMaximum { kMaxWindowSize, kMaxWindowSize };
 	std::chrono::steady_clock::time_point fLastPress;
@@ -482,6 +517,7 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 			data->window->ApplyLook(data->look);
 			data->window->setTitle(name);
 			data->window->setGeometry(geometry);
+			display_note_new_globals();
 		},
 		Qt::QueuedConnection);
 }
@@ -549,7 +585,13 @@ DisplayWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, fl
 void
 DisplayWindow::Show()
 {
-	on_display(fData, [](NativeWindow* window) { window->show(); });
+	on_display(fData, [](NativeWindow* window) {
+		bool first = !window->fShownOnce;
+		window->fShownOnce = true;
+		window->show();
+		if (first)
+			display_note_new_globals();
+	});
 }
 
 void
@@ -575,6 +617,25 @@ DisplayWindow::Activate()
 	on_display(fData, [](NativeWindow* window) {
 		window->raise();
 		window->requestActivate();
+	});
+}
+
+void
+DisplayWindow::SetTransientParent(DisplayWindow* parent)
+{
+	std::shared_ptr<Data> parentData = parent != nullptr ? parent->fData : nullptr;
+	on_display(fData, [parentData](NativeWindow* window) {
+		window->setTransientParent(parentData ? parentData->window : nullptr);
+	});
+}
+
+void
+DisplayWindow::SetGrab(bool grab)
+{
+	auto data = fData;
+	on_display(fData, [data, grab](NativeWindow* window) {
+		data->grab = grab;
+		window->ApplyGrab();
 	});
 }
 
@@ -613,10 +674,19 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 				return;
 			QRegion damage;
 			{
+				// Taken, not copied: what a later Present adds is the next repaint's.
 				std::lock_guard<std::mutex> guard(data->lock);
-				damage = data->damage;
+				damage.swap(data->damage);
 			}
+			if (damage.isEmpty())
+				return;
 			data->window->update(damage);
+			// At once rather than on Qt's update timer (5 ms): a key shows its effect as soon as
+			// the window has drawn it.
+			if (data->window->isExposed()) {
+				QEvent request(QEvent::UpdateRequest);
+				QCoreApplication::sendEvent(data->window, &request);
+			}
 		},
 		Qt::QueuedConnection);
 }
@@ -625,189 +695,10 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 
 namespace BPrivate {
 
-namespace {
-
-// Runs a function with captures through display_sync's plain function pointer.
-bool
-sync_call(const std::function<void()>& function)
+QWindow*
+native_window(DisplayWindow::Data* data)
 {
-	return display_sync([](void* data) { (*static_cast<const std::function<void()>*>(data))(); },
-		const_cast<std::function<void()>*>(&function), 5000000);
-}
-
-Qt::KeyboardModifiers
-qt_modifiers(uint32 modifiers)
-{
-	Qt::KeyboardModifiers result;
-	if (modifiers & B_SHIFT_KEY)
-		result |= Qt::ShiftModifier;
-	if (modifiers & B_COMMAND_KEY)
-		result |= Qt::ControlModifier;
-	if (modifiers & B_OPTION_KEY)
-		result |= Qt::AltModifier;
-	if (modifiers & B_CONTROL_KEY)
-		result |= Qt::MetaModifier;
-	return result;
-}
-
-Qt::MouseButtons
-qt_buttons(uint32 buttons)
-{
-	Qt::MouseButtons result;
-	if (buttons & B_PRIMARY_MOUSE_BUTTON)
-		result |= Qt::LeftButton;
-	if (buttons & B_SECONDARY_MOUSE_BUTTON)
-		result |= Qt::RightButton;
-	if (buttons & B_TERTIARY_MOUSE_BUTTON)
-		result |= Qt::MiddleButton;
-	return result;
-}
-
-int
-qt_key(const std::string& bytes)
-{
-	if (bytes.size() != 1)
-		return 0;
-	switch (bytes[0]) {
-		case B_BACKSPACE:
-			return Qt::Key_Backspace;
-		case B_ENTER:
-			return Qt::Key_Return;
-		case B_TAB:
-			return Qt::Key_Tab;
-		case B_ESCAPE:
-			return Qt::Key_Escape;
-		case B_LEFT_ARROW:
-			return Qt::Key_Left;
-		case B_RIGHT_ARROW:
-			return Qt::Key_Right;
-		case B_UP_ARROW:
-			return Qt::Key_Up;
-		case B_DOWN_ARROW:
-			return Qt::Key_Down;
-		case B_DELETE:
-			return Qt::Key_Delete;
-		case B_HOME:
-			return Qt::Key_Home;
-		case B_END:
-			return Qt::Key_End;
-		case B_PAGE_UP:
-			return Qt::Key_PageUp;
-		case B_PAGE_DOWN:
-			return Qt::Key_PageDown;
-		default: {
-			char c = bytes[0];
-			if (c >= 'a' && c <= 'z')
-				return Qt::Key_A + (c - 'a');
-			if (c >= 'A' && c <= 'Z')
-				return Qt::Key_A + (c - 'A');
-			if (c >= ' ' && c < 0x7f)
-				return c;
-			return 0;
-		}
-	}
-}
-
-} // namespace
-
-bool
-DisplayWindow::FeedMouse(
-	DisplayListener::MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers)
-{
-	auto data = fData;
-	return sync_call([data, kind, where, buttons, modifiers] {
-		if (data->window == nullptr)
-			return;
-		QPointF local(where.x, where.y);
-		QPointF global = data->window->mapToGlobal(local);
-		QEvent::Type type = QEvent::MouseMove;
-		Qt::MouseButton button = Qt::NoButton;
-		if (kind == DisplayListener::kMouseDown || kind == DisplayListener::kMouseUp) {
-			type = kind == DisplayListener::kMouseDown ? QEvent::MouseButtonPress
-													   : QEvent::MouseButtonRelease;
-			Qt::MouseButtons pressed = qt_buttons(buttons);
-			button = pressed & Qt::RightButton ? Qt::RightButton
-				: pressed & Qt::MiddleButton   ? Qt::MiddleButton
-											   : Qt::LeftButton;
-		}
-		// A release reports the buttons still held: the one released is not among them.
-		Qt::MouseButtons held = qt_buttons(buttons);
-		if (kind == DisplayListener::kMouseUp)
-			held &= ~button;
-		QMouseEvent event(type, local, global, button, held, qt_modifiers(modifiers));
-		QCoreApplication::sendEvent(data->window, &event);
-	});
-}
-
-bool
-DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
-{
-	if (bytes == nullptr)
-		return false;
-	std::string text(bytes);
-	auto data = fData;
-	return sync_call([data, text, modifiers] {
-		if (data->window == nullptr)
-			return;
-		int key = qt_key(text);
-		QString string = QString::fromStdString(text);
-		if (key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right
-			|| key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
-			|| key == Qt::Key_PageUp || key == Qt::Key_PageDown)
-			string.clear();
-		QKeyEvent press(QEvent::KeyPress, key, qt_modifiers(modifiers), string);
-		QCoreApplication::sendEvent(data->window, &press);
-		QKeyEvent release(QEvent::KeyRelease, key, qt_modifiers(modifiers), string);
-		QCoreApplication::sendEvent(data->window, &release);
-	});
-}
-
-bool
-DisplayWindow::FeedInputMethod(const char* text)
-{
-	if (text == nullptr)
-		return false;
-	QString string = QString::fromUtf8(text);
-	auto data = fData;
-	return sync_call([data, string] {
-		if (data->window == nullptr)
-			return;
-		QInputMethodEvent event;
-		event.setCommitString(string);
-		QCoreApplication::sendEvent(data->window, &event);
-	});
-}
-
-uint32
-DisplayWindow::ShownPixel(int32 x, int32 y) const
-{
-	std::lock_guard<std::mutex> guard(fData->lock);
-	if (x < 0 || y < 0 || x >= fData->front.width() || y >= fData->front.height())
-		return 0;
-	return fData->front.pixel(x, y);
-}
-
-bool
-DisplayWindow::FeedResize(int32 width, int32 height)
-{
-	auto data = fData;
-	return sync_call([data, width, height] {
-		if (data->window == nullptr)
-			return;
-		data->window->resize(width, height);
-		// The platform may deliver the new geometry as an event of its own; let it arrive.
-		QCoreApplication::processEvents();
-	});
-}
-
-bool
-DisplayWindow::FeedClose()
-{
-	auto data = fData;
-	return sync_call([data] {
-		if (data->window != nullptr)
-			data->window->close();
-	});
+	return data->window;
 }
 
 } // namespace BPrivate

@@ -40,6 +40,8 @@ display_look(window_look look, window_feel feel, uint32 flags, uint32 workspaces
 	result.floating = feel == B_FLOATING_APP_WINDOW_FEEL || feel == B_FLOATING_ALL_WINDOW_FEEL
 		|| feel == B_FLOATING_SUBSET_WINDOW_FEEL;
 	result.allWorkspaces = workspaces == B_ALL_WORKSPACES;
+	result.popup = feel == BPrivate::kMenuWindowFeel;
+	result.avoidFocus = (flags & B_AVOID_FOCUS) != 0;
 	return result;
 }
 
@@ -127,6 +129,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fMaxZoomWidth = 32768;
 	fMaxZoomHeight = 32768;
 	fMouseButtons = 0;
+	fMouseWhen = 0;
 	fPulseRate = 500000;
 	fDirty = std::make_unique<BRegion>();
 	fTouched = std::make_unique<BRegion>();
@@ -142,7 +145,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 	BPrivate::register_window(this);
 
-	BPrivate::ensure_display();
+	BPrivate::display_start();
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
 	fDisplay = std::make_unique<BPrivate::DisplayWindow>(
 		fLink, display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);
@@ -169,12 +172,18 @@ BWindow::~BWindow()
 
 
 void
+BWindow::_LoopStarting()
+{
+	// Counted until the thread is gone, so that a forced quit and the process's exit can wait
+	// for it.
+	BPrivate::count_window_thread();
+}
+
+void
 BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (message == nullptr)
 		return;
-	if (find_thread(NULL) == Thread())
-		BPrivate::count_window_thread();
 	BView* addressed = _IsOwnView(target) ? static_cast<BView*>(target) : nullptr;
 	bool forWindow = target == this || target == nullptr;
 
@@ -199,6 +208,10 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				return;
 			}
 			break;
+
+		case BPrivate::kMsgQuitNow:
+			Quit();
+			return;
 
 		case kMsgUpdate:
 			fUpdateQueued = false;
@@ -453,7 +466,7 @@ BWindow::IsMinimized() const
 void
 BWindow::Activate(bool active)
 {
-	if (!active || IsHidden())
+	if (!active || IsHidden() || (fFlags & B_AVOID_FOCUS) != 0)
 		return;
 	if (fMinimized)
 		Minimize(false);

@@ -183,6 +183,7 @@ private:
 		BHandler* target;
 	};
 
+	void _LoopStarting() override;
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 		uint32 workspaces);
 	void _SetFocus(BView* view);
@@ -196,6 +197,8 @@ private:
 	void _ApplyResize(float width, float height);
 	void _ApplyLook();
 	void _HandleMouse(BMessage* message, BView* addressed);
+	// Takes the pointer's place and buttons from a mouse message not handed out (GetMouse).
+	void _TakeMouseState(BMessage* message);
 	void _HandleKey(BMessage* message, BView* addressed);
 	void _DeliverToView(BMessage* message, BView* view);
 	static std::string _KeyBytes(BMessage* message);
@@ -232,6 +235,9 @@ private:
 	float fMaxZoomWidth, fMaxZoomHeight;
 	BPoint fMousePosition;
 	uint32 fMouseButtons;
+	// When the pointer state above was last taken from input (its "when", or the time it was
+	// handled when it has none).
+	bigtime_t fMouseWhen;
 	bigtime_t fPulseRate;
 	std::vector<Shortcut> fShortcuts;
 

@@ -2,6 +2,7 @@
 
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <MessageQueue.h>
 #include <Window.h>
 #include <atomic>
 
@@ -60,7 +61,36 @@ WindowLink::DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint3
 		message.AddInt32("clicks", clicks);
 	if (kind == kMouseExited)
 		message.AddBool("be:exited", true);
+	if (kind == kMouseMoved && _MergeMove(message))
+		return;
 	Post(&message);
+}
+
+bool
+WindowLink::_MergeMove(const BMessage& move)
+{
+	// A window busy with something else would otherwise find a long trail of moves waiting;
+	// the newest one replaces a move from the display still waiting last in the queue.
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fWindow == nullptr)
+		return false;
+	BMessageQueue* queue = fWindow->MessageQueue();
+	queue->Lock();
+	BMessage* last = queue->FindMessage(queue->CountMessages() - 1);
+	bool merged = last != nullptr && last->what == B_MOUSE_MOVED && last->HasPoint("screen_where")
+		&& !last->HasBool("be:exited")
+		&& last->GetInt32("buttons", -1) == move.GetInt32("buttons", -2);
+	if (merged) {
+		BPoint where, screenWhere;
+		move.FindPoint("where", &where);
+		move.FindPoint("screen_where", &screenWhere);
+		last->ReplaceInt64("when", move.GetInt64("when", 0));
+		last->ReplacePoint("where", where);
+		last->ReplacePoint("screen_where", screenWhere);
+		last->ReplaceInt32("modifiers", move.GetInt32("modifiers", 0));
+	}
+	queue->Unlock();
+	return merged;
 }
 
 void

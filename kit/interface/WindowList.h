@@ -9,8 +9,10 @@ class BWindow;
 
 namespace BPrivate {
 
-// Locks each window in turn and, unless force, asks QuitRequested(); quits those that agree.
-// Returns false (leaving the rest open) at the first refusal.
+// Locks each running window in turn and, unless force, asks QuitRequested(); quits those that
+// agree. Returns false (leaving the rest open) at the first refusal, or at a window too busy to
+// be asked. With force every window quits, a busy one as soon as it gets to its queue, and the
+// call returns once every window loop but the caller's own has ended.
 bool quit_all_windows(bool force);
 int32 count_windows();
 // In the order the windows were made; NULL past the end. Lock the window before using it.
@@ -22,8 +24,8 @@ void unregister_window(BWindow* window);
 
 // Counts the calling window thread as alive until it has ended, past its display teardown.
 void count_window_thread();
-// Waits (up to timeout microseconds) for every counted window thread to end; true when none
-// is left.
+// Waits (up to timeout microseconds, or B_INFINITE_TIMEOUT) for every counted window thread
+// other than the caller's to end; true when none is left.
 bool wait_for_window_threads(bigtime_t timeout);
 
 } // namespace BPrivate

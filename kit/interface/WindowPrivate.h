@@ -12,6 +12,12 @@
 
 namespace BPrivate {
 
+// Private to the window: quit now, without asking (a forced quit of a window that was busy).
+const uint32 kMsgQuitNow = '_QNW';
+
+// The feel of a menu's window: a pop-up over the window it belongs to, never focused.
+const window_feel kMenuWindowFeel = static_cast<window_feel>(1025);
+
 // Windows live on whole pixels.
 inline BRect
 integral(BRect rect)
@@ -19,10 +25,6 @@ integral(BRect rect)
 	return BRect(std::round(rect.left), std::round(rect.top), std::round(rect.right),
 		std::round(rect.bottom));
 }
-
-// Starts the display before a window needs it, on the main thread when BApplication::Run is
-// about to give it there.
-void ensure_display();
 
 } // namespace BPrivate
 

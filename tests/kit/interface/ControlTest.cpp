@@ -149,19 +149,62 @@ TEST_F(ControlTest, ControlsDrawTheirStateInTheClassicLook)
 	button->MakeDefault(true);
 	Show();
 
-	fWindow->Lock();
-	fWindow->UpdateIfNeeded();
+	BPrivate::DesktopPicture shown = Shown();
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-	rgb_color face = fWindow->PixelAt(BPoint(14, 30));
-	rgb_color ring = fWindow->PixelAt(BPoint(10, 20));
-	rgb_color background = fWindow->PixelAt(BPoint(100, 90));
+	rgb_color face = shown.At(14, 30);
+	rgb_color ring = shown.At(10, 20);
+	rgb_color background = shown.At(100, 90);
+	fWindow->Lock();
 	BRect box = check->Frame();
-	rgb_color mark = fWindow->PixelAt(BPoint(box.left + 6, floorf((box.top + box.bottom) / 2)));
 	fWindow->Unlock();
+	rgb_color mark = shown.At(box.left + 6, floorf((box.top + box.bottom) / 2));
 
 	auto brightness = [](rgb_color color) { return color.red + color.green + color.blue; };
 	EXPECT_EQ(background, panel) << "an empty string view shows its parent's panel";
 	EXPECT_LT(brightness(ring), brightness(panel) / 3) << "the default button's dark ring";
 	EXPECT_NEAR(brightness(face), brightness(panel), 90) << "a light grey face";
 	EXPECT_GT(mark.blue, mark.red + 40) << "the check mark in the focus blue";
+}
+
+TEST_F(ControlTest, AControlLosingTheFocusToTabTakesItsFocusMarkAway)
+{
+	BButton* first = new BButton(BRect(10, 10, 90, 34), "first", "First", nullptr);
+	BButton* second = new BButton(BRect(100, 10, 180, 34), "second", "Second", nullptr);
+	fPanel->AddChild(first);
+	fPanel->AddChild(second);
+	fWindow->Lock();
+	first->MakeFocus(true);
+	fWindow->Unlock();
+	Show();
+
+	auto marked = [&](BButton* button) {
+		fWindow->Lock();
+		fWindow->UpdateIfNeeded();
+		BRect bounds = button->Bounds();
+		bool found = false;
+		for (float y = bounds.top; y <= bounds.bottom && !found; y++) {
+			for (float x = bounds.left; x <= bounds.right && !found; x++)
+				found = fWindow->PixelAt(InWindow(button, BPoint(x, y)))
+					== ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		}
+		fWindow->Unlock();
+		return found;
+	};
+	fWindow->Lock();
+	fWindow->Activate();
+	fWindow->Unlock();
+	Sync(fWindow);
+	fWindow->Lock();
+	bool active = fWindow->IsActive();
+	first->Invalidate();
+	fWindow->Unlock();
+	if (active) {
+		EXPECT_TRUE(marked(first));
+	}
+	Type(fWindow, "\t");
+	Sync(fWindow);
+	EXPECT_FALSE(marked(first)) << "the old focus mark stayed";
+	if (active) {
+		EXPECT_TRUE(marked(second));
+	}
 }
