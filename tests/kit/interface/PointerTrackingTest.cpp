@@ -74,6 +74,7 @@ TEST_F(PointerTrackingTest, TheTrackingLoopInMouseDownEndsWhenTheButtonIsRelease
 		bool checkQueue;
 		int32 ups;
 	} kCases[] = { { true, 0 }, { false, 1 } };
+
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.checkQueue ? "checking the queue" : "live pointer");
 		TrackingView* view = new TrackingView(fPanel->Bounds(), test.checkQueue);
