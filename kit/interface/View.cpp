@@ -735,10 +735,11 @@ BView::ScrollTo(BPoint where)
 	where.y = std::round(where.y);
 	if (where == fScroll)
 		return;
+	BPoint moved = fScroll - where;
 	fScroll = where;
-	Invalidate();
-	// Scrolled by other means (a text view following its caret), the view moves its bars along;
-	// their value is already where.
+	_ScrollContents(moved.x, moved.y);
+	// Scrolled by other means (a text view following its caret), the view moves its bars along.
+	// A bar set to where the view already is does not scroll it again.
 	if (fHorizontalScrollBar != nullptr)
 		fHorizontalScrollBar->SetValue(where.x);
 	if (fVerticalScrollBar != nullptr)

@@ -1,5 +1,8 @@
-// Opens a window with the kit's views and controls, to look at them by hand:
-// build/kit_demo (QT_QPA_PLATFORM=offscreen for no desktop).
+// Opens a window with the kit's views and controls and one with its lists, tabs and colour
+// picker, to look at them by hand: build/kit_demo (QT_QPA_PLATFORM=offscreen for no desktop).
+// With --screenshots DIR it writes a picture of each window (and each tab) there and quits.
+
+#include "ListsWindow.h"
 
 #include <Alert.h>
 #include <Application.h>
@@ -18,12 +21,15 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <TabView.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
 #include <Window.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -285,14 +291,66 @@ public:
 	}
 };
 
+class DemoApplication : public BApplication {
+public:
+	DemoApplication(const char* screenshots) :
+		BApplication("application/x-vnd.Vesk-KitDemo"),
+		fScreenshots(screenshots != nullptr ? screenshots : "")
+	{
+	}
+
+	void
+	ReadyToRun() override
+	{
+		fControls = new DemoWindow();
+		fControls->Show();
+		fLists = new ListsWindow(BRect(540, 100, 959, 459));
+		fLists->Show();
+		if (!fScreenshots.empty())
+			_WriteScreenshots();
+	}
+
+private:
+	void
+	_Write(BWindow* window, const char* name)
+	{
+		std::string path = fScreenshots + "/" + name;
+		if (window->WriteImage(path.c_str()) != B_OK)
+			std::fprintf(stderr, "kit_demo: could not write %s\n", path.c_str());
+	}
+
+	void
+	_WriteScreenshots()
+	{
+		_Write(fControls, "controls.png");
+		const char* names[] = { "lists-contacts.png", "lists-history.png", "lists-colours.png" };
+		for (int32 i = 0; i < 3; i++) {
+			fLists->Lock();
+			fLists->Tabs()->Select(i);
+			fLists->Unlock();
+			_Write(fLists, names[i]);
+		}
+		PostMessage(B_QUIT_REQUESTED);
+	}
+
+	std::string fScreenshots;
+	DemoWindow* fControls = nullptr;
+	ListsWindow* fLists = nullptr;
+};
+
 } // namespace
 
 int
-main()
+main(int argc, char** argv)
 {
-	BApplication application("application/x-vnd.Vesk-KitDemo");
-	DemoWindow* window = new DemoWindow();
-	window->Show();
+	const char* screenshots = nullptr;
+	if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0)
+		screenshots = argv[2];
+	else if (argc != 1) {
+		std::fprintf(stderr, "usage: kit_demo [--screenshots DIR]\n");
+		return 2;
+	}
+	DemoApplication application(screenshots);
 	application.Run();
 	return 0;
 }
