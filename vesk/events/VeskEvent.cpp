@@ -3,6 +3,7 @@
 #include "MessageTypes.h"
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
+#include "VeskList.h"
 #include "VeskPreferences.h"
 
 #include <Directory.h>
@@ -55,7 +56,21 @@ string_or(const BMessage& message, const char* name, const char* fallback)
 	return message.FindString(name, &value) == B_OK && value != nullptr ? value : fallback;
 }
 
+const VeskContactStore*
+contacts_of(const BMessage* message)
+{
+	void* list = nullptr;
+	if (message == nullptr || message->FindPointer("contactlist", &list) != B_OK || list == nullptr)
+		return nullptr;
+	return &static_cast<VeskList*>(list)->Store();
+}
+
 } // namespace
+
+VeskEvent::VeskEvent(const BMessage* message) :
+	VeskEvent(message, contacts_of(message))
+{
+}
 
 VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) :
 	fView(nullptr),

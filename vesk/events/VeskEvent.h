@@ -25,6 +25,9 @@ public:
 	// "url" and "desc" (type 4) or "first", "last", "email" and "reason" (type 6). Names and
 	// nicknames come from contacts, which may be nullptr (every UIN unknown).
 	VeskEvent(const BMessage* message, const VeskContactStore* contacts);
+	// The same, with the contacts of the contact list the message carries in "contactlist"
+	// (a VeskList; none when the message has none).
+	VeskEvent(const BMessage* message);
 	virtual ~VeskEvent();
 
 	// The view the incoming events window shows for a received event; nullptr for a sent one.

@@ -5,6 +5,7 @@
 
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
+#include "VeskList.h"
 
 #include <OS.h>
 #include <RawAttributes.h>
@@ -424,4 +425,22 @@ TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
 	EXPECT_NE(trace.find("Event:\tEvent created - type 1\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tSetting Type - text/x-email\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tuinFrom = 1001\n"), std::string::npos);
+}
+
+TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
+{
+	VeskList* list = new VeskList(BRect(0, 0, 99, 99), "Contacts");
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "hi");
+	message.AddPointer("contactlist", list);
+	VeskEvent event(&message);
+	ASSERT_EQ(event.WriteStatus(), B_OK);
+	EXPECT_EQ(Attr(EventPath(kAnn, event), "MAIL:from"), cstr("Ann Example"));
+	EXPECT_EQ(Attr(EventPath(kAnn, event), "META:nickname"), cstr("annie"));
+
+	BMessage without = Received(ICQ_MSG_TEXT, kAnn);
+	without.AddString("msg", "hi");
+	VeskEvent unknown(&without);
+	EXPECT_EQ(Attr(EventPath(kAnn, unknown), "MAIL:from"), cstr("Unknown"));
+	delete list;
 }
