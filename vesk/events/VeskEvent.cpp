@@ -192,7 +192,7 @@ VeskEvent::_Write()
 	if (status == B_OK)
 		status = Sync();
 	if (status == B_OK)
-		status = _Publish(&directory, temporary, now);
+		status = _Publish(&directory, strlen(directoryPath), temporary, now);
 	if (status != B_OK) {
 		Unset();
 		BEntry(&directory, temporary).Remove();
@@ -292,14 +292,15 @@ VeskEvent::_WriteBody(const void* data, size_t length)
 }
 
 status_t
-VeskEvent::_Publish(BDirectory* directory, const char* temporary, uint32 now)
+VeskEvent::_Publish(
+	BDirectory* directory, size_t directoryLength, const char* temporary, uint32 now)
 {
 	// A rename that never replaces: a name already taken, by an event of the same second, gets
 	// one more dot, so neither event overwrites the other.
 	std::string name = "Vesk-" + std::to_string(now);
 	BEntry entry(directory, temporary);
 	for (;;) {
-		if (strlen(Vesk_uin_dir) + 1 + 16 + 1 + name.size() >= kFilePathSize)
+		if (directoryLength + 1 + name.size() >= kFilePathSize)
 			return B_NAME_TOO_LONG;
 		status_t status = entry.Rename(name.c_str(), false);
 		if (status == B_OK) {

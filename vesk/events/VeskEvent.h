@@ -116,7 +116,8 @@ private:
 	status_t _WriteText(const char* attribute, const char* text);
 	status_t _WriteData(const char* attribute, type_code type, const void* data, size_t length);
 	status_t _WriteBody(const void* data, size_t length);
-	status_t _Publish(BDirectory* directory, const char* temporary, uint32 now);
+	status_t _Publish(
+		BDirectory* directory, size_t directoryLength, const char* temporary, uint32 now);
 
 	BView* fView;
 	int32 fType;
