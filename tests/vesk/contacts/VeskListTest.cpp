@@ -450,3 +450,21 @@ TEST_F(VeskListTest, RowsDrawTheirIconAtTheLeftAndTheirTextInTheStatusColour)
 		EXPECT_EQ(fWindow->WriteImage(path), B_OK);
 	}
 }
+
+TEST_F(VeskListTest, AddedContactsShowTheChangedNameOrWho)
+{
+	Open();
+	fWindow->Lock();
+	char band[] = "AC/DC";
+	fList->AddContact(band, kAnn, "", "", true);
+	char shy[] = "Shy Person";
+	fList->AddContact(shy, kBob, "", nullptr, false);
+	// The same UIN again: its own row, placed as well.
+	char again[] = "Ann Again";
+	fList->AddContact(again, kAnn, "", "", true);
+	EXPECT_EQ(Texts(fList->OfflineGroup()), (std::vector<std::string> { "AC\\DC", "Ann Again" }));
+	EXPECT_EQ(Texts(fList->WaitingGroup()), (std::vector<std::string> { "who?" }));
+	EXPECT_EQ(fList->RowAt(fList->IndexOfContact(kBob))->Status(), STATUS_UNAUTHORISED);
+	fWindow->Unlock();
+	EXPECT_TRUE(std::filesystem::exists(fContacts + "/AC\\DC"));
+}
