@@ -112,7 +112,8 @@ LoginWorkers::_Run(int /*index*/)
 
 	VeskUserStore store;
 	std::string error;
-	bool opened = store.Open(fCore.Config().databasePath, &error);
+	bool opened =
+		store.Open(fCore.Config().databasePath, &error, VeskUserStore::kCheckpointElsewhere);
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		if (opened)
