@@ -8,6 +8,7 @@ vesk_glob_sources(kit_interface_sources
 	${CMAKE_CURRENT_SOURCE_DIR}/display
 	${CMAKE_CURRENT_SOURCE_DIR}/media
 	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+list(APPEND kit_interface_sources ${CMAKE_CURRENT_SOURCE_DIR}/storage/MimeTypeIcon.cpp)
 
 add_library(kit_interface STATIC ${kit_interface_sources})
 target_include_directories(kit_interface PUBLIC
@@ -16,6 +17,10 @@ target_include_directories(kit_interface PUBLIC
 	${CMAKE_CURRENT_SOURCE_DIR}/media
 	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
 target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
+# play_sound plays through libcanberra.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VESK_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+target_link_libraries(kit_interface PRIVATE PkgConfig::VESK_CANBERRA)
 # The sticky hint for windows on all workspaces speaks to X directly.
 find_library(VESK_XCB_LIBRARY xcb)
 find_path(VESK_XCB_INCLUDE xcb/xcb.h)
