@@ -17,9 +17,9 @@ target_include_directories(kit_interface PUBLIC
 	${CMAKE_CURRENT_SOURCE_DIR}/media
 	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
 target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
-# play_sound plays through libcanberra.
+# play_sound plays through libcanberra, and keeps ALSA's complaints off standard error.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VESK_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+pkg_check_modules(VESK_CANBERRA REQUIRED IMPORTED_TARGET libcanberra alsa)
 target_link_libraries(kit_interface PRIVATE PkgConfig::VESK_CANBERRA)
 # The sticky hint for windows on all workspaces speaks to X directly.
 find_library(VESK_XCB_LIBRARY xcb)

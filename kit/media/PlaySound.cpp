@@ -7,6 +7,7 @@
 #include <Entry.h>
 #include <OS.h>
 #include <Path.h>
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 #include <condition_variable>
 #include <deque>
@@ -27,16 +28,27 @@ struct Sound {
 	status_t result = B_OK;
 };
 
-std::mutex sLock;
-std::condition_variable sChanged;
-ca_context* sContext = nullptr;
-int sContextError = CA_SUCCESS;
-uint32 sNextId = 1;
-std::map<uint32, std::shared_ptr<Sound>> sSounds;
-// Queued sounds still to start, and whether one of the queue is playing now.
-std::deque<std::shared_ptr<Sound>> sWaiting;
-bool sQueueBusy = false;
-bool sQueueThreadStarted = false;
+// The player's state lives as long as the process: canberra's threads and the queue's may still
+// be finishing a sound while the program's globals are torn down.
+struct Player {
+	std::mutex lock;
+	std::condition_variable changed;
+	ca_context* context = nullptr;
+	int contextError = CA_SUCCESS;
+	uint32 nextId = 1;
+	std::map<uint32, std::shared_ptr<Sound>> sounds;
+	// Queued sounds still to start, and whether one of the queue is playing now.
+	std::deque<std::shared_ptr<Sound>> waiting;
+	bool queueBusy = false;
+	bool queueThreadStarted = false;
+};
+
+Player&
+player()
+{
+	static Player* sPlayer = new Player;
+	return *sPlayer;
+}
 
 status_t
 status_for(int error)
@@ -59,12 +71,20 @@ status_for(int error)
 	}
 }
 
-// With sLock held.
+// ALSA reports every failed attempt on standard error; a machine without sound is not an error
+// the user should read about in a terminal, the caller gets a status instead.
+void
+quiet_alsa(const char*, int, const char*, int, const char*, ...)
+{
+}
+
+// With player().lock held.
 ca_context*
 context()
 {
-	if (sContext != nullptr || sContextError != CA_SUCCESS)
-		return sContext;
+	if (player().context != nullptr || player().contextError != CA_SUCCESS)
+		return player().context;
+	snd_lib_error_set_handler(quiet_alsa);
 	ca_context* made = nullptr;
 	int error = ca_context_create(&made);
 	if (error == CA_SUCCESS) {
@@ -74,14 +94,14 @@ context()
 	if (error != CA_SUCCESS) {
 		if (made != nullptr)
 			ca_context_destroy(made);
-		sContextError = error;
+		player().contextError = error;
 		return nullptr;
 	}
-	sContext = made;
-	return sContext;
+	player().context = made;
+	return player().context;
 }
 
-// With sLock held.
+// With player().lock held.
 void
 finish(const std::shared_ptr<Sound>& sound, status_t result)
 {
@@ -90,34 +110,34 @@ finish(const std::shared_ptr<Sound>& sound, status_t result)
 	sound->finished = true;
 	sound->result = result;
 	if (sound->queued)
-		sQueueBusy = false;
-	sChanged.notify_all();
+		player().queueBusy = false;
+	player().changed.notify_all();
 }
 
 void
 finished_playing(ca_context*, uint32_t id, int error, void*)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	auto found = sSounds.find(id);
-	if (found != sSounds.end())
+	std::lock_guard<std::mutex> guard(player().lock);
+	auto found = player().sounds.find(id);
+	if (found != player().sounds.end())
 		finish(found->second, status_for(error));
 }
 
-// With sLock held. Canberra does not call back from inside ca_context_play_full.
+// With player().lock held. Canberra does not call back from inside ca_context_play_full.
 status_t
 start(const std::shared_ptr<Sound>& sound)
 {
-	ca_context* player = context();
-	if (player == nullptr)
-		return status_for(sContextError);
+	ca_context* playing = context();
+	if (playing == nullptr)
+		return status_for(player().contextError);
 	ca_proplist* properties = nullptr;
 	if (ca_proplist_create(&properties) != CA_SUCCESS)
 		return B_NO_MEMORY;
 	ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, sound->path.c_str());
 	ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
 	if (sound->queued)
-		sQueueBusy = true;
-	int error = ca_context_play_full(player, sound->id, properties, finished_playing, nullptr);
+		player().queueBusy = true;
+	int error = ca_context_play_full(playing, sound->id, properties, finished_playing, nullptr);
 	ca_proplist_destroy(properties);
 	if (error != CA_SUCCESS) {
 		finish(sound, status_for(error));
@@ -129,11 +149,12 @@ start(const std::shared_ptr<Sound>& sound)
 void
 run_queue()
 {
-	std::unique_lock<std::mutex> guard(sLock);
+	std::unique_lock<std::mutex> guard(player().lock);
 	for (;;) {
-		sChanged.wait(guard, [] { return !sQueueBusy && !sWaiting.empty(); });
-		std::shared_ptr<Sound> next = sWaiting.front();
-		sWaiting.pop_front();
+		player().changed.wait(
+			guard, [] { return !player().queueBusy && !player().waiting.empty(); });
+		std::shared_ptr<Sound> next = player().waiting.front();
+		player().waiting.pop_front();
 		// A failure here has nobody to tell but the handle's waiters.
 		start(next);
 	}
@@ -150,70 +171,70 @@ play_sound(const entry_ref* soundRef, bool, bool queue, bool background)
 	if (path.InitCheck() != B_OK || access(path.Path(), R_OK) != 0)
 		return B_ENTRY_NOT_FOUND;
 
-	std::unique_lock<std::mutex> guard(sLock);
+	std::unique_lock<std::mutex> guard(player().lock);
 	if (context() == nullptr)
-		return status_for(sContextError);
+		return status_for(player().contextError);
 	auto sound = std::make_shared<Sound>();
-	sound->id = sNextId++;
-	if (sNextId > 0x7fffffff)
-		sNextId = 1;
+	sound->id = player().nextId++;
+	if (player().nextId > 0x7fffffff)
+		player().nextId = 1;
 	sound->path = path.Path();
 	sound->queued = queue;
 	// Finished sounds are kept a while for wait_for_sound, not for ever.
-	for (auto old = sSounds.begin(); old != sSounds.end();) {
+	for (auto old = player().sounds.begin(); old != player().sounds.end();) {
 		if (old->second->finished && sound->id - old->first > 64)
-			old = sSounds.erase(old);
+			old = player().sounds.erase(old);
 		else
 			old++;
 	}
-	sSounds[sound->id] = sound;
+	player().sounds[sound->id] = sound;
 
-	if (queue && (sQueueBusy || !sWaiting.empty())) {
-		if (!sQueueThreadStarted) {
-			sQueueThreadStarted = true;
+	if (queue && (player().queueBusy || !player().waiting.empty())) {
+		if (!player().queueThreadStarted) {
+			player().queueThreadStarted = true;
 			std::thread(run_queue).detach();
 		}
-		sWaiting.push_back(sound);
+		player().waiting.push_back(sound);
 	} else {
 		status_t status = start(sound);
 		if (status != B_OK) {
-			sSounds.erase(sound->id);
+			player().sounds.erase(sound->id);
 			return status;
 		}
 	}
 	if (!background)
-		sChanged.wait(guard, [&] { return sound->finished; });
+		player().changed.wait(guard, [&] { return sound->finished; });
 	return static_cast<sound_handle>(sound->id);
 }
 
 status_t
 stop_sound(sound_handle handle)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	auto found = sSounds.find(static_cast<uint32>(handle));
-	if (found == sSounds.end())
+	std::lock_guard<std::mutex> guard(player().lock);
+	auto found = player().sounds.find(static_cast<uint32>(handle));
+	if (found == player().sounds.end())
 		return B_BAD_VALUE;
 	std::shared_ptr<Sound> sound = found->second;
-	for (auto waiting = sWaiting.begin(); waiting != sWaiting.end(); waiting++) {
+	for (auto waiting = player().waiting.begin(); waiting != player().waiting.end(); waiting++) {
 		if (*waiting == sound) {
-			sWaiting.erase(waiting);
+			player().waiting.erase(waiting);
 			finish(sound, B_CANCELED);
 			return B_OK;
 		}
 	}
-	if (!sound->finished && sContext != nullptr)
-		ca_context_cancel(sContext, sound->id);
+	if (!sound->finished && player().context != nullptr)
+		ca_context_cancel(player().context, sound->id);
 	return B_OK;
 }
 
 status_t
 wait_for_sound(sound_handle handle)
 {
-	std::unique_lock<std::mutex> guard(sLock);
-	auto found = sSounds.find(static_cast<uint32>(handle));
-	if (found == sSounds.end())
+	std::unique_lock<std::mutex> guard(player().lock);
+	auto found = player().sounds.find(static_cast<uint32>(handle));
+	if (found == player().sounds.end())
 		return B_BAD_VALUE;
 	std::shared_ptr<Sound> sound = found->second;
-	sChanged.wait(guard, [&] { return sound->finished; });
+	player().changed.wait(guard, [&] { return sound->finished; });
 	return sound->result;
 }
