@@ -7,6 +7,9 @@
 // host->Stop(), and Run() returns once both have finished. Without a host, Run() just waits for
 // the application's loop.
 
+#include <Messenger.h>
+#include <SupportDefs.h>
+
 namespace BPrivate {
 
 class MainThreadHost {
@@ -27,6 +30,20 @@ public:
 	QuitWindows(bool)
 	{
 		return true;
+	}
+
+	// The application's windows in the order they were made, for its "Window" specifier; an
+	// invalid messenger past the end.
+	virtual int32
+	CountWindows()
+	{
+		return 0;
+	}
+
+	virtual BMessenger
+	WindowAt(int32)
+	{
+		return BMessenger();
 	}
 };
 

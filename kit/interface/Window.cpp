@@ -40,7 +40,21 @@ std::atomic<uint32> sModifiers { 0 };
 // Every window of the process, for closing them all when the application quits.
 std::mutex sWindowsLock;
 std::vector<BWindow*> sWindows;
+// Those of sWindows that are the desktop's, not the application's.
+std::vector<BWindow*> sDesktopWindows;
 
+// With sWindowsLock held.
+std::vector<BWindow*>
+application_windows()
+{
+	std::vector<BWindow*> windows;
+	for (BWindow* window : sWindows) {
+		if (std::find(sDesktopWindows.begin(), sDesktopWindows.end(), window)
+			== sDesktopWindows.end())
+			windows.push_back(window);
+	}
+	return windows;
+}
 
 // Window threads still alive. Each one counts itself out from a thread-specific value's
 // destructor, made after the display's own, so the count drops only once the thread is done
@@ -103,17 +117,16 @@ public:
 		return BPrivate::quit_all_windows(force);
 	}
 
-	// The application's windows in the order they were made, for its "Window" specifier.
 	int32
-	CountWindows()
+	CountWindows() override
 	{
 		return BPrivate::count_windows();
 	}
 
-	BLooper*
-	WindowAt(int32 index)
+	BMessenger
+	WindowAt(int32 index) override
 	{
-		return BPrivate::window_at(index);
+		return BPrivate::window_messenger_at(index);
 	}
 };
 
@@ -358,7 +371,7 @@ quit_all_windows(bool force)
 	std::vector<BMessenger> windows;
 	{
 		std::lock_guard<std::mutex> guard(sWindowsLock);
-		for (BWindow* window : sWindows)
+		for (BWindow* window : force ? sWindows : application_windows())
 			windows.push_back(BMessenger(nullptr, window));
 	}
 	for (const BMessenger& messenger : windows) {
@@ -386,16 +399,36 @@ int32
 count_windows()
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
-	return static_cast<int32>(sWindows.size());
+	return static_cast<int32>(application_windows().size());
 }
 
 BWindow*
 window_at(int32 index)
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
-	if (index < 0 || index >= static_cast<int32>(sWindows.size()))
+	std::vector<BWindow*> windows = application_windows();
+	if (index < 0 || index >= static_cast<int32>(windows.size()))
 		return nullptr;
-	return sWindows[index];
+	return windows[index];
+}
+
+BMessenger
+window_messenger_at(int32 index)
+{
+	// Made under the list's lock: a window leaves the list first thing as it is deleted.
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	std::vector<BWindow*> windows = application_windows();
+	if (index < 0 || index >= static_cast<int32>(windows.size()))
+		return BMessenger();
+	return BMessenger(nullptr, windows[index]);
+}
+
+void
+set_desktop_window(BWindow* window)
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	if (std::find(sWindows.begin(), sWindows.end(), window) != sWindows.end())
+		sDesktopWindows.push_back(window);
 }
 
 } // namespace BPrivate
@@ -483,6 +516,9 @@ BWindow::~BWindow()
 	{
 		std::lock_guard<std::mutex> guard(sWindowsLock);
 		sWindows.erase(std::find(sWindows.begin(), sWindows.end(), this));
+		auto desktop = std::find(sDesktopWindows.begin(), sDesktopWindows.end(), this);
+		if (desktop != sDesktopWindows.end())
+			sDesktopWindows.erase(desktop);
 	}
 	fLink->Forget();
 	_StopPulse();
