@@ -38,8 +38,7 @@ function(vesk_add_test_dir name)
 	endif()
 	add_executable(test_${name} ${sources})
 	target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-	target_compile_definitions(test_${name} PRIVATE
-		VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VESK_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+	target_compile_definitions(test_${name} PRIVATE VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 	gtest_discover_tests(test_${name}
 		PROPERTIES LABELS "${ARG_LABELS}"
 		DISCOVERY_TIMEOUT 60)

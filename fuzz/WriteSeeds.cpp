@@ -1,7 +1,7 @@
 // Writes the committed seed corpora of the fuzz targets with the project's own encoders, so the
 // seeds say what our code says and change with it:
 //   HandlePacket    version-3 server packets, laid out by the fake login server's builders;
-//   ProcessMessage  a message type and a typed text, as the client's message builders write them;
+//   MessageFields   a message type and a typed text, as the client's message builders write them;
 //   PeerStream      a piece-size byte and direct-connection units written by VeskPeerPacket.
 // Each seed is named after what it exercises. Rerun after a codec change, from the repository:
 //   cmake --build <build dir> --target write_seeds && <build dir>/tests/write_seeds fuzz/seeds
@@ -93,7 +93,7 @@ struct TypedMessage {
 		return Bytes(all.begin() + 24, all.end());
 	}
 
-	// The type, then the text without its NUL: the input of the ProcessMessage target.
+	// The type, then the text without its NUL: the input of the MessageFields target.
 	Bytes
 	TypeAndText() const
 	{
@@ -231,7 +231,7 @@ handle_packet_seeds(const std::vector<TypedMessage>& messages)
 }
 
 std::vector<Seed>
-process_message_seeds(const std::vector<TypedMessage>& messages)
+message_fields_seeds(const std::vector<TypedMessage>& messages)
 {
 	std::vector<Seed> seeds;
 	for (const TypedMessage& message : messages)
@@ -319,7 +319,7 @@ main(int argc, char** argv)
 	}
 	std::vector<TypedMessage> messages = typed_messages();
 	bool ok = write_folder(root, "HandlePacket", handle_packet_seeds(messages))
-		&& write_folder(root, "ProcessMessage", process_message_seeds(messages))
+		&& write_folder(root, "MessageFields", message_fields_seeds(messages))
 		&& write_folder(root, "PeerStream", peer_stream_seeds());
 	return ok ? 0 : 1;
 }

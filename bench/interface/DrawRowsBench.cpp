@@ -2,7 +2,6 @@
 // selected row), the way the contact list and the history window draw. Aim: under 5 ms a frame.
 
 #include <Bitmap.h>
-#include <Display.h>
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
@@ -90,8 +89,9 @@ int
 main(int argc, char** argv)
 {
 	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// The display gets a thread of its own here, so presenting reaches a running display.
-	std::thread([] { BPrivate::display_start(); }).join();
+	// No BApplication: the display is started from another thread, so it gets a thread of its own
+	// and presenting reaches a running display. It is stopped and joined at exit.
+	std::thread([] { BScreen screen; }).join();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

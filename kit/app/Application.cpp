@@ -4,6 +4,7 @@
 #include <MainThreadHost.h>
 #include <Message.h>
 #include <MessagePrivate.h>
+#include <WindowDirectory.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -108,7 +109,11 @@ set_main_thread_host(MainThreadHost* host)
 MainThreadHost*
 main_thread_host()
 {
-	return sHost.load();
+	if (MainThreadHost* host = sHost.load())
+		return host;
+	if (display_main_thread_host != NULL)
+		return display_main_thread_host();
+	return NULL;
 }
 
 } // namespace BPrivate
@@ -154,6 +159,10 @@ BApplication::_Init(const char* signature, status_t* error)
 	be_app_messenger = BMessenger(NULL, this);
 	sAppToken.store(_Token());
 	install_signal_handlers();
+	// The display starts here, on the thread that makes the application (the main thread), before
+	// any window, font or screen could start it on another.
+	if (BPrivate::MainThreadHost* host = BPrivate::main_thread_host())
+		host->Start();
 }
 
 BApplication::~BApplication()
@@ -361,28 +370,53 @@ BApplication::ResolveSpecifier(
 	return BLooper::ResolveSpecifier(message, index, specifier, what, property);
 }
 
+namespace BPrivate {
+
+namespace {
+
+std::mutex sDirectoryLock;
+WindowDirectory sDirectory = { NULL, NULL };
+
+} // namespace
+
+void
+set_window_directory(const WindowDirectory& directory)
+{
+	std::lock_guard<std::mutex> guard(sDirectoryLock);
+	sDirectory = directory;
+}
+
+WindowDirectory
+window_directory()
+{
+	std::lock_guard<std::mutex> guard(sDirectoryLock);
+	return sDirectory;
+}
+
+} // namespace BPrivate
+
 BMessenger
 BApplication::_FindWindow(BMessage* specifier, int32 what) const
 {
-	BPrivate::MainThreadHost* host = BPrivate::main_thread_host();
-	if (host == NULL)
+	BPrivate::WindowDirectory directory = BPrivate::window_directory();
+	if (directory.count == NULL || directory.at == NULL)
 		return BMessenger();
-	int32 count = host->CountWindows();
+	int32 count = directory.count();
 	int32 which = -1;
 	const char* name = NULL;
 	switch (what) {
 		case B_INDEX_SPECIFIER:
 			specifier->FindInt32("index", &which);
-			return host->WindowAt(which);
+			return directory.at(which);
 		case B_REVERSE_INDEX_SPECIFIER:
 			if (specifier->FindInt32("index", &which) != B_OK)
 				return BMessenger();
-			return host->WindowAt(count - 1 - which);
+			return directory.at(count - 1 - which);
 		case B_NAME_SPECIFIER:
 			if (specifier->FindString("name", &name) != B_OK || name == NULL)
 				return BMessenger();
 			for (int32 i = 0; i < count; i++) {
-				BMessenger window = host->WindowAt(i);
+				BMessenger window = directory.at(i);
 				// A window busy for long is skipped rather than waited for.
 				if (window.LockTargetWithTimeout(500000) != B_OK)
 					continue;

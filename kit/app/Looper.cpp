@@ -259,6 +259,7 @@ BLooper::_Loop()
 	std::shared_ptr<LooperPort> port = fPort;
 	std::deque<BMessage*> batch;
 	bool deleteSelf = false;
+	_LoopStarting();
 
 	while (port->TakeAll(batch)) {
 		while (!batch.empty()) {

@@ -154,6 +154,12 @@ private:
 	status_t _Post(BMessage* message, int32 targetToken, BHandler* replyTo);
 	void _QuitFromOtherThread();
 
+	// Runs on the loop thread as it starts, before the first message.
+	virtual void
+	_LoopStarting()
+	{
+	}
+
 	// Runs on the loop thread as it leaves, unless the looper deleted itself.
 	virtual void
 	_LoopFinished()

@@ -252,13 +252,17 @@ struct HandlerEntry {
 	int32 looperToken;
 };
 
-std::mutex sLock;
+// Never destroyed: a loop thread still finishing while the process exits may look itself up.
+std::mutex& sLock = *new std::mutex;
 int32 sNextToken = 1;
-std::unordered_map<int32, HandlerEntry> sHandlers;
-std::unordered_map<int32, std::shared_ptr<LooperPort>> sPortsByToken;
-std::unordered_map<const BLooper*, std::shared_ptr<LooperPort>> sPortsByLooper;
-std::unordered_map<thread_id, BLooper*> sLoopersByThread;
-std::map<std::string, int32> sApplications;
+std::unordered_map<int32, HandlerEntry>& sHandlers = *new std::unordered_map<int32, HandlerEntry>;
+std::unordered_map<int32, std::shared_ptr<LooperPort>>& sPortsByToken =
+	*new std::unordered_map<int32, std::shared_ptr<LooperPort>>;
+std::unordered_map<const BLooper*, std::shared_ptr<LooperPort>>& sPortsByLooper =
+	*new std::unordered_map<const BLooper*, std::shared_ptr<LooperPort>>;
+std::unordered_map<thread_id, BLooper*>& sLoopersByThread =
+	*new std::unordered_map<thread_id, BLooper*>;
+std::map<std::string, int32>& sApplications = *new std::map<std::string, int32>;
 
 std::string
 lowercase(const char* text)

@@ -7,14 +7,18 @@
 // host->Stop(), and Run() returns once both have finished. Without a host, Run() just waits for
 // the application's loop.
 
-#include <Messenger.h>
-#include <SupportDefs.h>
-
 namespace BPrivate {
 
 class MainThreadHost {
 public:
 	virtual ~MainThreadHost() { }
+
+	// Called by BApplication's constructor (on the main thread, as a program makes it there), so
+	// the host's server starts there and nowhere else.
+	virtual void
+	Start()
+	{
+	}
 
 	// Runs the main thread's event loop until Stop(). Must return at once when Stop() already
 	// came (the application can quit before the host's loop starts).
@@ -31,25 +35,16 @@ public:
 	{
 		return true;
 	}
-
-	// The application's windows in the order they were made, for its "Window" specifier; an
-	// invalid messenger past the end.
-	virtual int32
-	CountWindows()
-	{
-		return 0;
-	}
-
-	virtual BMessenger
-	WindowAt(int32)
-	{
-		return BMessenger();
-	}
 };
 
-// NULL unregisters. The host must outlive any Run() that uses it.
+// NULL unregisters. The host must outlive any Run() that uses it. Without one registered, the
+// display's host is used when the program links the display.
 void set_main_thread_host(MainThreadHost* host);
 MainThreadHost* main_thread_host();
+
+// Defined by the display (kit/display) in programs that link it; the kit's half without windows
+// refers to it weakly, so it is there exactly when the display is.
+MainThreadHost* display_main_thread_host() __attribute__((weak));
 
 } // namespace BPrivate
 

@@ -20,6 +20,8 @@
 
 namespace BPrivate {
 
+class MainThreadHost;
+
 // What the display needs to know of a font; the interface kit's BFont maps onto it.
 struct FontDescription {
 	std::string family;
@@ -173,30 +175,21 @@ public:
 	// the display thread; the desktop repaints from the copy when it can.
 	void Present(const Surface& surface, const BRect* rects, int32 count);
 
-	// A pixel (0xAARRGGBB) of what the desktop was last given to show; 0 outside it.
-	uint32 ShownPixel(int32 x, int32 y) const;
-
-	// Desktop input made up here and handed to the window as the desktop would hand it, so a
-	// test can check what a real click, key or close turns into. Each waits until the display
-	// has handled it; false when the display did not answer in time. Keys are UTF-8 or one
-	// of the kit's key bytes (B_BACKSPACE, B_ENTER, B_TAB, the arrows ...), pressed and released.
-	bool FeedMouse(DisplayListener::MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers);
-	bool FeedKey(const char* bytes, uint32 modifiers);
-	// Text committed by an input method (composed characters, a pasted word from a keyboard
-	// tool).
-	bool FeedInputMethod(const char* text);
-	bool FeedClose();
-	// The user dragging the window's corner to this content size, in pixels.
-	bool FeedResize(int32 width, int32 height);
-
 	struct Data;
 	std::shared_ptr<Data> fData;
 };
 
 // The display's lifetime.
-// Start() makes sure the display exists: on the process's main thread it is made there and runs
-// when Run() is called on that thread; from any other thread it gets a thread of its own.
+// display_start() is the one way the display comes to exist, and every entry point of the kit
+// that needs it (windows, fonts, the screen, the clipboard) calls it: on the process's main
+// thread the display is made there and runs when display_run() is called on that thread (what
+// BApplication does, through display_main_thread_host()); from any other thread it gets a thread
+// of its own, which is stopped and joined at exit before any static destructor runs, after the
+// windows have been quit.
 void display_start();
+// The window registry's quit-all (asks, or with force quits and waits for every window loop);
+// set once the first window exists.
+void display_set_window_quitter(bool (*quitter)(bool force));
 bool display_started();
 // Waits at most timeout microseconds for another thread to start the display.
 bool display_wait_started(bigtime_t timeout);
@@ -204,6 +197,8 @@ bool display_on_main_thread();
 // Runs the display on the calling (main) thread until display_stop().
 void display_run();
 void display_stop();
+// What BApplication gives the main thread to; it quits the windows through the quitter above.
+MainThreadHost* display_main_thread_host();
 // Runs a function on the display thread and waits for it, at most timeout microseconds.
 // Returns false when it did not run in time (the display is not running).
 bool display_sync(void (*function)(void*), void* data, bigtime_t timeout);
@@ -215,10 +210,6 @@ BRect display_screen_frame();
 // process-wide clipboard stands in, so copy and paste inside the program keep working.
 status_t display_clipboard_set_text(const char* text, size_t length);
 status_t display_clipboard_get_text(std::string* text);
-
-// Reads an image file as 0xAARRGGBB pixels, row by row.
-status_t display_read_image(
-	const char* path, int32* width, int32* height, std::vector<uint32>* pixels);
 
 } // namespace BPrivate
 

@@ -16,6 +16,9 @@ namespace BPrivate {
 
 QGuiApplication* display_application();
 bool display_is_display_thread();
+// Qt may have made new globals (a desktop window was made): keeps the exit shutdown of the
+// display's own thread ahead of their destructors.
+void display_note_new_globals();
 
 QFont qt_font(const FontDescription& description);
 

@@ -3,6 +3,7 @@
 #include "Display.h"
 #include "DisplayPrivate.h"
 
+#include <MainThreadHost.h>
 #include <QtCore/QMetaObject>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
@@ -21,12 +22,19 @@ namespace BPrivate {
 
 namespace {
 
-std::mutex sLock;
-std::condition_variable sCondition;
+// Never destroyed: the display's state must outlive every thread that may still reach it
+// while the process exits.
+std::mutex& sLock = *new std::mutex;
+std::condition_variable& sCondition = *new std::condition_variable;
 QGuiApplication* sApplication = nullptr;
 bool sOwnThread = false;
 bool sStopRequested = false;
 std::thread::id sDisplayThread;
+// The display's own thread, when it has one; joined at exit.
+std::thread* sOwnDisplayThread = nullptr;
+std::atomic<bool> sShutDown { false };
+// Ends what still uses the display (the windows) before it stops at exit.
+std::atomic<bool (*)(bool)> sWindowQuitter { nullptr };
 
 // QGuiApplication keeps references to these for its whole life.
 int sArgumentCount = 1;
@@ -91,15 +99,61 @@ create_application()
 	return application;
 }
 
-// At exit the display's own thread leaves its loop before the libraries go away.
+// At exit, before any static destructor of Qt's runs: the windows quit, then the display's own
+// thread leaves its loop (after the desktop windows their kit windows let go are deleted) and
+// is joined. Runs at most once however often it was registered.
 void
-stop_own_thread()
+shut_down_own_thread()
 {
-	if (sApplication == nullptr)
+	if (sShutDown.exchange(true))
 		return;
+	std::thread* thread;
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		thread = sOwnDisplayThread;
+		sOwnDisplayThread = nullptr;
+	}
+	if (thread == nullptr)
+		return;
+	if (bool (*quitter)(bool) = sWindowQuitter.load())
+		quitter(true);
 	QMetaObject::invokeMethod(
 		sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+	thread->join();
+	delete thread;
 }
+
+// The host that BApplication::Run gives the main thread to.
+class DisplayHost : public MainThreadHost {
+public:
+	void
+	Start() override
+	{
+		display_start();
+	}
+
+	void
+	Run() override
+	{
+		display_run();
+		// The application has ended: no window may outlive it, and none may still be
+		// finishing on its thread while main() returns and the process tears down.
+		QuitWindows(true);
+	}
+
+	void
+	Stop() override
+	{
+		display_stop();
+	}
+
+	bool
+	QuitWindows(bool force) override
+	{
+		bool (*quitter)(bool) = sWindowQuitter.load();
+		return quitter == nullptr || quitter(force);
+	}
+};
 
 } // namespace
 
@@ -119,7 +173,7 @@ void
 display_start()
 {
 	std::unique_lock<std::mutex> guard(sLock);
-	if (sApplication != nullptr)
+	if (sApplication != nullptr || sShutDown)
 		return;
 
 	if (is_main_thread()) {
@@ -132,7 +186,7 @@ display_start()
 	// Not on the main thread: the display gets a thread of its own, which must also be the
 	// one that made the application object.
 	sOwnThread = true;
-	std::thread([] {
+	sOwnDisplayThread = new std::thread([] {
 		QGuiApplication* application = create_application();
 		{
 			std::lock_guard<std::mutex> guard(sLock);
@@ -141,9 +195,35 @@ display_start()
 		}
 		sCondition.notify_all();
 		application->exec();
-	}).detach();
+		// What the windows left queued (their desktop windows' deletion) is done here, on the
+		// thread that owns them.
+		QCoreApplication::sendPostedEvents();
+	});
 	sCondition.wait(guard, [] { return sApplication != nullptr; });
-	atexit(stop_own_thread);
+	// After Qt made its globals, so that this runs before their destructors.
+	atexit(shut_down_own_thread);
+}
+
+void
+display_note_new_globals()
+{
+	// Qt makes some of its globals lazily (a window's first showing); registering again keeps
+	// the shutdown ahead of their destructors too.
+	if (sOwnThread && !sShutDown)
+		atexit(shut_down_own_thread);
+}
+
+void
+display_set_window_quitter(bool (*quitter)(bool force))
+{
+	sWindowQuitter.store(quitter);
+}
+
+MainThreadHost*
+display_main_thread_host()
+{
+	static DisplayHost* host = new DisplayHost;
+	return host;
 }
 
 bool
@@ -298,25 +378,6 @@ display_clipboard_get_text(std::string* text)
 	}
 	std::lock_guard<std::mutex> guard(sClipboardLock);
 	*text = sLocalClipboard;
-	return B_OK;
-}
-
-status_t
-display_read_image(const char* path, int32* width, int32* height, std::vector<uint32>* pixels)
-{
-	if (path == nullptr || width == nullptr || height == nullptr || pixels == nullptr)
-		return B_BAD_VALUE;
-	QImage image(QString::fromUtf8(path));
-	if (image.isNull())
-		return B_ERROR;
-	image = image.convertToFormat(QImage::Format_ARGB32);
-	*width = image.width();
-	*height = image.height();
-	pixels->resize(size_t(image.width()) * image.height());
-	for (int y = 0; y < image.height(); y++) {
-		const uint32* row = reinterpret_cast<const uint32*>(image.constScanLine(y));
-		std::copy(row, row + image.width(), pixels->begin() + size_t(y) * image.width());
-	}
 	return B_OK;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Display.h"
 #include "DisplayPrivate.h"
+#include "DisplayWindowData.h"
 
 #include <InterfaceDefs.h>
 #include <QtCore/QMetaObject>
@@ -28,31 +29,8 @@
 
 namespace BPrivate {
 
-class NativeWindow;
-
 // Qt's own limit for a window's size.
 const int kMaxWindowSize = (1 << 24) - 1;
-
-struct DisplayWindow::Data {
-	std::mutex lock;
-	// Guarded by lock: the picture the desktop shows and the part of it not yet repainted.
-	QImage front;
-	QRegion damage;
-	std::shared_ptr<DisplayListener> listener;
-	std::atomic<bool> repaintQueued { false };
-
-	// Display thread only.
-	NativeWindow* window = nullptr;
-	DisplayWindowLook look;
-	QRect requested;
-
-	std::shared_ptr<DisplayListener>
-	Listener()
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		return listener;
-	}
-};
 
 namespace {
 
@@ -177,6 +155,8 @@ public:
 	{
 	}
 
+	bool fShownOnce = false;
+
 	void
 	ApplyLook(const DisplayWindowLook& look)
 	{
@@ -226,10 +206,11 @@ protected:
 	void
 	paintEvent(QPaintEvent* event) override
 	{
+		// The region asked for, whatever else is pending: pending damage is the queued repaint's
+		// to take.
 		QPainter painter(this);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
 		std::lock_guard<std::mutex> guard(fData->lock);
-		fData->damage = QRegion();
 		for (const QRect& rect : event->region())
 			painter.drawImage(rect, fData->front, rect);
 	}
@@ -482,6 +463,7 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 			data->window->ApplyLook(data->look);
 			data->window->setTitle(name);
 			data->window->setGeometry(geometry);
+			display_note_new_globals();
 		},
 		Qt::QueuedConnection);
 }
@@ -549,7 +531,13 @@ DisplayWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, fl
 void
 DisplayWindow::Show()
 {
-	on_display(fData, [](NativeWindow* window) { window->show(); });
+	on_display(fData, [](NativeWindow* window) {
+		bool first = !window->fShownOnce;
+		window->fShownOnce = true;
+		window->show();
+		if (first)
+			display_note_new_globals();
+	});
 }
 
 void
@@ -613,10 +601,19 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 				return;
 			QRegion damage;
 			{
+				// Taken, not copied: what a later Present adds is the next repaint's.
 				std::lock_guard<std::mutex> guard(data->lock);
-				damage = data->damage;
+				damage.swap(data->damage);
 			}
+			if (damage.isEmpty())
+				return;
 			data->window->update(damage);
+			// At once rather than on Qt's update timer (5 ms): a key shows its effect as soon as
+			// the window has drawn it.
+			if (data->window->isExposed()) {
+				QEvent request(QEvent::UpdateRequest);
+				QCoreApplication::sendEvent(data->window, &request);
+			}
 		},
 		Qt::QueuedConnection);
 }
@@ -625,189 +622,10 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 
 namespace BPrivate {
 
-namespace {
-
-// Runs a function with captures through display_sync's plain function pointer.
-bool
-sync_call(const std::function<void()>& function)
+QWindow*
+native_window(DisplayWindow::Data* data)
 {
-	return display_sync([](void* data) { (*static_cast<const std::function<void()>*>(data))(); },
-		const_cast<std::function<void()>*>(&function), 5000000);
-}
-
-Qt::KeyboardModifiers
-qt_modifiers(uint32 modifiers)
-{
-	Qt::KeyboardModifiers result;
-	if (modifiers & B_SHIFT_KEY)
-		result |= Qt::ShiftModifier;
-	if (modifiers & B_COMMAND_KEY)
-		result |= Qt::ControlModifier;
-	if (modifiers & B_OPTION_KEY)
-		result |= Qt::AltModifier;
-	if (modifiers & B_CONTROL_KEY)
-		result |= Qt::MetaModifier;
-	return result;
-}
-
-Qt::MouseButtons
-qt_buttons(uint32 buttons)
-{
-	Qt::MouseButtons result;
-	if (buttons & B_PRIMARY_MOUSE_BUTTON)
-		result |= Qt::LeftButton;
-	if (buttons & B_SECONDARY_MOUSE_BUTTON)
-		result |= Qt::RightButton;
-	if (buttons & B_TERTIARY_MOUSE_BUTTON)
-		result |= Qt::MiddleButton;
-	return result;
-}
-
-int
-qt_key(const std::string& bytes)
-{
-	if (bytes.size() != 1)
-		return 0;
-	switch (bytes[0]) {
-		case B_BACKSPACE:
-			return Qt::Key_Backspace;
-		case B_ENTER:
-			return Qt::Key_Return;
-		case B_TAB:
-			return Qt::Key_Tab;
-		case B_ESCAPE:
-			return Qt::Key_Escape;
-		case B_LEFT_ARROW:
-			return Qt::Key_Left;
-		case B_RIGHT_ARROW:
-			return Qt::Key_Right;
-		case B_UP_ARROW:
-			return Qt::Key_Up;
-		case B_DOWN_ARROW:
-			return Qt::Key_Down;
-		case B_DELETE:
-			return Qt::Key_Delete;
-		case B_HOME:
-			return Qt::Key_Home;
-		case B_END:
-			return Qt::Key_End;
-		case B_PAGE_UP:
-			return Qt::Key_PageUp;
-		case B_PAGE_DOWN:
-			return Qt::Key_PageDown;
-		default: {
-			char c = bytes[0];
-			if (c >= 'a' && c <= 'z')
-				return Qt::Key_A + (c - 'a');
-			if (c >= 'A' && c <= 'Z')
-				return Qt::Key_A + (c - 'A');
-			if (c >= ' ' && c < 0x7f)
-				return c;
-			return 0;
-		}
-	}
-}
-
-} // namespace
-
-bool
-DisplayWindow::FeedMouse(
-	DisplayListener::MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers)
-{
-	auto data = fData;
-	return sync_call([data, kind, where, buttons, modifiers] {
-		if (data->window == nullptr)
-			return;
-		QPointF local(where.x, where.y);
-		QPointF global = data->window->mapToGlobal(local);
-		QEvent::Type type = QEvent::MouseMove;
-		Qt::MouseButton button = Qt::NoButton;
-		if (kind == DisplayListener::kMouseDown || kind == DisplayListener::kMouseUp) {
-			type = kind == DisplayListener::kMouseDown ? QEvent::MouseButtonPress
-													   : QEvent::MouseButtonRelease;
-			Qt::MouseButtons pressed = qt_buttons(buttons);
-			button = pressed & Qt::RightButton ? Qt::RightButton
-				: pressed & Qt::MiddleButton   ? Qt::MiddleButton
-											   : Qt::LeftButton;
-		}
-		// A release reports the buttons still held: the one released is not among them.
-		Qt::MouseButtons held = qt_buttons(buttons);
-		if (kind == DisplayListener::kMouseUp)
-			held &= ~button;
-		QMouseEvent event(type, local, global, button, held, qt_modifiers(modifiers));
-		QCoreApplication::sendEvent(data->window, &event);
-	});
-}
-
-bool
-DisplayWindow::FeedKey(const char* bytes, uint32 modifiers)
-{
-	if (bytes == nullptr)
-		return false;
-	std::string text(bytes);
-	auto data = fData;
-	return sync_call([data, text, modifiers] {
-		if (data->window == nullptr)
-			return;
-		int key = qt_key(text);
-		QString string = QString::fromStdString(text);
-		if (key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right
-			|| key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
-			|| key == Qt::Key_PageUp || key == Qt::Key_PageDown)
-			string.clear();
-		QKeyEvent press(QEvent::KeyPress, key, qt_modifiers(modifiers), string);
-		QCoreApplication::sendEvent(data->window, &press);
-		QKeyEvent release(QEvent::KeyRelease, key, qt_modifiers(modifiers), string);
-		QCoreApplication::sendEvent(data->window, &release);
-	});
-}
-
-bool
-DisplayWindow::FeedInputMethod(const char* text)
-{
-	if (text == nullptr)
-		return false;
-	QString string = QString::fromUtf8(text);
-	auto data = fData;
-	return sync_call([data, string] {
-		if (data->window == nullptr)
-			return;
-		QInputMethodEvent event;
-		event.setCommitString(string);
-		QCoreApplication::sendEvent(data->window, &event);
-	});
-}
-
-uint32
-DisplayWindow::ShownPixel(int32 x, int32 y) const
-{
-	std::lock_guard<std::mutex> guard(fData->lock);
-	if (x < 0 || y < 0 || x >= fData->front.width() || y >= fData->front.height())
-		return 0;
-	return fData->front.pixel(x, y);
-}
-
-bool
-DisplayWindow::FeedResize(int32 width, int32 height)
-{
-	auto data = fData;
-	return sync_call([data, width, height] {
-		if (data->window == nullptr)
-			return;
-		data->window->resize(width, height);
-		// The platform may deliver the new geometry as an event of its own; let it arrive.
-		QCoreApplication::processEvents();
-	});
-}
-
-bool
-DisplayWindow::FeedClose()
-{
-	auto data = fData;
-	return sync_call([data] {
-		if (data->window != nullptr)
-			data->window->close();
-	});
+	return data->window;
 }
 
 } // namespace BPrivate

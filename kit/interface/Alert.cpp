@@ -4,6 +4,7 @@
 #include <Button.h>
 #include <Invoker.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <Screen.h>
 #include <TextView.h>
@@ -21,6 +22,8 @@ static const bigtime_t kCallerUpdateInterval = 50000;
 struct BAlert::Waiter {
 	sem_id semaphore;
 	int32 result;
+	// Set when the alert was deleted under its waiter (quit from elsewhere, a forced quit).
+	bool alertGone;
 };
 
 BAlert::BAlert(const char* title, const char* text, const char* button1, const char* button2,
@@ -48,6 +51,14 @@ BAlert::BAlert(const char* title, const char* text, const char* button1, const c
 
 BAlert::~BAlert()
 {
+	// Whoever waits in Go() hears -1 and must not touch the alert any more.
+	if (fWaiter != nullptr) {
+		Waiter* waiter = fWaiter;
+		fWaiter = nullptr;
+		waiter->result = -1;
+		waiter->alertGone = true;
+		release_sem(waiter->semaphore);
+	}
 	delete fInvoker;
 }
 
@@ -57,6 +68,8 @@ BAlert::_Layout(const char* text, button_width width)
 	BPrivate::AlertView* panel = new BPrivate::AlertView(Bounds(), fType);
 	AddChild(panel);
 
+	// The text view is placed once the window has its final size: made earlier and following
+	// the window's edges, a short text's view would shrink with the window to a few pixels.
 	float textLeft = BPrivate::AlertView::TextLeft(fType);
 	fTextView = new BTextView(BRect(textLeft, 6, textLeft + kTextWidth - 1, 20), "_tv_",
 		BRect(0, 0, kTextWidth - 1, 14), B_FOLLOW_ALL, B_WILL_DRAW);
@@ -66,9 +79,6 @@ BAlert::_Layout(const char* text, button_width width)
 	fTextView->SetViewColor(panel->ViewColor());
 	fTextView->SetText(text);
 	float textHeight = fTextView->TextHeight(0, fTextView->CountLines() - 1);
-	fTextView->ResizeTo(kTextWidth - 1, textHeight - 1);
-	fTextView->SetTextRect(BRect(0, 0, kTextWidth - 1, textHeight - 1));
-	panel->AddChild(fTextView);
 
 	// The last button is the default one: it gets Enter and the heavier ring.
 	if (fButtonCount > 0)
@@ -99,6 +109,10 @@ BAlert::_Layout(const char* text, button_width width)
 		BPrivate::AlertView::StripeWidth(fType) + kMargin + buttonsWidth + kMargin);
 	float windowHeight = 6 + std::max(textHeight, 32.0f) + 12 + buttonHeight + kMargin;
 	ResizeTo(windowWidth - 1, windowHeight - 1);
+
+	fTextView->ResizeTo(kTextWidth - 1, textHeight - 1);
+	fTextView->SetTextRect(BRect(0, 0, kTextWidth - 1, textHeight - 1));
+	panel->AddChild(fTextView);
 
 	// Buttons right-aligned in the bottom row, in their given order.
 	float right = windowWidth - kMargin;
@@ -212,12 +226,15 @@ BAlert::QuitRequested()
 int32
 BAlert::Go()
 {
-	Waiter waiter { create_sem(0, "alert"), -1 };
+	Waiter waiter { create_sem(0, "alert"), -1, false };
 	if (waiter.semaphore < 0) {
 		Lock();
 		Quit();
 		return -1;
 	}
+	// The alert may be deleted while we wait (a forced quit of every window): from then on it is
+	// reached only through its messenger.
+	BMessenger self(nullptr, this);
 	// The caller window, if any, must keep drawing: it holds its own lock while it waits here.
 	BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
 	Lock();
@@ -239,12 +256,14 @@ BAlert::Go()
 		break;
 	}
 	delete_sem(waiter.semaphore);
+	if (waiter.alertGone)
+		return -1;
 
-	Lock();
-	fWaiter = nullptr;
-	int32 result = waiter.result;
-	Quit();
-	return result;
+	if (self.LockTarget()) {
+		fWaiter = nullptr;
+		Quit();
+	}
+	return waiter.result;
 }
 
 status_t

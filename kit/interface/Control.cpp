@@ -46,6 +46,15 @@ BControl::MakeFocus(bool focus)
 }
 
 void
+BControl::WindowActivated(bool active)
+{
+	BView::WindowActivated(active);
+	// The focus mark shows only in the active window.
+	if (IsFocus())
+		Invalidate();
+}
+
+void
 BControl::KeyDown(const char* bytes, int32 numBytes)
 {
 	BView::KeyDown(bytes, numBytes);

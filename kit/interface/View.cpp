@@ -14,11 +14,6 @@ const pattern B_SOLID_HIGH = { { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff 
 const pattern B_MIXED_COLORS = { { 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55 } };
 const pattern B_SOLID_LOW = { { 0, 0, 0, 0, 0, 0, 0, 0 } };
 
-namespace BPrivate {
-// Set by BScrollBar, so a view scrolled by other means moves its bars along.
-void (*gScrollBarFollow)(BScrollBar* bar, float value) = nullptr;
-}
-
 namespace {
 
 // Archives of views name the class; instantiate_object finds it here.
@@ -270,7 +265,8 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 	int32 modifiers = 0;
 	if (BMessage* message = fWindow->CurrentMessage())
 		message->FindInt32("modifiers", &modifiers);
-	// Command-Tab belongs to the desktop; Option-Tab jumps between groups of controls.
+	// Tab with Command or Option is the window's before any view sees it; Option-Tab jumps between
+	// groups of controls.
 	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0)
 		return;
 	fWindow->_Navigate((modifiers & B_SHIFT_KEY) == 0, (modifiers & B_OPTION_KEY) != 0);
@@ -304,6 +300,8 @@ BView::Pulse()
 void
 BView::MessageReceived(BMessage* message)
 {
+	if (message->what == B_MOUSE_WHEEL_CHANGED && _ScrollWithWheel(message))
+		return;
 	if ((message->what == B_GET_PROPERTY || message->what == B_SET_PROPERTY)
 		&& _HandleScripting(message))
 		return;
@@ -342,6 +340,24 @@ BView::ResolveSpecifier(
 		&& (std::strcmp(property, "Frame") == 0 || std::strcmp(property, "Hidden") == 0))
 		return this;
 	return BHandler::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+// The wheel scrolls the bars of the view under the pointer; a view without bars passes the
+// message up to its parent.
+bool
+BView::_ScrollWithWheel(BMessage* message)
+{
+	if (fHorizontalScrollBar == nullptr && fVerticalScrollBar == nullptr)
+		return false;
+	float deltaX = 0, deltaY = 0;
+	message->FindFloat("be:wheel_delta_x", &deltaX);
+	message->FindFloat("be:wheel_delta_y", &deltaY);
+	// A plain wheel over a view that scrolls only sideways moves it sideways.
+	if (fVerticalScrollBar == nullptr && deltaX == 0)
+		std::swap(deltaX, deltaY);
+	ScrollWithMouseWheelDelta(fHorizontalScrollBar, deltaX);
+	ScrollWithMouseWheelDelta(fVerticalScrollBar, deltaY);
+	return true;
 }
 
 bool
@@ -400,9 +416,11 @@ BView::MakeFocus(bool focus)
 	if (focus) {
 		if (current == this)
 			return;
-		fWindow->_SetFocus(this);
+		// The view left behind is told first, while it still has the focus, so it can commit
+		// its edit and take down its caret or ring before the new view draws its own.
 		if (current != nullptr)
 			current->MakeFocus(false);
+		fWindow->_SetFocus(this);
 	} else if (current == this)
 		fWindow->_SetFocus(nullptr);
 }
@@ -718,12 +736,27 @@ BView::ScrollTo(BPoint where)
 		return;
 	fScroll = where;
 	Invalidate();
-	if (BPrivate::gScrollBarFollow != nullptr) {
-		if (fHorizontalScrollBar != nullptr)
-			BPrivate::gScrollBarFollow(fHorizontalScrollBar, where.x);
-		if (fVerticalScrollBar != nullptr)
-			BPrivate::gScrollBarFollow(fVerticalScrollBar, where.y);
-	}
+	// Scrolled by other means (a text view following its caret), the view moves its bars along;
+	// their value is already where.
+	if (fHorizontalScrollBar != nullptr)
+		fHorizontalScrollBar->SetValue(where.x);
+	if (fVerticalScrollBar != nullptr)
+		fVerticalScrollBar->SetValue(where.y);
+}
+
+void
+BView::ScrollWithMouseWheelDelta(BScrollBar* scrollBar, float delta)
+{
+	if (scrollBar == nullptr || delta == 0)
+		return;
+	float smallStep, largeStep;
+	scrollBar->GetSteps(&smallStep, &largeStep);
+	int32 modifiers = 0;
+	if (fWindow != nullptr && fWindow->CurrentMessage() != nullptr)
+		fWindow->CurrentMessage()->FindInt32("modifiers", &modifiers);
+	// A notch moves three lines; with Shift, a page.
+	delta *= (modifiers & B_SHIFT_KEY) != 0 ? largeStep : 3 * smallStep;
+	scrollBar->SetValue(scrollBar->Value() + delta);
 }
 
 void

@@ -223,6 +223,10 @@ public:
 	void Flush() const;
 	void Sync() const;
 
+protected:
+	// Moves the bar by a wheel's notches: three small steps each, a large step with Shift.
+	void ScrollWithMouseWheelDelta(BScrollBar* scrollBar, float delta);
+
 private:
 	friend class BWindow;
 	friend class BScrollBar;
@@ -258,6 +262,7 @@ private:
 	void _CollectNavigable(std::vector<BView*>& views, uint32 flag);
 	BView* _ViewAt(BPoint whereInWindow);
 	bool _HandleScripting(BMessage* message);
+	bool _ScrollWithWheel(BMessage* message);
 
 	BWindow* fWindow;
 	BView* fParent;

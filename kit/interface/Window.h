@@ -183,6 +183,7 @@ private:
 		BHandler* target;
 	};
 
+	void _LoopStarting() override;
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 		uint32 workspaces);
 	void _SetFocus(BView* view);

@@ -10,19 +10,32 @@ class BWindow;
 
 namespace BPrivate {
 
-// Locks each window in turn and, unless force, asks QuitRequested(); quits those that agree.
-// Returns false (leaving the rest open) at the first refusal. Only force quits desktop windows.
+// Locks each running window in turn and, unless force, asks QuitRequested(); quits those that
+// agree. Returns false (leaving the rest open) at the first refusal, or at a window too busy to
+// be asked. With force every window quits, a busy one as soon as it gets to its queue, and the
+// call returns once every window loop but the caller's own has ended.
+// Desktop windows are only quit by force.
 bool quit_all_windows(bool force);
-// The application's windows (desktop windows left out).
+// The application's windows: desktop windows are left out.
 int32 count_windows();
 // In the order the windows were made; NULL past the end. Lock the window before using it.
 BWindow* window_at(int32 index);
 // The same window, addressed safely from another thread.
 BMessenger window_messenger_at(int32 index);
 
-// A window of the desktop's own stand-ins (the Deskbar's), which belongs to no application, as
-// it would live in another process on the original platform. Call before it runs.
+// A window of the desktop's own stand-ins (the Deskbar's): it belongs to no application, as it
+// would live in another process on the original platform. Call before it runs.
 void set_desktop_window(BWindow* window);
+
+// A window enters the list when made and leaves it when deleted.
+void register_window(BWindow* window);
+void unregister_window(BWindow* window);
+
+// Counts the calling window thread as alive until it has ended, past its display teardown.
+void count_window_thread();
+// Waits (up to timeout microseconds, or B_INFINITE_TIMEOUT) for every counted window thread
+// other than the caller's to end; true when none is left.
+bool wait_for_window_threads(bigtime_t timeout);
 
 } // namespace BPrivate
 

@@ -729,4 +729,33 @@ wait_for_fd(int fd, short events, bigtime_t timeout)
 	}
 }
 
+int
+create_wakeup_fd()
+{
+	return make_wakeup_fd();
+}
+
+void
+signal_wakeup_fd(int fd)
+{
+	uint64_t one = 1;
+	// EAGAIN: the counter is full, so the descriptor is readable already.
+	if (fd >= 0 && write(fd, &one, sizeof(one)) < 0 && errno != EAGAIN)
+		fprintf(stderr, "signal_wakeup_fd: %s\n", strerror(errno));
+}
+
+void
+drain_wakeup_fd(int fd)
+{
+	uint64_t count;
+	while (fd >= 0 && read(fd, &count, sizeof(count)) > 0) { }
+}
+
+void
+delete_wakeup_fd(int fd)
+{
+	if (fd >= 0)
+		close(fd);
+}
+
 } // namespace BPrivate

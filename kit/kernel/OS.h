@@ -152,6 +152,14 @@ private:
 // B_TIMED_OUT, B_INTERRUPTED or an error.
 status_t wait_for_fd(int fd, short events, bigtime_t timeout);
 
+// A wake-up descriptor of one's own, for code that polls sockets and must also be woken by another
+// thread (a table changed, a channel closes): readable from the first signal until drained, and
+// signalling it again before that is harmless. -1 when none could be made.
+int create_wakeup_fd();
+void signal_wakeup_fd(int fd);
+void drain_wakeup_fd(int fd);
+void delete_wakeup_fd(int fd);
+
 } // namespace BPrivate
 
 #endif // _OS_H

@@ -1,7 +1,7 @@
 #include "VeskClientServer.h"
 
+#include "MessageTypes.h"
 #include "Messages.h"
-#include "VeskPacket.h"
 #include "VeskPeerPacket.h"
 #include "VeskPeerReader.h"
 #include "VeskTextConversion.h"
@@ -19,7 +19,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,21 +45,6 @@ trace(const char* format, ...)
 	vprintf(format, args);
 	va_end(args);
 	fflush(stdout);
-}
-
-void
-signal_fd(int fd)
-{
-	uint64_t one = 1;
-	if (write(fd, &one, sizeof(one)) < 0 && errno != EAGAIN)
-		trace("ClientSvr:\tcannot signal: %s\n", strerror(errno));
-}
-
-void
-drain_fd(int fd)
-{
-	uint64_t count;
-	while (read(fd, &count, sizeof(count)) > 0) { }
 }
 
 int
@@ -123,8 +107,8 @@ VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port,
 {
 	memset(fPeers, 0xFF, sizeof(fPeers));
 	memset(fAcks, 0, sizeof(fAcks));
-	fStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-	fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	fStopFd = BPrivate::create_wakeup_fd();
+	fWakeFd = BPrivate::create_wakeup_fd();
 
 	fListenThread = spawn_thread(_ListenEntry, "listen_thread", B_LOW_PRIORITY, this);
 	if (fListenThread >= 0)
@@ -137,10 +121,8 @@ VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port,
 VeskClientServer::~VeskClientServer()
 {
 	Disconnect();
-	if (fStopFd >= 0)
-		close(fStopFd);
-	if (fWakeFd >= 0)
-		close(fWakeFd);
+	BPrivate::delete_wakeup_fd(fStopFd);
+	BPrivate::delete_wakeup_fd(fWakeFd);
 }
 
 void
@@ -158,7 +140,7 @@ VeskClientServer::Disconnect()
 			fClosing = true;
 		}
 		fAckChanged.notify_all();
-		signal_fd(fStopFd);
+		BPrivate::signal_wakeup_fd(fStopFd);
 
 		// The threads are stopped before the sockets they poll are closed, so that no number
 		// is reused underneath them.
@@ -644,7 +626,7 @@ VeskClientServer::WaitForData()
 		if (thread_should_stop() || fClosing)
 			break;
 		if (fds[1].revents != 0)
-			drain_fd(fWakeFd);
+			BPrivate::drain_wakeup_fd(fWakeFd);
 
 		for (size_t i = 0; i < open.size(); i++) {
 			if ((fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
@@ -797,7 +779,7 @@ VeskClientServer::_Install(int index, int sock)
 void
 VeskClientServer::_WakeReceiver()
 {
-	signal_fd(fWakeFd);
+	BPrivate::signal_wakeup_fd(fWakeFd);
 }
 
 void

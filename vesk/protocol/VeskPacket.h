@@ -6,6 +6,8 @@
 // version-4 encryption and a builder for every client command. Numbering and sending belong to
 // VeskServer.
 
+#include "MessageTypes.h"
+
 #include <SupportDefs.h>
 #include <string>
 #include <vector>
@@ -43,18 +45,8 @@ const uint16 SERVER_STATUS_UPDATE = 0x01A4;
 const uint16 SERVER_MULTI_PACKET = 0x0212;
 const uint16 SERVER_SILENT_540 = 0x021C;
 
-// ICQ message types.
-const int16 ICQ_MSG_TEXT = 1;
-const int16 ICQ_MSG_URL = 4;
-const int16 ICQ_MSG_AUTH_REQUEST = 6;
-const int16 ICQ_MSG_AUTH_DENIED = 7;
-const int16 ICQ_MSG_AUTH_GRANTED = 8;
-const int16 ICQ_MSG_ADDED = 12;
-
 const int32 kClientHeaderSize = 20;
 const int32 kServerHeaderSize = 16;
-// The field separator inside typed message texts.
-const char kFieldSeparator = '\xFE';
 // The contact list count is one signed byte.
 const int32 kMaxContactsPerPacket = 127;
 

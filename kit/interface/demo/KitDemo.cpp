@@ -11,13 +11,15 @@
 #include <Message.h>
 #include <RadioButton.h>
 #include <Screen.h>
+#include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
 #include <Window.h>
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,16 +49,33 @@ public:
 	}
 
 	void
+	AttachedToWindow() override
+	{
+		BView::AttachedToWindow();
+		_UpdateScrollBar();
+	}
+
+	void
+	FrameResized(float width, float height) override
+	{
+		BView::FrameResized(width, height);
+		_UpdateScrollBar();
+	}
+
+	void
 	Draw(BRect update) override
 	{
+		const char* names[] = { "Online", "  Alice", "  Bob", "  Erin", "  Frank", "Away",
+			"  Grace", "  Heidi", "Offline", "  Carol", "  Ivan", "  Judy", "Waiting", "  Dave" };
+		const rgb_color black = { 0, 0, 0, 255 }, online = { 0, 0, 200, 255 },
+						away = { 0, 120, 0, 255 }, offline = { 200, 0, 0, 255 },
+						waiting = { 120, 120, 120, 255 };
+		const rgb_color colours[] = { black, online, online, online, online, black, away, away,
+			black, offline, offline, offline, black, waiting };
+		float row = _RowHeight();
 		font_height height;
 		GetFontHeight(&height);
-		float row = height.ascent + height.descent + height.leading + 4;
-		const char* names[] = { "Online", "  Alice", "  Bob", "Offline", "  Carol", "Waiting",
-			"  Dave" };
-		const rgb_color colours[] = { { 0, 0, 0, 255 }, { 0, 0, 200, 255 }, { 0, 0, 200, 255 },
-			{ 0, 0, 0, 255 }, { 200, 0, 0, 255 }, { 0, 0, 0, 255 }, { 120, 120, 120, 255 } };
-		for (int i = 0; i < 7; i++) {
+		for (int i = 0; i < kRows; i++) {
 			BRect frame(0, i * row, Bounds().right, (i + 1) * row - 1);
 			if (!frame.Intersects(update))
 				continue;
@@ -73,6 +92,30 @@ public:
 	}
 
 private:
+	static const int kRows = 14;
+
+	float
+	_RowHeight() const
+	{
+		font_height height;
+		GetFontHeight(&height);
+		return ceilf(height.ascent + height.descent + height.leading + 4);
+	}
+
+	// The list is longer than its view: the bar, and the wheel over the list, scroll it.
+	void
+	_UpdateScrollBar()
+	{
+		BScrollBar* bar = ScrollBar(B_VERTICAL);
+		if (bar == nullptr)
+			return;
+		float total = kRows * _RowHeight();
+		float visible = Bounds().Height() + 1;
+		bar->SetRange(0, std::max(0.0f, total - visible));
+		bar->SetProportion(std::min(1.0f, visible / total));
+		bar->SetSteps(_RowHeight(), visible - _RowHeight());
+	}
+
 	BBitmap fIcon;
 };
 
@@ -92,9 +135,10 @@ public:
 		RowsView* rows = new RowsView(BRect(12, 32, 150, 160));
 		rows->SetViewColor(255, 255, 255);
 		panel->AddChild(
-			new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0, false, true));
+			new BScrollView("contacts", rows, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
 
-		BBox* box = new BBox(BRect(180, 28, 410, 150), "options");
+		BBox* box =
+			new BBox(BRect(180, 28, 410, 150), "options", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		box->SetLabel("Options");
 		panel->AddChild(box);
 		box->AddChild(new BCheckBox(
@@ -106,8 +150,8 @@ public:
 		box->AddChild(new BRadioButton(
 			BRect(10, 88, 220, 106), "invisible", "Invisible", new BMessage(kMsgOption)));
 
-		BTextControl* uin =
-			new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678", nullptr);
+		BTextControl* uin = new BTextControl(BRect(180, 160, 410, 180), "uin", "UIN:", "12345678",
+			nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		uin->SetDivider(60);
 		panel->AddChild(uin);
 
@@ -115,14 +159,16 @@ public:
 		BTextView* text =
 			new BTextView(textFrame, "message", textFrame.OffsetToCopy(0, 0).InsetByCopy(3, 3),
 				B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
-		text->SetText("Type a message here. Tab moves between the controls; Enter presses Send.");
+		text->SetText(
+			"Type a message here. In this text Tab types a tab, as in every editable text; "
+			"Ctrl+Tab moves on to the next control. Enter presses Send.");
 		panel->AddChild(new BScrollView("text scroll", text, B_FOLLOW_ALL, 0, false, true));
 
-		BButton* close =
-			new BButton(BRect(230, 284, 310, 308), "alert", "About", new BMessage(kMsgAlert));
+		BButton* close = new BButton(BRect(230, 284, 310, 308), "alert", "About",
+			new BMessage(kMsgAlert), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		panel->AddChild(close);
-		BButton* send =
-			new BButton(BRect(320, 284, 410, 308), "send", "Send", new BMessage(B_QUIT_REQUESTED));
+		BButton* send = new BButton(BRect(320, 284, 410, 308), "send", "Send",
+			new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		panel->AddChild(send);
 		SetDefaultButton(send);
 		text->MakeFocus(true);

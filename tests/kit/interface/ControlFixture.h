@@ -7,12 +7,14 @@
 #include "MessageRecorder.h"
 
 #include <AppDefs.h>
-#include <Display.h>
+#include <DesktopPicture.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <View.h>
 #include <Window.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -21,7 +23,6 @@ protected:
 	void
 	SetUp() override
 	{
-		BPrivate::display_start();
 		fRecorder = new MessageRecorder();
 		fRecorder->Run();
 		// A new window is locked by its maker until it is shown: add the views, then Show().
@@ -52,6 +53,16 @@ protected:
 	{
 		BMessage reply;
 		ASSERT_EQ(BMessenger(looper).SendMessage('sync', &reply), B_OK);
+	}
+
+	// What the desktop window itself shows, once the window has handed over what it drew.
+	BPrivate::DesktopPicture
+	Shown()
+	{
+		Sync(fWindow);
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(fWindow), B_OK);
+		return picture;
 	}
 
 	// The recorder keeps what it gets and answers nothing: a marker message shows it is done.
@@ -120,6 +131,77 @@ protected:
 		message.AddInt32("raw_char", (uint8)bytes[0]);
 		message.AddInt32("modifiers", modifiers);
 		window->PostMessage(&message);
+	}
+
+	// How many pixels of a window rect are dark, as text and caret are: what a person sees.
+	static int32
+	DarkPixels(BWindow* window, BRect rect)
+	{
+		int32 count = 0;
+		// Outside the window there is nothing to see.
+		rect = rect & window->Bounds();
+		for (float y = rect.top; y <= rect.bottom; y++) {
+			for (float x = rect.left; x <= rect.right; x++) {
+				rgb_color color = window->PixelAt(BPoint(x, y));
+				if (color.red + color.green + color.blue < 3 * 100)
+					count++;
+			}
+		}
+		return count;
+	}
+
+	// How many pixels of a window rect have the keyboard navigation colour of focus rings.
+	static int32
+	RingPixels(BWindow* window, BRect rect)
+	{
+		const rgb_color ring = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		int32 count = 0;
+		rect = rect & window->Bounds();
+		for (float y = rect.top; y <= rect.bottom; y++) {
+			for (float x = rect.left; x <= rect.right; x++) {
+				rgb_color color = window->PixelAt(BPoint(x, y));
+				if (std::abs(color.red - ring.red) + std::abs(color.green - ring.green)
+						+ std::abs(color.blue - ring.blue)
+					< 24)
+					count++;
+			}
+		}
+		return count;
+	}
+
+	// The view's frame in window coordinates.
+	static BRect
+	FrameInWindow(BView* view)
+	{
+		BWindow* window = view->Window();
+		window->Lock();
+		BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		window->Unlock();
+		return frame;
+	}
+
+	// The desktop activates a shown window on its own; a test waits for that before it changes
+	// the state itself.
+	static bool
+	WaitUntilActive(BWindow* window)
+	{
+		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
+			window->Lock();
+			bool active = window->IsActive();
+			window->Unlock();
+			if (active)
+				return true;
+		}
+		return false;
+	}
+
+	static void
+	Activate(BWindow* window, bool active)
+	{
+		BMessage message(B_WINDOW_ACTIVATED);
+		message.AddBool("active", active);
+		window->PostMessage(&message);
+		Sync(window);
 	}
 
 	BWindow* fWindow = nullptr;

@@ -149,15 +149,15 @@ TEST_F(ControlTest, ControlsDrawTheirStateInTheClassicLook)
 	button->MakeDefault(true);
 	Show();
 
-	fWindow->Lock();
-	fWindow->UpdateIfNeeded();
+	BPrivate::DesktopPicture shown = Shown();
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-	rgb_color face = fWindow->PixelAt(BPoint(14, 30));
-	rgb_color ring = fWindow->PixelAt(BPoint(10, 20));
-	rgb_color background = fWindow->PixelAt(BPoint(100, 90));
+	rgb_color face = shown.At(14, 30);
+	rgb_color ring = shown.At(10, 20);
+	rgb_color background = shown.At(100, 90);
+	fWindow->Lock();
 	BRect box = check->Frame();
-	rgb_color mark = fWindow->PixelAt(BPoint(box.left + 6, floorf((box.top + box.bottom) / 2)));
 	fWindow->Unlock();
+	rgb_color mark = shown.At(box.left + 6, floorf((box.top + box.bottom) / 2));
 
 	auto brightness = [](rgb_color color) { return color.red + color.green + color.blue; };
 	EXPECT_EQ(background, panel) << "an empty string view shows its parent's panel";

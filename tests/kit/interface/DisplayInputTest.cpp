@@ -4,7 +4,7 @@
 #include "WindowSync.h"
 
 #include <AppDefs.h>
-#include <Display.h>
+#include <DesktopInput.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
@@ -102,25 +102,21 @@ TEST(DisplayInput, ClicksAndKeysFromTheDesktopArriveAsKitMessages)
 	view->MakeFocus(true);
 	window->Show();
 	sync_with(window);
-	BPrivate::DisplayWindow* display = window->_DisplayWindow();
-
-	using Listener = BPrivate::DisplayListener;
-	ASSERT_TRUE(display->FeedMouse(
-		Listener::kMouseDown, BPoint(30, 15), B_SECONDARY_MOUSE_BUTTON, B_SHIFT_KEY));
+	BPrivate::DesktopInput desktop(window);
+	using Input = BPrivate::DesktopInput;
 	ASSERT_TRUE(
-		display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_SECONDARY_MOUSE_BUTTON, 0));
-	ASSERT_TRUE(
-		display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
-	ASSERT_TRUE(display->FeedMouse(Listener::kMouseUp, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
-	ASSERT_TRUE(
-		display->FeedMouse(Listener::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
-	ASSERT_TRUE(display->FeedKey("A", B_SHIFT_KEY));
-	ASSERT_TRUE(display->FeedKey("\xc3\xa9", 0));
+		desktop.Mouse(Input::kMouseDown, BPoint(30, 15), B_SECONDARY_MOUSE_BUTTON, B_SHIFT_KEY));
+	ASSERT_TRUE(desktop.Mouse(Input::kMouseUp, BPoint(31, 16), B_SECONDARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(desktop.Mouse(Input::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(desktop.Mouse(Input::kMouseUp, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(desktop.Mouse(Input::kMouseDown, BPoint(31, 16), B_PRIMARY_MOUSE_BUTTON, 0));
+	ASSERT_TRUE(desktop.Key("A", B_SHIFT_KEY));
+	ASSERT_TRUE(desktop.Key("\xc3\xa9", 0));
 	const char backspace[] = { B_BACKSPACE, 0 };
-	ASSERT_TRUE(display->FeedKey(backspace, 0));
-	ASSERT_TRUE(display->FeedKey("c", B_COMMAND_KEY));
-	ASSERT_TRUE(display->FeedInputMethod("\xe6\x97\xa5\xf0\x9f\x98\x80"));
-	ASSERT_TRUE(display->FeedClose());
+	ASSERT_TRUE(desktop.Key(backspace, 0));
+	ASSERT_TRUE(desktop.Key("c", B_COMMAND_KEY));
+	ASSERT_TRUE(desktop.InputMethod("\xe6\x97\xa5\xf0\x9f\x98\x80"));
+	ASSERT_TRUE(desktop.Close());
 	sync_with(window);
 
 	ASSERT_TRUE(window->Lock());
@@ -176,11 +172,11 @@ TEST(DisplayInput, AResizeOnTheDesktopResizesTheWindowOnce)
 	window->ResizeTo(119, 59);
 	window->Unlock();
 	sync_with(window);
-	ASSERT_TRUE(window->_DisplayWindow()->FeedMouse(
-		BPrivate::DisplayListener::kMouseMoved, BPoint(1, 1), 0, 0));
+	BPrivate::DesktopInput desktop(window);
+	ASSERT_TRUE(desktop.Mouse(BPrivate::DesktopInput::kMouseMoved, BPoint(1, 1), 0, 0));
 	sync_with(window);
 
-	ASSERT_TRUE(window->_DisplayWindow()->FeedResize(160, 90));
+	ASSERT_TRUE(desktop.Resize(160, 90));
 	sync_with(window);
 	ASSERT_TRUE(window->Lock());
 	EXPECT_EQ(window->Bounds(), BRect(0, 0, 159, 89));

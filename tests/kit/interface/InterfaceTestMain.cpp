@@ -1,12 +1,10 @@
 // The tests run on a thread of their own while the main thread runs the display, the way a
 // program's main thread does inside BApplication::Run.
 
-#include <Display.h>
-#include <cstdio>
+#include <MainThreadHost.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
-#include <unistd.h>
 
 // Under the leak checker: fontconfig and Qt keep caches for the life of the process on purpose.
 extern "C" const char*
@@ -20,17 +18,16 @@ main(int argc, char** argv)
 {
 	setenv("QT_QPA_PLATFORM", "offscreen", 0);
 	::testing::InitGoogleTest(&argc, argv);
-	BPrivate::display_start();
+	// The display's host, as BApplication uses it: started here, run here, and when it stops it
+	// quits every window and waits for their threads, so main returns with none left.
+	BPrivate::MainThreadHost* host = BPrivate::display_main_thread_host();
+	host->Start();
 	int result = 0;
-	std::thread tests([&result] {
+	std::thread tests([&result, host] {
 		result = RUN_ALL_TESTS();
-		BPrivate::display_stop();
+		host->Stop();
 	});
-	BPrivate::display_run();
+	host->Run();
 	tests.join();
-	// Windows a test let go may still be winding down on their own threads; the process ends
-	// here instead of tearing down its globals (the kit's registries, Qt) under them.
-	std::fflush(stdout);
-	std::fflush(stderr);
-	_exit(result);
+	return result;
 }

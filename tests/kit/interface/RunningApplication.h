@@ -7,7 +7,6 @@
 
 #include <Application.h>
 #include <MainThreadHost.h>
-#include <WindowList.h>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -66,18 +65,6 @@ private:
 		QuitWindows(bool) override
 		{
 			return true;
-		}
-
-		int32
-		CountWindows() override
-		{
-			return BPrivate::count_windows();
-		}
-
-		BMessenger
-		WindowAt(int32 index) override
-		{
-			return BPrivate::window_messenger_at(index);
 		}
 
 	private:

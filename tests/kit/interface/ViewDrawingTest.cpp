@@ -4,7 +4,7 @@
 #include "WindowSync.h"
 
 #include <Bitmap.h>
-#include <Display.h>
+#include <DesktopPicture.h>
 #include <Font.h>
 #include <Message.h>
 #include <Region.h>
@@ -94,10 +94,20 @@ protected:
 		fWindow->Unlock();
 	}
 
+	// What the desktop window itself shows, once the window has handed over what it drew.
+	BPrivate::DesktopPicture
+	Shown()
+	{
+		sync_with(fWindow);
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(fWindow), B_OK);
+		return picture;
+	}
+
 	rgb_color
 	At(float x, float y)
 	{
-		return fWindow->PixelAt(BPoint(x, y));
+		return Shown().At(x, y);
 	}
 
 	BWindow* fWindow;
@@ -124,14 +134,12 @@ TEST_F(ViewDrawingTest, ViewsFillTheirColourAndDrawWithInclusiveEdges)
 	// The same picture as a PNG file, read back.
 	std::string path = "/tmp/vesk-drawing-" + std::to_string(getpid()) + ".png";
 	ASSERT_EQ(fWindow->WriteImage(path.c_str()), B_OK);
-	int32 width = 0;
-	int32 height = 0;
-	std::vector<uint32> pixels;
-	ASSERT_EQ(BPrivate::display_read_image(path.c_str(), &width, &height, &pixels), B_OK);
+	BPrivate::DesktopPicture file;
+	ASSERT_EQ(file.Read(path.c_str()), B_OK);
 	unlink(path.c_str());
-	EXPECT_EQ(width, 100);
-	EXPECT_EQ(height, 60);
-	EXPECT_EQ(pixels[15 * width + 15] & 0xffffff, 0xff0000u);
+	EXPECT_EQ(file.Width(), 100);
+	EXPECT_EQ(file.Height(), 60);
+	EXPECT_TRUE(near(file.PixelAt(15, 15), kRed)) << text(file.PixelAt(15, 15));
 }
 
 TEST_F(ViewDrawingTest, InvalidatingOneViewRedrawsOnlyThatView)
@@ -178,10 +186,9 @@ TEST_F(ViewDrawingTest, TheDesktopIsGivenWhatWasDrawnOnceTheWindowIsIdle)
 	fPanel->AddChild(right);
 	fWindow->Show();
 	sync_with(fWindow);
-	BPrivate::DisplayWindow* display = fWindow->_DisplayWindow();
-	EXPECT_EQ(display->ShownPixel(10, 10) & 0xffffff, 0xff0000u);
-	EXPECT_EQ(display->ShownPixel(60, 10) & 0xffffff, 0xff0000u);
-	EXPECT_EQ(display->ShownPixel(90, 50) & 0xffffff, 0xd8d8d8u);
+	EXPECT_TRUE(near(At(10, 10), kRed)) << text(At(10, 10));
+	EXPECT_TRUE(near(At(60, 10), kRed)) << text(At(60, 10));
+	EXPECT_TRUE(near(At(90, 50), kPanel)) << text(At(90, 50));
 
 	// Only the part drawn again is copied, and nothing else changes.
 	fWindow->Lock();
@@ -189,9 +196,9 @@ TEST_F(ViewDrawingTest, TheDesktopIsGivenWhatWasDrawnOnceTheWindowIsIdle)
 	right->Invalidate(BRect(5, 5, 9, 9));
 	fWindow->Unlock();
 	sync_with(fWindow);
-	EXPECT_EQ(display->ShownPixel(57, 12) & 0xffffff, 0x0000ffu);
-	EXPECT_EQ(display->ShownPixel(53, 8) & 0xffffff, 0xff0000u) << "outside the invalid part";
-	EXPECT_EQ(display->ShownPixel(10, 10) & 0xffffff, 0xff0000u);
+	EXPECT_TRUE(near(At(57, 12), kBlue)) << text(At(57, 12));
+	EXPECT_TRUE(near(At(53, 8), kRed)) << "outside the invalid part: " << text(At(53, 8));
+	EXPECT_TRUE(near(At(10, 10), kRed)) << text(At(10, 10));
 
 	// Drawing outside Draw is shown too.
 	fWindow->Lock();
@@ -199,7 +206,7 @@ TEST_F(ViewDrawingTest, TheDesktopIsGivenWhatWasDrawnOnceTheWindowIsIdle)
 	left->FillRect(BRect(20, 20, 25, 25));
 	fWindow->Unlock();
 	sync_with(fWindow);
-	EXPECT_EQ(display->ShownPixel(27, 27) & 0xffffff, 0x0000ffu);
+	EXPECT_TRUE(near(At(27, 27), kBlue)) << text(At(27, 27));
 }
 
 TEST_F(ViewDrawingTest, TransparentIconPixelsKeepTheBackgroundWhenDrawnOver)
@@ -285,9 +292,10 @@ TEST_F(ViewDrawingTest, TextIsDrawnAboveItsBaselineAsWideAsItMeasures)
 	// Ink above the baseline inside the measured width, none below it or past the end.
 	int inkAbove = 0;
 	int inkOutside = 0;
+	BPrivate::DesktopPicture shown = Shown();
 	for (int x = 0; x < 100; x++) {
 		for (int y = 0; y < 30; y++) {
-			bool dark = At(x, y).red < 128;
+			bool dark = shown.At(x, y).red < 128;
 			bool inside = x >= 2 && x <= 2 + width + 1 && y >= 20 - height.ascent - 1 && y < 20;
 			if (dark && inside)
 				inkAbove++;
@@ -358,8 +366,9 @@ TEST(Pulse, ViewsThatNeedItArePulsed)
 
 TEST(Font, MetricsFollowFaceAndSize)
 {
-	EXPECT_TRUE(BPrivate::font_family_available("DejaVu Sans"));
-	EXPECT_FALSE(BPrivate::font_family_available("No Such Family Anywhere"));
+	BFont family;
+	EXPECT_EQ(family.SetFamilyAndStyle("DejaVu Sans", nullptr), B_OK);
+	EXPECT_EQ(family.SetFamilyAndStyle("No Such Family Anywhere", nullptr), B_NAME_NOT_FOUND);
 	BFont plain(be_plain_font);
 	BFont bold(be_bold_font);
 	EXPECT_EQ(plain.Face(), B_REGULAR_FACE);

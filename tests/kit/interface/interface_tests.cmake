@@ -11,10 +11,9 @@ list(FILTER kit_interface_test_sources EXCLUDE REGEX "/InterfaceTestMain\\.cpp$"
 if(kit_interface_test_sources)
 	add_executable(test_kit_interface ${kit_interface_test_sources})
 	target_link_libraries(test_kit_interface PRIVATE kit_interface_test_main kit_interface
-		vesk_test_fixtures GTest::gtest)
+		kit_testing vesk_test_fixtures GTest::gtest)
 	target_include_directories(test_kit_interface PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-	target_compile_definitions(test_kit_interface PRIVATE
-		VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VESK_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+	target_compile_definitions(test_kit_interface PRIVATE VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 	gtest_discover_tests(test_kit_interface
 		PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
 		DISCOVERY_TIMEOUT 60)

@@ -319,6 +319,38 @@ TEST(KillThread, WaitForFdStillSeesItsDescriptorAndTimesOut)
 	close(pair[1]);
 }
 
+// Signalled from another thread it wakes a waiter once; twice before a drain is still one wake-up.
+TEST(WakeupFd, SignalWakesAWaiterUntilDrained)
+{
+	int wakeup = BPrivate::create_wakeup_fd();
+	ASSERT_GE(wakeup, 0);
+	EXPECT_EQ(BPrivate::wait_for_fd(wakeup, POLLIN, 0), B_TIMED_OUT);
+
+	struct Wait {
+		int fd;
+		std::atomic<status_t> result { B_ERROR };
+	} wait { wakeup };
+
+	thread_id waiter = spawn_thread(
+		[](void* data) -> status_t {
+			Wait* wait = static_cast<Wait*>(data);
+			wait->result = BPrivate::wait_for_fd(wait->fd, POLLIN, B_INFINITE_TIMEOUT);
+			return B_OK;
+		},
+		"waiter", B_NORMAL_PRIORITY, &wait);
+	ASSERT_GE(waiter, 0);
+	resume_thread(waiter);
+	BPrivate::signal_wakeup_fd(wakeup);
+	BPrivate::signal_wakeup_fd(wakeup);
+	status_t ignored;
+	wait_for_thread(waiter, &ignored);
+	EXPECT_EQ(wait.result.load(), B_OK);
+
+	BPrivate::drain_wakeup_fd(wakeup);
+	EXPECT_EQ(BPrivate::wait_for_fd(wakeup, POLLIN, 0), B_TIMED_OUT);
+	BPrivate::delete_wakeup_fd(wakeup);
+}
+
 TEST(Time, ClocksAndSnooze)
 {
 	bigtime_t before = system_time();

@@ -383,6 +383,36 @@ TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
 }
 
+// The server's 16-bit counter wraps within one long login; the numbers it hands out again are new
+// packets, and a repeat after the wrap is still only acknowledged.
+TEST_F(ServerSessionTest, SequenceNumbersAreNewAgainAfterTheCounterWraps)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	uint16 first = fServer.NextSequence();
+	Bytes message = FakeLoginServer::MakePacket(
+		SERVER_INSTANT_MESSAGE, first, message_body(777, ICQ_MSG_TEXT, "once per turn"));
+	fServer.Send(message);
+	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 1));
+
+	// Every other number once, paced by the acknowledgements so no datagram overflows a buffer.
+	const int kBatch = 64;
+	for (int sent = 1; sent < 65536; sent++) {
+		uint16 sequence = fServer.SendPacket(SERVER_SILENT_540);
+		if (sent % kBatch == 0) {
+			ASSERT_TRUE(fServer.WaitForClientAck(sequence, 5s)) << "packet " << sent;
+		}
+	}
+	ASSERT_EQ(fServer.NextSequence(), first);
+	fServer.Send(message);
+	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+	EXPECT_GT(fSession->PacketsHandled(), 65536u);
+
+	fServer.Send(message);
+	Fence();
+	EXPECT_EQ(fApp->Count(MSG_MESSAGE_RECEIVED), 2u);
+}
+
 TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)
 {
 	ConnectTo(fServer.Port());

@@ -1,0 +1,36 @@
+#ifndef _WINDOW_PRIVATE_H
+#define _WINDOW_PRIVATE_H
+
+// What the files of BWindow share among themselves; nothing outside the kit's interface uses it.
+
+#include <Rect.h>
+#include <Window.h>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace BPrivate {
+
+// Private to the window: quit now, without asking (a forced quit of a window that was busy).
+const uint32 kMsgQuitNow = '_QNW';
+
+// Windows live on whole pixels.
+inline BRect
+integral(BRect rect)
+{
+	return BRect(std::round(rect.left), std::round(rect.top), std::round(rect.right),
+		std::round(rect.bottom));
+}
+
+} // namespace BPrivate
+
+struct BWindow::PulseThread {
+	std::thread thread;
+	std::mutex lock;
+	std::condition_variable changed;
+	bool stop = false;
+	bigtime_t rate = 500000;
+};
+
+#endif // _WINDOW_PRIVATE_H
