@@ -6,16 +6,22 @@
 // Its views: view 0 is the bar, whose view 0 is the tray "Status" with the shelf.
 
 #include <Window.h>
+#include <map>
+#include <memory>
 
 namespace BPrivate {
 
 class DeskbarHost;
+class TrayIcon;
 class TrayView;
 
 class DeskbarWindow : public BWindow {
 public:
 	explicit DeskbarWindow(DeskbarHost* host);
 	virtual ~DeskbarWindow();
+
+	// A click on a tray icon reaches its replicant as the platform's mouse messages.
+	virtual void MessageReceived(BMessage* message);
 
 	// "View" by name finds the view anywhere in the window, as "Status" is looked up.
 	virtual BHandler* ResolveSpecifier(
@@ -27,9 +33,19 @@ public:
 		return fTray;
 	}
 
+protected:
+	// Each replicant's picture goes to its tray icon once the window is done with its messages.
+	virtual void MessageQueueEmptied();
+
 private:
+	void _UpdateTray();
+	void _DeliverClick(BMessage* message);
+	BRect _FrameInWindow(BView* view) const;
+
 	DeskbarHost* fHost;
 	TrayView* fTray;
+	// By replicant ID.
+	std::map<int32, std::unique_ptr<TrayIcon>> fIcons;
 };
 
 } // namespace BPrivate

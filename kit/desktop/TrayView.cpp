@@ -9,7 +9,9 @@ namespace BPrivate {
 
 namespace {
 
-const rgb_color kTrayColor = { 216, 216, 216, 255 };
+// The tray's background, which the tray icons show as transparent: replicants take their
+// parent's colour as their own, as on the platform, and draw their pictures over it.
+const rgb_color kTrayColor = { 0x77, 0x74, 0x77, 255 };
 
 } // namespace
 

@@ -1,7 +1,7 @@
 # The graphical half of the kit: windows, views, controls, fonts and bitmaps in kit/interface,
 # the Qt display server in kit/display. Qt is linked privately so its headers stay in kit/display.
 
-find_package(Qt6 REQUIRED COMPONENTS Gui)
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
 
 vesk_glob_sources(kit_interface_sources
 	${CMAKE_CURRENT_SOURCE_DIR}/interface
@@ -18,7 +18,7 @@ target_include_directories(kit_interface
 	PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/interface ${CMAKE_CURRENT_SOURCE_DIR}/media
 		${CMAKE_CURRENT_SOURCE_DIR}/desktop
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
-target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
+target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui Qt6::Widgets)
 # play_sound plays through libcanberra, and keeps ALSA's complaints off standard error.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VESK_CANBERRA REQUIRED IMPORTED_TARGET libcanberra alsa)
@@ -54,7 +54,7 @@ add_library(kit_testing STATIC ${kit_testing_sources})
 target_include_directories(kit_testing
 	PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
-target_link_libraries(kit_testing PUBLIC kit_interface PRIVATE Qt6::Gui)
+target_link_libraries(kit_testing PUBLIC kit_interface PRIVATE Qt6::Gui Qt6::Widgets)
 
 add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
 target_link_libraries(kit_demo PRIVATE kit_interface)

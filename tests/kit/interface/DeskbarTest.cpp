@@ -8,6 +8,7 @@
 #include <Deskbar.h>
 #include <DeskbarHost.h>
 #include <DeskbarWindow.h>
+#include <DesktopTray.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <ReplicantShelf.h>
@@ -64,6 +65,22 @@ public:
 	}
 
 	void
+	AttachedToWindow() override
+	{
+		if (Parent() != nullptr)
+			SetViewColor(Parent()->ViewColor());
+		BView::AttachedToWindow();
+	}
+
+	// A red square in the middle; the rest shows the tray through.
+	void
+	Draw(BRect) override
+	{
+		SetHighColor(255, 0, 0);
+		FillRect(BRect(4, 4, 12, 12));
+	}
+
+	void
 	MouseDown(BPoint) override
 	{
 		BPoint where;
@@ -92,6 +109,21 @@ public:
 	{
 	}
 };
+
+// The tray is drawn by the Deskbar's window as it finishes its messages; nothing tells the test
+// when the desktop has the picture, so it looks again until then.
+template <typename Condition>
+bool
+eventually(Condition condition)
+{
+	bigtime_t deadline = system_time() + kTimeout;
+	while (!condition()) {
+		if (system_time() > deadline)
+			return false;
+		snooze(2000);
+	}
+	return true;
+}
 
 BMessage
 ask(const BMessenger& target, BMessage& request)
@@ -275,4 +307,50 @@ TEST_F(DeskbarShelf, ReplicantsByIndexIdAndNameAndDeletedById)
 	reply = ask(shelf, name);
 	EXPECT_NE(reply.GetInt32("error", B_OK), B_OK);
 	EXPECT_FALSE(reply.HasString("result"));
+}
+
+TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
+{
+	using BPrivate::DesktopTray;
+	BDeskbar deskbar;
+	TestIcon icon("TestIcon");
+	ASSERT_EQ(deskbar.AddItem(&icon), B_OK);
+	int32 width = 0;
+	int32 height = 0;
+	std::vector<uint32> pixels;
+	ASSERT_TRUE(eventually([&] {
+		return DesktopTray::CountIcons() == 1 && DesktopTray::Image(0, &width, &height, &pixels)
+			&& pixels[8 * width + 8] == 0xffff0000u;
+	}));
+	EXPECT_EQ(width, 17);
+	EXPECT_EQ(height, 17);
+	EXPECT_EQ(pixels[0] >> 24, 0u) << "the tray shows through around the square";
+
+	TestIcon* live = LiveIcon(0);
+
+	struct Case {
+		uint32 buttons;
+		const char* why;
+	} cases[] = { { B_PRIMARY_MOUSE_BUTTON, "primary" }, { B_SECONDARY_MOUSE_BUTTON, "secondary" },
+		{ B_TERTIARY_MOUSE_BUTTON, "middle" } };
+
+	int32 clicks = 0;
+	for (const Case& test : cases) {
+		ASSERT_TRUE(DesktopTray::Click(0, test.buttons)) << test.why;
+		// The click, then the mouse messages it became.
+		sync_with(Window());
+		sync_with(Window());
+		EXPECT_EQ(live->fClicks, ++clicks) << test.why;
+		EXPECT_EQ(live->fButtons, test.buttons) << test.why << ": GetMouse";
+		EXPECT_EQ(live->fMessageButtons, static_cast<int32>(test.buttons)) << test.why;
+	}
+
+	// What the replicant works out on the screen (where a pop-up menu goes) is the icon's place.
+	ASSERT_TRUE(Window()->Lock());
+	BPoint origin = live->ConvertToScreen(BPoint(0, 0));
+	Window()->Unlock();
+	EXPECT_EQ(origin, DesktopTray::Frame(0).LeftTop());
+
+	ASSERT_EQ(deskbar.RemoveItem("TestIcon"), B_OK);
+	EXPECT_TRUE(eventually([] { return DesktopTray::CountIcons() == 0; }));
 }
