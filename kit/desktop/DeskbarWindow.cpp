@@ -83,10 +83,8 @@ DeskbarWindow::_UpdateTray()
 		BView* view = shelf->ReplicantViewAt(i);
 		int32 id = shelf->ReplicantIDAt(i);
 		std::unique_ptr<TrayIcon>& icon = fIcons[id];
-		if (!icon) {
+		if (!icon)
 			icon = std::make_unique<TrayIcon>(this, id, view->Name());
-			view->Invalidate();
-		}
 		BRect frame = _FrameInWindow(view);
 		std::vector<uint32> pixels;
 		_ReadPicture(frame, &pixels);

@@ -1,6 +1,8 @@
 // Reading a window's own picture, for windows whose views are shown somewhere else than in a
 // desktop window of their own (the Deskbar's replicants, shown as tray icons).
 
+#include "WindowPrivate.h"
+
 #include <Display.h>
 #include <Region.h>
 #include <View.h>
@@ -15,10 +17,11 @@ BWindow::_ReadPicture(BRect rect, std::vector<uint32>* pixels)
 	BRect area = rect & Bounds();
 	if (!area.IsValid())
 		return;
-	// Drawn as if shown; what was invalidated while hidden is drawn now, and nothing is queued,
+	// Drawn afresh as if shown: views of a hidden window invalidate nothing. Nothing is queued,
 	// so reading the picture from MessageQueueEmptied does not wake the loop again.
 	int32 showLevel = fShowLevel;
 	fShowLevel = 0;
+	fDirty->Include(BPrivate::integral(area));
 	_Redraw();
 	fShowLevel = showLevel;
 	for (int32 y = static_cast<int32>(area.top); y <= static_cast<int32>(area.bottom); y++) {

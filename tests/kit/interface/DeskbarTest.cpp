@@ -59,6 +59,7 @@ public:
 			int32 status;
 			if (message->FindInt32("status", &status) == B_OK)
 				fStatus = status;
+			Invalidate();
 			return;
 		}
 		BView::MessageReceived(message);
@@ -72,11 +73,14 @@ public:
 		BView::AttachedToWindow();
 	}
 
-	// A red square in the middle; the rest shows the tray through.
+	// A square in the middle, red until told status 32, then green; the rest shows the tray.
 	void
 	Draw(BRect) override
 	{
-		SetHighColor(255, 0, 0);
+		if (fStatus == 32)
+			SetHighColor(0, 255, 0);
+		else
+			SetHighColor(255, 0, 0);
 		FillRect(BRect(4, 4, 12, 12));
 	}
 
@@ -344,6 +348,21 @@ TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
 		EXPECT_EQ(live->fButtons, test.buttons) << test.why << ": GetMouse";
 		EXPECT_EQ(live->fMessageButtons, static_cast<int32>(test.buttons)) << test.why;
 	}
+
+	// A new status shows on the icon.
+	BMessage status(B_SET_PROPERTY);
+	status.AddInt32("status", 32);
+	status.AddSpecifier("View");
+	status.AddSpecifier("Replicant", "TestIcon");
+	status.AddSpecifier("Shelf");
+	status.AddSpecifier("View", (int32)0);
+	status.AddSpecifier("View", (int32)0);
+	status.AddSpecifier("Window", "Deskbar");
+	ask(BMessenger(kDeskbar), status);
+	EXPECT_TRUE(eventually([&] {
+		return DesktopTray::Image(0, &width, &height, &pixels)
+			&& pixels[8 * width + 8] == 0xff00ff00u;
+	}));
 
 	// What the replicant works out on the screen (where a pop-up menu goes) is the icon's place.
 	ASSERT_TRUE(Window()->Lock());
