@@ -59,3 +59,6 @@ target_link_libraries(kit_testing PUBLIC kit_interface PRIVATE Qt6::Gui Qt6::Wid
 add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
 target_link_libraries(kit_demo PRIVATE kit_interface)
 set_target_properties(kit_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_executable(kit_tray_demo ${CMAKE_CURRENT_SOURCE_DIR}/desktop/demo/TrayDemo.cpp)
+target_link_libraries(kit_tray_demo PRIVATE kit_interface)
+set_target_properties(kit_tray_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
