@@ -148,22 +148,6 @@ DisplayTrayIcon::SetImage(const std::vector<uint32>& pixels, int32 width, int32 
 	});
 }
 
-bool
-display_tray_available()
-{
-	struct Query {
-		bool available = false;
-	} query;
-
-	display_start();
-	display_sync(
-		[](void* data) {
-			static_cast<Query*>(data)->available = QSystemTrayIcon::isSystemTrayAvailable();
-		},
-		&query, 5000000);
-	return query.available;
-}
-
 std::vector<std::shared_ptr<DisplayTrayIcon::Data>>
 display_tray_icons()
 {

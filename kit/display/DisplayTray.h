@@ -42,9 +42,6 @@ public:
 	std::shared_ptr<Data> fData;
 };
 
-// Whether the desktop has a tray of its own (else the stand-in keeps the icons).
-bool display_tray_available();
-
 } // namespace BPrivate
 
 #endif // _DISPLAY_TRAY_H
