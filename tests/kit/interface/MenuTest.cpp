@@ -364,7 +364,7 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	BMenu* file = new BMenu("File");
 	file->AddItem(new BMenuItem("Quit", new BMessage(kOne)));
 	BMenu* edit = new BMenu("Edit");
-	edit->AddItem(new BMenuItem("Copy", new BMessage(kTwo)));
+	edit->AddItem(new BMenuItem("Copy", new BMessage(kTwo), 'K'));
 	bar->AddItem(file);
 	bar->AddItem(edit);
 	fWindow->AddChild(bar);
@@ -403,6 +403,11 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	ASSERT_TRUE(DesktopInput(fileWindow).Click(centre_of(file->ItemAt(0))));
 	EXPECT_TRUE(fRecorder->WaitFor(kOne));
 	EXPECT_TRUE(closed(file));
+
+	// An item's shortcut works with its menu closed.
+	edit->SetTargetForItems(fRecorder);
+	ASSERT_TRUE(input.Key("k", B_COMMAND_KEY));
+	EXPECT_TRUE(fRecorder->WaitFor(kTwo));
 }
 
 TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)
