@@ -280,7 +280,7 @@ BMenu::SetEnabled(bool enabled)
 	if (fEnabled == enabled)
 		return;
 	fEnabled = enabled;
-	if (Window() != nullptr)
+	if (_CanTouch())
 		Invalidate();
 	if (fSuperitem != nullptr && fSuperitem->fSuper != nullptr)
 		fSuperitem->fSuper->_ItemChanged(fSuperitem);
@@ -411,7 +411,8 @@ void
 BMenu::InvalidateLayout()
 {
 	fLayoutValid = false;
-	if (Window() != nullptr) {
+	// A menu shown by another thread's window lays itself out when it next draws.
+	if (_CanTouch()) {
 		_Layout();
 		Invalidate();
 	}
@@ -527,12 +528,12 @@ BMenu::_MarkChanged(BMenuItem* item)
 		for (BMenuItem* other : fItems) {
 			if (other != item && other->fMarked) {
 				other->fMarked = false;
-				if (Window() != nullptr && Window()->IsLocked())
+				if (_CanTouch())
 					Invalidate(other->Frame());
 			}
 		}
 	}
-	if (item != nullptr && Window() != nullptr && Window()->IsLocked())
+	if (item != nullptr && _CanTouch())
 		Invalidate(item->Frame());
 	if (fLabelFromMarked && fSuperitem != nullptr) {
 		if (BMenuItem* marked = FindMarked())
@@ -557,6 +558,12 @@ BMenu::_NextSelectable(int32 from, int32 step) const
 			return index;
 	}
 	return -1;
+}
+
+bool
+BMenu::_CanTouch() const
+{
+	return Window() != nullptr && Window()->IsLocked();
 }
 
 void
