@@ -1,6 +1,7 @@
 #include "Menu.h"
 
 #include "MenuTracker.h"
+#include "MenuWindow.h"
 
 #include <MenuItem.h>
 #include <Message.h>
@@ -57,6 +58,9 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, m
 
 BMenu::~BMenu()
 {
+	// A submenu still shown by a closing window must leave it before it is deleted.
+	for (BMenuItem* item : fItems)
+		BPrivate::MenuWindow::DetachFromOldWindow(item->Submenu());
 	std::vector<BMenuItem*> items;
 	items.swap(fItems);
 	for (BMenuItem* item : items) {
@@ -393,7 +397,8 @@ BMenu::MessageReceived(BMessage* message)
 void
 BMenu::AttachedToWindow()
 {
-	_Layout();
+	if (!fLayoutValid)
+		_Layout();
 	BView::AttachedToWindow();
 }
 

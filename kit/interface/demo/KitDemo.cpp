@@ -14,6 +14,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuWindow.h>
 #include <Message.h>
 #include <PopUpMenu.h>
 #include <RadioButton.h>
@@ -350,7 +351,7 @@ private:
 		BPopUpMenu* menu = make_contact_menu();
 		menu->Go(BPoint(200, 200), false, true, true);
 		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(5000)) {
-			if (BWindow* window = menu->Window()) {
+			if (BWindow* window = BPrivate::MenuWindow::WindowOf(menu)) {
 				_Write(window, "menu.png");
 				return;
 			}
