@@ -144,7 +144,8 @@ TEST_F(MenuTest, ItemsAreFoundByLabelAndCommandAndKeepTheirPlaces)
 	BMenuItem* middle = new BMenuItem("Middle", new BMessage('midl'));
 	ASSERT_TRUE(menu.AddItem(middle, 1));
 	EXPECT_FALSE(menu.AddItem(middle)) << "an item belongs to one menu";
-	EXPECT_FALSE(menu.AddItem(new BMenuItem("Far", nullptr), 9));
+	BMenuItem far("Far", nullptr);
+	EXPECT_FALSE(menu.AddItem(&far, 9)) << "past the end";
 	ASSERT_TRUE(menu.AddSeparatorItem());
 	BMenu* sub = new BMenu("Sub");
 	BMenuItem* inner = new BMenuItem("Inner", new BMessage('innr'));
