@@ -4,6 +4,7 @@
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
 #include "VeskList.h"
+#include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
 
 #include <Directory.h>
@@ -334,6 +335,21 @@ VeskEvent::_Publish(BEntry* entry, BDirectory* directory, size_t directoryLength
 		if (status != B_FILE_EXISTS)
 			return status;
 		name += '.';
+	}
+}
+
+BBitmap*
+VeskEvent::GetIcon() const
+{
+	switch (fType) {
+		case ICQ_MSG_TEXT:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL);
+		case ICQ_MSG_URL:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_BOOKMARK);
+		case ICQ_MSG_AUTH_REQUEST:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_PERSON);
+		default:
+			return nullptr;
 	}
 }
 

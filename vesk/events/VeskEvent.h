@@ -18,6 +18,7 @@
 
 class BDirectory;
 class BEntry;
+class BBitmap;
 class BView;
 class VeskContactStore;
 
@@ -40,6 +41,10 @@ public:
 	{
 		return fView;
 	}
+
+	// The shared icon of the event's file type (never deleted by the caller); nullptr for a
+	// type that has no file.
+	BBitmap* GetIcon() const;
 
 	uint32
 	GetUINFrom() const

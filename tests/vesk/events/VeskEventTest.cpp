@@ -6,6 +6,7 @@
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
 #include "VeskList.h"
+#include "VeskMimeTypes.h"
 
 #include <OS.h>
 #include <RawAttributes.h>
@@ -420,6 +421,9 @@ TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
 	std::string trace = testing::internal::GetCapturedStdout();
 
 	EXPECT_EQ(denied->WriteStatus(), B_BAD_TYPE);
+	EXPECT_EQ(denied->GetIcon(), nullptr);
+	EXPECT_EQ(received->GetIcon(), VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL));
+	EXPECT_NE(received->GetIcon(), nullptr);
 	EXPECT_EQ(Entries(kAnn).size(), 1u);
 	// The incoming views come later: no view, and the trace says why.
 	EXPECT_EQ(received->GetView(), nullptr);
