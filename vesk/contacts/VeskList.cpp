@@ -14,12 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-const char kNoNickname[] = "who?";
-
-} // namespace
-
 VeskList::VeskList(BRect frame, const char* name) :
 	BOutlineListView(frame, name, B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL),
 	fRows(),
