@@ -537,3 +537,18 @@ TEST_F(VeskListTest, ChoicesFromTheShownMenuReachTheApplication)
 	EXPECT_EQ(application->Count(MSG_SEND_URL), 0u);
 	application->Stop();
 }
+
+TEST_F(VeskListTest, AMessageToTheListItselfIsAnnouncedButThePlatformsOwnAreNot)
+{
+	Open();
+	PopUpWatcher watcher;
+	BMessenger list(fList, fWindow);
+	BMessage reply;
+	BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+	wheel.AddFloat("be:wheel_delta_y", 1);
+	list.SendMessage(&wheel, &reply);
+	EXPECT_TRUE(watcher.Seen().empty());
+	BMessage other('abcd');
+	list.SendMessage(&other, &reply);
+	EXPECT_EQ(watcher.Seen(), (std::vector<std::string> { "hello: VeskList Message Handler" }));
+}
