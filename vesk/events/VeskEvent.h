@@ -124,6 +124,7 @@ private:
 	status_t _WriteData(const char* attribute, type_code type, const void* data, size_t length);
 	status_t _WriteBody(const void* data, size_t length);
 	status_t _Workspace(BDirectory* workspace);
+	static void _RemoveStale(BDirectory* workspace);
 	status_t _Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now);
 
 	BView* fView;
