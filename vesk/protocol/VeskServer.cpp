@@ -1021,9 +1021,11 @@ VeskServer::_LoginReply(VeskPacket* packet)
 			fSelfSearchID = static_cast<uint16>(id);
 	}
 
+	// The status first: an application that sets another status when it hears of the login
+	// must not have it overwritten by the login status afterwards.
+	fStatus = fLoginStatus.load();
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_LOGIN_OK);
-	fStatus = fLoginStatus.load();
 
 	std::shared_lock<std::shared_mutex> guard(fClientLock);
 	if (fClientServer != NULL)

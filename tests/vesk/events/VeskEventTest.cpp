@@ -5,6 +5,7 @@
 
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
+#include "VeskList.h"
 
 #include <OS.h>
 #include <RawAttributes.h>
@@ -135,8 +136,9 @@ TEST_F(VeskEventTest, AReceivedMessageIsAnEmailFileInTheSendersDirectory)
 	uint32 stamp = uint32(std::stoul(name.substr(5)));
 	EXPECT_GE(stamp, before);
 	EXPECT_LE(stamp, after);
-	// Nothing else is left in the directory: no temporary file.
+	// Nothing else is left in the directory, nor in the one it was written in.
 	EXPECT_EQ(Entries(kAnn), std::set<std::string> { name });
+	EXPECT_TRUE(std::filesystem::is_empty(fUserDir + "/.partial"));
 
 	std::string path = EventPath(kAnn, *event);
 	EXPECT_EQ(Attr(path, "BEOS:TYPE"), cstr("text/x-email"));
@@ -398,6 +400,7 @@ TEST_F(VeskEventTest, AWriteThatFailsHalfWayLeavesNoFileBehind)
 	EXPECT_NE(event->WriteStatus(), B_OK);
 	EXPECT_NE(trace.find("Event:\tCould not store"), std::string::npos) << trace;
 	EXPECT_TRUE(Entries(kAnn).empty());
+	EXPECT_TRUE(std::filesystem::is_empty(fUserDir + "/.partial"));
 
 	// The next event of that contact is stored as usual.
 	BMessage next = Received(ICQ_MSG_URL, kAnn);
@@ -424,4 +427,39 @@ TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
 	EXPECT_NE(trace.find("Event:\tEvent created - type 1\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tSetting Type - text/x-email\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tuinFrom = 1001\n"), std::string::npos);
+}
+
+TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
+{
+	VeskList* list = new VeskList(BRect(0, 0, 99, 99), "Contacts");
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "hi");
+	message.AddPointer("contactlist", list);
+	VeskEvent event(&message);
+	ASSERT_EQ(event.WriteStatus(), B_OK);
+	EXPECT_EQ(Attr(EventPath(kAnn, event), "MAIL:from"), cstr("Ann Example"));
+	EXPECT_EQ(Attr(EventPath(kAnn, event), "META:nickname"), cstr("annie"));
+
+	BMessage without = Received(ICQ_MSG_TEXT, kAnn);
+	without.AddString("msg", "hi");
+	VeskEvent unknown(&without);
+	EXPECT_EQ(Attr(EventPath(kAnn, unknown), "MAIL:from"), cstr("Unknown"));
+	delete list;
+}
+
+TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)
+{
+	// The user's directory takes no new entries, so the event is written in the contact's own.
+	std::string directory = fUserDir + "/" + std::to_string(kAnn);
+	std::filesystem::create_directories(directory);
+	ReadOnlyDirectory readOnly(fUserDir);
+	if (!readOnly.IsReadOnly())
+		GTEST_SKIP() << "cannot make " << fUserDir << " read-only here";
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "still here");
+	auto event = Write(message);
+	readOnly.Undo();
+	ASSERT_EQ(event->WriteStatus(), B_OK);
+	EXPECT_EQ(Entries(kAnn), std::set<std::string> { event->Name() });
+	EXPECT_NE(contents(EventPath(kAnn, *event)).find("still here"), std::string::npos);
 }
