@@ -548,7 +548,8 @@ VeskApp::_LoginOK()
 	fServer->SetStatus(fStatus);
 	if (_LockMainWindow()) {
 		if (fContactList != nullptr)
-			fServer->SendContactList(fContactList->CountContacts(), fContactList->UINs());
+			fServer->SendContactList(
+				fContactList->Store().CountContacts(), fContactList->Store().UINs());
 		else
 			fServer->SendContactList(0, nullptr);
 		_PrintStatus(fStatus, true);
@@ -673,12 +674,12 @@ VeskApp::_ContactHistory(BMessage* message)
 		return;
 	int32 index = fContactList != nullptr ? fContactList->IndexOfContact(uin) : -1;
 	if (index >= 0 && open) {
-		if (BWindow* window = fContactList->HistoryWindowAt(index))
+		if (BWindow* window = fContactList->HistoryWindow(index))
 			window->Activate();
 		else
-			fContactList->SetHistoryWindowAt(index, _OpenHistoryWindow(uin));
+			fContactList->SetHistoryWindow(index, _OpenHistoryWindow(uin));
 	} else if (index >= 0)
-		fContactList->SetHistoryWindowAt(index, nullptr);
+		fContactList->SetHistoryWindow(index, nullptr);
 	_UnlockMainWindow();
 
 	if (index < 0 && open) {
@@ -727,7 +728,7 @@ VeskApp::CreateContactList(VeskWindow* window)
 	BRect bounds = window->MainView()->Bounds();
 	_UnlockMainWindow();
 
-	fContactList = new ContactList(BRect(0, 0, bounds.right - 14, bounds.bottom), "Contacts");
+	fContactList = new VeskList(BRect(0, 0, bounds.right - 14, bounds.bottom), "Contacts");
 	BScrollView* old = fListScrollView;
 	fListScrollView = new BScrollView("scrollview", fContactList, B_FOLLOW_ALL,
 		B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_FRAME_EVENTS, false, true, B_NO_BORDER);
@@ -771,7 +772,8 @@ VeskApp::_ContactStatus(BMessage* message)
 		return;
 	if (fContactList != nullptr) {
 		int32 index = fContactList->IndexOfContact(uin);
-		if (status == STATUS_ONLINE && index >= 0 && fContactList->ContactAt(index)->onlinealert)
+		if (status == STATUS_ONLINE && index >= 0
+			&& fContactList->Store().ContactAt(index)->onlinealert)
 			PlaySound(5);
 		fContactList->SetStatus(uin, status);
 	}
@@ -783,7 +785,7 @@ VeskApp::_EventReceived(BMessage* message, int32 sound)
 {
 	PlaySound(sound);
 	message->AddPointer("contactlist", fContactList);
-	VeskEvent* event = new VeskEvent(message, fContactList);
+	VeskEvent* event = new VeskEvent(message);
 	_ShowInIncomingWindow(event);
 	_SetDeskbarIncomingWindow(fIncomingWindow);
 }
@@ -800,7 +802,7 @@ VeskApp::_AuthGranted(BMessage* message)
 	// Every contact file of that UIN is marked, and so is the record in the list.
 	if (_LockMainWindow()) {
 		if (fContactList != nullptr)
-			fContactList->SetAuthorised(uin);
+			fContactList->MarkAuthorised(uin);
 		else {
 			VeskContactStore files;
 			files.Load();

@@ -11,7 +11,7 @@
 // again by itself after a wait that doubles from 5 s up to 5 min, with the status the user chose.
 // Choosing Offline stops that.
 
-#include "ContactList.h"
+#include "VeskList.h"
 #include "VeskServer.h"
 
 #include <Application.h>
@@ -61,7 +61,7 @@ public:
 		return fMainWindow;
 	}
 
-	ContactList*
+	VeskList*
 	GetContactList() const
 	{
 		return fContactList;
@@ -143,7 +143,7 @@ private:
 	BMessenger fMainWindowMessenger;
 	BMessenger fStatusObserver;
 	VeskServer* fServer;
-	ContactList* fContactList;
+	VeskList* fContactList;
 	BScrollView* fListScrollView;
 	BRect fScreenFrame;
 	bool fConnected;

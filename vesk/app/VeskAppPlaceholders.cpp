@@ -7,6 +7,7 @@
 #include "VeskEvent.h"
 
 #include <Entry.h>
+#include <MediaDefs.h>
 #include <cstdio>
 
 namespace {
@@ -108,7 +109,6 @@ VeskApp::_SetDeskbarIncomingWindow(BWindow* window)
 void
 VeskApp::_PlaySoundFile(const char* path)
 {
-	// play_sound(&ref, true, true, true) once the media kit is in the tree.
 	BEntry entry(path);
 	entry_ref ref;
 	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.GetRef(&ref) != B_OK) {
@@ -116,6 +116,6 @@ VeskApp::_PlaySoundFile(const char* path)
 		std::fflush(stdout);
 		return;
 	}
-	std::printf("App:\tPLACEHOLDER: play_sound is not there yet ('%s')\n", path);
-	std::fflush(stdout);
+	// Mixed, queued, in the background.
+	play_sound(&ref, true, true, true);
 }

@@ -1,11 +1,15 @@
 #include "VeskWindow.h"
 
-#include "ContactList.h"
 #include "Messages.h"
+#include "VeskList.h"
 #include "VeskPreferences.h"
 #include "VeskView.h"
 
 #include <Application.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <Screen.h>
 #include <ScrollView.h>
@@ -60,8 +64,11 @@ font_line_height(const BFont& font)
 VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	BWindow(frame, "MyVesk ß.45", B_DOCUMENT_WINDOW, 0, workspaces),
 	fMainView(nullptr),
+	fStatusMenu(nullptr),
 	fStatusView(nullptr),
-	fMarkedStatus(MSG_STATUS_OFFLINE)
+	fOnlineItem(nullptr),
+	fOfflineItem(nullptr),
+	fMenuBar(nullptr)
 {
 	{
 		VeskPreferences prefs(B_READ_ONLY);
@@ -70,13 +77,40 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	MoveTo(frame.left, frame.top);
 	ResizeTo(frame.Width(), frame.Height());
 
-	// PLACEHOLDER: the menu bar ("Vesk v.45": Search/Add Contact, User Info, Preferences, Quit)
-	// and the Status menu field come with the menus; their places in the layout are kept.
-	std::printf("Window:\tthe menu bar and the Status menu are not there yet\n");
 	BRect bounds = Bounds();
-	float menuBarHeight = 15;
+	fMenuBar = new BMenuBar(BRect(bounds.left, 0, bounds.right, 15), "VeskMenuBar",
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+	BMenu* menu = new BMenu("Vesk v.45", B_ITEMS_IN_COLUMN);
+	menu->AddItem(new BMenuItem("Search/Add Contact", new BMessage(MSG_SEARCH_ADD)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem("User Info", new BMessage(MSG_USER_INFO)));
+	menu->AddItem(new BMenuItem("Preferences", new BMessage(MSG_PREFERENCES)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
+	menu->SetTargetForItems(this);
+	fMenuBar->AddItem(menu);
+	AddChild(fMenuBar);
 
-	float h = font_line_height(*be_plain_font);
+	fStatusMenu = new BMenu("Status", B_ITEMS_IN_COLUMN);
+	fOfflineItem = new BMenuItem("Offline", new BMessage(MSG_STATUS_OFFLINE));
+	fOnlineItem = new BMenuItem("Online/Available", new BMessage(MSG_STATUS_ONLINE));
+	fStatusMenu->AddItem(fOfflineItem);
+	fStatusMenu->AddItem(fOnlineItem);
+	fStatusMenu->AddItem(new BMenuItem("Free For Chat", new BMessage(MSG_STATUS_FREE_FOR_CHAT)));
+	fStatusMenu->AddItem(new BMenuItem("Away", new BMessage(MSG_STATUS_AWAY)));
+	fStatusMenu->AddItem(new BMenuItem("Extended Away", new BMessage(MSG_STATUS_EXTENDED_AWAY)));
+	fStatusMenu->AddItem(new BMenuItem("Occupied", new BMessage(MSG_STATUS_OCCUPIED)));
+	fStatusMenu->AddItem(new BMenuItem("Do Not Disturb", new BMessage(MSG_STATUS_DND)));
+	fStatusMenu->AddItem(new BMenuItem("Invisible", new BMessage(MSG_STATUS_INVISIBLE)));
+	fStatusMenu->AddItem(new BMenuItem("Test IT...", new BMessage(MSG_TEST)));
+	fStatusMenu->SetTargetForItems(this);
+	fOfflineItem->SetMarked(true);
+	fStatusMenu->SetLabelFromMarked(true);
+	fStatusMenu->SetRadioMode(true);
+
+	BFont menuFont;
+	fMenuBar->GetFont(&menuFont);
+	float h = font_line_height(menuFont);
 	std::printf("Window:\tfontheight = %g\n", h);
 	std::fflush(stdout);
 
@@ -85,8 +119,15 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 		"The status bar..", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
 	AddChild(fStatusView);
 
+	BRect statusBounds = fStatusView->Bounds();
+	BMenuField* field = new BMenuField(BRect(statusBounds.left, 0, statusBounds.right, h + 12),
+		"VeskStatus", "", fStatusMenu, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	field->SetDivider(0);
+	fStatusView->AddChild(field);
+
+	BRect bar = fMenuBar->Frame();
 	fMainView = new VeskView(
-		BRect(bounds.left, menuBarHeight + 1, bounds.right, bounds.bottom - (2 * h + 12)),
+		BRect(bounds.left, bar.bottom - bar.top + 1, bounds.right, bounds.bottom - (2 * h + 12)),
 		"VeskView");
 	AddChild(fMainView);
 }
@@ -142,7 +183,9 @@ VeskWindow::FrameMoved(BPoint position)
 {
 	BWindow::FrameMoved(position);
 	BPoint offset = KeepOnScreenOffset(Frame(), BScreen(B_MAIN_SCREEN_ID).Frame());
-	MoveBy(offset.x, offset.y);
+	// A move by nothing is left out: it would only report another move that corrects nothing.
+	if (offset.x != 0 || offset.y != 0)
+		MoveBy(offset.x, offset.y);
 	std::printf("Window:\tmovex = %f\n", offset.x);
 	std::fflush(stdout);
 }
@@ -171,11 +214,15 @@ VeskWindow::Print(const char* text)
 void
 VeskWindow::MarkStatusItem(uint32 command)
 {
-	// PLACEHOLDER until the Status menu exists: the marked item is remembered, not shown.
-	fMarkedStatus = command;
-	std::printf("Window:\tStatus menu not there yet: would mark the item of %lu\n",
-		static_cast<unsigned long>(command));
-	std::fflush(stdout);
+	if (BMenuItem* item = fStatusMenu->FindItem(command))
+		item->SetMarked(true);
+}
+
+uint32
+VeskWindow::MarkedStatusItem()
+{
+	BMenuItem* marked = fStatusMenu->FindMarked();
+	return marked != nullptr && marked->Message() != nullptr ? marked->Message()->what : 0;
 }
 
 void
@@ -203,8 +250,8 @@ VeskWindow::_SwapListView(BMessage* message)
 	float h = font_line_height(font);
 	float w = font.StringWidth("########") + 64;
 	int32 rows = 0;
-	if (ContactList* list = dynamic_cast<ContactList*>(added->FindView("Contacts")))
-		rows = list->CountRows();
+	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts")))
+		rows = list->FullListCountItems();
 	SetZoomLimits(w, h * (rows + 3) + 36);
 	SetSizeLimits(w / 4, 10240, 8 * h, 10240);
 }

@@ -8,6 +8,9 @@
 
 #include <Window.h>
 
+class BMenu;
+class BMenuBar;
+class BMenuItem;
 class BStringView;
 class VeskView;
 
@@ -28,13 +31,8 @@ public:
 	// Marks the Status menu's item for that command (MSG_STATUS_OFFLINE ... MSG_STATUS_INVISIBLE,
 	// MSG_TEST); the window must be locked.
 	void MarkStatusItem(uint32 command);
-
-	// The command of the marked item.
-	uint32
-	MarkedStatusItem() const
-	{
-		return fMarkedStatus;
-	}
+	// The command of the marked item, 0 when none is.
+	uint32 MarkedStatusItem();
 
 	VeskView*
 	MainView() const
@@ -48,15 +46,21 @@ public:
 		return fStatusView;
 	}
 
-	// The keep-on-screen correction for a frame on a screen: where a frame would be moved by.
+	// The keep-on-screen correction for a frame on a screen: how far the frame is moved.
 	static BPoint KeepOnScreenOffset(BRect frame, BRect screen);
+
+	// The application reads and changes these with the window locked; they live as long as the
+	// window.
+	VeskView* fMainView;
+	BMenu* fStatusMenu;
+	BStringView* fStatusView;
+	BMenuItem* fOnlineItem;
+	BMenuItem* fOfflineItem;
 
 private:
 	void _SwapListView(BMessage* message);
 
-	VeskView* fMainView;
-	BStringView* fStatusView;
-	uint32 fMarkedStatus;
+	BMenuBar* fMenuBar;
 };
 
 #endif // VESK_WINDOW_H

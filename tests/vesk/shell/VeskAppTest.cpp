@@ -8,13 +8,18 @@
 #include "MessageTypes.h"
 #include "Messages.h"
 #include "StatusTable.h"
+#include "VeskListItem.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskWindow.h"
 
 #include <Alert.h>
+#include <DesktopInput.h>
 #include <FakeLoginServer.h>
 #include <MainThreadHost.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <MessageRecorder.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
@@ -225,8 +230,9 @@ protected:
 		VeskWindow* window = fApp->MainWindow();
 		if (!window->Lock())
 			return -1000;
-		ContactList* list = fApp->GetContactList();
-		int32 status = list != nullptr ? list->StatusAt(list->IndexOfContact(uin)) : -1000;
+		VeskList* list = fApp->GetContactList();
+		VeskListItem* row = list != nullptr ? list->RowAt(list->IndexOfContact(uin)) : nullptr;
+		int32 status = row != nullptr ? row->Status() : -1000;
 		window->Unlock();
 		return status;
 	}
@@ -244,9 +250,43 @@ protected:
 
 	// Through the main window, as its Status menu's items post them.
 	void
-	Choose(uint32 command)
+	Post(uint32 command)
 	{
 		fApp->MainWindow()->PostMessage(command);
+	}
+
+	// A click on the Status field, then on the item, through the desktop's input path.
+	void
+	Choose(const char* label)
+	{
+		VeskWindow* window = fApp->MainWindow();
+		ASSERT_TRUE(window->Lock());
+		BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("VeskStatus"));
+		ASSERT_NE(field, nullptr);
+		// Near the left of the box, which starts at the divider (0).
+		BRect bounds = field->Bounds();
+		BPoint where = field->ConvertToScreen(BPoint(20, floorf((bounds.top + bounds.bottom) / 2)));
+		where -= window->Frame().LeftTop();
+		BMenu* menu = window->fStatusMenu;
+		BMenuItem* item = menu->FindItem(label);
+		window->Unlock();
+		ASSERT_NE(item, nullptr);
+		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
+		BWindow* shown = nullptr;
+		ASSERT_TRUE(wait_until([&] { return (shown = menu->Window()) != nullptr; }));
+		BRect frame = item->Frame();
+		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
+			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
+		ASSERT_TRUE(wait_until([&] { return menu->Window() == nullptr; }));
+	}
+
+	// Presses the button of the alert with that title, once it is shown.
+	void
+	Dismiss(const char* title)
+	{
+		BWindow* alert = nullptr;
+		ASSERT_TRUE(wait_until([&] { return (alert = FindWindow(title)) != nullptr; }));
+		ASSERT_TRUE(BPrivate::DesktopInput(alert).Key("\x1b"));
 	}
 
 	TempSettingsRoot fRoot;
@@ -283,9 +323,9 @@ TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
 	// Ann comes on line with her alert on; Bob, without one, as away.
 	fServer.UserOnline(kAnn, htonl(0x7F000001), 5555, 4, 0);
 	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, STATUS_AWAY);
+	Dismiss("Online Alert");
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kAnn) == STATUS_ONLINE; }));
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_AWAY; }));
-	EXPECT_TRUE(wait_until([&] { return FindWindow("Online Alert") != nullptr; }));
 
 	// A message from Ann becomes an event file in her directory.
 	ASSERT_TRUE(
@@ -300,14 +340,18 @@ TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
 		return false;
 	}));
 
-	// A status while logged in changes the server's status only.
-	Choose(MSG_STATUS_AWAY);
+	// A status chosen from the Status menu while logged in changes the server's status only.
+	Choose("Away");
 	ExpectLine("Away");
 	ClientDatagram away;
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_STATUS, &away));
 	EXPECT_EQ(away.U32(20), static_cast<uint32>(STATUS_AWAY));
 
-	Choose(MSG_STATUS_OFFLINE);
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_AWAY);
+	fApp->MainWindow()->Unlock();
+
+	Choose("Offline");
 	ExpectLine("Logged out.");
 	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr));
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kAnn) == STATUS_OFFLINE; }));
@@ -337,7 +381,7 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	StoreUser();
 	Start();
 	ExpectLogin();
-	Choose(MSG_STATUS_AWAY);
+	Post(MSG_STATUS_AWAY);
 	ExpectLine("Away");
 	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, 0);
 	ASSERT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_ONLINE; }));
@@ -384,11 +428,11 @@ TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
 	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
 
 	// Offline, then the server forgets: no login of our own follows.
-	Choose(MSG_STATUS_OFFLINE);
+	Post(MSG_STATUS_OFFLINE);
 	ExpectLine("Logged out.");
 	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr));
 	fServer.SendPacket(SERVER_NOT_CONNECTED);
-	Choose(MSG_STATUS_AWAY); // a fence: handled after the reply, as it was sent after it
+	Post(MSG_STATUS_AWAY); // a fence: handled after the reply, as it was sent after it
 	ExpectLine("Away");
 	EXPECT_EQ(fTimer.Scheduled(), 1u);
 }
