@@ -457,4 +457,51 @@ TEST_F(VeskAppTest, QuitLogsOutAndSavesTheFrame)
 	EXPECT_EQ(frame.top, 50);
 }
 
+// The close box saves the frame and quits the whole application; the next start puts the
+// window there.
+TEST_F(VeskAppTest, CloseBoxQuitsAndTheNextStartKeepsTheFrame)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	VeskWindow* window = fApp->MainWindow();
+	ASSERT_TRUE(window->Lock());
+	window->MoveTo(60, 70);
+	window->ResizeTo(180, 260);
+	window->Unlock();
+	ASSERT_TRUE(BPrivate::DesktopInput(window).Close());
+	fRunner.join();
+	fApp = nullptr;
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr, 2s));
+
+	Start();
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	BRect frame = fApp->MainWindow()->Frame();
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(frame, BRect(60, 70, 240, 330));
+}
+
+// "Test IT..." chosen from the Status menu is marked, shows in the field, and its packet takes
+// the path of a received one: a message from UIN 1 in its event file.
+TEST_F(VeskAppTest, TestItemInjectsAWellFormedPacket)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	Choose("Test IT...");
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_TEST);
+	BMenuField* field = dynamic_cast<BMenuField*>(fApp->MainWindow()->FindView("VeskStatus"));
+	ASSERT_NE(field, nullptr);
+	EXPECT_STREQ(field->_BoxLabel(), "Test IT...");
+	fApp->MainWindow()->Unlock();
+
+	std::string events = fRoot.Settings() + "/Vesk-4242/1";
+	EXPECT_TRUE(wait_until([&] {
+		std::error_code error;
+		return std::filesystem::directory_iterator(events, error)
+			!= std::filesystem::directory_iterator();
+	}));
+}
+
 } // namespace
