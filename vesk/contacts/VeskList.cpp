@@ -147,6 +147,12 @@ VeskList::_GroupFor(int32 index, int32 status) const
 	}
 }
 
+int32
+VeskList::MarkAuthorised(uint32 uin)
+{
+	return fStore.MarkAuthorised(uin);
+}
+
 void
 VeskList::_Place(int32 index, int32 status)
 {

@@ -47,6 +47,9 @@ public:
 	void SetStatus(uint32 uin, int32 status);
 	// Every authorised contact to "Offline".
 	void SetAllOffline();
+	// The contact granted authorisation: its files and records are marked authorised (the row
+	// moves out of "Waiting" at its next SetStatus). The store's answer.
+	int32 MarkAuthorised(uint32 uin);
 	// The UIN of the selected contact; the first contact's when no contact row is selected.
 	uint32 Current() const;
 
