@@ -31,13 +31,6 @@ VeskApp::_OpenSendWindow(uint32 to, int32 type)
 }
 
 void
-VeskApp::_OpenIdentityWindow()
-{
-	// VeskUserInfo(), which shows itself.
-	not_there_yet("the identity window");
-}
-
-void
 VeskApp::_OpenPreferencesWindow()
 {
 	// VeskPrefWindow(BRect(100, 100, 600, 440)).
