@@ -37,13 +37,6 @@ VeskApp::_OpenPreferencesWindow()
 	not_there_yet("the preferences window");
 }
 
-void
-VeskApp::_OpenSearchWindow()
-{
-	// VeskAUWindow(frame, fServer) at (X - 300, 27, X - 50, 227).
-	not_there_yet("the search window");
-}
-
 BWindow*
 VeskApp::_OpenHistoryWindow(uint32 uin)
 {
