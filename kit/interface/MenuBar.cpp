@@ -50,8 +50,11 @@ BMenuBar::MouseDown(BPoint where)
 		_Invoke(item);
 		return;
 	}
+	// Still held, the release decides (a drag onto an item chooses it); already up, the menu
+	// simply stays open.
+	BPoint pointer;
 	uint32 buttons = 0;
-	Window()->CurrentMessage()->FindInt32("buttons", reinterpret_cast<int32*>(&buttons));
+	GetMouse(&pointer, &buttons, false);
 	_Open(IndexOf(item), false, buttons != 0, ConvertToScreen(where));
 }
 

@@ -181,7 +181,9 @@ BMenuField::MouseDown(BPoint where)
 {
 	if (!IsEnabled() || fMenu == nullptr || !_BoxFrame().Contains(where))
 		return;
-	int32 buttons = Window()->CurrentMessage()->GetInt32("buttons", 0);
+	BPoint pointer;
+	uint32 buttons = 0;
+	GetMouse(&pointer, &buttons, false);
 	_Open(false, buttons != 0, ConvertToScreen(where));
 }
 

@@ -406,6 +406,18 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	EXPECT_TRUE(fRecorder->WaitFor(kOne));
 	EXPECT_TRUE(closed(file));
 
+	// Left and Right move along the bar, Escape leaves it.
+	ASSERT_TRUE(input.Click(editTitle));
+	ASSERT_NE(shown_in(edit), nullptr);
+	ASSERT_TRUE(input.Key("\x1c"));
+	ASSERT_NE(shown_in(file), nullptr) << "Left opened the menu before";
+	EXPECT_TRUE(closed(edit));
+	ASSERT_TRUE(input.Key("\x1d"));
+	ASSERT_NE(shown_in(edit), nullptr) << "Right opened the next one";
+	ASSERT_TRUE(input.Key("\x1b"));
+	EXPECT_TRUE(closed(edit));
+	EXPECT_TRUE(closed(file));
+
 	// An item's shortcut works with its menu closed.
 	fWindow->Lock();
 	edit->SetTargetForItems(fRecorder);
