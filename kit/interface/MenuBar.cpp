@@ -1,6 +1,7 @@
 #include "MenuBar.h"
 
 #include "MenuTracker.h"
+#include "MenuWindow.h"
 
 #include <MenuItem.h>
 #include <Message.h>
@@ -62,11 +63,17 @@ void
 BMenuBar::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case BPrivate::kMsgMenuEnded:
+		case BPrivate::kMsgMenuEnded: {
 			_Highlight(-1);
+			// The menus are the bar's again once their windows have let go of them.
+			BPrivate::MenuWindow::DetachFromOldWindow(this);
+			if (BMenuItem* chosen = static_cast<BMenuItem*>(message->GetPointer("chosen")))
+				MenuTracker::Deliver(
+					chosen, message->GetBool("deliver", true), BMessenger(Window()));
 			InvalidateLayout();
 			Invalidate();
 			break;
+		}
 		case BPrivate::kMsgMenuBarSwitch: {
 			int32 index = message->GetInt32("index", -1);
 			std::shared_ptr<MenuTracker> session = fSession.lock();

@@ -212,6 +212,9 @@ BMenuField::MessageReceived(BMessage* message)
 {
 	if (message->what == BPrivate::kMsgMenuEnded) {
 		fOpen = false;
+		BPrivate::MenuWindow::DetachFromOldWindow(fMenu);
+		if (BMenuItem* chosen = static_cast<BMenuItem*>(message->GetPointer("chosen")))
+			MenuTracker::Deliver(chosen, message->GetBool("deliver", true), BMessenger(Window()));
 		Invalidate();
 		return;
 	}
