@@ -12,6 +12,7 @@
 #include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
+#include <WindowList.h>
 #include <atomic>
 #include <future>
 #include <string>
@@ -459,4 +460,22 @@ TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)
 		// The click that closed the menu reached nothing else.
 		Sync(fWindow);
 	}
+}
+
+TEST_F(MenuTest, QuittingEveryWindowEndsAPopUpThatAWindowWaitsFor)
+{
+	// The program quits while a window waits in Go(): the menu's window goes, Go() answers
+	// NULL, and the waiting window can quit too.
+	fMenu = make_menu(fRecorder);
+	PopUpView* view = new PopUpView(fPanel->Bounds(), fMenu);
+	fPanel->AddChild(view);
+	Show();
+	ASSERT_TRUE(DesktopInput(fWindow).Mouse(
+		DesktopInput::kMouseDown, BPoint(40, 30), B_PRIMARY_MOUSE_BUTTON));
+	ASSERT_NE(shown_in(fMenu), nullptr);
+	auto quit = std::async(std::launch::async, [] { return BPrivate::quit_all_windows(true); });
+	ASSERT_EQ(quit.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+	EXPECT_TRUE(quit.get());
+	EXPECT_EQ(view->fResult, "(none)");
+	EXPECT_TRUE(closed(fMenu));
 }
