@@ -72,7 +72,8 @@ protected:
 	{
 		for (const char* title : { kSearchTitle, kResultsTitle, "ok", "Warning!", "Search" }) {
 			while (BWindow* window = find_window(title)) {
-				if (!window->Lock())
+				// A window waiting on an alert holds its lock: give up rather than hang.
+				if (window->LockWithTimeout(1000000) != B_OK)
 					break;
 				window->Quit();
 			}

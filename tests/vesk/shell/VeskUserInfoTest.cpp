@@ -15,7 +15,7 @@
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
 #include <TextView.h>
-#include <WindowList.h>
+#include <WindowDriver.h>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -29,29 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kTitle = "New/Change User Info";
-
-bool
-wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(5ms);
-	}
-	return true;
-}
-
-BWindow*
-find_window(const char* title)
-{
-	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-		BWindow* window = BPrivate::window_at(index);
-		if (window != nullptr && std::strcmp(window->Title(), title) == 0)
-			return window;
-	}
-	return nullptr;
-}
 
 struct Identity {
 	uint32 uin = 0;
@@ -151,13 +128,10 @@ protected:
 		Sync();
 	}
 
-	// The desktop has handed the input over; this waits until the window has handled it.
 	void
 	Sync()
 	{
-		BMessage fence('fnce');
-		BMessage reply;
-		BMessenger(nullptr, fWindow).SendMessage(&fence, &reply);
+		sync_window(fWindow);
 	}
 
 	// Selects everything in the focused field and deletes it.
@@ -210,11 +184,7 @@ protected:
 	void
 	DismissAlert(const char* title)
 	{
-		BWindow* alert = nullptr;
-		ASSERT_TRUE(wait_until([&] { return (alert = find_window(title)) != nullptr; }))
-			<< "no alert " << title;
-		ASSERT_TRUE(BPrivate::DesktopInput(alert).Key("\n"));
-		ASSERT_TRUE(wait_until([&] { return find_window(title) == nullptr; }));
+		ASSERT_TRUE(answer_alert(title)) << "no alert " << title;
 	}
 
 	bool
