@@ -30,13 +30,6 @@ VeskApp::_OpenSendWindow(uint32 to, int32 type)
 	std::fflush(stdout);
 }
 
-void
-VeskApp::_OpenPreferencesWindow()
-{
-	// VeskPrefWindow(BRect(100, 100, 600, 440)).
-	not_there_yet("the preferences window");
-}
-
 BWindow*
 VeskApp::_OpenHistoryWindow(uint32 uin)
 {

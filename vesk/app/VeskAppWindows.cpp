@@ -3,6 +3,7 @@
 
 #include "VeskAUWindow.h"
 #include "VeskApp.h"
+#include "VeskPrefWindow.h"
 #include "VeskUserInfo.h"
 
 #include <Rect.h>
@@ -25,4 +26,10 @@ VeskApp::_OpenSearchWindow()
 {
 	float x = fScreenFrame.right - kWindowPlacementInset;
 	new VeskAUWindow(BRect(x - 300, 27, x - 50, 227), fServer);
+}
+
+void
+VeskApp::_OpenPreferencesWindow()
+{
+	new VeskPrefWindow(BRect(100, 100, 600, 440));
 }
