@@ -542,6 +542,6 @@ void
 VeskPrefWindow::_Alert(const char* text)
 {
 	BAlert* alert =
-		new BAlert("Preferences", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		new BAlert("Not saved", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 	alert->Go();
 }
