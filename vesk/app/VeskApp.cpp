@@ -344,6 +344,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_SERVER_NOT_CONNECTED:
 			_ServerLost("Server ended the session");
 			break;
+		case MSG_SERVER_GO_AWAY:
+			_ServerGoAway();
+			break;
 		case kMsgReconnect:
 			_Reconnect();
 			break;
@@ -602,6 +605,23 @@ VeskApp::_ServerLost(const char* why)
 	}
 	_SetDeskbarStatus(STATUS_OFFLINE);
 	fRetryTimer->Schedule(wait, BMessenger(nullptr, this), kMsgReconnect);
+}
+
+void
+VeskApp::_ServerGoAway()
+{
+	// The session has disconnected itself. The server asked us to leave, so no login of our own
+	// follows; the next status chosen connects again.
+	fConnected = false;
+	_CancelReconnect();
+	_SetDeskbarStatus(STATUS_OFFLINE);
+	if (_LockMainWindow()) {
+		_Print("Disconnected by the server.");
+		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
+		if (fContactList != nullptr)
+			fContactList->SetAllOffline();
+		_UnlockMainWindow();
+	}
 }
 
 void

@@ -437,6 +437,29 @@ TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
 	EXPECT_EQ(fTimer.Scheduled(), 1u);
 }
 
+// Sent away, the client shows it is off line and does not come back by itself; the next status
+// chosen connects afresh.
+TEST_F(VeskAppTest, GoAwayShowsOfflineAndTheNextStatusConnectsAgain)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, 0);
+	ASSERT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_ONLINE; }));
+	fServer.SendPacket(SERVER_GO_AWAY);
+	ExpectLine("Disconnected by the server.");
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(fTimer.Scheduled(), 0u);
+
+	Choose("Away");
+	ExpectLogin();
+	ExpectLine("Away");
+	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
+}
+
 TEST_F(VeskAppTest, QuitLogsOutAndSavesTheFrame)
 {
 	StoreUser();
