@@ -133,9 +133,24 @@ DeskbarWindow::_DeliverClick(BMessage* message)
 	down.AddInt32("buttons", message->GetInt32("buttons", 0));
 	down.AddInt32("modifiers", static_cast<int32>(modifiers()));
 	down.AddInt32("clicks", message->GetInt32("clicks", 1));
+	// The tray reports a whole click. Its release is posted once the press has been handled:
+	// a replicant that asks GetMouse in MouseDown finds the button down, as with a real press,
+	// instead of the release already waiting in the queue.
+	down.AddPoint("_tray:where", where);
 	PostMessage(&down);
+}
+
+void
+DeskbarWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+	BPoint where;
+	bool trayPress =
+		message->what == B_MOUSE_DOWN && message->FindPoint("_tray:where", &where) == B_OK;
+	BWindow::DispatchMessage(message, target);
+	if (!trayPress)
+		return;
 	BMessage up(B_MOUSE_UP);
-	up.AddInt64("when", now);
+	up.AddInt64("when", system_time());
 	up.AddPoint("where", where);
 	up.AddPoint("screen_where", ConvertToScreen(where));
 	up.AddInt32("buttons", 0);

@@ -13,6 +13,7 @@
 #include <Messenger.h>
 #include <OutlineListView.h>
 
+class BPopUpMenu;
 class BStringItem;
 class BWindow;
 class VeskListItem;
@@ -94,6 +95,7 @@ public:
 	void SetCommandTarget(const BMessenger& target);
 
 private:
+	BPopUpMenu* _BuildMenu(const VeskContactMenu& model) const;
 	BStringItem* _GroupFor(int32 index, int32 status) const;
 	contact_group _GroupOfRow(int32 fullListIndex) const;
 	void _Place(int32 index, int32 status);
