@@ -186,10 +186,10 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 	fMainWindow->Show();
 	_Print("Welcome to MyVesk!");
 
-	if (askForIdentity) {
+	// The identity window made above is to be shown once more here, in front of the main window
+	// (see _OpenIdentityWindow, a placeholder until that window exists).
+	if (askForIdentity)
 		_Print("Please enter ICQ details");
-		_OpenIdentityWindow();
-	}
 
 	fStatus = STATUS_OFFLINE;
 	fConnected = false;

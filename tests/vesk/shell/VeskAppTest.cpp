@@ -460,6 +460,40 @@ TEST_F(VeskAppTest, GoAwayShowsOfflineAndTheNextStatusConnectsAgain)
 	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
 }
 
+// Sounds come from the settings at start-up; slots past the seventh and files that are not
+// there are reported and skipped, and with sounds off nothing is said at all.
+TEST_F(VeskAppTest, SoundSlotsOutOfBoundsOrMissingAreReported)
+{
+	StoreUser();
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("enablesounds", true), B_OK);
+		ASSERT_GT(prefs.SaveString("Sound_Incoming Message", "/nonexistent/ding.wav"), 0);
+	}
+	Start();
+	ExpectLogin(); // the settings were read before: that message was posted first
+	auto played = [this](int32 slot) {
+		EXPECT_TRUE(fApp->Lock());
+		testing::internal::CaptureStdout();
+		fApp->PlaySound(slot);
+		std::string output = testing::internal::GetCapturedStdout();
+		fApp->Unlock();
+		return output;
+	};
+	EXPECT_EQ(played(7), "App:\tsorry, sound = 7 is out of bounds (7)\n");
+	EXPECT_EQ(played(1), "App:\tSorry, could not play sound file = '/nonexistent/ding.wav'\n");
+	EXPECT_EQ(played(2), "");
+
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("enablesounds", false), B_OK);
+	}
+	fApp->PostMessage(MSG_PREFS_CHANGED);
+	ASSERT_TRUE(fApp->Lock()); // after the reload: the loop is free only between messages
+	fApp->Unlock();
+	EXPECT_TRUE(wait_until([&] { return played(7).empty(); }));
+}
+
 TEST_F(VeskAppTest, QuitLogsOutAndSavesTheFrame)
 {
 	StoreUser();
