@@ -323,6 +323,10 @@ TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
 	// Ann comes on line with her alert on; Bob, without one, as away.
 	fServer.UserOnline(kAnn, htonl(0x7F000001), 5555, 4, 0);
 	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, STATUS_AWAY);
+	// The alert waits with the main window locked; the session still answers the server.
+	ASSERT_TRUE(wait_until([&] { return FindWindow("Online Alert") != nullptr; }));
+	ASSERT_TRUE(fServer.SendReliable(SERVER_ALL_MSG_SENT));
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_ALL_MSG_RECEIVED, nullptr));
 	Dismiss("Online Alert");
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kAnn) == STATUS_ONLINE; }));
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_AWAY; }));
