@@ -274,7 +274,10 @@ protected:
 		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
 		BWindow* shown = nullptr;
 		ASSERT_TRUE(wait_until([&] { return (shown = menu->Window()) != nullptr; }));
+		// The menu's own window lays it out; its lock guards the frames.
+		ASSERT_TRUE(shown->Lock());
 		BRect frame = item->Frame();
+		shown->Unlock();
 		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
 			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
 		ASSERT_TRUE(wait_until([&] { return menu->Window() == nullptr; }));
