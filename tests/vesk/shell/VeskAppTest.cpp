@@ -272,15 +272,19 @@ protected:
 		window->Unlock();
 		ASSERT_NE(item, nullptr);
 		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
+		// The menu opens in a window of its own, named after it.
 		BWindow* shown = nullptr;
-		ASSERT_TRUE(wait_until([&] { return (shown = menu->Window()) != nullptr; }));
-		// The menu's own window lays it out; its lock guards the frames.
+		ASSERT_TRUE(wait_until([&] { return (shown = FindWindow("Status")) != nullptr; }));
+		// Its loop lays the menu out; its lock guards the frames.
 		ASSERT_TRUE(shown->Lock());
+		ASSERT_EQ(item->Menu()->Window(), shown);
 		BRect frame = item->Frame();
+		BMessenger menuWindow(nullptr, shown);
 		shown->Unlock();
 		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
 			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
-		ASSERT_TRUE(wait_until([&] { return menu->Window() == nullptr; }));
+		// Gone, so that no later search meets it while it is being deleted.
+		ASSERT_TRUE(wait_until([&] { return !menuWindow.IsValid(); }));
 	}
 
 	// Presses the button of the alert with that title, once it is shown.
@@ -289,6 +293,9 @@ protected:
 	{
 		BWindow* alert = nullptr;
 		ASSERT_TRUE(wait_until([&] { return (alert = FindWindow(title)) != nullptr; }));
+		// Its loop has shown it once it can be locked; it stays until a button is pressed.
+		ASSERT_TRUE(alert->Lock());
+		alert->Unlock();
 		ASSERT_TRUE(BPrivate::DesktopInput(alert).Key("\x1b"));
 	}
 
