@@ -20,6 +20,7 @@
 #include <Menu.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuWindow.h>
 #include <MessageRecorder.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
@@ -272,19 +273,18 @@ protected:
 		window->Unlock();
 		ASSERT_NE(item, nullptr);
 		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
-		// The menu opens in a window of its own, named after it.
+		// The menu opens in a window of its own; the menu windows' own table tells without a race
+		// when it is shown.
 		BWindow* shown = nullptr;
-		ASSERT_TRUE(wait_until([&] { return (shown = FindWindow("Status")) != nullptr; }));
+		ASSERT_TRUE(
+			wait_until([&] { return (shown = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; }));
 		// Its loop lays the menu out; its lock guards the frames.
 		ASSERT_TRUE(shown->Lock());
-		ASSERT_EQ(item->Menu()->Window(), shown);
 		BRect frame = item->Frame();
-		BMessenger menuWindow(nullptr, shown);
 		shown->Unlock();
 		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
 			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
-		// Gone, so that no later search meets it while it is being deleted.
-		ASSERT_TRUE(wait_until([&] { return !menuWindow.IsValid(); }));
+		ASSERT_TRUE(wait_until([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; }));
 	}
 
 	// Presses the button of the alert with that title, once it is shown.
