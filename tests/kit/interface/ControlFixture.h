@@ -7,6 +7,7 @@
 #include "MessageRecorder.h"
 
 #include <AppDefs.h>
+#include <DesktopInput.h>
 #include <DesktopPicture.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -133,40 +134,48 @@ protected:
 		window->PostMessage(&message);
 	}
 
-	// How many pixels of a window rect are dark, as text and caret are: what a person sees.
+	// How many pixels of a window rect, as the desktop window shows them, match.
+	template <typename Matches>
 	static int32
-	DarkPixels(BWindow* window, BRect rect)
+	CountShown(BWindow* window, BRect rect, Matches matches)
 	{
+		Sync(window);
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(window), B_OK);
 		int32 count = 0;
 		// Outside the window there is nothing to see.
 		rect = rect & window->Bounds();
 		for (float y = rect.top; y <= rect.bottom; y++) {
-			for (float x = rect.left; x <= rect.right; x++) {
-				rgb_color color = window->PixelAt(BPoint(x, y));
-				if (color.red + color.green + color.blue < 3 * 100)
-					count++;
-			}
+			for (float x = rect.left; x <= rect.right; x++)
+				count += matches(picture.At(x, y)) ? 1 : 0;
 		}
 		return count;
 	}
 
-	// How many pixels of a window rect have the keyboard navigation colour of focus rings.
+	// Dark pixels, as text and the caret are.
+	static int32
+	DarkPixels(BWindow* window, BRect rect)
+	{
+		return CountShown(window, rect,
+			[](rgb_color color) { return color.red + color.green + color.blue < 3 * 100; });
+	}
+
+	// Pixels of a colour, give or take a little.
+	static int32
+	PixelsOf(BWindow* window, BRect rect, rgb_color wanted, int tolerance = 8)
+	{
+		return CountShown(window, rect, [wanted, tolerance](rgb_color color) {
+			return std::abs(color.red - wanted.red) <= tolerance
+				&& std::abs(color.green - wanted.green) <= tolerance
+				&& std::abs(color.blue - wanted.blue) <= tolerance;
+		});
+	}
+
+	// The keyboard navigation colour of focus rings and marks.
 	static int32
 	RingPixels(BWindow* window, BRect rect)
 	{
-		const rgb_color ring = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
-		int32 count = 0;
-		rect = rect & window->Bounds();
-		for (float y = rect.top; y <= rect.bottom; y++) {
-			for (float x = rect.left; x <= rect.right; x++) {
-				rgb_color color = window->PixelAt(BPoint(x, y));
-				if (std::abs(color.red - ring.red) + std::abs(color.green - ring.green)
-						+ std::abs(color.blue - ring.blue)
-					< 24)
-					count++;
-			}
-		}
-		return count;
+		return PixelsOf(window, rect, ui_color(B_KEYBOARD_NAVIGATION_COLOR), 12);
 	}
 
 	// The view's frame in window coordinates.
@@ -195,12 +204,11 @@ protected:
 		return false;
 	}
 
+	// The desktop giving the window the keyboard or taking it away, through its desktop window.
 	static void
 	Activate(BWindow* window, bool active)
 	{
-		BMessage message(B_WINDOW_ACTIVATED);
-		message.AddBool("active", active);
-		window->PostMessage(&message);
+		ASSERT_TRUE(BPrivate::DesktopInput(window).Activate(active));
 		Sync(window);
 	}
 

@@ -85,17 +85,10 @@ protected:
 			return RingPixels(window, frame);
 		if (mark == kCaret)
 			return DarkPixels(window, frame);
-		rgb_color selection = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR), B_DARKEN_2_TINT);
-		int32 count = 0;
 		// The top rows of the line, above the letters, whose edges have greys of their own.
-		for (float y = frame.top + 2; y <= frame.top + 3; y++) {
-			for (float x = frame.left; x <= frame.right; x++) {
-				rgb_color color = window->PixelAt(BPoint(x, y));
-				count += std::abs(color.red - selection.red) < 6
-					&& std::abs(color.blue - selection.blue) < 6;
-			}
-		}
-		return count;
+		rgb_color selection = tint_color(ui_color(B_DOCUMENT_BACKGROUND_COLOR), B_DARKEN_2_TINT);
+		return PixelsOf(
+			window, BRect(frame.left, frame.top + 2, frame.right, frame.top + 3), selection, 5);
 	}
 };
 

@@ -3,6 +3,7 @@
 
 #include "ControlFixture.h"
 
+#include <DesktopInput.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
@@ -104,6 +105,31 @@ TEST_F(ScrollBarTest, TheWheelOverAViewWithoutBarsScrollsTheViewAroundIt)
 	float small, large;
 	text->ScrollBar(B_VERTICAL)->GetSteps(&small, &large);
 	EXPECT_EQ(text->Bounds().top, 3 * small);
+	fWindow->Unlock();
+}
+
+TEST_F(ScrollBarTest, TheDesktopsWheelReachesTheViewUnderThePointer)
+{
+	BTextView* text = long_text(BRect(10, 10, 140, 150), "text");
+	fPanel->AddChild(new BScrollView("scroll", text, 0, 0, false, true));
+	Show();
+	fWindow->Lock();
+	float small, large;
+	text->ScrollBar(B_VERTICAL)->GetSteps(&small, &large);
+	fWindow->Unlock();
+
+	BPrivate::DesktopInput desktop(fWindow);
+	BPoint over = InWindow(text, CentreOf(text));
+	ASSERT_TRUE(desktop.Mouse(BPrivate::DesktopInput::kMouseMoved, over, 0));
+	ASSERT_TRUE(desktop.Wheel(over, 0, 1));
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(text->Bounds().top, 3 * small) << "a notch towards the user scrolls down";
+	fWindow->Unlock();
+	ASSERT_TRUE(desktop.Wheel(over, 0, -1));
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(text->Bounds().top, 0);
 	fWindow->Unlock();
 }
 

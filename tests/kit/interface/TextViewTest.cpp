@@ -331,10 +331,20 @@ TEST_F(TextViewTest, CommandZTakesBackTheLastEditAndAgainRedoesIt)
 		EXPECT_TRUE(isRedo) << test.what;
 		fWindow->Unlock();
 
-		Type(fWindow, undo.bytes, undo.modifiers);
+		// Shift+Command+Z redoes, and only what was undone.
+		Type(fWindow, "Z", B_COMMAND_KEY | B_SHIFT_KEY);
+		Sync(fWindow);
+		Type(fWindow, "Z", B_COMMAND_KEY | B_SHIFT_KEY);
 		Sync(fWindow);
 		fWindow->Lock();
 		EXPECT_STREQ(text->Text(), test.redone) << test.what;
+		fWindow->Unlock();
+		Type(fWindow, undo.bytes, undo.modifiers);
+		Sync(fWindow);
+		Type(fWindow, undo.bytes, undo.modifiers);
+		Sync(fWindow);
+		fWindow->Lock();
+		EXPECT_STREQ(text->Text(), test.redone) << "undone and redone again: " << test.what;
 		fWindow->Unlock();
 	}
 
@@ -377,6 +387,8 @@ TEST_F(TextViewTest, ATripleClickSelectionIsDrawnOnItsOwnLineOnly)
 	fPanel->AddChild(text);
 	text->SetText("first words wrap onto the second line here\nand a third");
 	Show();
+	// A selection shows only in the active window.
+	ASSERT_TRUE(WaitUntilActive(fWindow));
 
 	fWindow->Lock();
 	ASSERT_GE(text->CountLines(), 3);
@@ -389,17 +401,7 @@ TEST_F(TextViewTest, ATripleClickSelectionIsDrawnOnItsOwnLineOnly)
 	};
 	rgb_color selection = tint_color(text->ViewColor(), B_DARKEN_2_TINT);
 	fWindow->Unlock();
-	auto selected = [&](BRect rect) {
-		int32 count = 0;
-		for (float y = rect.top; y <= rect.bottom; y++) {
-			for (float x = rect.left; x <= rect.right; x++) {
-				rgb_color color = fWindow->PixelAt(BPoint(x, y));
-				count += std::abs(color.red - selection.red) < 8
-					&& std::abs(color.blue - selection.blue) < 8;
-			}
-		}
-		return count;
-	};
+	auto selected = [&](BRect rect) { return PixelsOf(fWindow, rect, selection, 7); };
 
 	PostMouse(fWindow, B_MOUSE_DOWN, InWindow(text, BPoint(20, 2 + lineHeight * 1.5f)), 3);
 	PostMouse(fWindow, B_MOUSE_UP, InWindow(text, BPoint(20, 2 + lineHeight * 1.5f)));
