@@ -22,6 +22,7 @@ public:
 
 	// A click on a tray icon reaches its replicant as the platform's mouse messages.
 	virtual void MessageReceived(BMessage* message);
+	virtual void DispatchMessage(BMessage* message, BHandler* target);
 
 	// "View" by name finds the view anywhere in the window, as "Status" is looked up.
 	virtual BHandler* ResolveSpecifier(

@@ -92,6 +92,15 @@ public:
 		GetMouse(&where, &buttons);
 		fButtons = buttons;
 		fMessageButtons = Window()->CurrentMessage()->GetInt32("buttons", -1);
+		if (fWaitForRelease) {
+			// As a control does: follow the pointer until the button is up.
+			bigtime_t deadline = system_time() + 5000000;
+			while (buttons != 0 && system_time() < deadline) {
+				snooze(1000);
+				GetMouse(&where, &buttons, true);
+			}
+			fReleased = buttons == 0;
+		}
 		fClicks++;
 	}
 
@@ -99,6 +108,8 @@ public:
 	std::atomic<uint32> fButtons { 0 };
 	std::atomic<int32> fMessageButtons { 0 };
 	std::atomic<int32> fClicks { 0 };
+	std::atomic<bool> fWaitForRelease { false };
+	std::atomic<bool> fReleased { false };
 };
 
 struct RegisterTestIcon {
@@ -348,6 +359,15 @@ TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
 		EXPECT_EQ(live->fButtons, test.buttons) << test.why << ": GetMouse";
 		EXPECT_EQ(live->fMessageButtons, static_cast<int32>(test.buttons)) << test.why;
 	}
+
+	// A replicant that waits in MouseDown for the button to go up sees it go up.
+	live->fWaitForRelease = true;
+	ASSERT_TRUE(DesktopTray::Click(0, B_PRIMARY_MOUSE_BUTTON));
+	sync_with(Window());
+	sync_with(Window());
+	EXPECT_EQ(live->fClicks, ++clicks);
+	EXPECT_EQ(live->fButtons, static_cast<uint32>(B_PRIMARY_MOUSE_BUTTON));
+	EXPECT_TRUE(live->fReleased);
 
 	// A new status shows on the icon.
 	BMessage status(B_SET_PROPERTY);
