@@ -5,6 +5,7 @@
 #include <DeskbarProtocol.h>
 #include <View.h>
 #include <Window.h>
+#include <algorithm>
 #include <cstring>
 
 namespace BPrivate {
