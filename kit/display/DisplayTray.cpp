@@ -29,11 +29,13 @@ std::vector<std::weak_ptr<DisplayTrayIcon::Data>>& sIcons =
 
 const int32 kStandInIconSize = 22;
 
+// Queued, never waited for. Nothing runs once the display has gone (the process is exiting).
 void
 on_display_thread(std::function<void()> function)
 {
 	display_start();
-	QMetaObject::invokeMethod(display_application(), std::move(function), Qt::QueuedConnection);
+	if (QGuiApplication* application = display_application())
+		QMetaObject::invokeMethod(application, std::move(function), Qt::QueuedConnection);
 }
 
 uint32
