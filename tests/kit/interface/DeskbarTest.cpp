@@ -221,9 +221,14 @@ TEST_F(DeskbarShelf, AddItemBringsANewViewToLifeAndRemoveItemTakesItAway)
 	Unregistered stranger;
 	EXPECT_EQ(deskbar.AddItem(&stranger), B_BAD_TYPE);
 	EXPECT_EQ(deskbar.CountItems(), 0u);
-	// The Deskbar's window is not one of the application's.
+	// The Deskbar's window is not one of the application's: not counted, and not asked to quit
+	// when the application asks its windows.
 	for (int32 i = 0; BWindow* window = BPrivate::window_at(i); i++)
 		EXPECT_NE(window, static_cast<BWindow*>(Window()));
+	BPrivate::DeskbarWindow* before = Window();
+	EXPECT_TRUE(BPrivate::quit_all_windows(false));
+	EXPECT_EQ(Window(), before);
+	EXPECT_TRUE(deskbar.IsRunning());
 }
 
 // How an application tells its icon the status: through the window, its views, the shelf, the
