@@ -314,6 +314,18 @@ TEST_F(DeskbarShelf, ReplicantsByIndexIdAndNameAndDeletedById)
 	reply = ask(shelf, signature);
 	EXPECT_STREQ(reply.GetString("result"), "application/x-vnd.Vesk-deskbar-test");
 
+	BMessage messenger(B_GET_PROPERTY);
+	messenger.AddSpecifier("Messenger");
+	messenger.AddSpecifier(&byId);
+	reply = ask(shelf, messenger);
+	BMessenger view;
+	ASSERT_EQ(reply.FindMessenger("result", &view), B_OK);
+	BMessage tell(B_SET_PROPERTY);
+	tell.AddInt32("status", 17);
+	view.SendMessage(&tell);
+	sync_with(Window());
+	EXPECT_EQ(LiveIcon(1)->fStatus, 17) << "the replicant's view itself";
+
 	BMessage remove(B_DELETE_PROPERTY);
 	remove.AddSpecifier(&byId);
 	reply = ask(shelf, remove);
