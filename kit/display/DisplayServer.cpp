@@ -9,6 +9,8 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <atomic>
 #include <condition_variable>
@@ -97,6 +99,35 @@ create_application()
 			[](const QRect&) { update_screen_frame(); });
 	}
 	return application;
+}
+
+// Qt makes many of its globals on first use, each with its destructor registered then; painting
+// once here, with what the kit draws (fills, lines, curves, text, images, clipping), makes them
+// now, before the display's own thread registers its exit shutdown, which then runs ahead of
+// their destruction.
+void
+make_painting_globals()
+{
+	QImage image(64, 32, QImage::Format_RGB32);
+	image.fill(Qt::white);
+	QPainter painter(&image);
+	painter.setClipRegion(QRegion(0, 0, 60, 30));
+	painter.setRenderHint(QPainter::Antialiasing, true);
+	painter.setRenderHint(QPainter::TextAntialiasing, true);
+	painter.setPen(QPen(Qt::black, 1));
+	painter.drawLine(0, 0, 10, 10);
+	painter.drawEllipse(QRectF(2, 2, 8, 8));
+	painter.fillRect(QRect(0, 0, 4, 4), QColor(10, 20, 30, 128));
+	painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+	painter.drawText(QPointF(2, 20), QStringLiteral("Vesk"));
+	painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+	painter.drawText(QPointF(2, 28), QStringLiteral("Vesk"));
+	QImage small(4, 4, QImage::Format_ARGB32);
+	small.fill(Qt::transparent);
+	painter.drawImage(QRectF(40, 2, 8, 8), small);
+	painter.setCompositionMode(QPainter::CompositionMode_Source);
+	painter.drawImage(QPointF(50, 2), image.copy(0, 0, 4, 4));
+	painter.end();
 }
 
 // At exit, before any static destructor of Qt's runs: the windows quit, then the display's own
@@ -188,6 +219,7 @@ display_start()
 	sOwnThread = true;
 	sOwnDisplayThread = new std::thread([] {
 		QGuiApplication* application = create_application();
+		make_painting_globals();
 		{
 			std::lock_guard<std::mutex> guard(sLock);
 			sApplication = application;
@@ -200,7 +232,8 @@ display_start()
 		QCoreApplication::sendPostedEvents();
 	});
 	sCondition.wait(guard, [] { return sApplication != nullptr; });
-	// After Qt made its globals, so that this runs before their destructors.
+	// After Qt made its globals (on both threads), so that this runs before their destructors.
+	make_painting_globals();
 	atexit(shut_down_own_thread);
 }
 

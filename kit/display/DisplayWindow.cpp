@@ -156,6 +156,7 @@ public:
 	}
 
 	bool fShownOnce = false;
+	bool fPaintedOnce = false;
 
 	void
 	ApplyLook(const DisplayWindowLook& look)
@@ -210,9 +211,16 @@ protected:
 		// to take.
 		QPainter painter(this);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
-		std::lock_guard<std::mutex> guard(fData->lock);
-		for (const QRect& rect : event->region())
-			painter.drawImage(rect, fData->front, rect);
+		{
+			std::lock_guard<std::mutex> guard(fData->lock);
+			for (const QRect& rect : event->region())
+				painter.drawImage(rect, fData->front, rect);
+		}
+		if (!fPaintedOnce) {
+			// The first paint made the backing store's globals.
+			fPaintedOnce = true;
+			display_note_new_globals();
+		}
 	}
 
 	void
