@@ -13,12 +13,19 @@
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+
+#ifdef VESK_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace BPrivate {
 
@@ -75,14 +82,40 @@ update_screen_frame()
 	sScreenFrame = BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom());
 }
 
+void
+no_display(const std::string& reason)
+{
+	std::fprintf(stderr,
+		"%s: no display was found (%s).\nTo run without one, set QT_QPA_PLATFORM=offscreen.\n",
+		program_invocation_short_name, reason.c_str());
+	std::exit(1);
+}
+
+// Before Qt is asked for a display: without one it would abort, or with none named wait for ever
+// on nothing; the program says what is wrong and how to run headless instead.
+void
+check_display()
+{
+	if (getenv("QT_QPA_PLATFORM") != nullptr)
+		return;
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (wayland != nullptr && wayland[0] != '\0')
+		return;
+	const char* display = getenv("DISPLAY");
+	if (display == nullptr || display[0] == '\0')
+		no_display("DISPLAY is not set");
+#ifdef VESK_HAVE_XCB
+	xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+	bool reached = xcb_connection_has_error(connection) == 0;
+	xcb_disconnect(connection);
+	if (!reached)
+		no_display(std::string("no X server answers at DISPLAY=") + display);
+#endif
+}
+
 QGuiApplication*
 create_application()
 {
-	// Without a desktop to talk to, Qt would abort; draw off screen instead, as the tests do.
-	if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr
-		&& getenv("WAYLAND_DISPLAY") == nullptr)
-		setenv("QT_QPA_PLATFORM", "offscreen", 0);
-
 	QGuiApplication* application = new QGuiApplication(sArgumentCount, sArguments);
 	QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -206,6 +239,7 @@ display_start()
 	std::unique_lock<std::mutex> guard(sLock);
 	if (sApplication != nullptr || sShutDown)
 		return;
+	check_display();
 
 	if (is_main_thread()) {
 		sApplication = create_application();

@@ -1,6 +1,9 @@
 // A program with windows and no BApplication, the way the draw benchmark is one, that ends in the
 // way its argument names with its window still open: "return" from main, "exit" (status 3), or
-// "signal" (SIGTERM to itself). The exit tests run it many times and look at how it ended.
+// "signal" (SIGTERM to itself). The exit tests run it many times and look at how it ended. With
+// "desktop" it uses whatever display its environment names instead of drawing off screen.
+
+#include "../kit/interface/QtLeakSuppressions.h"
 
 #include <Screen.h>
 #include <View.h>
@@ -35,8 +38,9 @@ public:
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
 	const char* mode = argc > 1 ? argv[1] : "return";
+	if (std::strcmp(mode, "desktop") != 0)
+		setenv("QT_QPA_PLATFORM", "offscreen", 0);
 	// Started from another thread, the display gets a thread of its own.
 	std::thread([] { BScreen screen; }).join();
 

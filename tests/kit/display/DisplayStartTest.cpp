@@ -2,6 +2,8 @@
 // kit's entry points needs it first and on whatever thread. Each test is a process of its own,
 // so each sees a display not started yet. This program has no window at all.
 
+#include "../interface/QtLeakSuppressions.h"
+
 #include <Application.h>
 #include <DesktopThread.h>
 #include <Font.h>

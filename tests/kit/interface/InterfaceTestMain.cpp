@@ -1,17 +1,12 @@
 // The tests run on a thread of their own while the main thread runs the display, the way a
 // program's main thread does inside BApplication::Run.
 
+#include "QtLeakSuppressions.h"
+
 #include <MainThreadHost.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
-
-// Under the leak checker: fontconfig and Qt keep caches for the life of the process on purpose.
-extern "C" const char*
-__lsan_default_suppressions()
-{
-	return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
-}
 
 int
 main(int argc, char** argv)
