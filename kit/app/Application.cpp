@@ -161,7 +161,7 @@ BApplication::_Init(const char* signature, status_t* error)
 	// The display starts here, on the thread that makes the application (the main thread), before
 	// any window, font or screen could start it on another.
 	if (BPrivate::MainThreadHost* host = BPrivate::main_thread_host())
-		host->Start();
+		host->Start(signature);
 }
 
 BApplication::~BApplication()

@@ -8,6 +8,7 @@
 #include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
 
 class QGuiApplication;
@@ -21,6 +22,8 @@ bool display_is_display_thread();
 void display_note_new_globals();
 
 QFont qt_font(const FontDescription& description);
+// The icon the desktop shows for the program's windows.
+QIcon application_icon();
 
 inline QRect
 qt_rect(BRect rect)
@@ -38,8 +41,27 @@ qt_color(rgb_color color, bool keepAlpha)
 
 } // namespace BPrivate
 
+// The image is in device pixels: Scale() of them per kit pixel (the screen's device pixel ratio,
+// 2 with QT_SCALE_FACTOR=2), so text and lines are drawn at the screen's own resolution. Its
+// device pixel ratio is set, so a QPainter on it works in kit pixels.
 struct BPrivate::Surface::Data {
 	QImage image;
+	qreal scale = 1;
+
+	// The surface in kit pixels.
+	QRect
+	Bounds() const
+	{
+		return QRect(0, 0, qRound(image.width() / scale), qRound(image.height() / scale));
+	}
+
+	QRect
+	ToDevice(const QRect& rect) const
+	{
+		return QRect(qRound(rect.x() * scale), qRound(rect.y() * scale),
+				   qRound(rect.width() * scale), qRound(rect.height() * scale))
+			& image.rect();
+	}
 };
 
 #endif // _DISPLAY_PRIVATE_H

@@ -4,6 +4,7 @@
 #include "DisplayPrivate.h"
 
 #include <MainThreadHost.h>
+#include <OS.h>
 #include <QtCore/QMetaObject>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
@@ -13,6 +14,7 @@
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -45,13 +47,18 @@ std::atomic<bool> sShutDown { false };
 // Ends what still uses the display (the windows) before it stops at exit.
 std::atomic<bool (*)(bool)> sWindowQuitter { nullptr };
 
-// QGuiApplication keeps references to these for its whole life.
+// QGuiApplication keeps references to these for its whole life. The program name is the X
+// window class's instance part.
 int sArgumentCount = 1;
-char sProgramName[] = "vesk";
+char sProgramName[B_OS_NAME_LENGTH] = "";
 char* sArguments[] = { sProgramName, nullptr };
+// The application's name as the desktop shows it (the window class): the last part of its
+// signature, or the program's file name.
+std::string& sApplicationName = *new std::string;
 
 std::mutex sScreenLock;
 BRect sScreenFrame(0, 0, 1023, 767);
+float sScreenScale = 1;
 
 std::mutex sClipboardLock;
 std::string sLocalClipboard;
@@ -80,6 +87,7 @@ update_screen_frame()
 	QRect geometry = screen->geometry();
 	std::lock_guard<std::mutex> guard(sScreenLock);
 	sScreenFrame = BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom());
+	sScreenScale = static_cast<float>(screen->devicePixelRatio());
 }
 
 void
@@ -116,8 +124,17 @@ check_display()
 QGuiApplication*
 create_application()
 {
+	std::string name =
+		sApplicationName.empty() ? std::string(program_invocation_short_name) : sApplicationName;
+	std::string instance = name;
+	for (char& c : instance)
+		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	snprintf(sProgramName, sizeof(sProgramName), "%s", instance.c_str());
 	QGuiApplication* application = new QGuiApplication(sArgumentCount, sArguments);
 	QGuiApplication::setQuitOnLastWindowClosed(false);
+	QGuiApplication::setApplicationName(QString::fromStdString(name));
+	QGuiApplication::setDesktopFileName(QString::fromStdString(instance));
+	QGuiApplication::setWindowIcon(application_icon());
 
 	if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
 		for (const char* file : kFontFiles)
@@ -191,8 +208,18 @@ shut_down_own_thread()
 class DisplayHost : public MainThreadHost {
 public:
 	void
-	Start() override
+	Start(const char* signature) override
 	{
+		if (signature != nullptr) {
+			// "application/x-vnd.Vesk" is "Vesk" to the desktop.
+			std::string name(signature);
+			size_t last = name.find_last_of("./");
+			if (last != std::string::npos)
+				name = name.substr(last + 1);
+			std::lock_guard<std::mutex> guard(sLock);
+			if (sApplication == nullptr && !name.empty())
+				sApplicationName = name;
+		}
 		display_start();
 	}
 
@@ -397,6 +424,13 @@ display_screen_frame()
 {
 	std::lock_guard<std::mutex> guard(sScreenLock);
 	return sScreenFrame;
+}
+
+float
+display_scale()
+{
+	std::lock_guard<std::mutex> guard(sScreenLock);
+	return sScreenScale;
 }
 
 status_t

@@ -213,8 +213,12 @@ protected:
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
 		{
 			std::lock_guard<std::mutex> guard(fData->lock);
-			for (const QRect& rect : event->region())
-				painter.drawImage(rect, fData->front, rect);
+			qreal scale = fData->front.devicePixelRatio();
+			for (const QRect& rect : event->region()) {
+				painter.drawImage(rect, fData->front,
+					QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale,
+						rect.height() * scale));
+			}
 		}
 		if (!fPaintedOnce) {
 			// The first paint made the backing store's globals.
@@ -577,22 +581,25 @@ DisplayWindow::Activate()
 void
 DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 {
-	const QImage& image = surface.fData->image;
+	const Surface::Data* source = surface.fData;
+	const QImage& image = source->image;
 	{
 		std::lock_guard<std::mutex> guard(fData->lock);
-		if (fData->front.size() != image.size()) {
+		if (fData->front.size() != image.size()
+			|| fData->front.devicePixelRatio() != image.devicePixelRatio()) {
 			fData->front = image.copy();
-			fData->damage = QRegion(image.rect());
+			fData->damage = QRegion(source->Bounds());
 		} else {
 			// Rows of the finished rects only; the desktop never sees a half-drawn view.
 			for (int32 i = 0; i < count; i++) {
-				QRect rect = qt_rect(rects[i]) & image.rect();
-				if (rect.isEmpty())
+				QRect rect = qt_rect(rects[i]) & source->Bounds();
+				QRect device = source->ToDevice(rect);
+				if (rect.isEmpty() || device.isEmpty())
 					continue;
-				size_t bytes = size_t(rect.width()) * 4;
-				for (int y = rect.top(); y <= rect.bottom(); y++) {
-					memcpy(fData->front.scanLine(y) + rect.left() * 4,
-						image.constScanLine(y) + rect.left() * 4, bytes);
+				size_t bytes = size_t(device.width()) * 4;
+				for (int y = device.top(); y <= device.bottom(); y++) {
+					memcpy(fData->front.scanLine(y) + device.left() * 4,
+						image.constScanLine(y) + device.left() * 4, bytes);
 				}
 				fData->damage += rect;
 			}

@@ -224,8 +224,9 @@ Painter::StrokePolygon(
 void
 Painter::InvertRect(BRect rect)
 {
-	QImage& image = fData->surface->fData->image;
-	QRect area = qt_rect(rect) & image.rect();
+	Surface::Data* surface = fData->surface->fData;
+	QImage& image = surface->image;
+	QRect area = qt_rect(rect) & surface->Bounds();
 	std::vector<QRect> parts;
 	if (fData->clipped) {
 		for (const QRect& clip : fData->clip)
@@ -233,7 +234,8 @@ Painter::InvertRect(BRect rect)
 	} else
 		parts.push_back(area);
 	// The clip rects never overlap, so no pixel is inverted twice.
-	for (const QRect& part : parts) {
+	for (QRect part : parts) {
+		part = surface->ToDevice(part);
 		if (part.isEmpty())
 			continue;
 		for (int y = part.top(); y <= part.bottom(); y++) {
@@ -296,11 +298,12 @@ Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, int32 bytes
 void
 Painter::CopyRect(BRect source, BPoint destination)
 {
-	QImage& image = fData->surface->fData->image;
-	QRect area = qt_rect(source) & image.rect();
+	Surface::Data* surface = fData->surface->fData;
+	QRect area = qt_rect(source) & surface->Bounds();
 	if (area.isEmpty())
 		return;
-	QImage copy = image.copy(area);
+	QImage copy = surface->image.copy(surface->ToDevice(area));
+	copy.setDevicePixelRatio(surface->scale);
 	fData->painter.setCompositionMode(QPainter::CompositionMode_Source);
 	fData->painter.drawImage(QPointF(destination.x + (area.left() - source.left),
 								 destination.y + (area.top() - source.top)),

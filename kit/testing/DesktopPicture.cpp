@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QtMath>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -72,8 +73,10 @@ DesktopPicture::Grab(BWindow* window)
 			if (!native->isExposed())
 				return;
 			grab->found = true;
-			grab->scale = native->devicePixelRatio();
 			grab->image = native->screen()->grabWindow(native->winId()).toImage();
+			// Device pixels per window pixel, as the grab has them.
+			if (native->width() > 0)
+				grab->scale = qreal(grab->image.width()) / native->width();
 		},
 		&grab, 5000000);
 	if (!ran || !grab.found || grab.image.isNull())

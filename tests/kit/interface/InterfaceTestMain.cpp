@@ -16,7 +16,7 @@ main(int argc, char** argv)
 	// The display's host, as BApplication uses it: started here, run here, and when it stops it
 	// quits every window and waits for their threads, so main returns with none left.
 	BPrivate::MainThreadHost* host = BPrivate::display_main_thread_host();
-	host->Start();
+	host->Start(nullptr);
 	int result = 0;
 	std::thread tests([&result, host] {
 		result = RUN_ALL_TESTS();
