@@ -34,6 +34,7 @@ cached(const FontDescription& description)
 {
 	if (!tCache.valid || !same_description(tCache.description, description)) {
 		display_start();
+		display_count_thread();
 		tCache.description = description;
 		tCache.font = qt_font(description);
 		tCache.metrics = std::make_unique<QFontMetricsF>(tCache.font);
@@ -85,6 +86,7 @@ font_family_available(const char* family)
 	if (family == nullptr)
 		return false;
 	display_start();
+	display_count_thread();
 	return QFontDatabase::hasFamily(QString::fromUtf8(family));
 }
 

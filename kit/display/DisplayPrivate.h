@@ -10,13 +10,20 @@
 #include <QtGui/QFont>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <functional>
 
 class QGuiApplication;
 
 namespace BPrivate {
 
 QGuiApplication* display_application();
+// Runs a function on the display thread, later, after everything posted before it. The display
+// must have started.
+void display_post(std::function<void()> function);
 bool display_is_display_thread();
+// The calling thread is about to make Qt objects: the process's exit waits for it to be done with
+// them. Call after the display has started.
+void display_count_thread();
 // Qt may have made new globals (a desktop window was made): keeps the exit shutdown of the
 // display's own thread ahead of their destructors.
 void display_note_new_globals();

@@ -19,7 +19,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
@@ -180,6 +183,64 @@ make_painting_globals()
 	painter.end();
 }
 
+// Threads other than the main and display threads that made Qt objects (pictures, painters,
+// fonts). Qt tears down its part of such a thread in a thread-specific value's destructor after
+// the thread has otherwise ended; the process must not run Qt's static destructors under that,
+// so at exit it waits for their count to drop, counted by a thread-specific value made after
+// Qt's own (whose destructor therefore runs after it).
+std::mutex& sUsersLock = *new std::mutex;
+std::condition_variable& sUsersGone = *new std::condition_variable;
+int32 sUsers = 0;
+pthread_key_t sUserKey;
+std::once_flag sUserKeyOnce;
+thread_local bool tCountedUser = false;
+// How long the exit waits for such threads; one that never ends must not hold it for ever.
+const bigtime_t kUsersTimeout = 5000000;
+
+void
+user_thread_ended(void*)
+{
+	std::lock_guard<std::mutex> guard(sUsersLock);
+	sUsers--;
+	sUsersGone.notify_all();
+}
+
+// Waits for every counted thread but the caller's to end; false when the time ran out.
+bool
+wait_for_users(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(sUsersLock);
+	return sUsersGone.wait_for(guard, std::chrono::microseconds(timeout),
+		[] { return sUsers - (tCountedUser ? 1 : 0) <= 0; });
+}
+
+// What the kit asks of the display thread, in order. Posted through a queue of our own under a
+// plain mutex, so a sanitizer sees each hand-over (Qt's event queue is invisible to it); one Qt
+// event wakes the display thread for whatever is queued by then.
+std::mutex& sPostLock = *new std::mutex;
+std::deque<std::function<void()>>& sPosted = *new std::deque<std::function<void()>>;
+bool sWakeQueued = false;
+
+// One at a time: a call that runs the event loop itself (a test's grab) may come back in here,
+// and the calls still go in the order they were posted.
+void
+run_posted()
+{
+	while (true) {
+		std::function<void()> function;
+		{
+			std::lock_guard<std::mutex> guard(sPostLock);
+			if (sPosted.empty()) {
+				sWakeQueued = false;
+				return;
+			}
+			function = std::move(sPosted.front());
+			sPosted.pop_front();
+		}
+		function();
+	}
+}
+
 // At exit, before any static destructor of Qt's runs: the windows quit, then the display's own
 // thread leaves its loop (after the desktop windows their kit windows let go are deleted) and
 // is joined. Runs at most once however often it was registered.
@@ -198,8 +259,8 @@ shut_down_own_thread()
 		return;
 	if (bool (*quitter)(bool) = sWindowQuitter.load())
 		quitter(true);
-	QMetaObject::invokeMethod(
-		sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+	wait_for_users(kUsersTimeout);
+	display_post([] { QCoreApplication::exit(0); });
 	thread->join();
 	delete thread;
 }
@@ -238,15 +299,34 @@ public:
 		display_stop();
 	}
 
+	// Forced at the application's end: then the threads that used Qt are waited for too, since
+	// main() returns next.
 	bool
 	QuitWindows(bool force) override
 	{
 		bool (*quitter)(bool) = sWindowQuitter.load();
-		return quitter == nullptr || quitter(force);
+		bool quit = quitter == nullptr || quitter(force);
+		if (force)
+			wait_for_users(kUsersTimeout);
+		return quit;
 	}
 };
 
 } // namespace
+
+void
+display_post(std::function<void()> function)
+{
+	bool wake;
+	{
+		std::lock_guard<std::mutex> guard(sPostLock);
+		sPosted.push_back(std::move(function));
+		wake = !sWakeQueued;
+		sWakeQueued = true;
+	}
+	if (wake)
+		QMetaObject::invokeMethod(sApplication, run_posted, Qt::QueuedConnection);
+}
 
 QGuiApplication*
 display_application()
@@ -296,6 +376,20 @@ display_start()
 	// After Qt made its globals (on both threads), so that this runs before their destructors.
 	make_painting_globals();
 	atexit(shut_down_own_thread);
+}
+
+void
+display_count_thread()
+{
+	if (tCountedUser || is_main_thread() || display_is_display_thread())
+		return;
+	tCountedUser = true;
+	std::call_once(sUserKeyOnce, [] { pthread_key_create(&sUserKey, user_thread_ended); });
+	{
+		std::lock_guard<std::mutex> guard(sUsersLock);
+		sUsers++;
+	}
+	pthread_setspecific(sUserKey, &sUserKey);
 }
 
 void
@@ -366,8 +460,7 @@ display_stop()
 		std::lock_guard<std::mutex> guard(sLock);
 		sStopRequested = true;
 		if (sApplication != nullptr && !sOwnThread) {
-			QMetaObject::invokeMethod(
-				sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+			display_post([] { QCoreApplication::exit(0); });
 		}
 	}
 	sCondition.notify_all();
@@ -392,20 +485,16 @@ display_sync(void (*function)(void*), void* data, bigtime_t timeout)
 	};
 
 	auto state = std::make_shared<State>();
-	QMetaObject::invokeMethod(
-		sApplication,
-		[state, function, data] {
-			int expected = 0;
-			if (!state->phase.compare_exchange_strong(expected, 1))
-				return;
-			function(data);
-			{
-				std::lock_guard<std::mutex> guard(state->lock);
-				state->phase = 2;
-			}
-			state->done.notify_all();
-		},
-		Qt::QueuedConnection);
+	display_post([state, function, data] {
+		int expected = 0;
+		if (!state->phase.compare_exchange_strong(expected, 1))
+			return;
+		function(data);
+		// Told under the lock: once the caller sees the call done it may drop the state.
+		std::lock_guard<std::mutex> guard(state->lock);
+		state->phase = 2;
+		state->done.notify_all();
+	});
 
 	std::unique_lock<std::mutex> guard(state->lock);
 	if (state->done.wait_for(

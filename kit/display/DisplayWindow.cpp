@@ -439,13 +439,10 @@ template <typename Function>
 void
 on_display(const std::shared_ptr<DisplayWindow::Data>& data, Function function)
 {
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data, function] {
-			if (data->window != nullptr)
-				function(data->window);
-		},
-		Qt::QueuedConnection);
+	display_post([data, function] {
+		if (data->window != nullptr)
+			function(data->window);
+	});
 }
 
 QRect
@@ -467,17 +464,14 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 	QRect geometry = qt_frame(frame);
 	QString name = QString::fromUtf8(title != nullptr ? title : "");
 	auto data = fData;
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data, geometry, name] {
-			data->requested = geometry;
-			data->window = new NativeWindow(data.get());
-			data->window->ApplyLook(data->look);
-			data->window->setTitle(name);
-			data->window->setGeometry(geometry);
-			display_note_new_globals();
-		},
-		Qt::QueuedConnection);
+	display_post([data, geometry, name] {
+		data->requested = geometry;
+		data->window = new NativeWindow(data.get());
+		data->window->ApplyLook(data->look);
+		data->window->setTitle(name);
+		data->window->setGeometry(geometry);
+		display_note_new_globals();
+	});
 }
 
 DisplayWindow::~DisplayWindow()
@@ -487,13 +481,10 @@ DisplayWindow::~DisplayWindow()
 		fData->listener.reset();
 	}
 	auto data = fData;
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data] {
-			delete data->window;
-			data->window = nullptr;
-		},
-		Qt::QueuedConnection);
+	display_post([data] {
+		delete data->window;
+		data->window = nullptr;
+	});
 }
 
 void
@@ -608,29 +599,26 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 	if (fData->repaintQueued.exchange(true))
 		return;
 	auto data = fData;
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data] {
-			data->repaintQueued = false;
-			if (data->window == nullptr)
-				return;
-			QRegion damage;
-			{
-				// Taken, not copied: what a later Present adds is the next repaint's.
-				std::lock_guard<std::mutex> guard(data->lock);
-				damage.swap(data->damage);
-			}
-			if (damage.isEmpty())
-				return;
-			data->window->update(damage);
-			// At once rather than on Qt's update timer (5 ms): a key shows its effect as soon as
-			// the window has drawn it.
-			if (data->window->isExposed()) {
-				QEvent request(QEvent::UpdateRequest);
-				QCoreApplication::sendEvent(data->window, &request);
-			}
-		},
-		Qt::QueuedConnection);
+	display_post([data] {
+		data->repaintQueued = false;
+		if (data->window == nullptr)
+			return;
+		QRegion damage;
+		{
+			// Taken, not copied: what a later Present adds is the next repaint's.
+			std::lock_guard<std::mutex> guard(data->lock);
+			damage.swap(data->damage);
+		}
+		if (damage.isEmpty())
+			return;
+		data->window->update(damage);
+		// At once rather than on Qt's update timer (5 ms): a key shows its effect as soon as
+		// the window has drawn it.
+		if (data->window->isExposed()) {
+			QEvent request(QEvent::UpdateRequest);
+			QCoreApplication::sendEvent(data->window, &request);
+		}
+	});
 }
 
 } // namespace BPrivate

@@ -52,6 +52,7 @@ pen_for(rgb_color color, float penSize, PaintMode mode)
 Painter::Painter(Surface* surface) :
 	fData(new Data)
 {
+	display_count_thread();
 	fData->surface = surface;
 	fData->painter.begin(&surface->fData->image);
 	fData->painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -25,6 +25,7 @@ make_image(int32 width, int32 height, qreal scale)
 Surface::Surface(int32 width, int32 height) :
 	fData(new Data)
 {
+	display_count_thread();
 	fData->scale = display_scale();
 	fData->image = make_image(width, height, fData->scale);
 }
