@@ -3,3 +3,5 @@
 
 vesk_add_bench(DrawRows SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/DrawRowsBench.cpp
 	LIBS kit_interface)
+vesk_add_bench(KeyRepaint SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/KeyRepaintBench.cpp
+	LIBS kit_testing kit_interface)

@@ -220,6 +220,7 @@ protected:
 						rect.height() * scale));
 			}
 		}
+		fData->paints++;
 		if (!fPaintedOnce) {
 			// The first paint made the backing store's globals.
 			fPaintedOnce = true;

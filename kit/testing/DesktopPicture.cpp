@@ -86,6 +86,13 @@ DesktopPicture::Grab(BWindow* window)
 	return B_OK;
 }
 
+uint32
+DesktopPicture::PaintCount(BWindow* window)
+{
+	DisplayWindow* display = window != nullptr ? window->_DisplayWindow() : nullptr;
+	return display != nullptr ? display->fData->paints.load() : 0;
+}
+
 status_t
 DesktopPicture::Read(const char* path)
 {
