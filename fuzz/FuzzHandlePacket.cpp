@@ -1,4 +1,7 @@
 // Arbitrary datagrams through the session's dispatcher, as the receive thread would hand them over.
+// Each input gets a session of its own, so the record of handled sequence numbers and the search
+// slots start empty and a crash reproduces from its input alone; packets the dispatcher sends are
+// dropped instead of handed to sender threads.
 
 #include "VeskPacket.h"
 #include "VeskServer.h"
@@ -10,21 +13,17 @@ namespace {
 class FuzzServer : public VeskServer {
 public:
 	FuzzServer() :
-		VeskServer(NULL, Timings())
+		VeskServer(NULL)
 	{
 	}
 
 	using VeskServer::HandlePacket;
 
-private:
-	// Nothing answers, so senders started by the dispatcher give up at once.
-	static VeskServerTimings
-	Timings()
+	thread_id
+	SendPacket(VeskPacket* packet) override
 	{
-		VeskServerTimings timings;
-		timings.ackWait = 100;
-		timings.transmissions = 1;
-		return timings;
+		delete packet;
+		return B_ERROR;
 	}
 };
 
@@ -42,9 +41,11 @@ LLVMFuzzerInitialize(int*, char***)
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	static FuzzServer* server = new FuzzServer;
+	FuzzServer* server = new FuzzServer;
 	// Cut as the receive thread cuts.
 	VeskPacket packet(data, static_cast<unsigned>(size > 1024 ? 1024 : size));
 	server->HandlePacket(&packet);
+	if (server->Lock())
+		server->Quit();
 	return 0;
 }

@@ -12,6 +12,7 @@
 #include <QtGui/QImage>
 #include <functional>
 
+class QFontMetricsF;
 class QGuiApplication;
 
 namespace BPrivate {
@@ -31,6 +32,9 @@ void display_note_new_globals();
 QFont qt_font(const FontDescription& description);
 // The icon the desktop shows for the program's windows.
 QIcon application_icon();
+// The font and its metrics from the calling thread's cache; valid until the thread asks about
+// other fonts.
+const QFont& cached_qt_font(const FontDescription& description, const QFontMetricsF** metrics);
 
 inline QRect
 qt_rect(BRect rect)

@@ -31,6 +31,7 @@ struct DisplayWindow::Data {
 	NativeWindow* window = nullptr;
 	DisplayWindowLook look;
 	QRect requested;
+	bool grab = false;
 
 	std::shared_ptr<DisplayListener>
 	Listener()

@@ -68,6 +68,8 @@ BAlert::_Layout(const char* text, button_width width)
 	BPrivate::AlertView* panel = new BPrivate::AlertView(Bounds(), fType);
 	AddChild(panel);
 
+	// The text view is placed once the window has its final size: made earlier and following
+	// the window's edges, a short text's view would shrink with the window to a few pixels.
 	float textLeft = BPrivate::AlertView::TextLeft(fType);
 	fTextView = new BTextView(BRect(textLeft, 6, textLeft + kTextWidth - 1, 20), "_tv_",
 		BRect(0, 0, kTextWidth - 1, 14), B_FOLLOW_ALL, B_WILL_DRAW);
@@ -77,9 +79,6 @@ BAlert::_Layout(const char* text, button_width width)
 	fTextView->SetViewColor(panel->ViewColor());
 	fTextView->SetText(text);
 	float textHeight = fTextView->TextHeight(0, fTextView->CountLines() - 1);
-	fTextView->ResizeTo(kTextWidth - 1, textHeight - 1);
-	fTextView->SetTextRect(BRect(0, 0, kTextWidth - 1, textHeight - 1));
-	panel->AddChild(fTextView);
 
 	// The last button is the default one: it gets Enter and the heavier ring.
 	if (fButtonCount > 0)
@@ -110,6 +109,10 @@ BAlert::_Layout(const char* text, button_width width)
 		BPrivate::AlertView::StripeWidth(fType) + kMargin + buttonsWidth + kMargin);
 	float windowHeight = 6 + std::max(textHeight, 32.0f) + 12 + buttonHeight + kMargin;
 	ResizeTo(windowWidth - 1, windowHeight - 1);
+
+	fTextView->ResizeTo(kTextWidth - 1, textHeight - 1);
+	fTextView->SetTextRect(BRect(0, 0, kTextWidth - 1, textHeight - 1));
+	panel->AddChild(fTextView);
 
 	// Buttons right-aligned in the bottom row, in their given order.
 	float right = windowWidth - kMargin;

@@ -1,21 +1,11 @@
 #include "ScrollBar.h"
 
+#include <Message.h>
 #include <Window.h>
 #include <algorithm>
 #include <cmath>
 
 static const float kMinThumbLength = 14;
-
-namespace BPrivate {
-extern void (*gScrollBarFollow)(BScrollBar* bar, float value);
-}
-
-// A target scrolled by other means (a text view following its caret) moves its bars along.
-static void
-follow_target(BScrollBar* bar, float value)
-{
-	bar->SetValue(value);
-}
 
 BScrollBar::BScrollBar(
 	BRect frame, const char* name, BView* target, float min, float max, orientation direction) :
@@ -35,7 +25,6 @@ BScrollBar::BScrollBar(
 	fDragOffset(0)
 {
 	SetViewColor(B_TRANSPARENT_COLOR);
-	BPrivate::gScrollBarFollow = follow_target;
 	SetTarget(target);
 }
 
@@ -48,6 +37,21 @@ void
 BScrollBar::AttachedToWindow()
 {
 	BView::AttachedToWindow();
+}
+
+void
+BScrollBar::MessageReceived(BMessage* message)
+{
+	if (message->what == B_MOUSE_WHEEL_CHANGED) {
+		// The wheel over the bar itself moves it; a plain wheel moves a horizontal bar too.
+		float deltaX = 0, deltaY = 0;
+		message->FindFloat("be:wheel_delta_x", &deltaX);
+		message->FindFloat("be:wheel_delta_y", &deltaY);
+		float delta = fOrientation == B_VERTICAL ? deltaY : (deltaX != 0 ? deltaX : deltaY);
+		ScrollWithMouseWheelDelta(this, delta);
+		return;
+	}
+	BView::MessageReceived(message);
 }
 
 void

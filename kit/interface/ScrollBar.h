@@ -22,6 +22,7 @@ public:
 	virtual void MouseUp(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void FrameResized(float width, float height);
+	virtual void MessageReceived(BMessage* message);
 
 	// Called when the value changes; scrolls the target.
 	virtual void ValueChanged(float newValue);

@@ -1,6 +1,7 @@
 #include "ScrollView.h"
 
 #include <ScrollBar.h>
+#include <Window.h>
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
 	bool horizontal, bool vertical, border_style border) :
@@ -92,6 +93,8 @@ BScrollView::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	rgb_color panel = ViewColor();
+	// The keyboard's mark shows only in the active window.
+	bool highlighted = fHighlighted && (Window() == nullptr || Window()->IsActive());
 
 	if (fVertical != nullptr && fHorizontal != nullptr) {
 		// The corner between the two bars.
@@ -110,14 +113,14 @@ BScrollView::Draw(BRect)
 			SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
 			StrokeLine(BPoint(bounds.left + 1, bounds.bottom), bounds.RightBottom());
 			StrokeLine(bounds.RightBottom(), BPoint(bounds.right, bounds.top + 1));
-			SetHighColor(fHighlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
-									  : tint_color(panel, B_DARKEN_3_TINT));
+			SetHighColor(highlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
+									 : tint_color(panel, B_DARKEN_3_TINT));
 			StrokeRect(bounds.InsetByCopy(1, 1));
 			break;
 		}
 		case B_PLAIN_BORDER:
-			SetHighColor(fHighlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
-									  : tint_color(panel, B_DARKEN_2_TINT));
+			SetHighColor(highlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
+									 : tint_color(panel, B_DARKEN_2_TINT));
 			StrokeRect(bounds);
 			break;
 		case B_NO_BORDER:
@@ -130,6 +133,14 @@ BScrollView::FrameResized(float width, float height)
 {
 	Invalidate();
 	BView::FrameResized(width, height);
+}
+
+void
+BScrollView::WindowActivated(bool active)
+{
+	BView::WindowActivated(active);
+	if (fHighlighted && fBorder != B_NO_BORDER)
+		Invalidate();
 }
 
 void

@@ -19,6 +19,7 @@ public:
 	virtual void AttachedToWindow();
 	virtual void Draw(BRect updateRect);
 	virtual void FrameResized(float width, float height);
+	virtual void WindowActivated(bool active);
 	virtual void GetPreferredSize(float* width, float* height);
 
 	BScrollBar* ScrollBar(orientation direction) const;

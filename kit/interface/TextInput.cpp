@@ -85,6 +85,17 @@ TextInput::MakeFocus(bool focus)
 }
 
 void
+TextInput::WindowActivated(bool active)
+{
+	BTextView::WindowActivated(active);
+	// The control draws the field's focus ring.
+	if (IsFocus()) {
+		if (BTextControl* control = _Control())
+			control->Invalidate();
+	}
+}
+
+void
 TextInput::InsertText(const char* text, int32 length, int32 offset, const text_run_array* runs)
 {
 	// A pasted line break would hide the rest of the text; it becomes a space.

@@ -18,6 +18,7 @@ public:
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MessageReceived(BMessage* message);
 	virtual void MakeFocus(bool focus = true);
+	virtual void WindowActivated(bool active);
 
 	// Set by the control once the initial text is in, so only the user's edits count.
 	void

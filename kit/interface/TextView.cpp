@@ -54,6 +54,7 @@ void
 BTextView::_Init(BRect textRect, const BFont* font, const rgb_color* color)
 {
 	fTextRect = textRect;
+	fTextRightInset = Bounds().Width() - textRect.right;
 	fFont = font != nullptr ? *font : *be_plain_font;
 	fTextColor = color != nullptr ? *color : kDefaultTextColor;
 	fAlignment = B_ALIGN_LEFT;
@@ -114,6 +115,8 @@ BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
 		DeleteText(0, TextLength());
 	if (text != nullptr && length > 0)
 		InsertText(text, length, 0, runs);
+	// The program's edits are not the user's to undo.
+	fUndo.Clear();
 	fModel.Select(TextLength(), TextLength());
 	// A new text is read from its start.
 	ScrollTo(BPoint(0, 0));
@@ -169,6 +172,7 @@ BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_a
 	if (text == nullptr || length <= 0)
 		return;
 	InsertText(text, length, offset, runs);
+	fUndo.Clear();
 	_TextChanged();
 }
 
@@ -184,6 +188,7 @@ void
 BTextView::Delete(int32 start, int32 end)
 {
 	DeleteText(start, end);
+	fUndo.Clear();
 	_TextChanged();
 }
 
@@ -203,6 +208,7 @@ void
 BTextView::Select(int32 start, int32 end)
 {
 	fModel.Select(start, end);
+	fUndo.EndTyping();
 	Invalidate();
 }
 
@@ -227,8 +233,7 @@ BTextView::Cut()
 	int32 start, end;
 	GetSelection(&start, &end);
 	if (start != end)
-		Delete(start, end);
-	ScrollToSelection();
+		_Edit(B_UNDO_CUT, start, end, nullptr, 0);
 }
 
 void
@@ -249,20 +254,60 @@ BTextView::Paste()
 	std::string text;
 	if (BPrivate::display_clipboard_get_text(&text) != B_OK || text.empty())
 		return;
-	_ReplaceSelection(text.data(), (int32)text.size());
+	_ReplaceSelection(B_UNDO_PASTE, text.data(), (int32)text.size());
 }
 
 void
-BTextView::_ReplaceSelection(const char* bytes, int32 length)
+BTextView::_ReplaceSelection(undo_state kind, const char* bytes, int32 length)
 {
 	int32 start, end;
 	GetSelection(&start, &end);
+	_Edit(kind, start, end, bytes, length);
+}
+
+// Every edit the user makes: the bytes from start to end become the given ones, the caret
+// follows them, and the edit is kept for Undo.
+void
+BTextView::_Edit(undo_state kind, int32 start, int32 end, const char* bytes, int32 length)
+{
+	std::string removed(Text() + start, end - start);
 	if (start != end)
 		DeleteText(start, end);
 	fModel.Select(start, start);
-	InsertText(bytes, length, start, nullptr);
+	int32 before = TextLength();
+	if (bytes != nullptr && length > 0)
+		InsertText(bytes, length, start, nullptr);
+	// What went in, which a maximum or a subclass may have cut or changed.
+	std::string inserted(Text() + start, TextLength() - before);
+	fModel.Select(start + (int32)inserted.size(), start + (int32)inserted.size());
+	fUndo.Record(kind, start, removed, inserted);
 	_TextChanged();
 	ScrollToSelection();
+}
+
+void
+BTextView::Undo()
+{
+	int32 offset, length;
+	std::string text;
+	if (!fEditable || !fUndo.Take(&offset, &length, &text))
+		return;
+	if (length > 0)
+		DeleteText(offset, offset + length);
+	if (!text.empty())
+		InsertText(text.data(), (int32)text.size(), offset, nullptr);
+	// What came back is selected, so the user sees what the undo did.
+	fModel.Select(offset, offset + (int32)text.size());
+	_TextChanged();
+	ScrollToSelection();
+}
+
+undo_state
+BTextView::UndoState(bool* isRedo) const
+{
+	if (isRedo != nullptr)
+		*isRedo = fUndo.IsRedo();
+	return fUndo.Kind();
 }
 
 void
@@ -300,6 +345,7 @@ void
 BTextView::SetTextRect(BRect rect)
 {
 	fTextRect = rect;
+	fTextRightInset = Bounds().Width() - rect.right;
 	_Relayout();
 	_TextChanged();
 }
@@ -409,8 +455,10 @@ BTextView::_DrawLine(int32 line, int32 selectionStart, int32 selectionEnd)
 
 	int32 from = std::max(selectionStart, range.start);
 	int32 to = std::min(selectionEnd, range.end);
-	bool selectsBreak =
-		selectionEnd > range.end && selectionStart <= range.end && line + 1 < CountLines();
+	// A selection that goes on to the next line fills this one to its right edge; one that only
+	// starts where a soft-wrapped line ends belongs to the next line alone.
+	bool selectsBreak = line + 1 < CountLines() && selectionEnd > range.end
+		&& selectionStart < fModel.LineAt(line + 1).start;
 	if (from < to || selectsBreak) {
 		float x1 = left + fModel.OffsetToX(std::min(from, range.end));
 		float x2 = selectsBreak ? fTextRect.right : left + fModel.OffsetToX(to);
@@ -433,9 +481,13 @@ BTextView::Draw(BRect updateRect)
 	FillRect(updateRect, B_SOLID_LOW);
 	SetFont(&fFont);
 
+	// Caret and selection show only where the keyboard is, as on the platform: a view left
+	// behind, or one in an inactive window, keeps its selection without drawing it.
+	bool active = IsFocus() && (Window() == nullptr || Window()->IsActive());
 	int32 selectionStart, selectionEnd;
 	GetSelection(&selectionStart, &selectionEnd);
-	if (!fSelectable)
+	bool hasSelection = selectionStart != selectionEnd;
+	if (!fSelectable || !active)
 		selectionStart = selectionEnd = 0;
 
 	int32 first = std::max((int32)0, (int32)floorf((updateRect.top - fTextRect.top) / fLineHeight));
@@ -444,8 +496,7 @@ BTextView::Draw(BRect updateRect)
 	for (int32 line = first; line <= last; line++)
 		_DrawLine(line, selectionStart, selectionEnd);
 
-	bool active = Window() == nullptr || Window()->IsActive();
-	if (fEditable && IsFocus() && active && selectionStart == selectionEnd) {
+	if (fEditable && active && !hasSelection) {
 		BPoint caret = PointAt(fModel.Caret());
 		SetHighColor(fTextColor);
 		StrokeLine(caret, BPoint(caret.x, caret.y + fLineHeight - 1));
@@ -465,6 +516,7 @@ BTextView::MouseDown(BPoint where)
 	if (message != nullptr)
 		message->FindInt32("clicks", &clicks);
 	int32 offset = OffsetAt(where);
+	fUndo.EndTyping();
 
 	if (clicks == 2)
 		fModel.SelectWordAt(offset);
@@ -487,6 +539,9 @@ BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 {
 	if (!fTracking)
 		return;
+	// Dragging along one line, a pointer that drifts above or below it still picks along it.
+	if (CountLines() == 1)
+		where.y = fTextRect.top;
 	fModel.ExtendTo(OffsetAt(where));
 	ScrollToOffset(fModel.Caret());
 	Invalidate();
@@ -517,6 +572,10 @@ BTextView::_HandleCommandKey(char key)
 		case 'a':
 		case 'A':
 			SelectAll();
+			return true;
+		case 'z':
+		case 'Z':
+			Undo();
 			return true;
 	}
 	return false;
@@ -561,6 +620,7 @@ BTextView::_HandleNavigationKey(char key, int32 modifiers)
 	if (!fSelectable)
 		return true;
 	fModel.MoveCaret(move, extend, linesPerPage);
+	fUndo.EndTyping();
 	ScrollToSelection();
 	Invalidate();
 	return true;
@@ -606,18 +666,16 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 				else
 					end = fModel.NextBoundary(start);
 			}
-			if (start != end) {
-				DeleteText(start, end);
-				fModel.Select(start, start);
-				_TextChanged();
-			}
-			ScrollToSelection();
+			if (start != end)
+				_Edit(B_UNDO_TYPING, start, end, nullptr, 0);
+			else
+				ScrollToSelection();
 			return;
 		}
 		case B_TAB:
 		case B_ENTER:
 			if (fEditable)
-				_ReplaceSelection(typed.data(), (int32)typed.size());
+				_ReplaceSelection(B_UNDO_TYPING, typed.data(), (int32)typed.size());
 			else
 				BView::KeyDown(typed.data(), (int32)typed.size());
 			return;
@@ -627,7 +685,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 		BView::KeyDown(typed.data(), (int32)typed.size());
 		return;
 	}
-	_ReplaceSelection(typed.data(), (int32)typed.size());
+	_ReplaceSelection(B_UNDO_TYPING, typed.data(), (int32)typed.size());
 }
 
 void
@@ -641,10 +699,31 @@ BTextView::MakeFocus(bool focus)
 }
 
 void
+BTextView::WindowActivated(bool active)
+{
+	BView::WindowActivated(active);
+	// The caret shows only in the active window.
+	if (IsFocus())
+		Invalidate();
+}
+
+void
 BTextView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);
+	if (fWordWrap) {
+		// Wrapped text follows the view's width, keeping its margins, as on the platform.
+		float right = std::max(fTextRect.left, width - fTextRightInset);
+		if (right != fTextRect.right) {
+			fTextRect.right = right;
+			_Relayout();
+			Invalidate();
+		}
+	}
 	_UpdateScrollBars();
+	// A wider view may now show the whole of what was scrolled out of sight.
+	if (!fWordWrap && Bounds().left > _MaxScrollX())
+		ScrollTo(BPoint(_MaxScrollX(), Bounds().top));
 }
 
 void
@@ -663,6 +742,15 @@ BTextView::MessageReceived(BMessage* message)
 		case B_SELECT_ALL:
 			SelectAll();
 			break;
+		case B_UNDO:
+			Undo();
+			break;
+		case B_REDO: {
+			bool isRedo = false;
+			if (UndoState(&isRedo) != B_UNDO_UNAVAILABLE && isRedo)
+				Undo();
+			break;
+		}
 		default:
 			BView::MessageReceived(message);
 	}
@@ -694,15 +782,25 @@ BTextView::ScrollToOffset(int32 offset)
 	else if (point.y + fLineHeight > bounds.bottom + 1)
 		target.y = point.y + fLineHeight - bounds.Height() - 1 + fTextRect.top;
 	if (!fWordWrap) {
-		if (point.x < bounds.left)
-			target.x = std::max(0.0f, point.x - bounds.Width() / 2);
-		else if (point.x > bounds.right)
+		if (point.x < bounds.left || point.x > bounds.right)
 			target.x = point.x - bounds.Width() / 2;
+		// Never past the end of the text: a long line's last character, and the caret after
+		// it, stay at the right edge, also once text is deleted there.
+		target.x = std::min(target.x, _MaxScrollX());
 	}
 	target.x = std::max(0.0f, target.x);
 	target.y = std::max(0.0f, target.y);
 	if (target != bounds.LeftTop())
 		ScrollTo(target);
+}
+
+// How far an unwrapped text scrolls sideways: its widest line, the caret after it and the text
+// rect's margin on both sides just fill the view.
+float
+BTextView::_MaxScrollX() const
+{
+	float content = fModel.MaxLineWidth() + 1 + fTextRect.left * 2;
+	return std::max(0.0f, ceilf(content - (Bounds().Width() + 1)));
 }
 
 void
@@ -725,8 +823,8 @@ BTextView::_UpdateScrollBars()
 	}
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
 		float textWidth =
-			fWordWrap ? fTextRect.Width() : fModel.MaxLineWidth() + fTextRect.left * 2;
-		float range = std::max(0.0f, textWidth - bounds.Width() - 1);
+			fWordWrap ? fTextRect.Width() : fModel.MaxLineWidth() + 1 + fTextRect.left * 2;
+		float range = fWordWrap ? std::max(0.0f, textWidth - bounds.Width() - 1) : _MaxScrollX();
 		bar->SetRange(0, range);
 		bar->SetProportion(textWidth > 0 ? std::min(1.0f, (bounds.Width() + 1) / textWidth) : 1.0f);
 		bar->SetSteps(10, std::max(10.0f, bounds.Width() / 2));

@@ -8,6 +8,7 @@
 #include <Font.h>
 #include <InterfaceDefs.h>
 #include <TextModel.h>
+#include <UndoBuffer.h>
 #include <View.h>
 
 class BScrollBar;
@@ -29,6 +30,7 @@ public:
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MakeFocus(bool focus = true);
+	virtual void WindowActivated(bool active);
 	virtual void FrameResized(float width, float height);
 	virtual void MessageReceived(BMessage* message);
 	virtual void GetPreferredSize(float* width, float* height);
@@ -54,6 +56,10 @@ public:
 	void Cut();
 	void Copy();
 	void Paste();
+
+	// One level, as on the platform: undoing again redoes. Keys typed in a row are one edit.
+	void Undo();
+	undo_state UndoState(bool* isRedo) const;
 
 	void MakeEditable(bool editable = true);
 
@@ -146,15 +152,20 @@ private:
 	void _Relayout();
 	void _TextChanged();
 	void _UpdateScrollBars();
+	float _MaxScrollX() const;
 	float _LineLeft(int32 line) const;
 	float _Ascent() const;
-	void _ReplaceSelection(const char* bytes, int32 length);
+	void _ReplaceSelection(undo_state kind, const char* bytes, int32 length);
+	void _Edit(undo_state kind, int32 start, int32 end, const char* bytes, int32 length);
 	bool _HandleCommandKey(char key);
 	bool _HandleNavigationKey(char key, int32 modifiers);
 	void _DrawLine(int32 line, int32 selectionStart, int32 selectionEnd);
 
 	BPrivate::TextModel fModel;
+	BPrivate::UndoBuffer fUndo;
 	BRect fTextRect;
+	// How far the text rect's right edge stays from the view's, as the view is resized.
+	float fTextRightInset;
 	BFont fFont;
 	rgb_color fTextColor;
 	alignment fAlignment;

@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <Display.h>
 #include <Message.h>
+#include <MessageQueue.h>
 #include <Region.h>
 #include <ScrollBar.h>
 #include <Window.h>
@@ -13,11 +14,6 @@
 const pattern B_SOLID_HIGH = { { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff } };
 const pattern B_MIXED_COLORS = { { 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55 } };
 const pattern B_SOLID_LOW = { { 0, 0, 0, 0, 0, 0, 0, 0 } };
-
-namespace BPrivate {
-// Set by BScrollBar, so a view scrolled by other means moves its bars along.
-void (*gScrollBarFollow)(BScrollBar* bar, float value) = nullptr;
-}
 
 namespace {
 
@@ -270,7 +266,8 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 	int32 modifiers = 0;
 	if (BMessage* message = fWindow->CurrentMessage())
 		message->FindInt32("modifiers", &modifiers);
-	// Command-Tab belongs to the desktop; Option-Tab jumps between groups of controls.
+	// Tab with Command or Option is the window's before any view sees it; Option-Tab jumps between
+	// groups of controls.
 	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0)
 		return;
 	fWindow->_Navigate((modifiers & B_SHIFT_KEY) == 0, (modifiers & B_OPTION_KEY) != 0);
@@ -304,10 +301,30 @@ BView::Pulse()
 void
 BView::MessageReceived(BMessage* message)
 {
+	if (message->what == B_MOUSE_WHEEL_CHANGED && _ScrollWithWheel(message))
+		return;
 	if ((message->what == B_GET_PROPERTY || message->what == B_SET_PROPERTY)
 		&& _HandleScripting(message))
 		return;
 	BHandler::MessageReceived(message);
+}
+
+// The wheel scrolls the bars of the view under the pointer; a view without bars passes the
+// message up to its parent.
+bool
+BView::_ScrollWithWheel(BMessage* message)
+{
+	if (fHorizontalScrollBar == nullptr && fVerticalScrollBar == nullptr)
+		return false;
+	float deltaX = 0, deltaY = 0;
+	message->FindFloat("be:wheel_delta_x", &deltaX);
+	message->FindFloat("be:wheel_delta_y", &deltaY);
+	// A plain wheel over a view that scrolls only sideways moves it sideways.
+	if (fVerticalScrollBar == nullptr && deltaX == 0)
+		std::swap(deltaX, deltaY);
+	ScrollWithMouseWheelDelta(fHorizontalScrollBar, deltaX);
+	ScrollWithMouseWheelDelta(fVerticalScrollBar, deltaY);
+	return true;
 }
 
 void
@@ -324,9 +341,11 @@ BView::MakeFocus(bool focus)
 	if (focus) {
 		if (current == this)
 			return;
-		fWindow->_SetFocus(this);
+		// The view left behind is told first, while it still has the focus, so it can commit
+		// its edit and take down its caret or ring before the new view draws its own.
 		if (current != nullptr)
 			current->MakeFocus(false);
+		fWindow->_SetFocus(this);
 	} else if (current == this)
 		fWindow->_SetFocus(nullptr);
 }
@@ -640,14 +659,30 @@ BView::ScrollTo(BPoint where)
 	where.y = std::round(where.y);
 	if (where == fScroll)
 		return;
+	BPoint moved = fScroll - where;
 	fScroll = where;
-	Invalidate();
-	if (BPrivate::gScrollBarFollow != nullptr) {
-		if (fHorizontalScrollBar != nullptr)
-			BPrivate::gScrollBarFollow(fHorizontalScrollBar, where.x);
-		if (fVerticalScrollBar != nullptr)
-			BPrivate::gScrollBarFollow(fVerticalScrollBar, where.y);
-	}
+	_ScrollContents(moved.x, moved.y);
+	// Scrolled by other means (a text view following its caret), the view moves its bars along.
+	// A bar set to where the view already is does not scroll it again.
+	if (fHorizontalScrollBar != nullptr)
+		fHorizontalScrollBar->SetValue(where.x);
+	if (fVerticalScrollBar != nullptr)
+		fVerticalScrollBar->SetValue(where.y);
+}
+
+void
+BView::ScrollWithMouseWheelDelta(BScrollBar* scrollBar, float delta)
+{
+	if (scrollBar == nullptr || delta == 0)
+		return;
+	float smallStep, largeStep;
+	scrollBar->GetSteps(&smallStep, &largeStep);
+	int32 modifiers = 0;
+	if (fWindow != nullptr && fWindow->CurrentMessage() != nullptr)
+		fWindow->CurrentMessage()->FindInt32("modifiers", &modifiers);
+	// A notch moves three lines; with Shift, a page.
+	delta *= (modifiers & B_SHIFT_KEY) != 0 ? largeStep : 3 * smallStep;
+	scrollBar->SetValue(scrollBar->Value() + delta);
 }
 
 void
@@ -883,7 +918,7 @@ BView::IsHidden(const BView* lookingFrom) const
 }
 
 void
-BView::GetMouse(BPoint* location, uint32* buttons, bool)
+BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 {
 	if (fWindow == nullptr) {
 		if (location != nullptr)
@@ -892,10 +927,48 @@ BView::GetMouse(BPoint* location, uint32* buttons, bool)
 			*buttons = 0;
 		return;
 	}
+	if (checkMessageQueue) {
+		// A tracking loop keeps the window's loop from drawing; let what it changed show.
+		fWindow->UpdateIfNeeded();
+		// The next move or the release waiting in the queue is taken instead of being handed
+		// out later: the loop sees the pointer step by step and the button go up.
+		BMessageQueue* queue = fWindow->MessageQueue();
+		BMessage* found = nullptr;
+		queue->Lock();
+		for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
+			if (message->what == B_MOUSE_MOVED || message->what == B_MOUSE_UP) {
+				found = message;
+				break;
+			}
+		}
+		if (found != nullptr)
+			queue->RemoveMessage(found);
+		queue->Unlock();
+		if (found != nullptr) {
+			fWindow->_TakeMouseState(found);
+			delete found;
+			if (location != nullptr)
+				*location = fWindow->fMousePosition - _WindowOffset();
+			if (buttons != nullptr)
+				*buttons = fWindow->fMouseButtons;
+			return;
+		}
+	}
+	// The live pointer, as the display last saw it, unless this window has handled newer
+	// pointer input than that (input posted to it directly, not through the display).
+	BPoint screenWhere;
+	uint32 held = 0;
+	bigtime_t when = 0;
+	BPrivate::display_pointer(&screenWhere, &held, &when);
+	BPoint where = fWindow->fMousePosition;
+	if (when > fWindow->fMouseWhen) {
+		where = fWindow->ConvertFromScreen(screenWhere);
+	} else
+		held = fWindow->fMouseButtons;
 	if (location != nullptr)
-		*location = fWindow->fMousePosition - _WindowOffset();
+		*location = where - _WindowOffset();
 	if (buttons != nullptr)
-		*buttons = fWindow->fMouseButtons;
+		*buttons = held;
 }
 
 status_t

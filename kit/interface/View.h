@@ -226,6 +226,10 @@ public:
 	void Flush() const;
 	void Sync() const;
 
+protected:
+	// Moves the bar by a wheel's notches: three small steps each, a large step with Shift.
+	void ScrollWithMouseWheelDelta(BScrollBar* scrollBar, float delta);
+
 private:
 	friend class BWindow;
 	friend class BScrollBar;
@@ -253,6 +257,8 @@ private:
 	// The part of the window this view may paint: its frame within every ancestor.
 	BRect _VisibleInWindow() const;
 	void _InvalidateInParent(BRect frameInParent);
+	bool _OwnsPixels(BRect visible) const;
+	void _ScrollContents(float dx, float dy);
 	rgb_color _Color(const pattern& p) const;
 	BPrivate::Painter* _BeginPaint(BRect* touched);
 	void _EndPaint(BPrivate::Painter* painter, BRect touched);
@@ -261,6 +267,7 @@ private:
 	void _CollectNavigable(std::vector<BView*>& views, uint32 flag);
 	BView* _ViewAt(BPoint whereInWindow);
 	bool _HandleScripting(BMessage* message);
+	bool _ScrollWithWheel(BMessage* message);
 
 	BWindow* fWindow;
 	BView* fParent;

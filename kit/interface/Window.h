@@ -201,6 +201,8 @@ private:
 	void _ApplyResize(float width, float height);
 	void _ApplyLook();
 	void _HandleMouse(BMessage* message, BView* addressed);
+	// Takes the pointer's place and buttons from a mouse message not handed out (GetMouse).
+	void _TakeMouseState(BMessage* message);
 	void _HandleKey(BMessage* message, BView* addressed);
 	void _DeliverToView(BMessage* message, BView* view);
 	static std::string _KeyBytes(BMessage* message);
@@ -236,6 +238,9 @@ private:
 	float fMaxZoomWidth, fMaxZoomHeight;
 	BPoint fMousePosition;
 	uint32 fMouseButtons;
+	// When the pointer state above was last taken from input (its "when", or the time it was
+	// handled when it has none).
+	bigtime_t fMouseWhen;
 	bigtime_t fPulseRate;
 	std::vector<Shortcut> fShortcuts;
 

@@ -90,6 +90,9 @@ BWindow::_HandleShortcut(BMessage* message, BView* target)
 		case 'a':
 			command = B_SELECT_ALL;
 			break;
+		case 'z':
+			command = (modifiers & B_SHIFT_KEY) != 0 ? B_REDO : B_UNDO;
+			break;
 		case 'w':
 			if ((fFlags & B_NOT_CLOSABLE) != 0)
 				return false;

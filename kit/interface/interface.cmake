@@ -47,6 +47,7 @@ target_include_directories(kit_testing
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
 target_link_libraries(kit_testing PUBLIC kit_interface PRIVATE Qt6::Gui)
 
-add_executable(kit_demo ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo/KitDemo.cpp)
+vesk_glob_sources(kit_demo_sources ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo)
+add_executable(kit_demo ${kit_demo_sources})
 target_link_libraries(kit_demo PRIVATE kit_interface)
 set_target_properties(kit_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -640,22 +640,30 @@ VeskPacket::DumpText() const
 		maskTo = 30 + ReadUInt16(28);
 	}
 
+	// Written digit by digit: the dispatcher dumps every unknown packet, so this is on the path
+	// of whatever the server sends.
+	static const char kDigits[] = "0123456789ABCDEF";
 	std::string text;
-	char line[16 * 6 + 32];
-	size_t used = 0;
+	text.reserve((fData.size() / 16 + 1) * (16 * 5 + 16));
 	for (unsigned offset = 0; offset < fData.size(); offset++) {
-		if (offset % 16 == 0)
-			used = snprintf(line, sizeof(line), "offset %03X:\t", offset);
-		if (offset >= maskFrom && offset < maskTo)
-			used += snprintf(line + used, sizeof(line) - used, "0x** ");
-		else
-			used += snprintf(line + used, sizeof(line) - used, "0x%02X ", fData[offset]);
-		if (offset % 16 == 7 || (offset % 16 == 15 && offset + 1 < fData.size()))
-			used += snprintf(line + used, sizeof(line) - used, " ");
-		if (offset % 16 == 15 || offset + 1 == fData.size()) {
+		if (offset % 16 == 0) {
+			char line[24];
+			snprintf(line, sizeof(line), "offset %03X:\t", offset);
 			text += line;
-			text += '\n';
 		}
+		if (offset >= maskFrom && offset < maskTo) {
+			text += "0x** ";
+		} else {
+			uint8 byte = fData[offset];
+			text += "0x";
+			text += kDigits[byte >> 4];
+			text += kDigits[byte & 0x0F];
+			text += ' ';
+		}
+		if (offset % 16 == 7 || (offset % 16 == 15 && offset + 1 < fData.size()))
+			text += ' ';
+		if (offset % 16 == 15 || offset + 1 == fData.size())
+			text += '\n';
 	}
 	return text;
 }

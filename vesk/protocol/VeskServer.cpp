@@ -1,9 +1,11 @@
 #include "VeskServer.h"
 
+#include "MessageFields.h"
 #include "Messages.h"
 #include "VeskClientServer.h"
 #include "VeskPacket.h"
 #include "VeskTextConversion.h"
+#include "VeskTimeSource.h"
 
 #include <Message.h>
 #include <arpa/inet.h>
@@ -88,6 +90,7 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	fSelfSearchID(kNoSearch),
 	fConnected(false),
 	fTimings(timings),
+	fClock(timings.clock != nullptr ? timings.clock : VeskTimeSource::System()),
 	fLoginCount(0),
 	fSeenLogin(0),
 	fInsideMultiPacket(0),
@@ -402,98 +405,47 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 		static_cast<void*>(text));
 	if (text == NULL)
 		text = const_cast<char*>("");
+	if (type == ICQ_MSG_ADDED)
+		trace("Server:\tYOU WERE ADDED = %s\n", text);
 
-	// The fields of a typed text, each ended by a separator; filled as far as separators go.
-	char* fields[5] = {};
-	int32 separators = 0;
-	auto split = [&](int32 wanted) {
-		fields[0] = text;
-		char* cursor = text;
-		while (separators < wanted) {
-			char* separator = strchr(cursor, kFieldSeparator);
-			if (separator == NULL)
-				break;
-			*separator = '\0';
-			cursor = separator + 1;
-			fields[++separators] = cursor;
-		}
-		return separators == wanted;
-	};
+	MessageFields fields = MessageFields::Decode(type, text);
+	if (fields.what == 0) {
+		trace("\n");
+		return;
+	}
+	if (fields.what == MSG_URL_RECEIVED)
+		trace("Server:\turl = %s", fields.url.c_str());
 
-	BMessage* event = NULL;
-	auto start_event = [&](uint32 what, const char* nick) {
-		event = new BMessage(what);
-		event->AddInt32("type", type);
-		event->AddInt32("uinfrom", static_cast<int32>(uinFrom));
-		char* converted = strdupToBe(nick);
-		event->AddString("nickfrom", converted != NULL ? converted : "");
-		free(converted);
-		event->AddInt32("uinto", static_cast<int32>(fUIN.load()));
-	};
-	auto add_text = [&](const char* name, const char* value) {
-		char* converted = strdupToBe(value);
-		event->AddString(name, converted != NULL ? converted : "");
-		free(converted);
-	};
-
-	switch (type) {
-		case ICQ_MSG_TEXT:
-			start_event(MSG_MESSAGE_RECEIVED, "");
-			add_text("msg", text);
+	BMessage event(fields.what);
+	event.AddInt32("type", type);
+	event.AddInt32("uinfrom", static_cast<int32>(uinFrom));
+	event.AddString("nickfrom", fields.nick.c_str());
+	event.AddInt32("uinto", static_cast<int32>(fUIN.load()));
+	switch (fields.what) {
+		case MSG_MESSAGE_RECEIVED:
+			event.AddString("msg", fields.text.c_str());
 			break;
-
-		case ICQ_MSG_URL:
-			// Only the first separator counts: a URL may hold the byte itself.
-			if (!split(1))
-				break;
-			start_event(MSG_URL_RECEIVED, "");
-			add_text("desc", fields[0]);
-			add_text("url", fields[1]);
-			trace("Server:\turl = %s", fields[1]);
+		case MSG_URL_RECEIVED:
+			event.AddString("desc", fields.description.c_str());
+			event.AddString("url", fields.url.c_str());
 			break;
-
-		case ICQ_MSG_AUTH_REQUEST:
-		case ICQ_MSG_ADDED: {
-			if (type == ICQ_MSG_ADDED)
-				trace("Server:\tYOU WERE ADDED = %s\n", text);
-			if (!split(4))
-				break;
-			// The flag is the one character after the fourth separator; for a request the
-			// reason follows the flag and one more separator.
-			char* flag = fields[4];
-			bool allow = flag[0] == '1';
-			const char* reason = "";
-			if (flag[0] != '\0' && flag[1] != '\0')
-				reason = flag + 2;
-			start_event(
-				type == ICQ_MSG_ADDED ? MSG_YOU_WERE_ADDED : MSG_AUTH_REQUEST_RECEIVED, fields[0]);
-			add_text("first", fields[1]);
-			add_text("last", fields[2]);
-			add_text("email", fields[3]);
-			event->AddBool("allow", allow);
-			if (type == ICQ_MSG_AUTH_REQUEST)
-				add_text("reason", reason);
+		case MSG_AUTH_REQUEST_RECEIVED:
+		case MSG_YOU_WERE_ADDED:
+			event.AddString("first", fields.first.c_str());
+			event.AddString("last", fields.last.c_str());
+			event.AddString("email", fields.email.c_str());
+			event.AddBool("allow", fields.allow);
+			if (fields.what == MSG_AUTH_REQUEST_RECEIVED)
+				event.AddString("reason", fields.reason.c_str());
 			break;
-		}
-
-		case ICQ_MSG_AUTH_DENIED:
-			start_event(MSG_AUTH_DENIED, "");
-			add_text("reason", text);
+		case MSG_AUTH_DENIED:
+			event.AddString("reason", fields.reason.c_str());
 			break;
-
-		case ICQ_MSG_AUTH_GRANTED:
-			start_event(MSG_AUTH_GRANTED, "");
-			break;
-
 		default:
 			break;
 	}
-
-	if (event != NULL) {
-		event->AddBool("incoming", true);
-		_PostToTarget(event);
-		delete event;
-	}
+	event.AddBool("incoming", true);
+	_PostToTarget(&event);
 	trace("\n");
 }
 
@@ -845,7 +797,7 @@ VeskServer::ListenToServer()
 {
 	int sock = fSock;
 	int wakeup = thread_wakeup_fd(find_thread(NULL));
-	bigtime_t lastKeepAlive = system_time();
+	bigtime_t lastKeepAlive = fClock->Now();
 	int timeout = static_cast<int>(fTimings.receivePass / 1000);
 	if (timeout < 1)
 		timeout = 1;
@@ -878,8 +830,8 @@ VeskServer::ListenToServer()
 			}
 		}
 
-		if (fStatus != -1 && system_time() - lastKeepAlive >= fTimings.keepAliveInterval) {
-			lastKeepAlive = system_time();
+		if (fStatus != -1 && fClock->Now() - lastKeepAlive >= fTimings.keepAliveInterval) {
+			lastKeepAlive = fClock->Now();
 			VeskPacket* keepAlive = new VeskPacket;
 			keepAlive->CreateCommandPacket(CLIENT_KEEP_ALIVE, fUIN, _NextNumber());
 			SendPacket(keepAlive);
@@ -922,10 +874,8 @@ VeskServer::_Deliver(
 			_Transmit(packet);
 			guard.lock();
 		}
-		auto deadline =
-			std::chrono::steady_clock::now() + std::chrono::microseconds(fTimings.ackWait);
-		fAckChanged.wait_until(
-			guard, deadline, [&] { return delivered() || fGeneration != generation; });
+		fClock->WaitUntil(guard, fAckChanged, fClock->Now() + fTimings.ackWait,
+			[&] { return delivered() || fGeneration != generation; });
 		if (delivered())
 			result = 0;
 		else if (fGeneration != generation) {
@@ -1071,9 +1021,11 @@ VeskServer::_LoginReply(VeskPacket* packet)
 			fSelfSearchID = static_cast<uint16>(id);
 	}
 
+	// The status first: an application that sets another status when it hears of the login
+	// must not have it overwritten by the login status afterwards.
+	fStatus = fLoginStatus.load();
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_LOGIN_OK);
-	fStatus = fLoginStatus.load();
 
 	std::shared_lock<std::shared_mutex> guard(fClientLock);
 	if (fClientServer != NULL)
@@ -1143,6 +1095,15 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			SendPacket(received);
 			break;
 		}
+
+		case SERVER_NOT_CONNECTED:
+			// The session is gone on the server's side: nothing we send counts until a new
+			// login, and Disconnect must not send a logout for it.
+			trace("Server:\tSERVER_NOT_CONNECTED\n");
+			fStatus = -1;
+			if (fTarget != NULL)
+				fTarget->PostMessage(MSG_SERVER_NOT_CONNECTED);
+			break;
 
 		case SERVER_TRY_AGAIN:
 			if (fTarget != NULL)

@@ -22,13 +22,16 @@
 class BMessage;
 class VeskClientServer;
 class VeskPacket;
+class VeskTimeSource;
 
-// The session's timings; the defaults are the protocol's. Tests shorten them.
+// The session's timings; the defaults are the protocol's. Tests shorten them, or give a time
+// source of their own to decide when waits run out.
 struct VeskServerTimings {
 	bigtime_t ackWait = 5000000; // per transmission
 	int32 transmissions = 5;
 	bigtime_t keepAliveInterval = 100000000;
 	bigtime_t receivePass = 1000000; // the receive thread wakes at least this often
+	VeskTimeSource* clock = nullptr; // the system clock when null; not owned
 };
 
 const char* const kDefaultServerHost = "127.0.0.1";
@@ -67,7 +70,9 @@ public:
 	int32 SearchUser(
 		const char* nick, const char* first, const char* last, const char* email, BLooper* replyTo);
 
-	thread_id SendPacket(VeskPacket* packet);
+	// Sends once at once, then retransmits on a thread of its own until acknowledged; takes the
+	// packet. Virtual so that a harness can keep the dispatcher from starting senders.
+	virtual thread_id SendPacket(VeskPacket* packet);
 	int32 SendPacketLoop(VeskPacket* packet);
 	VeskPacket* ReceivePacket();
 
@@ -110,7 +115,7 @@ public:
 
 	static void PrintPacket(const VeskPacket* packet);
 
-	// Relayed and stored messages; may overwrite separators inside text with NULs.
+	// Relayed and stored messages: decodes the text (MessageFields) and posts its event.
 	void ProcessMessage(uint32 uinFrom, int16 type, char* text);
 
 protected:
@@ -193,6 +198,7 @@ private:
 	std::atomic<bool> fConnected;
 
 	VeskServerTimings fTimings;
+	VeskTimeSource* fClock;
 
 	// Guards fAcks and fWaiting; senders sleep on fAckChanged until their number shows up.
 	std::mutex fAckLock;

@@ -148,3 +148,31 @@ TEST_F(AlertTest, AnAsynchronousAlertSendsTheIndexToTheInvoker)
 	ASSERT_TRUE(fRecorder->WaitFor(kAnswer, &answer));
 	EXPECT_EQ(answer.GetInt32("which", -1), 0);
 }
+
+TEST_F(AlertTest, AShortOrLongTextIsShownWhole)
+{
+	const char* texts[] = { "Done.",
+		"Could not connect to the login server. Check the server "
+		"setting and your network, then try again." };
+	for (const char* text : texts) {
+		BAlert* alert = new BAlert("", text, "OK");
+		alert->Show();
+		alert->Lock();
+		BTextView* view = alert->TextView();
+		float textHeight = view->TextHeight(0, view->CountLines() - 1);
+		BRect frame = view->Frame();
+		alert->Unlock();
+		EXPECT_GE(frame.Height() + 1, textHeight) << text;
+		EXPECT_LE(frame.bottom, alert->ButtonAt(0)->Frame().top) << text;
+		// Every line carries ink: the words are there to read.
+		float lineHeight = textHeight / view->CountLines();
+		for (int32 line = 0; line < view->CountLines(); line++) {
+			float top = frame.top + line * lineHeight;
+			EXPECT_GT(
+				DarkPixels(alert, BRect(frame.left, top, frame.right, top + lineHeight - 1)), 20)
+				<< text << ", line " << line;
+		}
+		alert->Lock();
+		alert->Quit();
+	}
+}

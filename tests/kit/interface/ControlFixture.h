@@ -7,12 +7,15 @@
 #include "MessageRecorder.h"
 
 #include <AppDefs.h>
+#include <DesktopInput.h>
 #include <DesktopPicture.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <View.h>
 #include <Window.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,84 @@ protected:
 		message.AddInt32("raw_char", (uint8)bytes[0]);
 		message.AddInt32("modifiers", modifiers);
 		window->PostMessage(&message);
+	}
+
+	// How many pixels of a window rect, as the desktop window shows them, match.
+	template <typename Matches>
+	static int32
+	CountShown(BWindow* window, BRect rect, Matches matches)
+	{
+		Sync(window);
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(window), B_OK);
+		int32 count = 0;
+		// Outside the window there is nothing to see.
+		rect = rect & window->Bounds();
+		for (float y = rect.top; y <= rect.bottom; y++) {
+			for (float x = rect.left; x <= rect.right; x++)
+				count += matches(picture.At(x, y)) ? 1 : 0;
+		}
+		return count;
+	}
+
+	// Dark pixels, as text and the caret are.
+	static int32
+	DarkPixels(BWindow* window, BRect rect)
+	{
+		return CountShown(window, rect,
+			[](rgb_color color) { return color.red + color.green + color.blue < 3 * 100; });
+	}
+
+	// Pixels of a colour, give or take a little.
+	static int32
+	PixelsOf(BWindow* window, BRect rect, rgb_color wanted, int tolerance = 8)
+	{
+		return CountShown(window, rect, [wanted, tolerance](rgb_color color) {
+			return std::abs(color.red - wanted.red) <= tolerance
+				&& std::abs(color.green - wanted.green) <= tolerance
+				&& std::abs(color.blue - wanted.blue) <= tolerance;
+		});
+	}
+
+	// The keyboard navigation colour of focus rings and marks.
+	static int32
+	RingPixels(BWindow* window, BRect rect)
+	{
+		return PixelsOf(window, rect, ui_color(B_KEYBOARD_NAVIGATION_COLOR), 12);
+	}
+
+	// The view's frame in window coordinates.
+	static BRect
+	FrameInWindow(BView* view)
+	{
+		BWindow* window = view->Window();
+		window->Lock();
+		BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		window->Unlock();
+		return frame;
+	}
+
+	// The desktop activates a shown window on its own; a test waits for that before it changes
+	// the state itself.
+	static bool
+	WaitUntilActive(BWindow* window)
+	{
+		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
+			window->Lock();
+			bool active = window->IsActive();
+			window->Unlock();
+			if (active)
+				return true;
+		}
+		return false;
+	}
+
+	// The desktop giving the window the keyboard or taking it away, through its desktop window.
+	static void
+	Activate(BWindow* window, bool active)
+	{
+		ASSERT_TRUE(BPrivate::DesktopInput(window).Activate(active));
+		Sync(window);
 	}
 
 	BWindow* fWindow = nullptr;

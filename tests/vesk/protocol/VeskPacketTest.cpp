@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,32 +77,99 @@ TEST(VeskPacket, KeyTableIsTheProtocolTable)
 	EXPECT_EQ(index, 256);
 }
 
-TEST(VeskPacket, BuildsAndEncryptsTheRecordedVectors)
+namespace {
+
+const uint32 kVectorUIN = 12345678;
+const int32 kLoopback = 0x0100007F; // 127.0.0.1 as the socket layer stores it
+// The login's time field, fixed in the vectors.
+const uint32 kVectorTime = 0x386D4380;
+
+// Each builder with the vector, laid out independently in tests/vectors, that it must write.
+struct BuilderCase {
+	const char* builder;
+	const char* vector;
+	void (*build)(VeskPacket& packet);
+};
+
+const BuilderCase kBuilders[] = {
+	{ "CreateCommandPacket(KEEP_ALIVE)", "keep_alive",
+		[](VeskPacket& p) { p.CreateCommandPacket(CLIENT_KEEP_ALIVE, kVectorUIN, 0x00030201); } },
+	{ "CreateCommandPacket(ACK)", "ack",
+		[](VeskPacket& p) { p.CreateCommandPacket(CLIENT_ACK, kVectorUIN, 0xBEEF); } },
+	{ "CreateLoginPacket", "login_secret",
+		[](VeskPacket& p) {
+			p.CreateLoginPacket(kVectorUIN, "secret", 0x1234, kLoopback, 0, 0);
+			p.WriteUInt32(20, kVectorTime);
+		} },
+	{ "CreateLoginPacket(empty password)", "login_empty_password",
+		[](VeskPacket& p) {
+			p.CreateLoginPacket(kVectorUIN, "", 4001, kLoopback, 17, 0);
+			p.WriteUInt32(20, kVectorTime);
+		} },
+	{ "CreateLoginPacket(no password)", "login_empty_password",
+		[](VeskPacket& p) {
+			p.CreateLoginPacket(kVectorUIN, NULL, 4001, kLoopback, 17, 0);
+			p.WriteUInt32(20, kVectorTime);
+		} },
+	{ "CreateLogoutPacket", "logout", [](VeskPacket& p) { p.CreateLogoutPacket(kVectorUIN, 77); } },
+	{ "CreateStatusPacket", "status",
+		[](VeskPacket& p) { p.CreateStatusPacket(0x20, kVectorUIN, 3); } },
+	{ "CreateMessagePacket", "message_41",
+		[](VeskPacket& p) { p.CreateMessagePacket(87654321, kVectorUIN, "Hello, world", 5); } },
+	{ "CreateMessagePacket(long)", "message_70",
+		[](VeskPacket& p) {
+			p.CreateMessagePacket(
+				87654321, kVectorUIN, "The quick brown fox jumps over a lazy dog", 6);
+		} },
+	{ "CreateUrlPacket(bare)", "url_bare",
+		[](VeskPacket& p) { p.CreateUrlPacket(7, kVectorUIN, "", "", 1); } },
+	{ "CreateUrlPacket(described)", "url_described",
+		[](VeskPacket& p) { p.CreateUrlPacket(7, kVectorUIN, "abc", "Look ", 1); } },
+	{ "CreateContactPacket(none)", "contacts_none",
+		[](VeskPacket& p) { p.CreateContactPacket(0, NULL, kVectorUIN, 2); } },
+	{ "CreateContactPacket(three)", "contacts_three",
+		[](VeskPacket& p) {
+			const uint32 uins[] = { 11, 22, 33 };
+			p.CreateContactPacket(3, uins, kVectorUIN, 2);
+		} },
+	{ "CreateNewUserPacket(granted)", "auth_granted",
+		[](VeskPacket& p) { p.CreateNewUserPacket(9, kVectorUIN, "", ICQ_MSG_AUTH_GRANTED, 4); } },
+	{ "CreateAddContactPacket", "add_contact",
+		[](VeskPacket& p) { p.CreateAddContactPacket(31337, kVectorUIN, 3); } },
+	{ "CreateSearchUINPacket", "search_uin",
+		[](VeskPacket& p) { p.CreateSearchUINPacket(555, kVectorUIN, 7, 0x1234); } },
+	{ "CreateSearchUserPacket", "search_user",
+		[](VeskPacket& p) {
+			p.CreateSearchUserPacket("nick", "", "Smith", NULL, kVectorUIN, 3, 0x1FF);
+		} },
+};
+
+} // namespace
+
+// Every builder writes the bytes of its vector, and encrypting them gives the vector's
+// encrypted bytes; every vector has a builder.
+TEST(VeskPacket, BuildersWriteTheIndependentVectors)
 {
-	auto vectors = read_vectors();
-	ASSERT_EQ(vectors.size(), 4u);
-	const uint32 uin = 12345678;
-	for (const auto& vector : vectors) {
-		SCOPED_TRACE(vector[0]);
-		std::vector<uint8> clear = from_hex(vector[1]);
+	std::map<std::string, std::vector<std::string>> vectors;
+	for (const auto& vector : read_vectors())
+		vectors[vector[0]] = vector;
+	std::set<std::string> used;
+	for (const BuilderCase& test : kBuilders) {
+		SCOPED_TRACE(test.builder);
+		auto found = vectors.find(test.vector);
+		ASSERT_NE(found, vectors.end()) << "no vector " << test.vector;
+		used.insert(test.vector);
+		std::vector<uint8> clear = from_hex(found->second[1]);
+		ASSERT_GE(clear.size(), 4u);
 		VeskPacket packet;
-		if (vector[0] == "keep_alive") {
-			packet.CreateCommandPacket(CLIENT_KEEP_ALIVE, uin, 0x00030201);
-		} else if (vector[0] == "login_secret") {
-			uint32 loopback = 0x0100007F; // 127.0.0.1 as the socket layer stores it
-			packet.CreateLoginPacket(uin, "secret", 0x1234, static_cast<int32>(loopback), 0, 0);
-			packet.WriteUInt32(20, 0x386D4380); // the time field
-		} else if (vector[0] == "message_41") {
-			packet.CreateMessagePacket(87654321, uin, "Hello, world", 5);
-		} else {
-			packet.CreateMessagePacket(
-				87654321, uin, "The quick brown fox jumps over a lazy dog", 6);
-		}
+		test.build(packet);
 		set_random_word(packet, static_cast<uint16>(clear[2] | clear[3] << 8));
 		EXPECT_EQ(bytes_of(packet), clear);
 		packet.EncDecV4Packet();
-		EXPECT_EQ(bytes_of(packet), from_hex(vector[2]));
+		EXPECT_EQ(bytes_of(packet), from_hex(found->second[2]));
 	}
+	for (const auto& vector : vectors)
+		EXPECT_EQ(used.count(vector.first), 1u) << "vector " << vector.first << " has no builder";
 }
 
 TEST(VeskPacket, EncryptsOnlyTheFirstQuarter)
@@ -187,96 +256,6 @@ TEST(VeskPacket, RandomWordChangesBetweenPackets)
 			&& next.CalcChecksum() != first.CalcChecksum();
 	}
 	EXPECT_TRUE(differs);
-}
-
-TEST(VeskPacket, BuildersLayOutTheirBodies)
-{
-	const uint32 me = 1000;
-
-	VeskPacket login;
-	login.CreateLoginPacket(me, "", 4001, 0x0100007F, 17, 0);
-	EXPECT_EQ(login.Size(), 56u);
-	EXPECT_EQ(login.ReadUInt16(28), 1);
-	EXPECT_EQ(login.ReadUInt8(30), 0);
-	EXPECT_EQ(login.ReadUInt16(24), 4001);
-	EXPECT_EQ(login.ReadUInt32(31), 0x98u);
-	EXPECT_EQ(login.ReadUInt8(35), 127);
-	EXPECT_EQ(login.ReadUInt8(39), 4);
-	EXPECT_EQ(login.ReadUInt32(40), 17u);
-	EXPECT_EQ(login.ReadUInt32(52), 0x00980008u);
-	VeskPacket noPassword;
-	noPassword.CreateLoginPacket(me, NULL, 4001, 0, 0, 0);
-	EXPECT_EQ(noPassword.Size(), 56u);
-
-	VeskPacket url;
-	url.CreateUrlPacket(7, me, "http://x", "", 1);
-	EXPECT_EQ(url.ReadUInt16(24), ICQ_MSG_URL);
-	EXPECT_EQ(url.ReadUInt8(28), 0xFE);
-	EXPECT_EQ(std::string(reinterpret_cast<const char*>(url.DataBlock(29, NULL))), "http://x");
-	VeskPacket bareUrl;
-	bareUrl.CreateUrlPacket(7, me, "", "", 1);
-	EXPECT_EQ(bareUrl.Size(), 30u);
-	EXPECT_EQ(bareUrl.ReadUInt16(26), 2);
-	EXPECT_EQ(bareUrl.ReadUInt8(28), 0xFE);
-	EXPECT_EQ(bareUrl.ReadUInt8(29), 0);
-	VeskPacket described;
-	described.CreateUrlPacket(7, me, "abc", "Look ", 1);
-	EXPECT_EQ(described.Size(), 28u + 5 + 3 + 2);
-	EXPECT_EQ(described.ReadUInt8(33), 0xFE);
-
-	VeskPacket logout;
-	logout.CreateLogoutPacket(me, 77);
-	EXPECT_EQ(logout.Size(), 44u);
-	EXPECT_EQ(logout.ReadUInt32(8), 0u);
-	EXPECT_EQ(logout.ReadUInt16(20), 20);
-	EXPECT_STREQ(reinterpret_cast<const char*>(logout.DataBlock(22, NULL)), "B_USER_DISCONNECTED");
-	EXPECT_EQ(logout.ReadUInt16(42), 5);
-
-	VeskPacket search;
-	search.CreateSearchUINPacket(555, me, 7, 0x1234);
-	const uint8 expected[] = { 0x34, 0x00, 0x07, 0x00 };
-	EXPECT_EQ(memcmp(search.DataBlock(8, NULL), expected, 4), 0);
-	EXPECT_EQ(search.ReadUInt32(20), 555u);
-	EXPECT_EQ(search.Size(), 24u);
-
-	VeskPacket searchUser;
-	searchUser.CreateSearchUserPacket("nick", "", "Smith", NULL, me, 3, 0x1FF);
-	EXPECT_EQ(searchUser.Size(), 28u + 5 + 1 + 6 + 1);
-	EXPECT_EQ(searchUser.ReadUInt16(8), 0xFF);
-	EXPECT_EQ(searchUser.ReadUInt16(10), 3);
-	EXPECT_EQ(searchUser.ReadUInt16(20), 5);
-	EXPECT_EQ(searchUser.ReadUInt16(27), 1);
-	EXPECT_EQ(searchUser.ReadUInt16(30), 6);
-	EXPECT_EQ(searchUser.ReadUInt16(38), 1);
-
-	VeskPacket noContacts;
-	noContacts.CreateContactPacket(0, NULL, me, 2);
-	EXPECT_EQ(noContacts.Size(), 21u);
-	EXPECT_EQ(noContacts.ReadUInt8(20), 0);
-	const uint32 uins[] = { 11, 22, 33 };
-	VeskPacket contacts;
-	contacts.CreateContactPacket(3, uins, me, 2);
-	EXPECT_EQ(contacts.Size(), 33u);
-	EXPECT_EQ(contacts.ReadUInt32(29), 33u);
-
-	VeskPacket granted;
-	granted.CreateNewUserPacket(9, me, "", ICQ_MSG_AUTH_GRANTED, 4);
-	EXPECT_EQ(granted.GetV4Command(), CLIENT_NEW_USER_MESSAGE);
-	EXPECT_EQ(granted.ReadUInt16(24), ICQ_MSG_AUTH_GRANTED);
-	EXPECT_EQ(granted.ReadUInt16(26), 1);
-	EXPECT_EQ(granted.Size(), 29u);
-
-	VeskPacket status;
-	status.CreateStatusPacket(0x20, me, 3);
-	EXPECT_EQ(status.Size(), 24u);
-	EXPECT_EQ(status.ReadUInt32(20), 0x20u);
-	VeskPacket add;
-	add.CreateAddContactPacket(31337, me, 3);
-	EXPECT_EQ(add.GetV4Command(), CLIENT_ADD_CONTACT);
-	EXPECT_EQ(add.ReadUInt32(20), 31337u);
-	VeskPacket ack;
-	ack.CreateCommandPacket(CLIENT_ACK, me, 0xBEEF);
-	EXPECT_EQ(ack.ReadUInt32(8), 0xBEEFu);
 }
 
 TEST(VeskPacket, DumpWritesSixteenBytesALineAndHidesThePassword)

@@ -60,6 +60,8 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 			ConnectTo(fServer.Port());
 		}
 		LogIn(17);
+		// Set before MSG_LOGIN_OK is posted, so a status the application sets on it stays.
+		EXPECT_EQ(fSession->GetStatus(), 17);
 		ClientDatagram login;
 		ASSERT_TRUE(fServer.WaitForCommand(CLIENT_LOGIN, &login));
 		EXPECT_TRUE(login.checkOk);
@@ -90,7 +92,9 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 
 TEST_F(ServerSessionTest, ConnectFailureReachesTheTarget)
 {
-	ASSERT_TRUE(fSession->Connect("no-such-host.invalid", 4000));
+	// A numeric address asks no name server (which may never answer here); a UDP socket without
+	// SO_BROADCAST cannot be connected to the broadcast address.
+	ASSERT_TRUE(fSession->Connect("255.255.255.255", 4000));
 	EXPECT_TRUE(fApp->WaitFor(MSG_CONNECT_FAILED));
 	EXPECT_FALSE(fSession->IsConnected());
 	// The session is idle again and can try once more.
@@ -109,12 +113,11 @@ TEST_F(ServerSessionTest, AcknowledgementIsSentOnceAndNeverAwaited)
 	EXPECT_EQ(ack.sequenceHigh, 0);
 	EXPECT_EQ(ack.bytes.size(), 20u);
 
-	// No one acknowledges acknowledgements; a waiting sender would repeat it within 100 ms.
+	// No one acknowledges acknowledgements: a sender that waited for one would retransmit and
+	// report failure, so success means it went out once and was not awaited.
 	VeskPacket direct;
 	direct.CreateCommandPacket(CLIENT_ACK, kMyUIN, 0x0778);
-	bigtime_t start = system_time();
 	EXPECT_EQ(fSession->SendPacketLoop(&direct), 0);
-	EXPECT_LT(system_time() - start, 100000);
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ACK, &ack));
 	EXPECT_EQ(ack.sequence, 0x0778);
 
@@ -127,24 +130,31 @@ TEST_F(ServerSessionTest, AcknowledgementIsSentOnceAndNeverAwaited)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
 }
 
-TEST_F(ServerSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
+TEST_F(ManualClockSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
 {
 	ConnectTo(fServer.Port());
 	fServer.SetAutoAck(false);
 	fSession->Logout();
 
-	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_NOT_RESPONDING, nullptr, 5s));
+	// Each retransmission waits for its wait to run out, and only then.
+	const bigtime_t kAckWait = fast_timings().ackWait;
+	for (size_t sent = 1; sent <= 5; sent++) {
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGOUT, sent));
+		ASSERT_TRUE(fClock.Advance(kAckWait - 1));
+		EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), sent) << "retransmitted before its wait ran out";
+		EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
+		ASSERT_TRUE(fClock.Advance(1));
+	}
+	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_NOT_RESPONDING));
 	std::vector<ClientDatagram> sent;
 	for (const ClientDatagram& datagram : fServer.Received()) {
 		if (datagram.command == CLIENT_LOGOUT)
 			sent.push_back(datagram);
 	}
 	ASSERT_EQ(sent.size(), 5u);
-	for (size_t i = 1; i < sent.size(); i++) {
-		// Encrypted once: the same bytes each time, one wait apart.
+	// Encrypted once: the same bytes each time.
+	for (size_t i = 1; i < sent.size(); i++)
 		EXPECT_EQ(sent[i].raw, sent[0].raw);
-		EXPECT_GE(sent[i].when - sent[i - 1].when, 90ms);
-	}
 	// Fence: the sender has given up, nothing more comes and the report is not repeated.
 	VeskPacket fence;
 	fence.CreateCommandPacket(CLIENT_ACK, kMyUIN, 1);
@@ -154,7 +164,7 @@ TEST_F(ServerSessionTest, UnansweredPacketIsSentFiveTimesThenReportedOnce)
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 1u);
 }
 
-TEST_F(ServerSessionTest, AcknowledgementDuringTheLastWaitDelivers)
+TEST_F(ManualClockSessionTest, AcknowledgementDuringTheLastWaitDelivers)
 {
 	ConnectTo(fServer.Port());
 	fServer.SetAutoAck(false);
@@ -164,9 +174,13 @@ TEST_F(ServerSessionTest, AcknowledgementDuringTheLastWaitDelivers)
 		packet.CreateStatusPacket(1, kMyUIN, 0x0042);
 		return fSession->SendPacketLoop(&packet);
 	});
+	for (size_t sent = 1; sent < 5; sent++) {
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, sent));
+		ASSERT_TRUE(fClock.Advance(fast_timings().ackWait));
+	}
 	ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, 5));
 	fServer.Send(FakeLoginServer::MakePacket(SERVER_ACK, 0x0042));
-	ASSERT_EQ(result.wait_for(2s), std::future_status::ready);
+	ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
 	EXPECT_EQ(result.get(), 0);
 	EXPECT_EQ(fApp->Count(MSG_SERVER_NOT_RESPONDING), 0u);
 	EXPECT_EQ(fServer.Count(CLIENT_STATUS), 5u);
@@ -199,9 +213,12 @@ TEST_F(ServerSessionTest, AckWakesTheSenderAndOldAcksArePushedOut)
 	// A recent one is still there: delivered after a single transmission.
 	VeskPacket recent;
 	recent.CreateStatusPacket(1, kMyUIN, 0x0300);
-	bigtime_t start = system_time();
 	EXPECT_EQ(fSession->SendPacketLoop(&recent), 0);
-	EXPECT_LT(system_time() - start, 90000);
+	ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, 3));
+	size_t transmissions = 0;
+	for (const ClientDatagram& datagram : fServer.Received())
+		transmissions += datagram.command == CLIENT_STATUS && datagram.sequence == 0x0300;
+	EXPECT_EQ(transmissions, 1u);
 }
 
 TEST_F(ServerSessionTest, DisconnectSendsOneLogoutOnlyWhenLoggedIn)
@@ -249,17 +266,32 @@ TEST_F(ServerSessionTest, LongDatagramIsCutTo1024Bytes)
 	EXPECT_EQ(received[1023], 0x5A);
 }
 
-TEST_F(ServerSessionTest, KeepAliveOnlyWhileLoggedIn)
+TEST_F(ServerSessionTest, NoKeepAliveBeforeLogin)
 {
 	ConnectTo(fServer.Port());
 	// Three intervals connected but not logged in: none.
 	EXPECT_FALSE(fServer.WaitForCount(CLIENT_KEEP_ALIVE, 1, 900ms));
+}
 
-	LogIn();
-	ClientDatagram first, second;
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &first, 2s));
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second, 2s));
-	EXPECT_GE(second.when - first.when, 280ms);
+TEST_F(ManualClockSessionTest, KeepAliveFollowsEachIntervalOnceLoggedIn)
+{
+	const bigtime_t kInterval = fast_timings().keepAliveInterval;
+	ConnectTo(fServer.Port());
+	// The time has not moved since the receive thread started, so none is due yet.
+	LogInQuietly();
+	ClientDatagram first, second, none;
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &none, 300ms));
+
+	// Moving the time on may retransmit a keep-alive whose acknowledgement is still on the way;
+	// WaitForCommand skips such repeats and waits for a new keep-alive.
+	ASSERT_TRUE(fClock.Advance(kInterval - 1, 0));
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &none, 300ms));
+	ASSERT_TRUE(fClock.Advance(1, 0));
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &first));
+	ASSERT_TRUE(fClock.Advance(kInterval - 1, 0));
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &none, 300ms));
+	ASSERT_TRUE(fClock.Advance(1, 0));
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second));
 	EXPECT_EQ(first.uin, kMyUIN);
 	EXPECT_GT(second.sequence, first.sequence);
 }

@@ -1,26 +1,16 @@
-// Relayed message texts through the decoder, and the code-page conversions both ways. The first
-// two bytes are the message type, the rest the text.
+// Relayed message texts through the decoder that ProcessMessage uses, and the code-page
+// conversions both ways. The first two bytes are the message type, the rest the text. Pure: no
+// session, no loop, nothing kept between inputs.
 
-#include "VeskServer.h"
+#include "MessageFields.h"
 #include "VeskTextConversion.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
-{
-	if (freopen("/dev/null", "w", stdout) == NULL)
-		return 0;
-	return 0;
-}
 
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	static VeskServer* server = new VeskServer(NULL);
 	if (size < 2)
 		return 0;
 	int16 type = static_cast<int16>(data[0] | data[1] << 8);
@@ -46,7 +36,6 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// Arbitrary UTF-8 side input never makes the encoder read past the end.
 	free(strdupToWin(text.c_str()));
 
-	std::string copy = text;
-	server->ProcessMessage(4711, type, copy.data());
+	MessageFields::Decode(type, text.c_str());
 	return 0;
 }

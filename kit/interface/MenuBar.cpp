@@ -1,0 +1,116 @@
+#include "MenuBar.h"
+
+#include "MenuTracker.h"
+
+#include <MenuItem.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Window.h>
+
+using BPrivate::MenuTracker;
+
+BMenuBar::BMenuBar(
+	BRect frame, const char* name, uint32 resizingMode, menu_layout layout, bool resizeToFit) :
+	BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout, resizeToFit)
+{
+}
+
+BMenuBar::~BMenuBar()
+{
+	if (std::shared_ptr<MenuTracker> session = fSession.lock())
+		session->Dismiss();
+}
+
+void
+BMenuBar::AttachedToWindow()
+{
+	BMenu::AttachedToWindow();
+	if (IsResizeToFit() && Window() != nullptr) {
+		// As wide as the window; the resizing mode keeps it so.
+		float height = Bounds().Height();
+		ResizeTo(Window()->Bounds().Width() - Frame().left, height);
+	}
+}
+
+void
+BMenuBar::Draw(BRect updateRect)
+{
+	BMenu::Draw(updateRect);
+}
+
+void
+BMenuBar::MouseDown(BPoint where)
+{
+	BMenuItem* item = _ItemAt(where);
+	if (item == nullptr || !item->_IsSelectable())
+		return;
+	if (item->Submenu() == nullptr) {
+		// A title without a menu is a command of its own.
+		if (item->Messenger().IsValid())
+			item->Invoke();
+		else if (item->Message() != nullptr && Window() != nullptr) {
+			BMessage clone(*item->Message());
+			clone.AddInt64("when", system_time());
+			clone.AddPointer("source", item);
+			clone.AddInt32("index", IndexOf(item));
+			Window()->PostMessage(&clone);
+		}
+		return;
+	}
+	uint32 buttons = 0;
+	Window()->CurrentMessage()->FindInt32("buttons", reinterpret_cast<int32*>(&buttons));
+	_Open(IndexOf(item), false, buttons != 0, ConvertToScreen(where));
+}
+
+void
+BMenuBar::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case BPrivate::kMsgMenuEnded:
+			_Highlight(-1);
+			InvalidateLayout();
+			Invalidate();
+			break;
+		case BPrivate::kMsgMenuBarSwitch: {
+			int32 index = message->GetInt32("index", -1);
+			std::shared_ptr<MenuTracker> session = fSession.lock();
+			if (session && !session->IsDone() && ItemAt(index) != nullptr) {
+				_Highlight(index);
+				session->SwitchBar(index, message->GetBool("keyboard", false));
+			}
+			break;
+		}
+		default:
+			BMenu::MessageReceived(message);
+			break;
+	}
+}
+
+void
+BMenuBar::FrameResized(float newWidth, float newHeight)
+{
+	BMenu::FrameResized(newWidth, newHeight);
+	Invalidate();
+}
+
+void
+BMenuBar::_Open(int32 index, bool highlightFirst, bool pressed, BPoint screenWhere)
+{
+	MenuTracker::Options options;
+	options.owner = BMessenger(this);
+	options.bar = BMessenger(this);
+	options.defaultTarget = BMessenger(Window());
+	options.parent = Window();
+	options.awaitRelease = pressed;
+	options.pressedAt = screenWhere;
+	for (int32 i = 0; i < CountItems(); i++) {
+		BMenuItem* item = ItemAt(i);
+		options.barFrames.push_back(ConvertToScreen(item->Frame()));
+		options.barMenus.push_back(item->_IsSelectable() ? item->Submenu() : nullptr);
+	}
+	options.barIndex = index;
+	_Highlight(index);
+	BRect frame = options.barFrames[index];
+	fSession = MenuTracker::Open(
+		ItemAt(index)->Submenu(), BPoint(frame.left, frame.bottom + 1), options, highlightFirst);
+}

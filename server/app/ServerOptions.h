@@ -1,0 +1,27 @@
+#ifndef SERVER_OPTIONS_H
+#define SERVER_OPTIONS_H
+
+// The command line of vesk-server: either run the server, or one of the user administration
+// commands on its database.
+
+#include "ServerConfig.h"
+#include "VeskUserStore.h"
+
+#include <string>
+
+struct ServerOptions {
+	enum Action { kServe, kAddUser, kListUsers, kRemoveUser, kHelp };
+
+	Action action = kServe;
+	ServerConfig config;
+	UserRecord user; // add-user and remove-user: the UIN and the white-pages details
+	bool quiet = false;
+
+	// False with a message in *error when the line makes no sense.
+	bool Parse(int argc, char** argv, std::string* error);
+
+	static std::string DefaultDatabase();
+	static const char* Usage();
+};
+
+#endif // SERVER_OPTIONS_H

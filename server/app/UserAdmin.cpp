@@ -1,0 +1,136 @@
+#include "UserAdmin.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+bool
+UserAdmin::MakeFolderFor(const std::string& path, FILE* err)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos || slash == 0)
+		return true;
+	std::string folder;
+	for (size_t at = 1; at <= slash; at++) {
+		if (at != slash && path[at] != '/')
+			continue;
+		folder = path.substr(0, at);
+		if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+			fprintf(err, "vesk-server: cannot create %s: %s\n", folder.c_str(), strerror(errno));
+			return false;
+		}
+	}
+	return true;
+}
+
+int
+UserAdmin::AddUser(const std::string& database, UserRecord user, FILE* in, FILE* out, FILE* err,
+	VeskPasswordHash::Strength strength)
+{
+	const std::string* details[] = { &user.nick, &user.first, &user.last, &user.email };
+	for (const std::string* detail : details) {
+		if (detail->size() > kMaxDetailLength) {
+			fprintf(err, "vesk-server: details are at most %zu bytes each\n", kMaxDetailLength);
+			return 2;
+		}
+	}
+	std::string password;
+	if (!_ReadPassword(in, err, &password))
+		return 2;
+	if (!VeskPasswordHash::Initialize()
+		|| !VeskPasswordHash::Hash(password, strength, &user.passwordHash)) {
+		std::fill(password.begin(), password.end(), '\0');
+		fprintf(err, "vesk-server: the password could not be hashed\n");
+		return 1;
+	}
+	std::fill(password.begin(), password.end(), '\0');
+
+	VeskUserStore store;
+	if (!_OpenStore(database, &store, err))
+		return 1;
+	if (!store.AddUser(user)) {
+		fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+		return 1;
+	}
+	fprintf(out, "added %u\n", user.uin);
+	return 0;
+}
+
+int
+UserAdmin::ListUsers(const std::string& database, FILE* out, FILE* err)
+{
+	VeskUserStore store;
+	if (!_OpenStore(database, &store, err))
+		return 1;
+	fprintf(out, "UIN\tnick\tfirst\tlast\temail\tauthorization\n");
+	for (const UserRecord& user : store.ListUsers()) {
+		fprintf(out, "%u\t%s\t%s\t%s\t%s\t%s\n", user.uin, user.nick.c_str(), user.first.c_str(),
+			user.last.c_str(), user.email.c_str(), user.authorization ? "needed" : "not needed");
+	}
+	return 0;
+}
+
+int
+UserAdmin::RemoveUser(const std::string& database, uint32 uin, FILE* out, FILE* err)
+{
+	VeskUserStore store;
+	if (!_OpenStore(database, &store, err))
+		return 1;
+	if (!store.RemoveUser(uin)) {
+		fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+		return 1;
+	}
+	fprintf(out, "removed %u\n", uin);
+	return 0;
+}
+
+bool
+UserAdmin::_ReadPassword(FILE* in, FILE* err, std::string* password)
+{
+	int fd = fileno(in);
+	bool terminal = isatty(fd);
+	termios saved = {};
+	if (terminal) {
+		fprintf(err, "Password: ");
+		fflush(err);
+		tcgetattr(fd, &saved);
+		termios quiet = saved;
+		quiet.c_lflag &= ~ECHO;
+		tcsetattr(fd, TCSAFLUSH, &quiet);
+	}
+	char line[256] = {};
+	bool read = fgets(line, sizeof(line), in) != nullptr;
+	if (terminal) {
+		tcsetattr(fd, TCSAFLUSH, &saved);
+		fprintf(err, "\n");
+	}
+	size_t length = strcspn(line, "\r\n");
+	password->assign(line, length);
+	memset(line, 0, sizeof(line));
+	if (!read || password->empty()) {
+		fprintf(err, "vesk-server: no password given on standard input\n");
+		return false;
+	}
+	if (password->size() > kMaxPasswordLength) {
+		fprintf(err, "vesk-server: the client sends at most %zu password characters\n",
+			kMaxPasswordLength);
+		std::fill(password->begin(), password->end(), '\0');
+		return false;
+	}
+	return true;
+}
+
+bool
+UserAdmin::_OpenStore(const std::string& database, VeskUserStore* store, FILE* err)
+{
+	std::string error;
+	if (!MakeFolderFor(database, err))
+		return false;
+	if (!store->Open(database, &error)) {
+		fprintf(err, "vesk-server: %s\n", error.c_str());
+		return false;
+	}
+	return true;
+}

@@ -1,0 +1,35 @@
+#ifndef USER_ADMIN_H
+#define USER_ADMIN_H
+
+// The administration commands: add, list and remove users of the server's database. The password
+// of a new user is read from standard input (without echo on a terminal), never from the command
+// line, where every other user of the machine could read it.
+
+#include "VeskPasswordHash.h"
+#include "VeskUserStore.h"
+
+#include <cstdio>
+#include <string>
+
+class UserAdmin {
+public:
+	// Each returns the process's exit status and writes its errors to err.
+	static int AddUser(const std::string& database, UserRecord user, FILE* in, FILE* out, FILE* err,
+		VeskPasswordHash::Strength strength = VeskPasswordHash::kInteractive);
+	static int ListUsers(const std::string& database, FILE* out, FILE* err);
+	static int RemoveUser(const std::string& database, uint32 uin, FILE* out, FILE* err);
+
+	// Creates the database's folders, owner-only; false with a message on err.
+	static bool MakeFolderFor(const std::string& database, FILE* err);
+
+	// The client sends at most this many password characters.
+	static const size_t kMaxPasswordLength = 8;
+	// White-pages fields are cut by the client's buffers; longer ones are refused here.
+	static const size_t kMaxDetailLength = 64;
+
+private:
+	static bool _ReadPassword(FILE* in, FILE* err, std::string* password);
+	static bool _OpenStore(const std::string& database, VeskUserStore* store, FILE* err);
+};
+
+#endif // USER_ADMIN_H

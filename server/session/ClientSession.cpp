@@ -1,0 +1,217 @@
+#include "ClientSession.h"
+
+#include "OutputQueue.h"
+#include "ServerConfig.h"
+#include "VeskServerPacket.h"
+
+#include <algorithm>
+
+namespace {
+
+const size_t kSearchesRemembered = 32;
+
+bool
+is_search(uint16 command)
+{
+	return command == CLIENT_SEARCH_UIN || command == CLIENT_SEARCH_USER;
+}
+
+// Packets whose repeat has no effect and whose number says nothing.
+bool
+needs_no_memory(uint16 command)
+{
+	return command == CLIENT_ACK || command == CLIENT_LOGOUT || command == CLIENT_KEEP_ALIVE;
+}
+
+} // namespace
+
+ClientSession::ClientSession(
+	uint32 uin, const sockaddr_in& address, const LoginFields& login, int shard, int64 now) :
+	fUIN(uin),
+	fAddress(address),
+	fShard(shard),
+	fLoginTime(login.time),
+	fTCPPort(login.tcpPort),
+	fConnectionFlag(login.connectionFlag),
+	fStatus(login.status),
+	fEnded(false),
+	fLastHeard(now),
+	fStoredDelivered(false),
+	fNextSequence(0),
+	fHighestSeen(0)
+{
+	// The login itself carried number 0.
+	fSeen.set(0);
+}
+
+uint64
+ClientSession::KeyOf(const sockaddr_in& address)
+{
+	return static_cast<uint64>(address.sin_addr.s_addr) << 16 | address.sin_port;
+}
+
+std::vector<Outgoing>
+ClientSession::End(bool* alreadyEnded)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::vector<Outgoing> undelivered;
+	*alreadyEnded = fEnded.exchange(true, std::memory_order_acq_rel);
+	if (*alreadyEnded)
+		return undelivered;
+	// In the order they were sent: in flight by number from the oldest, then the waiting ones.
+	std::vector<std::pair<uint16, Outgoing*>> flying;
+	for (auto& [sequence, packet] : fInFlight) {
+		if (packet.item.relay)
+			flying.push_back({ static_cast<uint16>(sequence - fNextSequence), &packet.item });
+	}
+	std::sort(flying.begin(), flying.end(),
+		[](const auto& a, const auto& b) { return a.first < b.first; });
+	for (auto& [age, item] : flying)
+		undelivered.push_back(std::move(*item));
+	for (Outgoing& item : fWaiting) {
+		if (item.relay)
+			undelivered.push_back(std::move(item));
+	}
+	fInFlight.clear();
+	fWaiting.clear();
+	fDeadlines.clear();
+	return undelivered;
+}
+
+ClientSession::SendResult
+ClientSession::Send(
+	Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config, bool force)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fEnded.load(std::memory_order_relaxed))
+		return kEnded;
+	if (!force && fWaiting.size() >= static_cast<size_t>(config.queueLimit))
+		return kFull;
+	fWaiting.push_back(std::move(item));
+	_Pump(out, now, config);
+	return kQueued;
+}
+
+int64
+ClientSession::Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto found = fInFlight.find(sequence);
+	if (found == fInFlight.end())
+		return 0;
+	int64 storedId = found->second.item.storedId;
+	fInFlight.erase(found);
+	// Acknowledgements come mostly in order: drop the deadlines of what has gone from the front,
+	// so the list stays as short as the window instead of growing with the rate.
+	while (!fDeadlines.empty()) {
+		auto front = fInFlight.find(fDeadlines.front().second);
+		if (front != fInFlight.end() && front->second.deadline == fDeadlines.front().first)
+			break;
+		fDeadlines.pop_front();
+	}
+	_Pump(out, now, config);
+	return storedId;
+}
+
+bool
+ClientSession::Retransmit(int64 now, OutputQueue& out, const ServerConfig& config, uint64* count)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	while (!fDeadlines.empty() && fDeadlines.front().first <= now) {
+		auto [deadline, sequence] = fDeadlines.front();
+		fDeadlines.pop_front();
+		auto found = fInFlight.find(sequence);
+		if (found == fInFlight.end() || found->second.deadline != deadline)
+			continue;
+		if (found->second.transmissions >= config.transmissions)
+			return false;
+		_Transmit(sequence, found->second, out, now, config);
+		(*count)++;
+	}
+	return true;
+}
+
+bool
+ClientSession::IsRepeat(uint16 command, uint32 sequenceField)
+{
+	if (needs_no_memory(command))
+		return false;
+	std::lock_guard<std::mutex> guard(fLock);
+	if (is_search(command)) {
+		return std::find(fSeenSearches.begin(), fSeenSearches.end(), sequenceField)
+			!= fSeenSearches.end();
+	}
+	if (sequenceField > fHighestSeen)
+		return false;
+	// Older than the window: a very late repeat.
+	if (fHighestSeen - sequenceField >= kSeenWindow)
+		return true;
+	return fSeen.test(sequenceField % kSeenWindow);
+}
+
+void
+ClientSession::MarkSeen(uint16 command, uint32 sequenceField)
+{
+	if (needs_no_memory(command))
+		return;
+	std::lock_guard<std::mutex> guard(fLock);
+	if (is_search(command)) {
+		fSeenSearches.push_back(sequenceField);
+		if (fSeenSearches.size() > kSearchesRemembered)
+			fSeenSearches.pop_front();
+		return;
+	}
+	if (sequenceField > fHighestSeen) {
+		if (sequenceField - fHighestSeen >= kSeenWindow)
+			fSeen.reset();
+		else {
+			for (uint32 number = fHighestSeen + 1; number < sequenceField; number++)
+				fSeen.reset(number % kSeenWindow);
+		}
+		fHighestSeen = sequenceField;
+	}
+	fSeen.set(sequenceField % kSeenWindow);
+}
+
+bool
+ClientSession::TakeStoredDelivery()
+{
+	return !fStoredDelivered.exchange(true, std::memory_order_acq_rel);
+}
+
+size_t
+ClientSession::InFlight()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fInFlight.size();
+}
+
+void
+ClientSession::_Pump(OutputQueue& out, int64 now, const ServerConfig& config)
+{
+	while (!fWaiting.empty() && fInFlight.size() < static_cast<size_t>(config.window)) {
+		if (fWaiting.front().barrier && !fInFlight.empty())
+			return;
+		uint16 sequence = fNextSequence++;
+		// A number still in flight after 65536 more would be ambiguous; it cannot be, the window
+		// is far smaller, but a stuck one is skipped rather than overwritten.
+		if (fInFlight.count(sequence) != 0)
+			continue;
+		InFlightPacket& packet = fInFlight[sequence];
+		packet.item = std::move(fWaiting.front());
+		fWaiting.pop_front();
+		VeskServerPacket::SetSequence(packet.item.bytes.data(), sequence);
+		_Transmit(sequence, packet, out, now, config);
+	}
+}
+
+void
+ClientSession::_Transmit(uint16 sequence, InFlightPacket& packet, OutputQueue& out, int64 now,
+	const ServerConfig& config)
+{
+	packet.transmissions++;
+	packet.deadline = now
+		+ std::chrono::duration_cast<std::chrono::microseconds>(config.retransmitInterval).count();
+	fDeadlines.push_back({ packet.deadline, sequence });
+	out.Add(fAddress, packet.item.bytes.data(), packet.item.bytes.size());
+}

@@ -1,0 +1,189 @@
+#ifndef CLIENT_SESSION_H
+#define CLIENT_SESSION_H
+
+// One logged-in user: where the user is, what the login announced, and our packets on their way
+// to the user. Every packet we send is numbered from the session's own counter when it leaves the
+// queue, kept until the client acknowledges it and retransmitted meanwhile. At most `window` are in
+// flight; the rest wait in order. A waiting packet marked as a barrier leaves only when everything
+// before it has been acknowledged. Any thread may send to a session; the session's lock guards the
+// queue, and only the session's own shard takes its acknowledgements and retransmits.
+
+#include "VeskClientPacket.h"
+
+#include <atomic>
+#include <bitset>
+#include <deque>
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class OutputQueue;
+struct ServerConfig;
+
+struct Outgoing {
+	std::vector<uint8> bytes; // a version-3 packet; its sequence is written when it is numbered
+	bool barrier = false;
+	int64 storedId = 0; // a stored message, deleted from the store once acknowledged
+	// A relayed message, stored for the next login should the user never acknowledge it.
+	bool relay = false;
+	uint32 sender = 0;
+	uint16 type = 0;
+	std::string text;
+	int64 sent = 0;
+};
+
+class ClientSession {
+public:
+	enum SendResult { kQueued, kFull, kEnded };
+
+	ClientSession(
+		uint32 uin, const sockaddr_in& address, const LoginFields& login, int shard, int64 now);
+
+	uint32
+	UIN() const
+	{
+		return fUIN;
+	}
+
+	const sockaddr_in&
+	Address() const
+	{
+		return fAddress;
+	}
+
+	uint64
+	AddressKey() const
+	{
+		return KeyOf(fAddress);
+	}
+
+	static uint64 KeyOf(const sockaddr_in& address);
+
+	int
+	Shard() const
+	{
+		return fShard;
+	}
+
+	uint32
+	LoginTime() const
+	{
+		return fLoginTime;
+	}
+
+	uint16
+	TCPPort() const
+	{
+		return fTCPPort;
+	}
+
+	uint8
+	ConnectionFlag() const
+	{
+		return fConnectionFlag;
+	}
+
+	uint32
+	Status() const
+	{
+		return fStatus.load(std::memory_order_relaxed);
+	}
+
+	void
+	SetStatus(uint32 status)
+	{
+		fStatus.store(status, std::memory_order_relaxed);
+	}
+
+	// An invisible user is shown off line to everyone.
+	bool
+	Visible() const
+	{
+		return (Status() & kInvisibleBit) == 0;
+	}
+
+	static const uint32 kInvisibleBit = 0x100;
+
+	bool
+	Ended() const
+	{
+		return fEnded.load(std::memory_order_acquire);
+	}
+
+	// Marks the session ended and hands back the relayed messages the user never acknowledged;
+	// *alreadyEnded tells a second call, which hands back nothing.
+	std::vector<Outgoing> End(bool* alreadyEnded);
+
+	// force: presence and replies are never held back; only relays respect the queue's limit.
+	SendResult Send(
+		Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config, bool force);
+	// Forgets the acknowledged packet and lets waiting ones go; the stored message id it carried,
+	// 0 for none.
+	int64 Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config);
+	// Transmits again what is due; false once a packet has used all its transmissions.
+	bool Retransmit(int64 now, OutputQueue& out, const ServerConfig& config, uint64* count);
+
+	// Client packets seen before (their acknowledgement was lost) are acknowledged but not acted
+	// on.
+	bool IsRepeat(uint16 command, uint32 sequenceField);
+	void MarkSeen(uint16 command, uint32 sequenceField);
+
+	void
+	Heard(int64 now)
+	{
+		fLastHeard.store(now, std::memory_order_relaxed);
+	}
+
+	int64
+	LastHeard() const
+	{
+		return fLastHeard.load(std::memory_order_relaxed);
+	}
+
+	// True once: stored messages are delivered after the first of the post-login packets.
+	bool TakeStoredDelivery();
+
+	size_t InFlight();
+
+private:
+	struct InFlightPacket {
+		Outgoing item;
+		int transmissions = 0;
+		int64 deadline = 0;
+	};
+
+	// Called with fLock held.
+	void _Pump(OutputQueue& out, int64 now, const ServerConfig& config);
+	void _Transmit(uint16 sequence, InFlightPacket& packet, OutputQueue& out, int64 now,
+		const ServerConfig& config);
+
+	const uint32 fUIN;
+	const sockaddr_in fAddress;
+	const int fShard;
+	const uint32 fLoginTime;
+	const uint16 fTCPPort;
+	const uint8 fConnectionFlag;
+	std::atomic<uint32> fStatus;
+	std::atomic<bool> fEnded;
+	std::atomic<int64> fLastHeard;
+	std::atomic<bool> fStoredDelivered;
+
+	std::mutex fLock;
+	uint16 fNextSequence;
+	std::deque<Outgoing> fWaiting;
+	std::unordered_map<uint16, InFlightPacket> fInFlight;
+	// Deadlines in the order they were set; an entry whose packet has gone or moved on is skipped.
+	std::deque<std::pair<int64, uint16>> fDeadlines;
+
+	// The client numbers its packets with one counter per login: a window of the last 1024
+	// numbers tells a repeat. Searches carry only the counter's low byte and the search id, so the
+	// last few of them are remembered whole.
+	static const uint32 kSeenWindow = 1024;
+	uint32 fHighestSeen;
+	std::bitset<kSeenWindow> fSeen;
+	std::deque<uint32> fSeenSearches;
+};
+
+#endif // CLIENT_SESSION_H

@@ -1,0 +1,186 @@
+#include "LoginWorkers.h"
+
+#include "ClientSession.h"
+#include "OutputQueue.h"
+#include "PacketDispatcher.h"
+#include "ServerCore.h"
+#include "VeskPasswordHash.h"
+#include "VeskUserStore.h"
+
+#include <algorithm>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+const size_t kHashTimesKept = 1024;
+const int kNiceness = 10;
+
+// The password leaves memory with the job.
+void
+wipe(std::string& secret)
+{
+	std::fill(secret.begin(), secret.end(), '\0');
+	secret.clear();
+}
+
+} // namespace
+
+LoginWorkers::LoginWorkers(ServerCore& core, int count) :
+	fCore(core),
+	fCount(count < 1 ? 1 : count),
+	fStopping(false),
+	fReady(0),
+	fFailed(0)
+{
+}
+
+LoginWorkers::~LoginWorkers()
+{
+	Stop();
+}
+
+bool
+LoginWorkers::Start(std::string* error)
+{
+	for (int i = 0; i < fCount; i++)
+		fThreads.emplace_back([this, i] { _Run(i); });
+	std::unique_lock<std::mutex> guard(fLock);
+	fChanged.wait(guard, [this] { return fReady + fFailed == fCount; });
+	if (fFailed > 0) {
+		if (error != nullptr)
+			*error = fError;
+		guard.unlock();
+		Stop();
+		return false;
+	}
+	return true;
+}
+
+void
+LoginWorkers::Stop()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fStopping = true;
+	}
+	fChanged.notify_all();
+	for (std::thread& thread : fThreads) {
+		if (thread.joinable())
+			thread.join();
+	}
+	fThreads.clear();
+	std::lock_guard<std::mutex> guard(fLock);
+	for (LoginJob& job : fJobs)
+		wipe(job.login.password);
+	fJobs.clear();
+	fPending.clear();
+	fPendingAddresses.clear();
+}
+
+LoginWorkers::SubmitResult
+LoginWorkers::Submit(LoginJob&& job)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto key = _KeyOf(job);
+	if (fPending.count(key) != 0) {
+		wipe(job.login.password);
+		return kRepeat;
+	}
+	if (fStopping || fJobs.size() >= static_cast<size_t>(fCore.Config().loginQueueLimit)) {
+		wipe(job.login.password);
+		return kFull;
+	}
+	fPending.insert(key);
+	fPendingAddresses.insert(std::get<0>(key));
+	fJobs.push_back(std::move(job));
+	fChanged.notify_one();
+	return kQueued;
+}
+
+bool
+LoginWorkers::IsPending(uint64 addressKey)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fPendingAddresses.count(addressKey) != 0;
+}
+
+std::vector<int64>
+LoginWorkers::RecentHashTimes()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return std::vector<int64>(fHashTimes.begin(), fHashTimes.end());
+}
+
+void
+LoginWorkers::_Run(int /*index*/)
+{
+	// A password check is tens of milliseconds of work by design; the relay for users already on
+	// line goes first, logins take what the cores leave. On Linux the nice value is per thread.
+	setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNiceness);
+
+	VeskUserStore store;
+	std::string error;
+	bool opened =
+		store.Open(fCore.Config().databasePath, &error, VeskUserStore::kCheckpointElsewhere);
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (opened)
+			fReady++;
+		else {
+			fFailed++;
+			fError = error;
+		}
+	}
+	fChanged.notify_all();
+	if (!opened)
+		return;
+
+	OutputQueue out;
+	PacketDispatcher dispatcher(fCore, store, out);
+	for (;;) {
+		LoginJob job;
+		{
+			std::unique_lock<std::mutex> guard(fLock);
+			fChanged.wait(guard, [this] { return fStopping || !fJobs.empty(); });
+			if (fStopping)
+				return;
+			job = std::move(fJobs.front());
+			fJobs.pop_front();
+		}
+
+		if (job.kind == LoginJob::kRegister)
+			dispatcher.FinishRegistration(job, ServerCore::Now());
+		else {
+			UserRecord user;
+			bool found = store.FindUser(job.uin, &user);
+			bool passwordOk = false;
+			if (found) {
+				int64 started = ServerCore::Now();
+				passwordOk = VeskPasswordHash::Verify(user.passwordHash, job.login.password);
+				int64 took = ServerCore::Now() - started;
+				std::lock_guard<std::mutex> guard(fLock);
+				fHashTimes.push_back(took);
+				if (fHashTimes.size() > kHashTimesKept)
+					fHashTimes.pop_front();
+			}
+			dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
+		}
+		store.CommitBatch();
+		out.Flush(fCore.SocketOf(job.shard));
+
+		std::lock_guard<std::mutex> guard(fLock);
+		fPending.erase(_KeyOf(job));
+		auto address = fPendingAddresses.find(std::get<0>(_KeyOf(job)));
+		if (address != fPendingAddresses.end())
+			fPendingAddresses.erase(address);
+		wipe(job.login.password);
+	}
+}
+
+std::tuple<uint64, uint32, uint32>
+LoginWorkers::_KeyOf(const LoginJob& job)
+{
+	return { ClientSession::KeyOf(job.from), job.uin, job.login.time };
+}

@@ -1,0 +1,71 @@
+#ifndef LOGIN_WORKERS_H
+#define LOGIN_WORKERS_H
+
+// A small pool of threads that check passwords (Argon2id, tens of milliseconds each) off the
+// receive path and then finish the login: the shards only queue the request and go on relaying.
+// Each worker has its own store connection and answers on the socket of the shard that heard the
+// login, so the client's datagrams keep going through one socket.
+
+#include "VeskClientPacket.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <netinet/in.h>
+#include <set>
+#include <thread>
+#include <vector>
+
+class ServerCore;
+
+struct LoginJob {
+	enum Kind { kLogin, kRegister };
+
+	Kind kind = kLogin;
+	sockaddr_in from = {};
+	uint32 uin = 0;
+	LoginFields login;
+	int shard = 0;
+	int64 received = 0; // microseconds, when the shard read it
+};
+
+class LoginWorkers {
+public:
+	enum SubmitResult { kQueued, kRepeat, kFull };
+
+	LoginWorkers(ServerCore& core, int count);
+	~LoginWorkers();
+
+	bool Start(std::string* error);
+	void Stop();
+
+	// kRepeat: the same login (address, UIN and client time) is already waiting.
+	SubmitResult Submit(LoginJob&& job);
+
+	// Whether a login from that address is waiting for its check.
+	bool IsPending(uint64 addressKey);
+
+	// How long the most recent password checks took, in microseconds, oldest first.
+	std::vector<int64> RecentHashTimes();
+
+private:
+	void _Run(int index);
+	static std::tuple<uint64, uint32, uint32> _KeyOf(const LoginJob& job);
+
+	ServerCore& fCore;
+	const int fCount;
+	std::vector<std::thread> fThreads;
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::deque<LoginJob> fJobs;
+	std::set<std::tuple<uint64, uint32, uint32>> fPending;
+	std::multiset<uint64> fPendingAddresses;
+	std::deque<int64> fHashTimes;
+	bool fStopping;
+	int fReady;
+	int fFailed;
+	std::string fError;
+};
+
+#endif // LOGIN_WORKERS_H

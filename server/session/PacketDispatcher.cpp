@@ -1,0 +1,562 @@
+#include "PacketDispatcher.h"
+
+#include "LoginWorkers.h"
+#include "OutputQueue.h"
+#include "VeskPasswordHash.h"
+#include "VeskTextConversion.h"
+#include "VeskUserStore.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// The lowest UIN handed out by registration.
+const uint32 kFirstRegisteredUIN = 10000;
+const size_t kMaxPasswordLength = 8;
+const int kMaxStoredPerLogin = 100000;
+
+// White-pages details are kept in UTF-8; the client reads them in the network code page.
+std::string
+to_network(const std::string& text)
+{
+	char* converted = strdupToWin(text.c_str());
+	if (converted == nullptr)
+		return std::string();
+	std::string result(converted);
+	free(converted);
+	return result;
+}
+
+} // namespace
+
+const size_t PacketDispatcher::kMaxRelayedText =
+	VeskServerPacket::kClientReceiveLimit - VeskServerPacket::kReceiveMessageHeader - 1;
+
+PacketDispatcher::PacketDispatcher(ServerCore& core, VeskUserStore& store, OutputQueue& out) :
+	fCore(core),
+	fConfig(core.Config()),
+	fStatistics(core.Statistics()),
+	fStore(store),
+	fOut(out)
+{
+}
+
+void
+PacketDispatcher::Handle(
+	const uint8* data, size_t size, const sockaddr_in& from, int shard, int64 now)
+{
+	switch (fPacket.SetTo(data, static_cast<unsigned>(size))) {
+		case VeskClientPacket::kValid:
+			break;
+		case VeskClientPacket::kBadCheckCode:
+			fStatistics.Add(kBadCheckCode);
+			return;
+		default:
+			fStatistics.Add(kMalformed);
+			return;
+	}
+
+	uint16 command = fPacket.Command();
+	if (command == CLIENT_LOGIN) {
+		_Login(from, shard, now);
+		return;
+	}
+	if (command == CLIENT_REGISTER) {
+		_Register(from, shard, now);
+		return;
+	}
+
+	uint64 key = ClientSession::KeyOf(from);
+	SessionRef session = fCore.Sessions().ByAddress(key);
+	if (session == nullptr || session->Ended()) {
+		if (command == CLIENT_ACK) {
+			if (!fCore.Loose().Acknowledge(key, fPacket.Sequence()))
+				fStatistics.Add(kUnknownSender);
+			return;
+		}
+		// A client that thinks it is logged in (the server restarted, or its session timed out)
+		// learns that it is not; one whose login is still being checked only waits.
+		fStatistics.Add(kUnknownSender);
+		_Acknowledge(from);
+		if (!fCore.Workers()->IsPending(key))
+			_GoAway(from, fPacket.UIN());
+		return;
+	}
+	if (fPacket.UIN() != session->UIN()) {
+		fStatistics.Add(kUnknownSender);
+		return;
+	}
+	session->Heard(now);
+
+	if (command == CLIENT_ACK) {
+		int64 storedId = session->Acknowledge(fPacket.Sequence(), fOut, now, fConfig);
+		if (storedId != 0) {
+			fStore.BeginBatch();
+			if (fStore.DeleteMessage(storedId))
+				fStatistics.Add(kDelivered);
+		}
+		return;
+	}
+
+	uint32 sequenceField = fPacket.SequenceField();
+	if (session->IsRepeat(command, sequenceField)) {
+		fStatistics.Add(kRepeats);
+		_Acknowledge(from);
+		return;
+	}
+	if (!_Command(session, command, now))
+		return;
+	session->MarkSeen(command, sequenceField);
+	_Acknowledge(from);
+}
+
+void
+PacketDispatcher::FinishLogin(
+	const LoginJob& job, const UserRecord* user, bool passwordOk, int64 now)
+{
+	if (user == nullptr || !passwordOk) {
+		fCore.FailedLogins().RecordFailure(job.from.sin_addr.s_addr, now);
+		fStatistics.Add(kLoginsRefused);
+		_Refuse(job.from, SERVER_LOGIN_FAILED, job.uin, now);
+		return;
+	}
+
+	SessionRef session =
+		std::make_shared<ClientSession>(job.uin, job.from, job.login, job.shard, now);
+	SessionRef other = fCore.Sessions().ByAddress(session->AddressKey());
+	if (other != nullptr && other->UIN() != job.uin)
+		EndSession(other, kLoggedOut, now);
+	SessionRef replaced = fCore.Sessions().Install(session);
+	fCore.Adopt(session);
+	fStatistics.Add(kLoginsAccepted);
+
+	fBuilder.CreateHeaderPacket(SERVER_LOGIN_REPLY, 0, job.uin);
+	_SendBuilt(session, now);
+
+	if (replaced != nullptr) {
+		bool wasVisible = replaced->Visible();
+		EndSession(replaced, kReplaced, now);
+		if (session->Visible())
+			_AnnounceOnline(session, now);
+		else if (wasVisible)
+			_AnnounceOffline(job.uin, now);
+		return;
+	}
+	_AnnounceOnline(session, now);
+}
+
+void
+PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
+{
+	// Registrations count against the address like failures, so one address cannot fill the
+	// store.
+	fCore.FailedLogins().RecordFailure(job.from.sin_addr.s_addr, now);
+	UserRecord user;
+	if (!VeskPasswordHash::Hash(
+			job.login.password, VeskPasswordHash::kInteractive, &user.passwordHash)) {
+		_Refuse(job.from, SERVER_LOGIN_FAILED, 0, now);
+		return;
+	}
+	// Another worker may take the same number at once: the store refuses one, which tries the next.
+	for (int attempt = 0; attempt < 8; attempt++) {
+		uint32 highest = fStore.HighestUIN();
+		user.uin = highest < kFirstRegisteredUIN ? kFirstRegisteredUIN : highest + 1;
+		if (fStore.AddUser(user)) {
+			fBuilder.CreateNewUINPacket(user.uin, 0);
+			std::vector<uint8> bytes(
+				fBuilder.DataBlock(0, nullptr), fBuilder.DataBlock(0, nullptr) + fBuilder.Size());
+			fCore.Loose().Send(job.from, std::move(bytes), fOut, now, fConfig);
+			return;
+		}
+	}
+	_Refuse(job.from, SERVER_LOGIN_FAILED, 0, now);
+}
+
+void
+PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 now)
+{
+	bool alreadyEnded = false;
+	std::vector<Outgoing> undelivered = session->End(&alreadyEnded);
+	if (alreadyEnded)
+		return;
+	switch (reason) {
+		case kTimedOut:
+			fStatistics.Add(kSessionsTimedOut);
+			break;
+		case kUnanswered:
+			fStatistics.Add(kSessionsUnanswered);
+			break;
+		case kReplaced:
+			fStatistics.Add(kSessionsReplaced);
+			break;
+		default:
+			break;
+	}
+
+	bool current = fCore.Sessions().Remove(session);
+	if (current && reason != kStopped && session->Visible())
+		_AnnounceOffline(session->UIN(), now);
+
+	for (const Outgoing& item : undelivered) {
+		fStore.BeginBatch();
+		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent))
+			fStatistics.Add(kStored);
+	}
+
+	// A client still running learns that it is off line. A session replaced from the same address
+	// is the new one's client: it must not be told to go.
+	bool sameClient =
+		reason == kReplaced && fCore.Sessions().ByAddress(session->AddressKey()) != nullptr;
+	if (reason != kLoggedOut && !sameClient)
+		_GoAway(session->Address(), session->UIN());
+}
+
+void
+PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
+{
+	LoginFields login;
+	if (!fPacket.ReadLogin(&login)) {
+		fStatistics.Add(kMalformed);
+		return;
+	}
+	uint32 uin = fPacket.UIN();
+	SessionRef existing = fCore.Sessions().ByAddress(ClientSession::KeyOf(from));
+	_Acknowledge(from);
+	if (existing != nullptr && !existing->Ended() && existing->UIN() == uin
+		&& existing->LoginTime() == login.time) {
+		// The acknowledgement of the login that made this session was lost.
+		fStatistics.Add(kRepeats);
+		return;
+	}
+
+	if (fCore.FailedLogins().Blocked(from.sin_addr.s_addr, now)) {
+		fStatistics.Add(kLoginsThrottled);
+		_Refuse(from, SERVER_LOGIN_FAILED, uin, now);
+		return;
+	}
+
+	LoginJob job;
+	job.from = from;
+	job.uin = uin;
+	job.login = std::move(login);
+	job.shard = shard;
+	job.received = now;
+	switch (fCore.Workers()->Submit(std::move(job))) {
+		case LoginWorkers::kQueued:
+			break;
+		case LoginWorkers::kRepeat:
+			fStatistics.Add(kRepeats);
+			break;
+		case LoginWorkers::kFull:
+			fStatistics.Add(kLoginsDeferred);
+			_Refuse(from, SERVER_TRY_AGAIN, uin, now);
+			break;
+	}
+}
+
+void
+PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
+{
+	std::string password;
+	const VeskPacket& packet = fPacket.Packet();
+	unsigned counted = packet.ReadUInt16(20);
+	if (packet.Size() < 22 || 22 + counted > packet.Size()) {
+		fStatistics.Add(kMalformed);
+		return;
+	}
+	_Acknowledge(from);
+	if (!fConfig.registration) {
+		fStatistics.Add(kLoginsRefused);
+		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
+		return;
+	}
+	unsigned available = 0;
+	const char* bytes = reinterpret_cast<const char*>(packet.DataBlock(22, &available));
+	password.assign(bytes, counted > 0 ? strnlen(bytes, counted - 1) : 0);
+	if (password.empty() || password.size() > kMaxPasswordLength
+		|| fCore.FailedLogins().Blocked(from.sin_addr.s_addr, now)) {
+		fStatistics.Add(kLoginsRefused);
+		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
+		return;
+	}
+	LoginJob job;
+	job.kind = LoginJob::kRegister;
+	job.from = from;
+	job.login.password = std::move(password);
+	job.login.time = fPacket.SequenceField();
+	job.shard = shard;
+	job.received = now;
+	if (fCore.Workers()->Submit(std::move(job)) == LoginWorkers::kFull) {
+		fStatistics.Add(kLoginsDeferred);
+		_Refuse(from, SERVER_TRY_AGAIN, 0, now);
+	}
+}
+
+bool
+PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
+{
+	switch (command) {
+		case CLIENT_KEEP_ALIVE:
+		case CLIENT_ALL_MSG_RECEIVED:
+			return true;
+
+		case CLIENT_LOGOUT:
+			EndSession(session, kLoggedOut, now);
+			return true;
+
+		case CLIENT_AFTER_LOGIN_1:
+		case CLIENT_AFTER_LOGIN_2:
+			if (session->TakeStoredDelivery())
+				_DeliverStored(session, now);
+			return true;
+
+		case CLIENT_CONTACT_LIST: {
+			std::vector<uint32> contacts;
+			if (!fPacket.ReadContactList(&contacts))
+				break;
+			_ContactsAdded(session, contacts, now);
+			return true;
+		}
+
+		case CLIENT_ADD_CONTACT: {
+			uint32 contact = 0;
+			if (!fPacket.ReadUIN(&contact))
+				break;
+			_ContactsAdded(session, { contact }, now);
+			return true;
+		}
+
+		case CLIENT_STATUS: {
+			uint32 status = 0;
+			if (!fPacket.ReadStatus(&status))
+				break;
+			uint32 old = session->Status();
+			session->SetStatus(status);
+			_StatusChanged(session, old, now);
+			return true;
+		}
+
+		case CLIENT_MESSAGE:
+		case CLIENT_NEW_USER_MESSAGE: {
+			MessageFields message;
+			if (!fPacket.ReadMessage(&message))
+				break;
+			return _Relay(session, message, now);
+		}
+
+		case CLIENT_SEARCH_UIN: {
+			uint32 sought = 0;
+			if (!fPacket.ReadUIN(&sought))
+				break;
+			_SearchUIN(session, sought, fPacket.SearchId(), now);
+			return true;
+		}
+
+		case CLIENT_SEARCH_USER: {
+			SearchFields fields;
+			if (!fPacket.ReadSearchUser(&fields))
+				break;
+			_SearchUser(session, fields, fPacket.SearchId(), now);
+			return true;
+		}
+
+		default:
+			// Acknowledged so the client stops sending it; nothing else to do.
+			fStatistics.Add(kUnknownCommands);
+			return true;
+	}
+	fStatistics.Add(kMalformed);
+	return false;
+}
+
+void
+PacketDispatcher::_Acknowledge(const sockaddr_in& to)
+{
+	fBuilder.CreateHeaderPacket(SERVER_ACK, fPacket.Sequence(), fPacket.UIN(),
+		static_cast<uint16>(fPacket.SequenceField() >> 16));
+	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
+}
+
+void
+PacketDispatcher::_GoAway(const sockaddr_in& to, uint32 uin)
+{
+	// Sent once: the client disconnects on it and never acknowledges.
+	fBuilder.CreateHeaderPacket(SERVER_GO_AWAY, fCore.Loose().NextSequence(), uin);
+	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
+}
+
+void
+PacketDispatcher::_Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now)
+{
+	fBuilder.CreateHeaderPacket(command, 0, uin);
+	fCore.Loose().Send(to, _Built().bytes, fOut, now, fConfig);
+}
+
+Outgoing
+PacketDispatcher::_Built() const
+{
+	Outgoing item;
+	const uint8* bytes = fBuilder.DataBlock(0, nullptr);
+	item.bytes.assign(bytes, bytes + fBuilder.Size());
+	return item;
+}
+
+void
+PacketDispatcher::_SendBuilt(const SessionRef& to, int64 now)
+{
+	to->Send(_Built(), fOut, now, fConfig, true);
+}
+
+void
+PacketDispatcher::_SendOnline(const SessionRef& to, const SessionRef& about, int64 now)
+{
+	// The address is the one the server sees the user's datagrams come from, not the one the login
+	// claims: others connect to it directly, so it must be the user's.
+	fBuilder.CreateUserOnlinePacket(about->UIN(), about->Address().sin_addr.s_addr,
+		about->TCPPort(), about->ConnectionFlag(), about->Status(), 0, to->UIN());
+	_SendBuilt(to, now);
+}
+
+void
+PacketDispatcher::_AnnounceOnline(const SessionRef& session, int64 now)
+{
+	if (!session->Visible())
+		return;
+	for (const SessionRef& watcher : fCore.Sessions().WatchersOf(session->UIN()))
+		_SendOnline(watcher, session, now);
+}
+
+void
+PacketDispatcher::_AnnounceOffline(uint32 uin, int64 now)
+{
+	for (const SessionRef& watcher : fCore.Sessions().WatchersOf(uin)) {
+		fBuilder.CreateUserOfflinePacket(uin, 0, watcher->UIN());
+		_SendBuilt(watcher, now);
+	}
+}
+
+void
+PacketDispatcher::_StatusChanged(const SessionRef& session, uint32 old, int64 now)
+{
+	bool wasVisible = (old & ClientSession::kInvisibleBit) == 0;
+	bool visible = session->Visible();
+	if (wasVisible && !visible) {
+		_AnnounceOffline(session->UIN(), now);
+		return;
+	}
+	if (!wasVisible && visible) {
+		_AnnounceOnline(session, now);
+		return;
+	}
+	if (!visible || old == session->Status())
+		return;
+	for (const SessionRef& watcher : fCore.Sessions().WatchersOf(session->UIN())) {
+		fBuilder.CreateStatusUpdatePacket(session->UIN(), session->Status(), 0, watcher->UIN());
+		_SendBuilt(watcher, now);
+	}
+}
+
+void
+PacketDispatcher::_ContactsAdded(
+	const SessionRef& session, const std::vector<uint32>& contacts, int64 now)
+{
+	for (const SessionRef& contact : fCore.Sessions().AddContacts(session->UIN(), contacts)) {
+		if (contact != session && contact->Visible() && !contact->Ended())
+			_SendOnline(session, contact, now);
+	}
+}
+
+bool
+PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message, int64 now)
+{
+	// Held back unacknowledged, the sender's client gives up and reports the text as not sent:
+	// better than a message cut short or one to nobody reported as delivered.
+	if (message.text.size() > kMaxRelayedText) {
+		fStatistics.Add(kUndeliverable);
+		return false;
+	}
+
+	SessionRef target = fCore.Sessions().ByUIN(message.recipient);
+	if (target != nullptr) {
+		fBuilder.CreateInstantMessagePacket(
+			session->UIN(), message.type, message.text, 0, message.recipient);
+		Outgoing item = _Built();
+		item.relay = true;
+		item.sender = session->UIN();
+		item.type = message.type;
+		item.text = message.text;
+		item.sent = time(nullptr);
+		switch (target->Send(std::move(item), fOut, now, fConfig, false)) {
+			case ClientSession::kQueued:
+				fStatistics.Add(kRelayed);
+				return true;
+			case ClientSession::kFull:
+				fStatistics.Add(kHeldBack);
+				return false;
+			case ClientSession::kEnded:
+				break;
+		}
+	}
+
+	UserRecord recipient;
+	if (!fStore.FindUser(message.recipient, &recipient)) {
+		fStatistics.Add(kUndeliverable);
+		return false;
+	}
+	fStore.BeginBatch();
+	if (!fStore.StoreMessage(
+			message.recipient, session->UIN(), message.type, message.text, time(nullptr)))
+		return false;
+	fStatistics.Add(kStored);
+	return true;
+}
+
+void
+PacketDispatcher::_DeliverStored(const SessionRef& session, int64 now)
+{
+	for (const StoredMessage& message : fStore.MessagesFor(session->UIN(), 0, kMaxStoredPerLogin)) {
+		fBuilder.CreateReceiveMessagePacket(message.sender, message.type, message.text,
+			static_cast<time_t>(message.sent), 0, session->UIN());
+		Outgoing item = _Built();
+		item.storedId = message.id;
+		session->Send(std::move(item), fOut, now, fConfig, true);
+	}
+	// Only once every stored message is acknowledged.
+	fBuilder.CreateHeaderPacket(SERVER_ALL_MSG_SENT, 0, session->UIN());
+	Outgoing done = _Built();
+	done.barrier = true;
+	session->Send(std::move(done), fOut, now, fConfig, true);
+}
+
+void
+PacketDispatcher::_SearchUIN(const SessionRef& session, uint32 sought, uint16 searchId, int64 now)
+{
+	UserRecord user;
+	if (fStore.FindUser(sought, &user))
+		_SendFound(session, user, searchId, now);
+	fBuilder.CreateSearchDonePacket(searchId, 0, session->UIN());
+	_SendBuilt(session, now);
+}
+
+void
+PacketDispatcher::_SearchUser(
+	const SessionRef& session, const SearchFields& fields, uint16 searchId, int64 now)
+{
+	for (const UserRecord& user :
+		fStore.SearchUsers(fields.nick, fields.first, fields.last, fields.email, kSearchLimit))
+		_SendFound(session, user, searchId, now);
+	fBuilder.CreateSearchDonePacket(searchId, 0, session->UIN());
+	_SendBuilt(session, now);
+}
+
+void
+PacketDispatcher::_SendFound(
+	const SessionRef& session, const UserRecord& user, uint16 searchId, int64 now)
+{
+	fBuilder.CreateUserFoundPacket(searchId, user.uin, to_network(user.nick),
+		to_network(user.first), to_network(user.last), to_network(user.email), !user.authorization,
+		0, session->UIN());
+	_SendBuilt(session, now);
+}

@@ -1,0 +1,75 @@
+#ifndef PACKET_DISPATCHER_H
+#define PACKET_DISPATCHER_H
+
+// What the login server does with each client packet, and with a login once its password has been
+// checked: acknowledgements, sessions, presence notices, relaying and storing messages, searches.
+// One per thread (each shard and each password worker), with that thread's store connection and
+// output queue; the state it acts on is shared through ServerCore.
+
+#include "ServerCore.h"
+#include "VeskClientPacket.h"
+#include "VeskServerPacket.h"
+
+#include <netinet/in.h>
+#include <string>
+
+class OutputQueue;
+class VeskUserStore;
+struct LoginJob;
+struct UserRecord;
+
+class PacketDispatcher {
+public:
+	enum EndReason { kLoggedOut, kTimedOut, kUnanswered, kReplaced, kStopped };
+
+	PacketDispatcher(ServerCore& core, VeskUserStore& store, OutputQueue& out);
+
+	// A datagram a shard received, already past the rate limit.
+	void Handle(const uint8* data, size_t size, const sockaddr_in& from, int shard, int64 now);
+
+	// The password check is done (user null: no such UIN).
+	void FinishLogin(const LoginJob& job, const UserRecord* user, bool passwordOk, int64 now);
+	void FinishRegistration(const LoginJob& job, int64 now);
+
+	// Takes the user off line: tells the watchers when this was the user's current session and
+	// keeps what was relayed to the user but never acknowledged for the next login.
+	void EndSession(const SessionRef& session, EndReason reason, int64 now);
+
+	// Wider than the client's own limit for a text: what fits in the datagram the client reads.
+	static const size_t kMaxRelayedText;
+	static const int kSearchLimit = 40;
+
+private:
+	void _Login(const sockaddr_in& from, int shard, int64 now);
+	void _Register(const sockaddr_in& from, int shard, int64 now);
+	bool _Command(const SessionRef& session, uint16 command, int64 now);
+	void _Acknowledge(const sockaddr_in& to);
+	void _GoAway(const sockaddr_in& to, uint32 uin);
+	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now);
+
+	void _SendBuilt(const SessionRef& to, int64 now);
+	void _SendOnline(const SessionRef& to, const SessionRef& about, int64 now);
+	void _AnnounceOnline(const SessionRef& session, int64 now);
+	void _AnnounceOffline(uint32 uin, int64 now);
+	void _StatusChanged(const SessionRef& session, uint32 old, int64 now);
+	void _ContactsAdded(const SessionRef& session, const std::vector<uint32>& contacts, int64 now);
+
+	bool _Relay(const SessionRef& session, const MessageFields& message, int64 now);
+	void _DeliverStored(const SessionRef& session, int64 now);
+	void _SearchUIN(const SessionRef& session, uint32 sought, uint16 searchId, int64 now);
+	void _SearchUser(
+		const SessionRef& session, const SearchFields& fields, uint16 searchId, int64 now);
+	void _SendFound(const SessionRef& session, const UserRecord& user, uint16 searchId, int64 now);
+
+	Outgoing _Built() const;
+
+	ServerCore& fCore;
+	const ServerConfig& fConfig;
+	ServerStatistics& fStatistics;
+	VeskUserStore& fStore;
+	OutputQueue& fOut;
+	VeskClientPacket fPacket;
+	VeskServerPacket fBuilder;
+};
+
+#endif // PACKET_DISPATCHER_H

@@ -1,0 +1,43 @@
+#ifndef SERVER_CONFIG_H
+#define SERVER_CONFIG_H
+
+// What the login server is told at start: where it listens, where its users live, how hard it
+// works and how patient it is. The defaults are those of a LAN server; tests shorten the waits.
+
+#include <SupportDefs.h>
+#include <chrono>
+#include <string>
+
+struct ServerConfig {
+	std::string address = "127.0.0.1";
+	uint16 port = 4000; // 0 picks a free one
+	std::string databasePath;
+
+	int shards = 0; // receive threads on one port; 0 = a quarter of the cores, 1 to 4
+	int hashWorkers = 0; // password checks; 0 = half the cores, 2 to 8
+
+	// Our own packets: each transmitted up to `transmissions` times, `retransmitInterval` apart,
+	// before the user is taken off line.
+	std::chrono::milliseconds retransmitInterval { 5000 };
+	int transmissions = 5;
+	// A user who sends nothing, keep-alives included, for this long is taken off line.
+	std::chrono::milliseconds idleTimeout { 120000 };
+	std::chrono::milliseconds tick { 20 };
+
+	int window = 128; // our packets in flight to one user
+	int queueLimit = 8192; // relayed packets waiting behind the window before a sender is held back
+
+	double rateLimit = 5000; // datagrams a second from one address; 0 = unlimited
+	double rateBurst = 10000;
+	int failedLoginLimit = 5; // failed logins from one address within the window before refusing
+	std::chrono::milliseconds failedLoginWindow { 60000 };
+	int loginQueueLimit = 512; // logins waiting for a password check before "try again"
+
+	bool registration = false; // new users over the network
+	int receiveBuffer = 8 << 20; // bytes; the kernel caps it at net.core.rmem_max
+
+	static int DefaultShards();
+	static int DefaultHashWorkers();
+};
+
+#endif // SERVER_CONFIG_H

@@ -1,0 +1,50 @@
+#include "ServerCore.h"
+
+#include "ServerShard.h"
+
+#include <chrono>
+
+ServerCore::ServerCore(const ServerConfig& config) :
+	fConfig(config),
+	fFailedLogins(config.failedLoginLimit,
+		std::chrono::duration_cast<std::chrono::microseconds>(config.failedLoginWindow).count()),
+	fWorkers(nullptr)
+{
+}
+
+void
+ServerCore::SetShards(const std::vector<ServerShard*>& shards)
+{
+	fShards = shards;
+}
+
+void
+ServerCore::SetWorkers(LoginWorkers* workers)
+{
+	fWorkers = workers;
+}
+
+int
+ServerCore::SocketOf(int shard) const
+{
+	if (shard < 0 || shard >= static_cast<int>(fShards.size()))
+		return fShards.empty() ? -1 : fShards[0]->Socket();
+	return fShards[shard]->Socket();
+}
+
+void
+ServerCore::Adopt(const SessionRef& session)
+{
+	int shard = session->Shard();
+	if (shard < 0 || shard >= static_cast<int>(fShards.size()))
+		shard = 0;
+	fShards[shard]->Adopt(session);
+}
+
+int64
+ServerCore::Now()
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(
+		std::chrono::steady_clock::now().time_since_epoch())
+		.count();
+}

@@ -1,0 +1,78 @@
+#ifndef SERVER_CORE_H
+#define SERVER_CORE_H
+
+// What every thread of the login server shares: the configuration, who is on line, the counters,
+// the failed-login limit, our packets to strangers, and the way to each shard's socket.
+
+#include "FailedLoginLimiter.h"
+#include "LoosePackets.h"
+#include "ServerConfig.h"
+#include "ServerStatistics.h"
+#include "SessionTable.h"
+
+#include <vector>
+
+class LoginWorkers;
+class ServerShard;
+
+class ServerCore {
+public:
+	explicit ServerCore(const ServerConfig& config);
+
+	const ServerConfig&
+	Config() const
+	{
+		return fConfig;
+	}
+
+	SessionTable&
+	Sessions()
+	{
+		return fSessions;
+	}
+
+	ServerStatistics&
+	Statistics()
+	{
+		return fStatistics;
+	}
+
+	FailedLoginLimiter&
+	FailedLogins()
+	{
+		return fFailedLogins;
+	}
+
+	LoosePackets&
+	Loose()
+	{
+		return fLoose;
+	}
+
+	void SetShards(const std::vector<ServerShard*>& shards);
+	void SetWorkers(LoginWorkers* workers);
+
+	LoginWorkers*
+	Workers() const
+	{
+		return fWorkers;
+	}
+
+	int SocketOf(int shard) const;
+	// Hands a new session to the shard that hears its client, which times it out and retransmits.
+	void Adopt(const SessionRef& session);
+
+	// Microseconds on the monotonic clock.
+	static int64 Now();
+
+private:
+	const ServerConfig fConfig;
+	SessionTable fSessions;
+	ServerStatistics fStatistics;
+	FailedLoginLimiter fFailedLogins;
+	LoosePackets fLoose;
+	std::vector<ServerShard*> fShards;
+	LoginWorkers* fWorkers;
+};
+
+#endif // SERVER_CORE_H

@@ -1,0 +1,225 @@
+#include "VeskLoginServer.h"
+
+#include "LoginWorkers.h"
+#include "OutputQueue.h"
+#include "PacketDispatcher.h"
+#include "ServerCore.h"
+#include "ServerShard.h"
+#include "VeskPasswordHash.h"
+#include "VeskUserStore.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool
+resolve(const std::string& host, uint16 port, sockaddr_in* out, std::string* error)
+{
+	*out = {};
+	out->sin_family = AF_INET;
+	out->sin_port = htons(port);
+	if (inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1)
+		return true;
+	addrinfo hints = {};
+	hints.ai_family = AF_INET;
+	hints.ai_socktype = SOCK_DGRAM;
+	addrinfo* found = nullptr;
+	if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+		*error = "cannot resolve " + host;
+		return false;
+	}
+	out->sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+	freeaddrinfo(found);
+	return true;
+}
+
+// The shards share their port with SO_REUSEPORT, which would also let a second server of the same
+// user take half the traffic unnoticed: a fixed port must be free before they bind it.
+bool
+port_is_free(const sockaddr_in& address, std::string* error)
+{
+	int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	if (probe < 0) {
+		*error = std::string("socket: ") + strerror(errno);
+		return false;
+	}
+	bool free = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+	if (!free) {
+		char text[INET_ADDRSTRLEN] = {};
+		inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+		*error = std::string("cannot listen on ") + text + ":"
+			+ std::to_string(ntohs(address.sin_port)) + ": " + strerror(errno);
+	}
+	close(probe);
+	return free;
+}
+
+} // namespace
+
+VeskLoginServer::VeskLoginServer(const ServerConfig& config) :
+	fConfig(config),
+	fRunning(false),
+	fStopCheckpoints(false)
+{
+	if (fConfig.shards <= 0)
+		fConfig.shards = ServerConfig::DefaultShards();
+	if (fConfig.hashWorkers <= 0)
+		fConfig.hashWorkers = ServerConfig::DefaultHashWorkers();
+	if (fConfig.window < 1)
+		fConfig.window = 1;
+	fCore = std::make_unique<ServerCore>(fConfig);
+}
+
+VeskLoginServer::~VeskLoginServer()
+{
+	Stop();
+}
+
+bool
+VeskLoginServer::Start(std::string* error)
+{
+	if (fRunning)
+		return true;
+	if (fConfig.databasePath.empty()) {
+		*error = "no user database given";
+		return false;
+	}
+	if (!VeskPasswordHash::Initialize()) {
+		*error = "libsodium could not be initialised";
+		return false;
+	}
+	{
+		// Creates the file and its tables once, before the threads open their connections.
+		VeskUserStore store;
+		if (!store.Open(fConfig.databasePath, error))
+			return false;
+	}
+
+	sockaddr_in address;
+	if (!resolve(fConfig.address, fConfig.port, &address, error))
+		return false;
+	if (fConfig.port != 0 && !port_is_free(address, error))
+		return false;
+
+	std::vector<ServerShard*> shards;
+	for (int i = 0; i < fConfig.shards; i++) {
+		fShards.push_back(std::make_unique<ServerShard>(*fCore, i));
+		if (!fShards.back()->Open(address, error)) {
+			fShards.clear();
+			return false;
+		}
+		// The first takes the port, the others join it.
+		address.sin_port = htons(fShards.front()->Port());
+		shards.push_back(fShards.back().get());
+	}
+	fCore->SetShards(shards);
+
+	fWorkers = std::make_unique<LoginWorkers>(*fCore, fConfig.hashWorkers);
+	fCore->SetWorkers(fWorkers.get());
+	if (!fWorkers->Start(error)) {
+		fShards.clear();
+		return false;
+	}
+	for (auto& shard : fShards) {
+		if (!shard->Start(error)) {
+			for (auto& started : fShards)
+				started->Stop();
+			fWorkers->Stop();
+			fShards.clear();
+			return false;
+		}
+	}
+	fStopCheckpoints = false;
+	fCheckpointer = std::thread([this] { _Checkpoints(); });
+	fRunning = true;
+	return true;
+}
+
+void
+VeskLoginServer::Stop()
+{
+	if (!fRunning)
+		return;
+	fRunning = false;
+	for (auto& shard : fShards)
+		shard->Stop();
+	fWorkers->Stop();
+	{
+		std::lock_guard<std::mutex> guard(fCheckpointLock);
+		fStopCheckpoints = true;
+	}
+	fCheckpointWake.notify_all();
+	fCheckpointer.join();
+
+	VeskUserStore store;
+	std::string error;
+	if (!store.Open(fConfig.databasePath, &error))
+		fprintf(stderr, "vesk-server: %s; undelivered messages are lost\n", error.c_str());
+	OutputQueue out;
+	PacketDispatcher dispatcher(*fCore, store, out);
+	int64 now = ServerCore::Now();
+	for (const SessionRef& session : fCore->Sessions().All())
+		dispatcher.EndSession(session, PacketDispatcher::kStopped, now);
+	store.CommitBatch();
+	out.Flush(fShards.front()->Socket());
+}
+
+void
+VeskLoginServer::_Checkpoints()
+{
+	VeskUserStore store;
+	std::string error;
+	if (!store.Open(fConfig.databasePath, &error)) {
+		fprintf(stderr, "vesk-server: %s; the log is copied back only at exit\n", error.c_str());
+		return;
+	}
+	std::unique_lock<std::mutex> guard(fCheckpointLock);
+	while (!fStopCheckpoints) {
+		fCheckpointWake.wait_for(guard, std::chrono::seconds(1));
+		guard.unlock();
+		store.Checkpoint();
+		guard.lock();
+	}
+}
+
+uint16
+VeskLoginServer::Port() const
+{
+	return fShards.empty() ? 0 : fShards.front()->Port();
+}
+
+const ServerConfig&
+VeskLoginServer::Config() const
+{
+	return fConfig;
+}
+
+const ServerStatistics&
+VeskLoginServer::Statistics() const
+{
+	return fCore->Statistics();
+}
+
+size_t
+VeskLoginServer::OnlineCount() const
+{
+	return fCore->Sessions().Count();
+}
+
+int
+VeskLoginServer::ReceiveBuffer() const
+{
+	return fShards.empty() ? 0 : fShards.front()->ReceiveBuffer();
+}
+
+std::vector<int64>
+VeskLoginServer::RecentHashTimes() const
+{
+	return fWorkers != nullptr ? fWorkers->RecentHashTimes() : std::vector<int64>();
+}

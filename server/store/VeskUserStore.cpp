@@ -1,0 +1,408 @@
+#include "VeskUserStore.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kSchema[] = "CREATE TABLE IF NOT EXISTS users ("
+					   " uin INTEGER PRIMARY KEY,"
+					   " password_hash TEXT NOT NULL,"
+					   " nick TEXT NOT NULL DEFAULT '',"
+					   " first TEXT NOT NULL DEFAULT '',"
+					   " last TEXT NOT NULL DEFAULT '',"
+					   " email TEXT NOT NULL DEFAULT '',"
+					   " needs_authorization INTEGER NOT NULL DEFAULT 0);"
+					   "CREATE TABLE IF NOT EXISTS offline_messages ("
+					   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+					   " recipient INTEGER NOT NULL,"
+					   " sender INTEGER NOT NULL,"
+					   " type INTEGER NOT NULL,"
+					   " text BLOB NOT NULL,"
+					   " sent INTEGER NOT NULL);"
+					   "CREATE INDEX IF NOT EXISTS offline_by_recipient"
+					   " ON offline_messages (recipient, id);";
+
+// LIKE treats % and _ as patterns; a search text is plain text.
+std::string
+prefix_pattern(const std::string& text)
+{
+	std::string pattern;
+	for (char c : text) {
+		if (c == '%' || c == '_' || c == '\\')
+			pattern += '\\';
+		pattern += c;
+	}
+	return pattern + "%";
+}
+
+void
+bind_text(sqlite3_stmt* statement, int index, const std::string& text)
+{
+	sqlite3_bind_text(
+		statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string
+column_text(sqlite3_stmt* statement, int column)
+{
+	const void* bytes = sqlite3_column_blob(statement, column);
+	int size = sqlite3_column_bytes(statement, column);
+	return bytes != nullptr ? std::string(static_cast<const char*>(bytes), size) : std::string();
+}
+
+} // namespace
+
+VeskUserStore::VeskUserStore() :
+	fDatabase(nullptr),
+	fInBatch(false),
+	fAddUser(nullptr),
+	fRemoveUser(nullptr),
+	fRemoveMessagesOf(nullptr),
+	fFindUser(nullptr),
+	fListUsers(nullptr),
+	fSearchUsers(nullptr),
+	fHighestUIN(nullptr),
+	fStoreMessage(nullptr),
+	fMessagesFor(nullptr),
+	fCountMessagesFor(nullptr),
+	fDeleteMessage(nullptr),
+	fBegin(nullptr),
+	fCommit(nullptr)
+{
+}
+
+VeskUserStore::~VeskUserStore()
+{
+	_Close();
+}
+
+bool
+VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints checkpoints)
+{
+	_Close();
+	// Password hashes live here: the file is the owner's alone from its first byte.
+	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+	if (fd < 0) {
+		fError = "cannot open " + path;
+		if (error != nullptr)
+			*error = fError;
+		return false;
+	}
+	close(fd);
+
+	if (sqlite3_open_v2(path.c_str(), &fDatabase,
+			SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+		!= SQLITE_OK) {
+		_Fail("open");
+		if (error != nullptr)
+			*error = fError;
+		_Close();
+		return false;
+	}
+	sqlite3_busy_timeout(fDatabase, 5000);
+	bool ok = _Execute("PRAGMA journal_mode=WAL") && _Execute("PRAGMA synchronous=NORMAL")
+		&& _Execute("PRAGMA foreign_keys=ON")
+		&& (checkpoints == kCheckpointWhenFull || _Execute("PRAGMA wal_autocheckpoint=0"))
+		&& _Execute(kSchema)
+		&& _Prepare(&fAddUser,
+			"INSERT INTO users (uin, password_hash, nick, first, last, email, needs_authorization)"
+			" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+		&& _Prepare(&fRemoveUser, "DELETE FROM users WHERE uin = ?1")
+		&& _Prepare(&fRemoveMessagesOf, "DELETE FROM offline_messages WHERE recipient = ?1")
+		&& _Prepare(&fFindUser,
+			"SELECT uin, password_hash, nick, first, last, email, needs_authorization FROM users"
+			" WHERE uin = ?1")
+		&& _Prepare(&fListUsers,
+			"SELECT uin, password_hash, nick, first, last, email, needs_authorization FROM users"
+			" ORDER BY uin")
+		&& _Prepare(&fSearchUsers,
+			"SELECT uin, password_hash, nick, first, last, email, needs_authorization FROM users"
+			" WHERE (?1 = '' OR nick LIKE ?2 ESCAPE '\\')"
+			" AND (?3 = '' OR first LIKE ?4 ESCAPE '\\')"
+			" AND (?5 = '' OR last LIKE ?6 ESCAPE '\\')"
+			" AND (?7 = '' OR email LIKE ?8 ESCAPE '\\')"
+			" ORDER BY uin LIMIT ?9")
+		&& _Prepare(&fHighestUIN, "SELECT COALESCE(MAX(uin), 0) FROM users")
+		&& _Prepare(&fStoreMessage,
+			"INSERT INTO offline_messages (recipient, sender, type, text, sent)"
+			" VALUES (?1, ?2, ?3, ?4, ?5)")
+		&& _Prepare(&fMessagesFor,
+			"SELECT id, sender, type, text, sent FROM offline_messages"
+			" WHERE recipient = ?1 AND id > ?2 ORDER BY id LIMIT ?3")
+		&& _Prepare(
+			&fCountMessagesFor, "SELECT COUNT(*) FROM offline_messages WHERE recipient = ?1")
+		&& _Prepare(&fDeleteMessage, "DELETE FROM offline_messages WHERE id = ?1")
+		&& _Prepare(&fBegin, "BEGIN") && _Prepare(&fCommit, "COMMIT");
+	if (!ok) {
+		if (error != nullptr)
+			*error = fError;
+		_Close();
+		return false;
+	}
+	return true;
+}
+
+bool
+VeskUserStore::AddUser(const UserRecord& user)
+{
+	if (fDatabase == nullptr)
+		return false;
+	sqlite3_bind_int64(fAddUser, 1, user.uin);
+	bind_text(fAddUser, 2, user.passwordHash);
+	bind_text(fAddUser, 3, user.nick);
+	bind_text(fAddUser, 4, user.first);
+	bind_text(fAddUser, 5, user.last);
+	bind_text(fAddUser, 6, user.email);
+	sqlite3_bind_int(fAddUser, 7, user.authorization ? 1 : 0);
+	int result = sqlite3_step(fAddUser);
+	sqlite3_reset(fAddUser);
+	sqlite3_clear_bindings(fAddUser);
+	if (result == SQLITE_CONSTRAINT) {
+		fError = "UIN " + std::to_string(user.uin) + " is already taken";
+		return false;
+	}
+	if (result != SQLITE_DONE) {
+		_Fail("add user");
+		return false;
+	}
+	return true;
+}
+
+bool
+VeskUserStore::RemoveUser(uint32 uin)
+{
+	if (fDatabase == nullptr)
+		return false;
+	sqlite3_bind_int64(fRemoveUser, 1, uin);
+	if (!_Step(fRemoveUser))
+		return false;
+	if (sqlite3_changes(fDatabase) == 0) {
+		fError = "no user " + std::to_string(uin);
+		return false;
+	}
+	sqlite3_bind_int64(fRemoveMessagesOf, 1, uin);
+	return _Step(fRemoveMessagesOf);
+}
+
+bool
+VeskUserStore::FindUser(uint32 uin, UserRecord* out)
+{
+	if (fDatabase == nullptr)
+		return false;
+	sqlite3_bind_int64(fFindUser, 1, uin);
+	bool found = sqlite3_step(fFindUser) == SQLITE_ROW;
+	if (found)
+		_ReadUser(fFindUser, out);
+	sqlite3_reset(fFindUser);
+	return found;
+}
+
+std::vector<UserRecord>
+VeskUserStore::ListUsers()
+{
+	std::vector<UserRecord> users;
+	if (fDatabase == nullptr)
+		return users;
+	while (sqlite3_step(fListUsers) == SQLITE_ROW) {
+		users.emplace_back();
+		_ReadUser(fListUsers, &users.back());
+	}
+	sqlite3_reset(fListUsers);
+	return users;
+}
+
+std::vector<UserRecord>
+VeskUserStore::SearchUsers(const std::string& nick, const std::string& first,
+	const std::string& last, const std::string& email, int limit)
+{
+	std::vector<UserRecord> users;
+	if (fDatabase == nullptr || (nick.empty() && first.empty() && last.empty() && email.empty()))
+		return users;
+	const std::string* criteria[4] = { &nick, &first, &last, &email };
+	for (int i = 0; i < 4; i++) {
+		bind_text(fSearchUsers, 2 * i + 1, *criteria[i]);
+		bind_text(fSearchUsers, 2 * i + 2, prefix_pattern(*criteria[i]));
+	}
+	sqlite3_bind_int(fSearchUsers, 9, limit);
+	while (sqlite3_step(fSearchUsers) == SQLITE_ROW) {
+		users.emplace_back();
+		_ReadUser(fSearchUsers, &users.back());
+	}
+	sqlite3_reset(fSearchUsers);
+	sqlite3_clear_bindings(fSearchUsers);
+	return users;
+}
+
+uint32
+VeskUserStore::HighestUIN()
+{
+	if (fDatabase == nullptr)
+		return 0;
+	uint32 highest = 0;
+	if (sqlite3_step(fHighestUIN) == SQLITE_ROW)
+		highest = static_cast<uint32>(sqlite3_column_int64(fHighestUIN, 0));
+	sqlite3_reset(fHighestUIN);
+	return highest;
+}
+
+bool
+VeskUserStore::StoreMessage(
+	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent)
+{
+	if (fDatabase == nullptr)
+		return false;
+	sqlite3_bind_int64(fStoreMessage, 1, recipient);
+	sqlite3_bind_int64(fStoreMessage, 2, sender);
+	sqlite3_bind_int(fStoreMessage, 3, type);
+	sqlite3_bind_blob(
+		fStoreMessage, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+	sqlite3_bind_int64(fStoreMessage, 5, sent);
+	return _Step(fStoreMessage);
+}
+
+std::vector<StoredMessage>
+VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
+{
+	std::vector<StoredMessage> messages;
+	if (fDatabase == nullptr)
+		return messages;
+	sqlite3_bind_int64(fMessagesFor, 1, recipient);
+	sqlite3_bind_int64(fMessagesFor, 2, afterId);
+	sqlite3_bind_int(fMessagesFor, 3, limit);
+	while (sqlite3_step(fMessagesFor) == SQLITE_ROW) {
+		StoredMessage message;
+		message.id = sqlite3_column_int64(fMessagesFor, 0);
+		message.sender = static_cast<uint32>(sqlite3_column_int64(fMessagesFor, 1));
+		message.type = static_cast<uint16>(sqlite3_column_int(fMessagesFor, 2));
+		message.text = column_text(fMessagesFor, 3);
+		message.sent = sqlite3_column_int64(fMessagesFor, 4);
+		messages.push_back(std::move(message));
+	}
+	sqlite3_reset(fMessagesFor);
+	return messages;
+}
+
+int64
+VeskUserStore::CountMessagesFor(uint32 recipient)
+{
+	if (fDatabase == nullptr)
+		return 0;
+	sqlite3_bind_int64(fCountMessagesFor, 1, recipient);
+	int64 count = 0;
+	if (sqlite3_step(fCountMessagesFor) == SQLITE_ROW)
+		count = sqlite3_column_int64(fCountMessagesFor, 0);
+	sqlite3_reset(fCountMessagesFor);
+	return count;
+}
+
+bool
+VeskUserStore::DeleteMessage(int64 id)
+{
+	if (fDatabase == nullptr)
+		return false;
+	sqlite3_bind_int64(fDeleteMessage, 1, id);
+	return _Step(fDeleteMessage);
+}
+
+bool
+VeskUserStore::Checkpoint()
+{
+	if (fDatabase == nullptr)
+		return false;
+	return sqlite3_wal_checkpoint_v2(
+			   fDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr)
+		== SQLITE_OK;
+}
+
+void
+VeskUserStore::BeginBatch()
+{
+	if (fDatabase == nullptr || fInBatch)
+		return;
+	fInBatch = _Step(fBegin);
+}
+
+void
+VeskUserStore::CommitBatch()
+{
+	if (!fInBatch)
+		return;
+	fInBatch = false;
+	_Step(fCommit);
+}
+
+bool
+VeskUserStore::_Prepare(sqlite3_stmt** statement, const char* sql)
+{
+	if (sqlite3_prepare_v3(fDatabase, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr)
+		!= SQLITE_OK) {
+		_Fail("prepare");
+		return false;
+	}
+	return true;
+}
+
+bool
+VeskUserStore::_Execute(const char* sql)
+{
+	char* message = nullptr;
+	if (sqlite3_exec(fDatabase, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+		fError = std::string("database: ") + (message != nullptr ? message : "error");
+		sqlite3_free(message);
+		return false;
+	}
+	return true;
+}
+
+bool
+VeskUserStore::_Step(sqlite3_stmt* statement)
+{
+	int result = sqlite3_step(statement);
+	sqlite3_reset(statement);
+	sqlite3_clear_bindings(statement);
+	if (result != SQLITE_DONE && result != SQLITE_ROW) {
+		_Fail("write");
+		fprintf(stderr, "vesk-server: %s\n", fError.c_str());
+		return false;
+	}
+	return true;
+}
+
+void
+VeskUserStore::_Fail(const char* what)
+{
+	fError = std::string("database ") + what + ": "
+		+ (fDatabase != nullptr ? sqlite3_errmsg(fDatabase) : "out of memory");
+}
+
+void
+VeskUserStore::_ReadUser(sqlite3_stmt* statement, UserRecord* out)
+{
+	out->uin = static_cast<uint32>(sqlite3_column_int64(statement, 0));
+	out->passwordHash = column_text(statement, 1);
+	out->nick = column_text(statement, 2);
+	out->first = column_text(statement, 3);
+	out->last = column_text(statement, 4);
+	out->email = column_text(statement, 5);
+	out->authorization = sqlite3_column_int(statement, 6) != 0;
+}
+
+void
+VeskUserStore::_Close()
+{
+	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
+		&fListUsers, &fSearchUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
+		&fDeleteMessage, &fBegin, &fCommit };
+	for (sqlite3_stmt** statement : statements) {
+		sqlite3_finalize(*statement);
+		*statement = nullptr;
+	}
+	if (fDatabase != nullptr)
+		sqlite3_close(fDatabase);
+	fDatabase = nullptr;
+	fInBatch = false;
+}

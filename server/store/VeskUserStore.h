@@ -1,0 +1,110 @@
+#ifndef VESK_USER_STORE_H
+#define VESK_USER_STORE_H
+
+// The login server's users and their stored messages in one SQLite file, in write-ahead-log mode so
+// that every thread's own connection reads while one writes. Every statement is prepared once with
+// bound parameters and kept open for the life of the connection. Passwords are kept only as the
+// Argon2id strings VeskPasswordHash makes.
+
+#include <SupportDefs.h>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+struct UserRecord {
+	uint32 uin = 0;
+	std::string passwordHash;
+	std::string nick;
+	std::string first;
+	std::string last;
+	std::string email;
+	bool authorization = false; // others must ask before adding this user
+};
+
+struct StoredMessage {
+	int64 id = 0;
+	uint32 sender = 0;
+	uint16 type = 0;
+	std::string text;
+	int64 sent = 0; // seconds since the epoch
+};
+
+class VeskUserStore {
+public:
+	VeskUserStore();
+	~VeskUserStore();
+
+	VeskUserStore(const VeskUserStore&) = delete;
+	VeskUserStore& operator=(const VeskUserStore&) = delete;
+
+	enum Checkpoints {
+		kCheckpointWhenFull, // SQLite's own: the committing connection copies the log back
+		kCheckpointElsewhere // never here: the server's receive threads must not wait for a sync
+	};
+
+	// Creates the file (owner-only) and its tables when missing.
+	bool Open(
+		const std::string& path, std::string* error, Checkpoints checkpoints = kCheckpointWhenFull);
+	// Copies what the write-ahead log holds back into the database, as far as readers allow.
+	bool Checkpoint();
+
+	const std::string&
+	LastError() const
+	{
+		return fError;
+	}
+
+	// False when the UIN is taken or the write fails (LastError says which).
+	bool AddUser(const UserRecord& user);
+	// Also drops the messages stored for the user. False when there was no such user.
+	bool RemoveUser(uint32 uin);
+	bool FindUser(uint32 uin, UserRecord* out);
+	std::vector<UserRecord> ListUsers();
+	// Empty criteria match anything; the others match the start of the field, ignoring ASCII case.
+	// All four empty finds nobody.
+	std::vector<UserRecord> SearchUsers(const std::string& nick, const std::string& first,
+		const std::string& last, const std::string& email, int limit);
+	// The highest UIN in use, 0 when none.
+	uint32 HighestUIN();
+
+	bool StoreMessage(
+		uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent);
+	// Messages for the recipient with an id above afterId, oldest first.
+	std::vector<StoredMessage> MessagesFor(uint32 recipient, int64 afterId, int limit);
+	int64 CountMessagesFor(uint32 recipient);
+	bool DeleteMessage(int64 id);
+
+	// Writes between the two share one transaction: a shard commits once per batch of datagrams.
+	void BeginBatch();
+	void CommitBatch();
+
+private:
+	bool _Prepare(sqlite3_stmt** statement, const char* sql);
+	bool _Execute(const char* sql);
+	bool _Step(sqlite3_stmt* statement); // runs to completion and resets
+	void _Fail(const char* what);
+	void _ReadUser(sqlite3_stmt* statement, UserRecord* out);
+	void _Close();
+
+	sqlite3* fDatabase;
+	bool fInBatch;
+	std::string fError;
+
+	sqlite3_stmt* fAddUser;
+	sqlite3_stmt* fRemoveUser;
+	sqlite3_stmt* fRemoveMessagesOf;
+	sqlite3_stmt* fFindUser;
+	sqlite3_stmt* fListUsers;
+	sqlite3_stmt* fSearchUsers;
+	sqlite3_stmt* fHighestUIN;
+	sqlite3_stmt* fStoreMessage;
+	sqlite3_stmt* fMessagesFor;
+	sqlite3_stmt* fCountMessagesFor;
+	sqlite3_stmt* fDeleteMessage;
+	sqlite3_stmt* fBegin;
+	sqlite3_stmt* fCommit;
+};
+
+#endif // VESK_USER_STORE_H

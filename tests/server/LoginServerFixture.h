@@ -1,0 +1,133 @@
+#ifndef LOGIN_SERVER_FIXTURE_H
+#define LOGIN_SERVER_FIXTURE_H
+
+// A real vesk-server in the test's process on a free loopback port, with its own database in a
+// temporary folder and short waits, and a few users. Users are hashed with Argon2id's smallest
+// limits so that tests can log in often; the login benchmark uses the real ones.
+
+#include "CodecClient.h"
+#include "ServerStatistics.h"
+#include "VeskLoginServer.h"
+#include "VeskPasswordHash.h"
+#include "VeskUserStore.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+
+class LoginServerFixture : public ::testing::Test {
+protected:
+	static constexpr uint32 kAnna = 1001;
+	static constexpr uint32 kBert = 1002;
+	static constexpr uint32 kCleo = 1003;
+
+	void
+	SetUp() override
+	{
+		char pattern[] = "/tmp/vesk-server-test-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fFolder = pattern;
+		fConfig.databasePath = fFolder + "/users.db";
+		fConfig.port = 0;
+		fConfig.shards = 2;
+		fConfig.hashWorkers = 2;
+		fConfig.retransmitInterval = std::chrono::milliseconds(100);
+		fConfig.tick = std::chrono::milliseconds(5);
+		ASSERT_TRUE(VeskPasswordHash::Initialize());
+		AddUser(kAnna, "anna-pw", "Anna", "Anna", "Berg", "anna@example.org", false);
+		AddUser(kBert, "bert-pw", "Bert", "Bert", "Sand", "bert@example.org", true);
+		AddUser(kCleo, "cleo-pw", "Cleo", "Cl\xC3\xA9o", "Sand", "cleo@example.org", false);
+	}
+
+	void
+	TearDown() override
+	{
+		fServer.reset();
+		std::filesystem::remove_all(fFolder);
+	}
+
+	void
+	AddUser(uint32 uin, const char* password, const char* nick, const char* first, const char* last,
+		const char* email, bool authorization)
+	{
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(fConfig.databasePath, &error)) << error;
+		UserRecord user;
+		user.uin = uin;
+		ASSERT_TRUE(
+			VeskPasswordHash::Hash(password, VeskPasswordHash::kMinimum, &user.passwordHash));
+		user.nick = nick;
+		user.first = first;
+		user.last = last;
+		user.email = email;
+		user.authorization = authorization;
+		ASSERT_TRUE(store.AddUser(user)) << store.LastError();
+	}
+
+	void
+	StartServer()
+	{
+		fServer = std::make_unique<VeskLoginServer>(fConfig);
+		std::string error;
+		ASSERT_TRUE(fServer->Start(&error)) << error;
+	}
+
+	std::unique_ptr<CodecClient>
+	Client(const char* address = "127.0.0.1")
+	{
+		return std::make_unique<CodecClient>(fServer->Port(), address);
+	}
+
+	// A client logged in as the user, with its contact list sent.
+	std::unique_ptr<CodecClient>
+	LoggedIn(uint32 uin, const char* password, std::vector<uint32> contacts = {}, int32 status = 0,
+		const char* address = "127.0.0.1")
+	{
+		auto client = Client(address);
+		EXPECT_TRUE(client->LogIn(uin, password, status)) << uin;
+		if (!contacts.empty()) {
+			EXPECT_TRUE(client->WaitForAck(client->Contacts(contacts)));
+		}
+		return client;
+	}
+
+	uint64
+	Counter(ServerCounter counter) const
+	{
+		return fServer->Statistics().Get(counter);
+	}
+
+	// Waits for a counter to reach a value; counters change on the server's threads.
+	bool
+	WaitForCounter(ServerCounter counter, uint64 value,
+		std::chrono::milliseconds timeout = std::chrono::seconds(5))
+	{
+		auto deadline = std::chrono::steady_clock::now() + timeout;
+		while (Counter(counter) < value) {
+			if (std::chrono::steady_clock::now() > deadline)
+				return false;
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return true;
+	}
+
+	int64
+	StoredFor(uint32 uin)
+	{
+		VeskUserStore store;
+		std::string error;
+		EXPECT_TRUE(store.Open(fConfig.databasePath, &error)) << error;
+		return store.CountMessagesFor(uin);
+	}
+
+	std::string fFolder;
+	ServerConfig fConfig;
+	std::unique_ptr<VeskLoginServer> fServer;
+};
+
+#endif // LOGIN_SERVER_FIXTURE_H

@@ -1,0 +1,528 @@
+// A real vesk-server on loopback, driven by real UDP clients of our own codec: logins, presence,
+// relaying, stored messages, searches, sessions that end, and input it must drop.
+
+#include "LoginServerFixture.h"
+#include "PacketDispatcher.h"
+#include "VeskServerPacket.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string
+text_at(const ServerDatagram& datagram, size_t offset)
+{
+	if (offset >= datagram.bytes.size())
+		return std::string();
+	return std::string(reinterpret_cast<const char*>(&datagram.bytes[offset]));
+}
+
+uint32
+address_of(const char* text)
+{
+	uint32 address = 0;
+	inet_pton(AF_INET, text, &address);
+	return address;
+}
+
+} // namespace
+
+TEST_F(LoginServerFixture, AcceptsTheRightPasswordAndRefusesWrongOnesAndStrangers)
+{
+	StartServer();
+	auto client = Client();
+	uint16 login = client->Login(kAnna, "anna-pw");
+	EXPECT_TRUE(client->WaitForAck(login));
+	ServerDatagram reply;
+	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY, &reply));
+	EXPECT_EQ(reply.sequence, 0) << "a session numbers its packets from 0";
+	EXPECT_EQ(fServer->OnlineCount(), 1u);
+
+	struct Case {
+		uint32 uin;
+		const char* password;
+	} refused[] = { { kBert, "anna-pw" }, { kBert, "" }, { kBert, "bert-pw-longer" },
+		{ 4711, "anything" } };
+
+	for (const Case& c : refused) {
+		auto other = Client();
+		EXPECT_FALSE(other->LogIn(c.uin, c.password)) << c.uin << " " << c.password;
+		EXPECT_EQ(other->Count(SERVER_LOGIN_FAILED), 1u);
+	}
+	EXPECT_EQ(Counter(kLoginsRefused), 4u);
+	EXPECT_EQ(fServer->OnlineCount(), 1u);
+}
+
+TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAway)
+{
+	// A real hash takes tens of milliseconds: long enough for the client's next packet to arrive
+	// before the session exists.
+	VeskUserStore store;
+	std::string error;
+	ASSERT_TRUE(store.Open(fConfig.databasePath, &error));
+	UserRecord slow;
+	slow.uin = 1009;
+	ASSERT_TRUE(
+		VeskPasswordHash::Hash("slow-pw", VeskPasswordHash::kInteractive, &slow.passwordHash));
+	ASSERT_TRUE(store.AddUser(slow));
+	StartServer();
+	auto client = Client();
+	client->Login(1009, "slow-pw");
+	uint16 status = client->Status(1);
+	EXPECT_TRUE(client->WaitForAck(status));
+	EXPECT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
+	EXPECT_EQ(client->Count(SERVER_GO_AWAY), 0u);
+}
+
+TEST_F(LoginServerFixture, RefusedLoginIsRetransmittedUntilAcknowledged)
+{
+	StartServer();
+	auto client = Client();
+	client->SetAutoAck(false);
+	client->Login(kBert, "wrong");
+	ServerDatagram first;
+	ServerDatagram second;
+	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_FAILED, &first));
+	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_FAILED, &second));
+	EXPECT_EQ(first.sequence, second.sequence);
+	EXPECT_GE(first.sequence, 0x8000) << "numbers a stale client cannot take for repeats";
+}
+
+TEST_F(LoginServerFixture, FailedLoginsFromOneAddressAreThrottledWithoutStoppingOthers)
+{
+	fConfig.failedLoginLimit = 3;
+	StartServer();
+	auto guesser = Client("127.0.0.2");
+	for (int i = 0; i < 3; i++)
+		EXPECT_FALSE(guesser->LogIn(kAnna, "guess"));
+	EXPECT_FALSE(guesser->LogIn(kAnna, "anna-pw")) << "even the right one, for a while";
+	EXPECT_EQ(Counter(kLoginsThrottled), 1u);
+	auto other = Client("127.0.0.3");
+	EXPECT_TRUE(other->LogIn(kAnna, "anna-pw"));
+}
+
+TEST_F(LoginServerFixture, OnlineNoticesCarryAddressPortFlagAndStatusToWatchers)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
+	auto bert = Client("127.0.0.3");
+	bert->Login(kBert, "bert-pw", 17);
+	ASSERT_TRUE(bert->WaitFor(SERVER_LOGIN_REPLY));
+
+	ServerDatagram online;
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kBert);
+	EXPECT_EQ(online.U16(24), 5000) << "the port Bert's login announced";
+	EXPECT_EQ(online.U32(28), address_of("127.0.0.3"));
+	EXPECT_EQ(online.U8(32), 4);
+	EXPECT_EQ(online.U16(33), 17);
+
+	// Bert's list names Anna, who is already on line.
+	bert->Contacts({ kAnna });
+	ServerDatagram back;
+	ASSERT_TRUE(bert->WaitFor(SERVER_USER_ONLINE, &back));
+	EXPECT_EQ(back.U32(16), kAnna);
+	EXPECT_EQ(back.U32(28), address_of("127.0.0.2"));
+
+	bert->Status(1);
+	ServerDatagram update;
+	ASSERT_TRUE(anna->WaitFor(SERVER_STATUS_UPDATE, &update));
+	EXPECT_EQ(update.U32(16), kBert);
+	EXPECT_EQ(update.U16(20), 1);
+
+	bert->Logout();
+	ServerDatagram offline;
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_OFFLINE, &offline));
+	EXPECT_EQ(offline.U32(16), kBert);
+	EXPECT_EQ(fServer->OnlineCount(), 1u);
+}
+
+TEST_F(LoginServerFixture, InvisibleUsersAreShownOffLineAndLeaveNoOneShowingThem)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw", { kBert });
+	auto bert = LoggedIn(kBert, "bert-pw", {}, 0x100);
+	auto cleo = LoggedIn(kCleo, "cleo-pw", { kBert });
+	EXPECT_EQ(anna->CountAfterQuiet(SERVER_USER_ONLINE, 100ms), 0u) << "logged in invisible";
+	EXPECT_EQ(cleo->Count(SERVER_USER_ONLINE), 0u) << "a list naming an invisible user";
+
+	bert->Status(0);
+	EXPECT_TRUE(anna->WaitFor(SERVER_USER_ONLINE));
+	EXPECT_TRUE(cleo->WaitFor(SERVER_USER_ONLINE));
+	bert->Status(0x100);
+	EXPECT_TRUE(anna->WaitFor(SERVER_USER_OFFLINE));
+	EXPECT_TRUE(cleo->WaitFor(SERVER_USER_OFFLINE));
+	EXPECT_TRUE(bert->WaitForAck(bert->Logout()));
+	EXPECT_EQ(anna->CountAfterQuiet(SERVER_USER_OFFLINE, 100ms), 1u)
+		<< "no second notice: nobody showed Bert on line";
+}
+
+TEST_F(LoginServerFixture, RelaysEveryMessageTypeWithTextIntactAndOnce)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+
+	struct Case {
+		int16 type;
+		std::string text;
+	} cases[] = { { ICQ_MSG_TEXT, "Hello\r\nthere \xE9" }, { ICQ_MSG_URL, "Look \xFEhttp://x/" },
+		{ ICQ_MSG_AUTH_REQUEST,
+			"Anna\xFE"
+			"Anna\xFE"
+			"Berg\xFE"
+			"a@x\xFE"
+			"1\xFE"
+			"please" },
+		{ ICQ_MSG_AUTH_DENIED, "no" }, { ICQ_MSG_AUTH_GRANTED, "" },
+		{ ICQ_MSG_ADDED,
+			"Anna\xFE"
+			"Anna\xFE"
+			"Berg\xFE"
+			"a@x\xFE"
+			"0" } };
+
+	for (const Case& c : cases) {
+		uint16 sequence = c.type == ICQ_MSG_TEXT ? anna->Message(kBert, c.text.c_str())
+												 : anna->Typed(kBert, c.type, c.text.c_str());
+		EXPECT_TRUE(anna->WaitForAck(sequence));
+		ServerDatagram relayed;
+		ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed)) << c.type;
+		EXPECT_EQ(relayed.U32(16), kAnna);
+		EXPECT_EQ(relayed.U16(20), static_cast<uint16>(c.type));
+		EXPECT_EQ(relayed.U16(22), c.text.size() + 1);
+		EXPECT_EQ(text_at(relayed, 24), c.text);
+	}
+
+	// The same datagram twice (its acknowledgement was lost): acknowledged twice, relayed once.
+	VeskPacket packet;
+	packet.CreateMessagePacket(kBert, kAnna, "once", anna->Next());
+	packet.EncDecV4Packet();
+	anna->SendRaw(packet.DataBlock(0, nullptr), packet.Size());
+	anna->SendRaw(packet.DataBlock(0, nullptr), packet.Size());
+	ASSERT_TRUE(WaitForCounter(kRepeats, 1));
+	EXPECT_EQ(bert->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), std::size(cases) + 1);
+}
+
+TEST_F(LoginServerFixture, UndeliverableMessagesAreNeverAcknowledged)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+	std::string tooLong(PacketDispatcher::kMaxRelayedText + 1, 'x');
+	uint16 toNobody = anna->Message(4711, "hello?");
+	uint16 longOne = anna->Message(kBert, tooLong.c_str());
+	uint16 longest = anna->Message(kBert, tooLong.substr(1).c_str());
+	EXPECT_TRUE(anna->WaitForAck(longest)) << "the longest the client can read";
+	EXPECT_FALSE(anna->WaitForAck(toNobody, 200ms));
+	EXPECT_FALSE(anna->WaitForAck(longOne, 10ms));
+	EXPECT_EQ(Counter(kUndeliverable), 2u);
+	EXPECT_EQ(bert->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), 1u);
+}
+
+TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	std::vector<std::pair<int16, std::string>> sent = { { ICQ_MSG_TEXT, "first" },
+		{ ICQ_MSG_URL, "d\xFEhttp://u" }, { ICQ_MSG_TEXT, "third" },
+		{ ICQ_MSG_AUTH_REQUEST,
+			"A\xFE\xFE\xFE\xFE"
+			"0\xFEwhy" } };
+	for (const auto& [type, text] : sent) {
+		uint16 sequence = type == ICQ_MSG_TEXT || type == ICQ_MSG_URL
+			? (type == ICQ_MSG_TEXT ? anna->Message(kCleo, text.c_str())
+									: anna->Typed(kCleo, type, text.c_str()))
+			: anna->Typed(kCleo, type, text.c_str());
+		ASSERT_TRUE(anna->WaitForAck(sequence));
+	}
+	EXPECT_EQ(StoredFor(kCleo), 4);
+
+	auto cleo = Client();
+	ASSERT_TRUE(cleo->LogIn(kCleo, "cleo-pw"));
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_RECEIVE_MESSAGE, 100ms), 0u)
+		<< "stored messages wait for the post-login packets";
+	cleo->Command(CLIENT_AFTER_LOGIN_1);
+	cleo->Command(CLIENT_AFTER_LOGIN_2);
+	for (const auto& [type, text] : sent) {
+		ServerDatagram stored;
+		ASSERT_TRUE(cleo->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+		EXPECT_EQ(stored.U32(16), kAnna);
+		EXPECT_GE(stored.U16(20), 2026) << "the year it was sent";
+		EXPECT_EQ(stored.U16(26), static_cast<uint16>(type));
+		EXPECT_EQ(text_at(stored, 30), text);
+	}
+	ServerDatagram done;
+	ASSERT_TRUE(cleo->WaitFor(SERVER_ALL_MSG_SENT, &done));
+	EXPECT_EQ(cleo->Count(SERVER_RECEIVE_MESSAGE), 4u) << "delivered once, for both packets";
+	ASSERT_TRUE(WaitForCounter(kDelivered, 4));
+	EXPECT_EQ(StoredFor(kCleo), 0) << "forgotten once acknowledged";
+}
+
+TEST_F(LoginServerFixture, MessagesNeverAcknowledgedByASessionThatEndsAreKept)
+{
+	fConfig.transmissions = 2;
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw", { kBert });
+	auto bert = LoggedIn(kBert, "bert-pw");
+	bert->SetAutoAck(false);
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "are you there?")));
+	ServerDatagram first;
+	ServerDatagram again;
+	ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &first));
+	ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &again));
+	EXPECT_EQ(first.sequence, again.sequence) << "retransmitted under its number";
+	EXPECT_TRUE(anna->WaitFor(SERVER_USER_OFFLINE)) << "Bert stopped answering";
+	EXPECT_TRUE(bert->WaitFor(SERVER_GO_AWAY));
+	EXPECT_EQ(Counter(kSessionsUnanswered), 1u);
+	EXPECT_EQ(StoredFor(kBert), 1);
+
+	auto later = Client();
+	ASSERT_TRUE(later->LogIn(kBert, "bert-pw"));
+	later->Command(CLIENT_AFTER_LOGIN_1);
+	ServerDatagram stored;
+	ASSERT_TRUE(later->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+	EXPECT_EQ(text_at(stored, 30), "are you there?");
+}
+
+TEST_F(LoginServerFixture, SearchesByUINAndByDetailsEchoTheSearchId)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+
+	anna->SearchUIN(kBert, 5);
+	ServerDatagram found;
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_FOUND, &found));
+	EXPECT_EQ(found.sequence2, 5);
+	EXPECT_EQ(found.U32(16), kBert);
+	size_t offset = 20;
+	EXPECT_EQ(found.Counted(&offset), "Bert");
+	EXPECT_EQ(found.Counted(&offset), "Bert");
+	EXPECT_EQ(found.Counted(&offset), "Sand");
+	EXPECT_EQ(found.Counted(&offset), "bert@example.org");
+	EXPECT_EQ(found.U8(offset), 0) << "Bert wants to be asked";
+	ServerDatagram done;
+	ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE, &done));
+	EXPECT_EQ(done.sequence2, 5);
+
+	struct Case {
+		const char* why;
+		const char* nick;
+		const char* first;
+		const char* last;
+		const char* email;
+		std::vector<uint32> expected;
+	} cases[] = {
+		{ "nickname, any case, from its start", "cL", "", "", "", { kCleo } },
+		{ "last name shared by two", "", "", "sand", "", { kBert, kCleo } },
+		{ "e-mail", "", "", "", "anna@example.org", { kAnna } },
+		{ "all criteria must hold", "Bert", "", "Berg", "", {} },
+		{ "a pattern character is a plain character", "%", "", "", "", {} },
+		{ "nothing asked, nobody found", "", "", "", "", {} },
+	};
+
+	int16 searchId = 10;
+	for (const Case& c : cases) {
+		anna->SearchUser(c.nick, c.first, c.last, c.email, searchId);
+		ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE, &done)) << c.why;
+		EXPECT_EQ(done.sequence2, searchId);
+		std::vector<uint32> hits;
+		ServerDatagram hit;
+		while (anna->WaitFor(SERVER_USER_FOUND, &hit, 0ms)) {
+			EXPECT_EQ(hit.sequence2, searchId);
+			hits.push_back(hit.U32(16));
+		}
+		EXPECT_EQ(hits, c.expected) << c.why;
+		searchId++;
+	}
+
+	// Details are kept in UTF-8 and sent in the network code page: é is one byte there.
+	anna->SearchUIN(kCleo, 30);
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_FOUND, &found));
+	offset = 20;
+	found.Counted(&offset);
+	EXPECT_EQ(found.Counted(&offset), "Cl\xE9o");
+	EXPECT_EQ(found.U8(20 + 7 + 7 + 7 + 19), 1) << "Cleo may be added without asking";
+
+	anna->SearchUIN(4711, 31);
+	ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE, &done));
+	EXPECT_FALSE(anna->WaitFor(SERVER_USER_FOUND, nullptr, 50ms));
+}
+
+TEST_F(LoginServerFixture, ALoginAgainGetsANewSessionThatALateLogoutCannotRemove)
+{
+	StartServer();
+	auto bert = LoggedIn(kBert, "bert-pw", { kAnna });
+	auto old = LoggedIn(kAnna, "anna-pw");
+	ASSERT_TRUE(bert->WaitFor(SERVER_USER_ONLINE));
+	auto again = Client();
+	ASSERT_TRUE(again->LogIn(kAnna, "anna-pw"));
+	EXPECT_TRUE(old->WaitFor(SERVER_GO_AWAY)) << "the replaced session is told";
+	ServerDatagram moved;
+	ASSERT_TRUE(bert->WaitFor(SERVER_USER_ONLINE, &moved)) << "Anna's new port";
+	EXPECT_EQ(Counter(kSessionsReplaced), 1u);
+
+	// The old session's logout arrives late.
+	old->Logout();
+	ASSERT_TRUE(WaitForCounter(kUnknownSender, 1));
+	EXPECT_EQ(fServer->OnlineCount(), 2u);
+	EXPECT_EQ(bert->CountAfterQuiet(SERVER_USER_OFFLINE, 100ms), 0u);
+	ASSERT_TRUE(bert->WaitForAck(bert->Message(kAnna, "still there")));
+	ServerDatagram relayed;
+	ASSERT_TRUE(again->WaitFor(SERVER_INSTANT_MESSAGE, &relayed));
+	EXPECT_EQ(text_at(relayed, 24), "still there");
+	EXPECT_EQ(old->Count(SERVER_INSTANT_MESSAGE), 0u);
+}
+
+TEST_F(LoginServerFixture, RepeatedLoginDatagramKeepsItsSession)
+{
+	StartServer();
+	auto anna = Client();
+	VeskPacket login;
+	anna->SetAutoAck(true);
+	login.CreateLoginPacket(kAnna, "anna-pw", 5000, static_cast<int32>(anna->LocalAddress()), 0, 0);
+	login.EncDecV4Packet();
+	anna->SendRaw(login.DataBlock(0, nullptr), login.Size());
+	ASSERT_TRUE(anna->WaitFor(SERVER_LOGIN_REPLY));
+	// Its acknowledgement was lost, so the client sends the same bytes again.
+	anna->SendRaw(login.DataBlock(0, nullptr), login.Size());
+	ASSERT_TRUE(WaitForCounter(kRepeats, 1));
+	EXPECT_EQ(anna->CountAfterQuiet(SERVER_LOGIN_REPLY, 100ms), 1u);
+	EXPECT_EQ(Counter(kLoginsAccepted), 1u);
+}
+
+TEST_F(LoginServerFixture, SilentUsersTimeOutAndAreToldSo)
+{
+	fConfig.idleTimeout = 300ms;
+	StartServer();
+	auto bert = LoggedIn(kBert, "bert-pw", { kAnna });
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	ASSERT_TRUE(bert->WaitFor(SERVER_USER_ONLINE));
+	// Bert keeps himself alive; Anna says nothing.
+	ServerDatagram offline;
+	auto deadline = std::chrono::steady_clock::now() + 5s;
+	bool gone = false;
+	while (!gone && std::chrono::steady_clock::now() < deadline) {
+		bert->WaitForAck(bert->Command(CLIENT_KEEP_ALIVE));
+		gone = bert->WaitFor(SERVER_USER_OFFLINE, &offline, 100ms);
+	}
+	ASSERT_TRUE(gone);
+	EXPECT_EQ(offline.U32(16), kAnna);
+	EXPECT_TRUE(anna->WaitFor(SERVER_GO_AWAY));
+	EXPECT_EQ(Counter(kSessionsTimedOut), 1u);
+	EXPECT_EQ(fServer->OnlineCount(), 1u);
+
+	// Anna's next packet meets no session: acknowledged, and told again to go.
+	uint16 late = anna->Command(CLIENT_KEEP_ALIVE);
+	EXPECT_TRUE(anna->WaitForAck(late));
+	EXPECT_TRUE(anna->WaitFor(SERVER_GO_AWAY));
+}
+
+TEST_F(LoginServerFixture, MalformedDatagramsAreDroppedAndCounted)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	uint64 malformedBefore = Counter(kMalformed);
+
+	VeskPacket good;
+	good.CreateMessagePacket(kBert, kAnna, "x", anna->Next());
+	good.EncDecV4Packet();
+	std::vector<uint8> badCheck(
+		good.DataBlock(0, nullptr), good.DataBlock(0, nullptr) + good.Size());
+	badCheck[2] ^= 0xFF;
+	std::vector<uint8> version3 = badCheck;
+	version3[0] = 3;
+	uint8 tiny[5] = { 4, 0, 1, 2, 3 };
+	std::vector<uint8> huge(3000, 0x04);
+
+	VeskPacket shortBody;
+	shortBody.CreateMessagePacket(kBert, kAnna, "hello", anna->Next());
+	shortBody.WriteUInt16(26, 400);
+	uint16 shortSequence = shortBody.GetV4Sequence();
+	anna->Send(shortBody);
+	anna->SendRaw(badCheck.data(), badCheck.size());
+	anna->SendRaw(version3.data(), version3.size());
+	anna->SendRaw(tiny, sizeof(tiny));
+	anna->SendRaw(huge.data(), huge.size());
+
+	ASSERT_TRUE(WaitForCounter(kMalformed, malformedBefore + 4));
+	ASSERT_TRUE(WaitForCounter(kBadCheckCode, 1));
+	EXPECT_FALSE(anna->WaitForAck(shortSequence, 50ms));
+	// The server goes on.
+	anna->SearchUIN(kAnna, 1);
+	EXPECT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+}
+
+TEST_F(LoginServerFixture, AFloodFromOneAddressCannotStarveTheOthers)
+{
+	fConfig.rateLimit = 200;
+	fConfig.rateBurst = 200;
+	StartServer();
+	auto flood = Client("127.0.0.2");
+	VeskPacket packet;
+	packet.CreateCommandPacket(CLIENT_KEEP_ALIVE, 9999, 1);
+	packet.EncDecV4Packet();
+	for (int i = 0; i < 5000; i++)
+		flood->SendRaw(packet.DataBlock(0, nullptr), packet.Size());
+	auto anna = LoggedIn(kAnna, "anna-pw", {}, 0, "127.0.0.3");
+	auto bert = LoggedIn(kBert, "bert-pw", {}, 0, "127.0.0.3");
+	for (int i = 0; i < 20; i++)
+		EXPECT_TRUE(anna->WaitForAck(anna->Message(kBert, "through")));
+	EXPECT_GT(Counter(kRateLimited), 4000u);
+	EXPECT_LT(flood->CountAfterQuiet(SERVER_GO_AWAY, 100ms), 500u);
+}
+
+TEST_F(LoginServerFixture, StopTellsEveryoneToGoAndKeepsWhatTheyWereNeverGiven)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+	bert->SetAutoAck(false);
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "before the stop")));
+	ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE));
+	fServer->Stop();
+	EXPECT_TRUE(anna->WaitFor(SERVER_GO_AWAY));
+	EXPECT_TRUE(bert->WaitFor(SERVER_GO_AWAY));
+	EXPECT_EQ(StoredFor(kBert), 1);
+
+	StartServer();
+	auto later = Client();
+	ASSERT_TRUE(later->LogIn(kBert, "bert-pw")) << "a restarted server is logged in to again";
+	later->Command(CLIENT_AFTER_LOGIN_1);
+	ServerDatagram stored;
+	ASSERT_TRUE(later->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+	EXPECT_EQ(text_at(stored, 30), "before the stop");
+}
+
+TEST_F(LoginServerFixture, RegistrationIsOffUnlessTurnedOn)
+{
+	auto registration = [](CodecClient& client, const char* password) {
+		VeskPacket packet;
+		size_t length = strlen(password) + 1;
+		packet.SetSize(static_cast<unsigned>(22 + length));
+		packet.WriteUInt16(20, static_cast<uint16>(length));
+		packet.Write(22, password, static_cast<unsigned>(length));
+		packet.CreateIcqHeader(CLIENT_REGISTER, 0, client.Next());
+		client.Send(packet);
+	};
+	StartServer();
+	auto stranger = Client();
+	registration(*stranger, "newpass");
+	EXPECT_TRUE(stranger->WaitFor(SERVER_LOGIN_FAILED));
+	EXPECT_FALSE(stranger->WaitFor(SERVER_NEW_UIN, nullptr, 50ms));
+
+	fServer.reset();
+	fConfig.registration = true;
+	StartServer();
+	auto newcomer = Client();
+	registration(*newcomer, "newpass");
+	ServerDatagram assigned;
+	ASSERT_TRUE(newcomer->WaitFor(SERVER_NEW_UIN, &assigned, 10s));
+	uint32 uin = assigned.U32(16);
+	EXPECT_GE(uin, 10000u);
+	auto first = Client();
+	EXPECT_TRUE(first->LogIn(uin, "newpass"));
+}

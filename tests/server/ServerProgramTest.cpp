@@ -1,0 +1,182 @@
+// build/vesk-server as a program: the user commands on a real database, and a server that a
+// SIGTERM stops after telling its users to go.
+
+#include "CodecClient.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef VESK_SERVER_BINARY
+#error "the program test needs VESK_SERVER_BINARY"
+#endif
+
+namespace {
+
+struct ProgramRun {
+	int status = -1;
+	std::string out;
+	std::string err;
+};
+
+// Runs the program with the arguments, feeding `input` on standard input.
+ProgramRun
+run(const std::vector<std::string>& arguments, const std::string& input)
+{
+	int in[2];
+	int out[2];
+	int err[2];
+	EXPECT_EQ(pipe(in), 0);
+	EXPECT_EQ(pipe(out), 0);
+	EXPECT_EQ(pipe(err), 0);
+	pid_t child = fork();
+	if (child == 0) {
+		dup2(in[0], 0);
+		dup2(out[1], 1);
+		dup2(err[1], 2);
+		for (int fd : { in[0], in[1], out[0], out[1], err[0], err[1] })
+			close(fd);
+		std::vector<char*> argv;
+		argv.push_back(const_cast<char*>(VESK_SERVER_BINARY));
+		for (const std::string& argument : arguments)
+			argv.push_back(const_cast<char*>(argument.c_str()));
+		argv.push_back(nullptr);
+		execv(VESK_SERVER_BINARY, argv.data());
+		_exit(127);
+	}
+	close(in[0]);
+	close(out[1]);
+	close(err[1]);
+	if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+		ADD_FAILURE() << "write";
+	close(in[1]);
+	ProgramRun result;
+	char buffer[4096];
+	ssize_t got;
+	while ((got = read(out[0], buffer, sizeof(buffer))) > 0)
+		result.out.append(buffer, got);
+	while ((got = read(err[0], buffer, sizeof(buffer))) > 0)
+		result.err.append(buffer, got);
+	close(out[0]);
+	close(err[0]);
+	int status = 0;
+	waitpid(child, &status, 0);
+	result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return result;
+}
+
+class ServerProgram : public ::testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		char pattern[] = "/tmp/vesk-server-program-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fFolder = pattern;
+		fDatabase = fFolder + "/nested/users.db";
+	}
+
+	void
+	TearDown() override
+	{
+		std::filesystem::remove_all(fFolder);
+	}
+
+	std::string fFolder;
+	std::string fDatabase;
+};
+
+} // namespace
+
+TEST_F(ServerProgram, AddsListsAndRemovesUsersWithTheirDetails)
+{
+	ProgramRun added =
+		run({ "--database", fDatabase, "add-user", "2001", "--nick", "Dora", "--first", "Dora",
+				"--last", "Lind", "--email", "dora@example.org", "--authorization" },
+			"dora-pw\n");
+	ASSERT_EQ(added.status, 0) << added.err;
+	EXPECT_EQ(std::filesystem::status(fDatabase).permissions() & std::filesystem::perms::all,
+		std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+	struct Case {
+		const char* why;
+		std::vector<std::string> arguments;
+		std::string input;
+		int status;
+		const char* error;
+	} refused[] = {
+		{ "a UIN already taken", { "add-user", "2001" }, "x\n", 1, "already taken" },
+		{ "no password", { "add-user", "2002" }, "", 2, "no password" },
+		{ "longer than the client sends", { "add-user", "2003" }, "123456789\n", 2, "at most 8" },
+		{ "not a UIN", { "add-user", "0" }, "x\n", 2, "needs a UIN" },
+		{ "no such user", { "remove-user", "2999" }, "", 1, "no user 2999" },
+		{ "an unknown word", { "frobnicate" }, "", 2, "unknown command" },
+	};
+
+	for (const Case& c : refused) {
+		std::vector<std::string> arguments = { "--database", fDatabase };
+		arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+		ProgramRun result = run(arguments, c.input);
+		EXPECT_EQ(result.status, c.status) << c.why << ": " << result.err;
+		EXPECT_NE(result.err.find(c.error), std::string::npos) << c.why << ": " << result.err;
+	}
+
+	ProgramRun listed = run({ "--database", fDatabase, "list-users" }, "");
+	ASSERT_EQ(listed.status, 0) << listed.err;
+	EXPECT_NE(
+		listed.out.find("2001\tDora\tDora\tLind\tdora@example.org\tneeded"), std::string::npos)
+		<< listed.out;
+	EXPECT_EQ(listed.out.find("dora-pw"), std::string::npos);
+	EXPECT_EQ(listed.out.find("argon2"), std::string::npos);
+
+	ProgramRun removed = run({ "--database", fDatabase, "remove-user", "2001" }, "");
+	EXPECT_EQ(removed.status, 0) << removed.err;
+	listed = run({ "--database", fDatabase, "list-users" }, "");
+	EXPECT_EQ(listed.out.find("2001"), std::string::npos);
+}
+
+TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
+{
+	ASSERT_EQ(run({ "--database", fDatabase, "add-user", "2001" }, "dora-pw\n").status, 0);
+
+	int out[2];
+	ASSERT_EQ(pipe(out), 0);
+	pid_t child = fork();
+	if (child == 0) {
+		dup2(out[1], 1);
+		close(out[0]);
+		close(out[1]);
+		execl(VESK_SERVER_BINARY, VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database",
+			fDatabase.c_str(), static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	close(out[1]);
+	FILE* output = fdopen(out[0], "r");
+	char line[512] = {};
+	ASSERT_NE(fgets(line, sizeof(line), output), nullptr);
+	ASSERT_NE(strstr(line, "listening on 127.0.0.1:"), nullptr) << line;
+	uint16 port = static_cast<uint16>(atoi(strchr(strstr(line, "127.0.0.1:"), ':') + 1));
+	ASSERT_NE(port, 0);
+
+	CodecClient client(port);
+	ASSERT_TRUE(client.LogIn(2001, "dora-pw"));
+
+	// A second server on the same port must refuse rather than share it.
+	ProgramRun second =
+		run({ "--listen", "127.0.0.1:" + std::to_string(port), "--database", fDatabase }, "");
+	EXPECT_EQ(second.status, 1);
+	EXPECT_NE(second.err.find("cannot listen"), std::string::npos) << second.err;
+
+	kill(child, SIGTERM);
+	EXPECT_TRUE(client.WaitFor(SERVER_GO_AWAY));
+	int status = 0;
+	waitpid(child, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	fclose(output);
+}

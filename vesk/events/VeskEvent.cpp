@@ -1,0 +1,353 @@
+#include "VeskEvent.h"
+
+#include "MessageTypes.h"
+#include "Utf8Copy.h"
+#include "VeskContactStore.h"
+#include "VeskList.h"
+#include "VeskPreferences.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <OS.h>
+#include <TypeConstants.h>
+#include <View.h>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const char kUnknown[] = "Unknown";
+
+const char kEmailType[] = "text/x-email";
+const char kBookmarkType[] = "application/x-vnd.Be-bookmark";
+
+const char kRequestText[] = "An authorisation request was received. \nRequested reason:\n";
+
+// The limits of the event's paths, as the desktop's tools expect them.
+const size_t kDirectoryPathSize = 2048;
+const size_t kFilePathSize = 1024;
+
+// While an event is being written its file has a hidden name that no event has, and no file
+// type, in a hidden directory of the user's; only the finished file becomes "Vesk-<seconds>".
+const char kWorkspace[] = ".partial";
+const char kTemporaryFormat[] = ".Vesk-partial-%lu-%lu";
+std::atomic<uint32> sTemporaryCounter { 0 };
+
+const char*
+file_type(int32 type)
+{
+	switch (type) {
+		case ICQ_MSG_TEXT:
+			return kEmailType;
+		case ICQ_MSG_URL:
+			return kBookmarkType;
+		case ICQ_MSG_AUTH_REQUEST:
+			return kPersonMimeType;
+		default:
+			return nullptr;
+	}
+}
+
+const char*
+string_or(const BMessage& message, const char* name, const char* fallback)
+{
+	const char* value = nullptr;
+	return message.FindString(name, &value) == B_OK && value != nullptr ? value : fallback;
+}
+
+const VeskContactStore*
+contacts_of(const BMessage* message)
+{
+	void* list = nullptr;
+	if (message == nullptr || message->FindPointer("contactlist", &list) != B_OK || list == nullptr)
+		return nullptr;
+	return &static_cast<VeskList*>(list)->Store();
+}
+
+} // namespace
+
+VeskEvent::VeskEvent(const BMessage* message) :
+	VeskEvent(message, contacts_of(message))
+{
+}
+
+VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) :
+	fView(nullptr),
+	fType(0),
+	fUINFrom(0),
+	fUINTo(0),
+	fIncoming(false),
+	fWhen(0),
+	fWriteStatus(B_NO_INIT)
+{
+	if (message != nullptr)
+		fMessage = *message;
+	fType = fMessage.FindInt32("type");
+	printf("Event:\tEvent created - type %lu\n", (unsigned long)fType);
+	fIncoming = fMessage.FindBool("incoming");
+	printf("Event:\tincoming = %d\n", fIncoming);
+	fUINFrom = uint32(fMessage.FindInt32("uinfrom"));
+	printf("Event:\tuinFrom = %lu\n", (unsigned long)fUINFrom);
+	fUINTo = uint32(fMessage.FindInt32("uinto"));
+	printf("Event:\tuinTo = %lu\n", (unsigned long)fUINTo);
+	const char* nick = string_or(fMessage, "nickfrom", nullptr);
+	printf("Event:\tnick = %s\n", nick != nullptr ? nick : "(none)");
+	fflush(stdout);
+
+	copy_utf8(fNickname, nick != nullptr ? nick : kUnknown, sizeof(fNickname));
+	const Person* to = nullptr;
+	const Person* from = nullptr;
+	if (contacts != nullptr) {
+		to = contacts->ContactAt(contacts->IndexOfContact(fUINTo));
+		from = contacts->ContactAt(contacts->IndexOfContact(fUINFrom));
+	}
+	copy_utf8(fToName, to != nullptr ? to->name : kUnknown, sizeof(fToName));
+	copy_utf8(fFromName, from != nullptr ? from->name : kUnknown, sizeof(fFromName));
+	// A sent event keeps the user's own nickname, which the send window put in "nickfrom".
+	if (from != nullptr && fIncoming)
+		copy_utf8(fNickname, from->nickname, sizeof(fNickname));
+
+	fWriteStatus = _Write();
+	if (fWriteStatus != B_OK) {
+		printf("Event:\tCould not store the event from %lu to %lu (error %d); it is kept in "
+			   "memory only\n",
+			(unsigned long)fUINFrom, (unsigned long)fUINTo, int(fWriteStatus));
+		fflush(stdout);
+	}
+
+	if (fIncoming) {
+		fView = CreateView();
+		printf("Event:\tCreateView = %p\n", static_cast<void*>(fView));
+		fflush(stdout);
+	}
+}
+
+VeskEvent::~VeskEvent()
+{
+	delete fView;
+}
+
+BView*
+VeskEvent::CreateView()
+{
+	// PLACEHOLDER: the views of received messages, URLs and requests (VeskViewMessage,
+	// VeskViewURL, VeskViewAuth) are not built yet. Until they are there is no view to give,
+	// and the trace says so rather than pretending.
+	printf("Event:\tCreateView: no view for events of type %ld yet (the incoming event views "
+		   "are not built)\n",
+		(long)fType);
+	fflush(stdout);
+	return nullptr;
+}
+
+status_t
+VeskEvent::_Write()
+{
+	const char* type = file_type(fType);
+	if (type == nullptr) {
+		printf("Event:\tNo file for events of type %ld\n", (long)fType);
+		fflush(stdout);
+		return B_BAD_TYPE;
+	}
+
+	// The contact's directory: the sender's for a received event, the recipient's for a sent one.
+	char uinText[16];
+	snprintf(uinText, sizeof(uinText), "%lu", (unsigned long)(fIncoming ? fUINFrom : fUINTo));
+	char directoryPath[kDirectoryPathSize];
+	if (size_t(snprintf(directoryPath, sizeof(directoryPath), "%s/%s", Vesk_uin_dir, uinText))
+		>= sizeof(directoryPath))
+		return B_NAME_TOO_LONG;
+	BDirectory directory;
+	status_t status = directory.SetTo(directoryPath);
+	if (status != B_OK) {
+		BDirectory user(Vesk_uin_dir);
+		status = user.InitCheck();
+		if (status == B_OK)
+			status = user.CreateDirectory(uinText, &directory);
+		// Made a moment ago by another event of the same contact.
+		if (status == B_FILE_EXISTS)
+			status = directory.SetTo(directoryPath);
+		if (status != B_OK)
+			return status;
+	}
+
+	// Written in a directory of its own, beside the event directories, and moved into the
+	// contact's directory once complete: a file cut short by a crash or a full disk is never
+	// among the events, not even under a hidden name. Where that directory cannot be had the
+	// contact's own serves, under a hidden name.
+	BDirectory workspace;
+	if (_Workspace(&workspace) != B_OK)
+		workspace = directory;
+
+	// The name's time; the event's own is read again just before its attributes.
+	uint32 now = real_time_clock();
+	char temporary[B_FILE_NAME_LENGTH];
+	do {
+		snprintf(temporary, sizeof(temporary), kTemporaryFormat, (unsigned long)now,
+			(unsigned long)sTemporaryCounter.fetch_add(1, std::memory_order_relaxed));
+		status = workspace.CreateFile(temporary, this, true);
+	} while (status == B_FILE_EXISTS);
+	if (status != B_OK)
+		return status;
+
+	printf("Event:\tSetting Type - %s\n", type);
+	fflush(stdout);
+	status = _WriteAttributes();
+	// The type goes last: an event cut short is not one of the desktop's mails.
+	if (status == B_OK)
+		status = _WriteText("BEOS:TYPE", type);
+	if (status == B_OK)
+		status = Sync();
+	BEntry entry(&workspace, temporary);
+	if (status == B_OK)
+		status = _Publish(&entry, &directory, strlen(directoryPath), now);
+	if (status != B_OK) {
+		Unset();
+		entry.Remove();
+	}
+	return status;
+}
+
+status_t
+VeskEvent::_Workspace(BDirectory* workspace)
+{
+	BDirectory user(Vesk_uin_dir);
+	status_t status = user.InitCheck();
+	if (status != B_OK)
+		return status;
+	status = workspace->SetTo(&user, kWorkspace);
+	if (status == B_ENTRY_NOT_FOUND) {
+		status = user.CreateDirectory(kWorkspace, workspace);
+		if (status == B_FILE_EXISTS)
+			status = workspace->SetTo(&user, kWorkspace);
+	}
+	return status;
+}
+
+status_t
+VeskEvent::_WriteAttributes()
+{
+	status_t status = _WriteText("META:nickname", fNickname);
+	if (status != B_OK)
+		return status;
+
+	fWhen = int32(real_time_clock());
+	switch (fType) {
+		case ICQ_MSG_TEXT: {
+			char subject[32];
+			snprintf(subject, sizeof(subject), "%s ICQ message", fIncoming ? "Received" : "Sent");
+			status = _WriteText("MAIL:subject", subject);
+			if (status == B_OK)
+				status = _WriteText("MAIL:status", fIncoming ? "New" : "Sent");
+			if (status == B_OK)
+				status = _WriteText("MAIL:to", fToName);
+			if (status == B_OK)
+				status = _WriteText("MAIL:from", fFromName);
+			if (status == B_OK) {
+				time_t when = fWhen;
+				struct tm local;
+				char date[256] = "";
+				if (localtime_r(&when, &local) != nullptr)
+					strftime(date, sizeof(date), "Date: %A %d %B, %Y  %I:%M %p", &local);
+				// The whole text is kept, however long; readers find its end by the NUL.
+				std::string body = std::string(date) + "\n\n" + string_or(fMessage, "msg", "");
+				status = _WriteBody(body.c_str(), body.size() + 1);
+			}
+			if (status == B_OK)
+				status = _WriteData("MAIL:when", B_TIME_TYPE, &fWhen, sizeof(fWhen));
+			return status;
+		}
+
+		case ICQ_MSG_URL: {
+			const char* url = string_or(fMessage, "url", nullptr);
+			const char* description = string_or(fMessage, "desc", nullptr);
+			if (url != nullptr) {
+				status = _WriteText("META:url", url);
+			} else {
+				printf("Event:\tNo URL found in incoming URL message!\n");
+				fflush(stdout);
+			}
+			if (status == B_OK && description != nullptr)
+				status = _WriteText("META:title", description);
+			return status;
+		}
+
+		case ICQ_MSG_AUTH_REQUEST: {
+			status = _WriteData("VESK:uin", B_UINT32_TYPE, &fUINFrom, sizeof(fUINFrom));
+			if (status == B_OK) {
+				std::string name = std::string(string_or(fMessage, "first", "")) + " "
+					+ string_or(fMessage, "last", "");
+				status = _WriteText("META:name", name.c_str());
+			}
+			if (status == B_OK)
+				status = _WriteText("META:email", string_or(fMessage, "email", ""));
+			if (status == B_OK) {
+				std::string body = std::string(kRequestText) + string_or(fMessage, "reason", "");
+				status = _WriteBody(body.data(), body.size());
+			}
+			return status;
+		}
+	}
+	return B_BAD_TYPE;
+}
+
+status_t
+VeskEvent::_WriteText(const char* attribute, const char* text)
+{
+	return _WriteData(attribute, B_STRING_TYPE, text, strlen(text) + 1);
+}
+
+status_t
+VeskEvent::_WriteData(const char* attribute, type_code type, const void* data, size_t length)
+{
+	ssize_t written = WriteAttr(attribute, type, 0, data, length);
+	if (written == ssize_t(length))
+		return B_OK;
+	return written < 0 ? status_t(written) : B_IO_ERROR;
+}
+
+status_t
+VeskEvent::_WriteBody(const void* data, size_t length)
+{
+	ssize_t written = WriteAt(0, data, length);
+	if (written == ssize_t(length))
+		return B_OK;
+	return written < 0 ? status_t(written) : B_DEVICE_FULL;
+}
+
+status_t
+VeskEvent::_Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now)
+{
+	// A move that never replaces: a name already taken, by an event of the same second, gets
+	// one more dot, so neither event overwrites the other.
+	std::string name = "Vesk-" + std::to_string(now);
+	for (;;) {
+		if (directoryLength + 1 + name.size() >= kFilePathSize)
+			return B_NAME_TOO_LONG;
+		status_t status = entry->MoveTo(directory, name.c_str(), false);
+		if (status == B_OK) {
+			fName = name;
+			return B_OK;
+		}
+		if (status != B_FILE_EXISTS)
+			return status;
+		name += '.';
+	}
+}
+
+void
+VeskEvent::SetRead()
+{
+	if (InitCheck() != B_OK)
+		return;
+	char type[64] = {};
+	ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type) - 1);
+	if (memcmp(type, kEmailType, sizeof(kEmailType)) != 0)
+		return;
+	char status[64] = {};
+	ReadAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof(status) - 1);
+	if (memcmp(status, "New", 4) == 0)
+		_WriteText("MAIL:status", "Read");
+}
