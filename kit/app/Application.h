@@ -9,6 +9,8 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+class BMessageRunner;
+
 class BApplication : public BLooper {
 public:
 	BApplication(const char* signature);
@@ -59,14 +61,12 @@ public:
 private:
 	void _Init(const char* signature, status_t* error);
 	virtual void _LoopFinished();
-	static status_t _PulseEntry(void* data);
 
 	char* fSignature;
 	status_t fInitStatus;
 	bool fReadyToRunDone;
 	bigtime_t fPulseRate;
-	thread_id fPulseThread;
-	sem_id fPulseSem;
+	BMessageRunner* fPulseRunner;
 };
 
 extern BApplication* be_app;

@@ -6,6 +6,7 @@
 #include <Button.h>
 #include <Display.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Region.h>
 #include <Screen.h>
 #include <View.h>

@@ -27,6 +27,7 @@
 
 class BButton;
 class BMessage;
+class BMessageRunner;
 class BView;
 
 namespace BPrivate {
@@ -254,8 +255,7 @@ private:
 	std::unique_ptr<BPrivate::Surface> fSurface;
 	std::unique_ptr<BPrivate::DisplayWindow> fDisplay;
 	std::shared_ptr<BPrivate::WindowLink> fLink;
-	struct PulseThread;
-	std::unique_ptr<PulseThread> fPulse;
+	std::unique_ptr<BMessageRunner> fPulse;
 };
 
 #endif // _WINDOW_H
