@@ -4,6 +4,7 @@
 #include "Display.h"
 #include "DisplayPrivate.h"
 #include "DisplayWindowData.h"
+#include "InputMaps.h"
 
 #include <InterfaceDefs.h>
 #include <OS.h>
@@ -34,76 +35,6 @@ namespace BPrivate {
 const int kMaxWindowSize = (1 << 24) - 1;
 
 namespace {
-
-uint32
-kit_modifiers(Qt::KeyboardModifiers modifiers)
-{
-	uint32 result = 0;
-	if (modifiers & Qt::ShiftModifier)
-		result |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-	if (modifiers & Qt::ControlModifier)
-		result |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-	if (modifiers & Qt::AltModifier)
-		result |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-	if (modifiers & Qt::MetaModifier)
-		result |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-	return result;
-}
-
-uint32
-kit_buttons(Qt::MouseButtons buttons)
-{
-	uint32 result = 0;
-	if (buttons & Qt::LeftButton)
-		result |= B_PRIMARY_MOUSE_BUTTON;
-	if (buttons & Qt::RightButton)
-		result |= B_SECONDARY_MOUSE_BUTTON;
-	if (buttons & Qt::MiddleButton)
-		result |= B_TERTIARY_MOUSE_BUTTON;
-	return result;
-}
-
-// The byte a key without a character types, or 0.
-int32
-special_key_byte(int key)
-{
-	switch (key) {
-		case Qt::Key_Backspace:
-			return B_BACKSPACE;
-		case Qt::Key_Return:
-		case Qt::Key_Enter:
-			return B_ENTER;
-		case Qt::Key_Tab:
-		case Qt::Key_Backtab:
-			return B_TAB;
-		case Qt::Key_Escape:
-			return B_ESCAPE;
-		case Qt::Key_Left:
-			return B_LEFT_ARROW;
-		case Qt::Key_Right:
-			return B_RIGHT_ARROW;
-		case Qt::Key_Up:
-			return B_UP_ARROW;
-		case Qt::Key_Down:
-			return B_DOWN_ARROW;
-		case Qt::Key_Delete:
-			return B_DELETE;
-		case Qt::Key_Home:
-			return B_HOME;
-		case Qt::Key_End:
-			return B_END;
-		case Qt::Key_PageUp:
-			return B_PAGE_UP;
-		case Qt::Key_PageDown:
-			return B_PAGE_DOWN;
-		case Qt::Key_Insert:
-			return B_INSERT;
-		default:
-			if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-				return B_FUNCTION_KEY;
-			return 0;
-	}
-}
 
 // "On all workspaces" is a hint to an X window manager (_NET_WM_DESKTOP = all); elsewhere, and
 // without a window manager, it means nothing and nothing is done.
@@ -458,7 +389,7 @@ private:
 		uint32 modifiers = kit_modifiers(event->modifiers());
 		int key = event->key();
 		std::string bytes;
-		int32 raw = special_key_byte(key);
+		int32 raw = kit_key_byte(key);
 		if (raw != 0)
 			bytes.assign(1, char(raw));
 		else if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0 && key > 0 && key < 0x7f) {
