@@ -6,6 +6,7 @@
 #include <MainThreadHost.h>
 #include <OS.h>
 #include <QtCore/QMetaObject>
+#include <QtCore/QSocketNotifier>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <pthread.h>
@@ -124,6 +126,37 @@ check_display()
 #endif
 }
 
+// What the kit asks of the display thread, in order. Posted through a queue of our own under a
+// plain mutex and woken through a pipe the display thread watches, so a sanitizer sees each
+// hand-over (Qt's cross-thread event queue is invisible to it); one byte wakes the display
+// thread for whatever is queued by then.
+std::mutex& sPostLock = *new std::mutex;
+std::deque<std::function<void()>>& sPosted = *new std::deque<std::function<void()>>;
+bool sWakeQueued = false;
+int sWakePipe[2] = { -1, -1 };
+
+// One at a time: a call that runs the event loop itself (a test's grab) may come back in here,
+// and the calls still go in the order they were posted.
+void
+run_posted()
+{
+	char bytes[16];
+	while (read(sWakePipe[0], bytes, sizeof(bytes)) > 0) { }
+	while (true) {
+		std::function<void()> function;
+		{
+			std::lock_guard<std::mutex> guard(sPostLock);
+			if (sPosted.empty()) {
+				sWakeQueued = false;
+				return;
+			}
+			function = std::move(sPosted.front());
+			sPosted.pop_front();
+		}
+		function();
+	}
+}
+
 QGuiApplication*
 create_application()
 {
@@ -143,6 +176,14 @@ create_application()
 		for (const char* file : kFontFiles)
 			QFontDatabase::addApplicationFont(QString::fromUtf8(file));
 	}
+
+	// The kit's calls, from any thread (see display_post).
+	if (pipe2(sWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+		std::perror("display: no pipe to wake the display thread through");
+		std::exit(1);
+	}
+	QSocketNotifier* posted = new QSocketNotifier(sWakePipe[0], QSocketNotifier::Read, application);
+	QObject::connect(posted, &QSocketNotifier::activated, application, [] { run_posted(); });
 
 	update_screen_frame();
 	QObject::connect(application, &QGuiApplication::primaryScreenChanged, application,
@@ -212,33 +253,6 @@ wait_for_users(bigtime_t timeout)
 	std::unique_lock<std::mutex> guard(sUsersLock);
 	return sUsersGone.wait_for(guard, std::chrono::microseconds(timeout),
 		[] { return sUsers - (tCountedUser ? 1 : 0) <= 0; });
-}
-
-// What the kit asks of the display thread, in order. Posted through a queue of our own under a
-// plain mutex, so a sanitizer sees each hand-over (Qt's event queue is invisible to it); one Qt
-// event wakes the display thread for whatever is queued by then.
-std::mutex& sPostLock = *new std::mutex;
-std::deque<std::function<void()>>& sPosted = *new std::deque<std::function<void()>>;
-bool sWakeQueued = false;
-
-// One at a time: a call that runs the event loop itself (a test's grab) may come back in here,
-// and the calls still go in the order they were posted.
-void
-run_posted()
-{
-	while (true) {
-		std::function<void()> function;
-		{
-			std::lock_guard<std::mutex> guard(sPostLock);
-			if (sPosted.empty()) {
-				sWakeQueued = false;
-				return;
-			}
-			function = std::move(sPosted.front());
-			sPosted.pop_front();
-		}
-		function();
-	}
 }
 
 // At exit, before any static destructor of Qt's runs: the windows quit, then the display's own
@@ -324,8 +338,10 @@ display_post(std::function<void()> function)
 		wake = !sWakeQueued;
 		sWakeQueued = true;
 	}
-	if (wake)
-		QMetaObject::invokeMethod(sApplication, run_posted, Qt::QueuedConnection);
+	if (wake) {
+		char byte = 0;
+		while (write(sWakePipe[1], &byte, 1) < 0 && errno == EINTR) { }
+	}
 }
 
 QGuiApplication*
