@@ -7,6 +7,7 @@
 #include <OS.h>
 #include <QtCore/QMetaObject>
 #include <QtCore/QSocketNotifier>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -38,12 +40,14 @@ namespace BPrivate {
 
 namespace {
 
+void guard_main_thread_exit();
+
 // Never destroyed: the display's state must outlive every thread that may still reach it
 // while the process exits.
 std::mutex& sLock = *new std::mutex;
 std::condition_variable& sCondition = *new std::condition_variable;
 QGuiApplication* sApplication = nullptr;
-bool sOwnThread = false;
+std::atomic<bool> sOwnThread { false };
 bool sStopRequested = false;
 std::thread::id sDisplayThread;
 // The display's own thread, when it has one; joined at exit.
@@ -200,7 +204,7 @@ create_application()
 // now, before the display's own thread registers its exit shutdown, which then runs ahead of
 // their destruction.
 void
-make_painting_globals()
+make_painting_globals(bool displayThread)
 {
 	QImage image(64, 32, QImage::Format_RGB32);
 	image.fill(Qt::white);
@@ -222,6 +226,11 @@ make_painting_globals()
 	painter.setCompositionMode(QPainter::CompositionMode_Source);
 	painter.drawImage(QPointF(50, 2), image.copy(0, 0, 4, 4));
 	painter.end();
+	// And the accessibility cache, which Qt makes for the first window it hears of.
+	if (displayThread) {
+		QWindow window;
+		QAccessible::queryAccessibleInterface(&window);
+	}
 }
 
 // Threads other than the main and display threads that made Qt objects (pictures, painters,
@@ -331,6 +340,7 @@ public:
 void
 display_post(std::function<void()> function)
 {
+	guard_main_thread_exit();
 	bool wake;
 	{
 		std::lock_guard<std::mutex> guard(sPostLock);
@@ -376,7 +386,7 @@ display_start()
 	sOwnThread = true;
 	sOwnDisplayThread = new std::thread([] {
 		QGuiApplication* application = create_application();
-		make_painting_globals();
+		make_painting_globals(true);
 		{
 			std::lock_guard<std::mutex> guard(sLock);
 			sApplication = application;
@@ -390,13 +400,35 @@ display_start()
 	});
 	sCondition.wait(guard, [] { return sApplication != nullptr; });
 	// After Qt made its globals (on both threads), so that this runs before their destructors.
-	make_painting_globals();
+	make_painting_globals(false);
 	atexit(shut_down_own_thread);
 }
+
+namespace {
+
+// The main thread's thread_local objects are destroyed first thing when the process ends
+// (return from main or exit), before any exit handler or static destructor: the display's own
+// thread is shut down from there, ahead of every global Qt made, however late it made it. The
+// exit handlers registered above remain for a program whose main thread never touched the kit.
+struct MainThreadExit {
+	~MainThreadExit() { shut_down_own_thread(); }
+};
+
+void
+guard_main_thread_exit()
+{
+	if (!sOwnThread || !is_main_thread())
+		return;
+	static thread_local MainThreadExit tExit;
+	(void)tExit;
+}
+
+} // namespace
 
 void
 display_count_thread()
 {
+	guard_main_thread_exit();
 	if (tCountedUser || is_main_thread() || display_is_display_thread())
 		return;
 	tCountedUser = true;

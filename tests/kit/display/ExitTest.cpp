@@ -82,9 +82,10 @@ TEST(Exit, AProgramWithWindowsAndNoApplicationEndsCleanlyEveryTime)
 		int failures = 0;
 		std::string first;
 		for (int run = 0; run < kRuns; run++) {
-			std::string ended = describe(run_probe(item.mode));
+			std::string errors;
+			std::string ended = describe(run_probe(item.mode, environ, &errors));
 			if (ended != item.expected && failures++ == 0)
-				first = ended;
+				first = ended + ", saying:\n" + errors;
 		}
 		EXPECT_EQ(failures, 0) << item.mode << ": " << failures << " of " << kRuns
 							   << " runs ended otherwise, the first with " << first;
