@@ -16,6 +16,7 @@
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -170,7 +171,8 @@ create_application()
 	for (char& c : instance)
 		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 	snprintf(sProgramName, sizeof(sProgramName), "%s", instance.c_str());
-	QGuiApplication* application = new QGuiApplication(sArgumentCount, sArguments);
+	// A QApplication, not only a QGuiApplication: the tray's icons are Qt Widgets.
+	QGuiApplication* application = new QApplication(sArgumentCount, sArguments);
 	QGuiApplication::setQuitOnLastWindowClosed(false);
 	QGuiApplication::setApplicationName(QString::fromStdString(name));
 	QGuiApplication::setDesktopFileName(QString::fromStdString(instance));

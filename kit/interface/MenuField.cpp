@@ -1,6 +1,7 @@
 #include "MenuField.h"
 
 #include "MenuTracker.h"
+#include "MenuWindow.h"
 
 #include <Menu.h>
 #include <MenuItem.h>
@@ -37,6 +38,7 @@ BMenuField::~BMenuField()
 {
 	if (std::shared_ptr<MenuTracker> session = fSession.lock())
 		session->Dismiss();
+	BPrivate::MenuWindow::DetachFromOldWindow(fMenu);
 	delete fMenu;
 }
 

@@ -344,6 +344,7 @@ MenuTracker::_OpenLevel(
 {
 	MenuWindow::DetachFromOldWindow(menu);
 	BRect size = menu->_ComputeLayout();
+	menu->fLayoutValid = true;
 	BRect screen = BScreen().Frame();
 	BRect frame(leftTop.x, leftTop.y, leftTop.x + size.Width(), leftTop.y + size.Height());
 	// On the screen: a submenu that does not fit on the right opens on its parent's left.
@@ -379,8 +380,7 @@ MenuTracker::_OpenLevel(
 	BWindow* parent = fOptions.parent;
 	MenuWindow* window = new MenuWindow(menu, shared_from_this(), level, frame, parent);
 	BMessenger messenger(nullptr, window);
-	window->Show();
-
+	// Reachable before it shows: input that comes meanwhile waits in its queue.
 	bool stale = false;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -391,6 +391,7 @@ MenuTracker::_OpenLevel(
 		} else
 			stale = true;
 	}
+	window->Show();
 	// Closed while it was being made.
 	if (stale)
 		messenger.SendMessage(kMsgMenuClose);

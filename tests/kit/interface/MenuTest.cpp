@@ -9,6 +9,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
 #include <atomic>
@@ -40,14 +41,15 @@ BWindow*
 shown_in(BMenu* menu)
 {
 	BWindow* window = nullptr;
-	eventually([&] { return (window = menu->Window()) != nullptr; });
+	eventually([&] { return (window = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; });
 	return window;
 }
 
+// Once closed the menu is the test's again, to look at or delete.
 bool
 closed(BMenu* menu)
 {
-	return eventually([&] { return menu->Window() == nullptr; });
+	return eventually([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; });
 }
 
 // The centre of an item in its open menu's window.
@@ -142,7 +144,8 @@ TEST_F(MenuTest, ItemsAreFoundByLabelAndCommandAndKeepTheirPlaces)
 	BMenuItem* middle = new BMenuItem("Middle", new BMessage('midl'));
 	ASSERT_TRUE(menu.AddItem(middle, 1));
 	EXPECT_FALSE(menu.AddItem(middle)) << "an item belongs to one menu";
-	EXPECT_FALSE(menu.AddItem(new BMenuItem("Far", nullptr), 9));
+	BMenuItem far("Far", nullptr);
+	EXPECT_FALSE(menu.AddItem(&far, 9)) << "past the end";
 	ASSERT_TRUE(menu.AddSeparatorItem());
 	BMenu* sub = new BMenu("Sub");
 	BMenuItem* inner = new BMenuItem("Inner", new BMessage('innr'));
@@ -198,7 +201,7 @@ TEST_F(MenuTest, APopUpItemIsChosenByAClickOnItFromAWindowThatWaitsForIt)
 	ASSERT_TRUE(input.Mouse(DesktopInput::kMouseUp, BPoint(40, 30), B_PRIMARY_MOUSE_BUTTON));
 	Sync(other);
 	EXPECT_FALSE(view->fDone) << "still waiting for a choice";
-	EXPECT_NE(fMenu->Window(), nullptr);
+	EXPECT_NE(BPrivate::MenuWindow::WindowOf(fMenu), nullptr);
 
 	// The window waiting in Go() holds its lock; the other window answers all the same.
 	BMessage ping('ping'), reply;
@@ -247,7 +250,7 @@ TEST_F(MenuTest, ASubmenuOpensWhenItsItemIsHoveredAndClosesWhenThePointerMovesOn
 	ASSERT_TRUE(input.Mouse(DesktopInput::kMouseMoved, centre_of(fMenu->FindItem("One")), 0));
 	EXPECT_TRUE(closed(display));
 	EXPECT_TRUE(closed(options));
-	EXPECT_EQ(fMenu->Window(), top);
+	EXPECT_EQ(BPrivate::MenuWindow::WindowOf(fMenu), top);
 
 	// Open them again and choose the deepest item: its message goes out, radio marks it.
 	ASSERT_TRUE(input.Mouse(DesktopInput::kMouseMoved, centre_of(options->Superitem()), 0));
@@ -351,11 +354,10 @@ TEST_F(MenuTest, AMenuFieldMarksTheChosenItemAndShowsItsLabel)
 	field->SetEnabled(false);
 	fWindow->Unlock();
 
-	// A disabled field opens nothing.
+	// A disabled field opens nothing (a field opens its menu before its MouseDown returns).
 	ASSERT_TRUE(input.Click(box));
 	Sync(fWindow);
-	snooze(20000);
-	EXPECT_EQ(menu->Window(), nullptr);
+	EXPECT_EQ(BPrivate::MenuWindow::WindowOf(menu), nullptr);
 }
 
 TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
@@ -364,7 +366,8 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	BMenu* file = new BMenu("File");
 	file->AddItem(new BMenuItem("Quit", new BMessage(kOne)));
 	BMenu* edit = new BMenu("Edit");
-	edit->AddItem(new BMenuItem("Copy", new BMessage(kTwo)));
+	edit->AddItem(new BMenuItem("Copy", new BMessage(kTwo), 'K'));
+	file->SetTargetForItems(fRecorder);
 	bar->AddItem(file);
 	bar->AddItem(edit);
 	fWindow->AddChild(bar);
@@ -399,10 +402,16 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	BWindow* fileWindow = shown_in(file);
 	ASSERT_NE(fileWindow, nullptr);
 	EXPECT_TRUE(closed(edit));
-	file->SetTargetForItems(fRecorder);
 	ASSERT_TRUE(DesktopInput(fileWindow).Click(centre_of(file->ItemAt(0))));
 	EXPECT_TRUE(fRecorder->WaitFor(kOne));
 	EXPECT_TRUE(closed(file));
+
+	// An item's shortcut works with its menu closed.
+	fWindow->Lock();
+	edit->SetTargetForItems(fRecorder);
+	fWindow->Unlock();
+	ASSERT_TRUE(input.Key("k", B_COMMAND_KEY));
+	EXPECT_TRUE(fRecorder->WaitFor(kTwo));
 }
 
 TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)

@@ -6,6 +6,7 @@
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
 #include "VeskList.h"
+#include "VeskMimeTypes.h"
 
 #include <OS.h>
 #include <RawAttributes.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -420,6 +423,9 @@ TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
 	std::string trace = testing::internal::GetCapturedStdout();
 
 	EXPECT_EQ(denied->WriteStatus(), B_BAD_TYPE);
+	EXPECT_EQ(denied->GetIcon(), nullptr);
+	EXPECT_EQ(received->GetIcon(), VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL));
+	EXPECT_NE(received->GetIcon(), nullptr);
 	EXPECT_EQ(Entries(kAnn).size(), 1u);
 	// The incoming views come later: no view, and the trace says why.
 	EXPECT_EQ(received->GetView(), nullptr);
@@ -462,4 +468,23 @@ TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)
 	ASSERT_EQ(event->WriteStatus(), B_OK);
 	EXPECT_EQ(Entries(kAnn), std::set<std::string> { event->Name() });
 	EXPECT_NE(contents(EventPath(kAnn, *event)).find("still here"), std::string::npos);
+}
+
+TEST_F(VeskEventTest, WhatACrashLeftHalfWrittenIsClearedAwayLater)
+{
+	std::string workspace = fUserDir + "/.partial";
+	std::filesystem::create_directories(workspace);
+	ASSERT_TRUE(make_file(workspace + "/.Vesk-partial-1-1", "cut short"));
+	ASSERT_TRUE(make_file(workspace + "/.Vesk-partial-2-2", "being written"));
+	ASSERT_TRUE(make_file(workspace + "/notes", "someone else's"));
+	struct timespec old[2] = { { time(nullptr) - 7200, 0 }, { time(nullptr) - 7200, 0 } };
+	ASSERT_EQ(utimensat(AT_FDCWD, (workspace + "/.Vesk-partial-1-1").c_str(), old, 0), 0);
+	ASSERT_EQ(utimensat(AT_FDCWD, (workspace + "/notes").c_str(), old, 0), 0);
+
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "hi");
+	ASSERT_EQ(Write(message)->WriteStatus(), B_OK);
+	EXPECT_FALSE(std::filesystem::exists(workspace + "/.Vesk-partial-1-1"));
+	EXPECT_TRUE(std::filesystem::exists(workspace + "/.Vesk-partial-2-2"));
+	EXPECT_TRUE(std::filesystem::exists(workspace + "/notes"));
 }
