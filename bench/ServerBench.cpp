@@ -256,6 +256,10 @@ relay_pair(
 			result.sent++;
 		}
 		int got = batch.Receive(sender.Socket(), 200);
+		if (got == 0 && getenv("VESK_BENCH_REPORT") != nullptr)
+			fprintf(stderr, "stalled: %d in flight, %llu acknowledged, receiver has %llu\n", flying,
+				static_cast<unsigned long long>(acknowledged),
+				static_cast<unsigned long long>(received.load()));
 		if (got == 0) {
 			// Lost on the way one way or the other: the client's own rule, send again.
 			for (Flight& flight : flights) {
@@ -495,23 +499,43 @@ stored_burst(Bench& bench)
 	BenchClient sender(bench.Port());
 	if (!sender.LogIn(kFirstUIN, kPassword))
 		throw std::runtime_error("login");
-	BenchClient stand(bench.Port());
 	auto start = Clock::now();
+	std::vector<std::vector<uint8>> flights(65536);
 	int acknowledged = 0;
 	int sent = 0;
+	int flying = 0;
+	int retransmitted = 0;
 	Batch batch;
-	while (acknowledged < kMessages) {
-		while (sent - acknowledged < 256 && sent < kMessages) {
+	while (acknowledged < kMessages && seconds_since(start) < 30) {
+		while (flying < 256 && sent < kMessages) {
 			VeskPacket packet;
 			packet.CreateMessagePacket(offline, kFirstUIN, "while you were out", sender.Next());
-			sender.Send(packet);
+			std::vector<uint8>& flight = flights[packet.GetV4Sequence()];
+			packet.EncDecV4Packet();
+			flight.assign(
+				packet.DataBlock(0, nullptr), packet.DataBlock(0, nullptr) + packet.Size());
+			send(sender.Socket(), flight.data(), flight.size(), 0);
 			sent++;
+			flying++;
 		}
-		int got = batch.Receive(sender.Socket(), 1000);
-		if (got == 0)
-			break;
-		for (int i = 0; i < got; i++)
-			acknowledged += batch.Command(i) == SERVER_ACK;
+		int got = batch.Receive(sender.Socket(), 200);
+		if (got == 0) {
+			for (const std::vector<uint8>& flight : flights) {
+				if (!flight.empty()) {
+					send(sender.Socket(), flight.data(), flight.size(), 0);
+					retransmitted++;
+				}
+			}
+			continue;
+		}
+		for (int i = 0; i < got; i++) {
+			std::vector<uint8>& flight = flights[batch.Sequence(i)];
+			if (batch.Command(i) == SERVER_ACK && !flight.empty()) {
+				flight.clear();
+				flying--;
+				acknowledged++;
+			}
+		}
 	}
 	double storedIn = seconds_since(start);
 
@@ -538,9 +562,10 @@ stored_burst(Bench& bench)
 		}
 	}
 	double deliveredIn = seconds_since(start);
-	printf("10,000 stored messages              stored in %.3f s (%d acknowledged), delivered at "
-		   "login in %.3f s (%d, %s)\n",
-		storedIn, acknowledged, deliveredIn, delivered, all ? "then all-sent" : "no all-sent");
+	printf("10,000 stored messages              stored in %.3f s (%d acknowledged, %d sent again), "
+		   "delivered at login in %.3f s (%d, %s)\n",
+		storedIn, acknowledged, retransmitted, deliveredIn, delivered,
+		all ? "then all-sent" : "no all-sent");
 }
 
 } // namespace
@@ -558,6 +583,10 @@ main()
 	bench.Start();
 	printf("receive buffer per socket: %d bytes\n\n", bench.Server().ReceiveBuffer());
 
+	if (getenv("VESK_BENCH_STORED") != nullptr) {
+		stored_burst(bench);
+		return 0;
+	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
 		relay_under_logins(bench, 1);
 		return 0;

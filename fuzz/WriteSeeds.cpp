@@ -2,7 +2,8 @@
 // seeds say what our code says and change with it:
 //   HandlePacket    version-3 server packets, laid out by the fake login server's builders;
 //   MessageFields   a message type and a typed text, as the client's message builders write them;
-//   PeerStream      a piece-size byte and direct-connection units written by VeskPeerPacket.
+//   PeerStream      a piece-size byte and direct-connection units written by VeskPeerPacket;
+//   ClientPacket    version-4 client packets in clear, as the client's builders write them.
 // Each seed is named after what it exercises. Rerun after a codec change, from the repository:
 //   cmake --build <build dir> --target write_seeds && <build dir>/tests/write_seeds fuzz/seeds
 // then look at `git status fuzz/seeds` and commit what changed.
@@ -279,6 +280,46 @@ peer_stream_seeds()
 	return seeds;
 }
 
+std::vector<Seed>
+client_packet_seeds()
+{
+	const uint32 uin = 1234;
+	const uint32 uins[3] = { 1001, 1002, 1003 };
+	std::vector<Seed> seeds;
+	auto add = [&](const char* name, const VeskPacket& packet) {
+		seeds.push_back({ name, bytes_of(packet) });
+	};
+	VeskPacket packet;
+	packet.CreateLoginPacket(
+		uin, "secret", 5000, static_cast<int32>(inet_addr("192.168.1.20")), 0x100, 0);
+	add("login", packet);
+	packet.CreateLoginPacket(uin, "", 5000, 0, 0, 0);
+	add("login_empty_password", packet);
+	packet.CreateMessagePacket(1001, uin, "hello there", 3);
+	add("message", packet);
+	packet.CreateUrlPacket(1001, uin, "http://x/", "look", 4);
+	add("url", packet);
+	packet.CreateNewUserPacket(1001, uin,
+		"A\xFE"
+		"B\xFE"
+		"C\xFE"
+		"d@x\xFE"
+		"1\xFEwhy",
+		ICQ_MSG_AUTH_REQUEST, 5);
+	add("auth_request", packet);
+	packet.CreateContactPacket(3, uins, uin, 6);
+	add("contact_list", packet);
+	packet.CreateSearchUserPacket("nick", "", "last", "e@x", uin, 7, 8);
+	add("search_user", packet);
+	packet.CreateSearchUINPacket(1001, uin, 8, 9);
+	add("search_uin", packet);
+	packet.CreateStatusPacket(1, uin, 10);
+	add("status", packet);
+	packet.CreateLogoutPacket(uin, 11);
+	add("logout", packet);
+	return seeds;
+}
+
 bool
 write_folder(const std::string& root, const char* target, const std::vector<Seed>& seeds)
 {
@@ -320,6 +361,7 @@ main(int argc, char** argv)
 	std::vector<TypedMessage> messages = typed_messages();
 	bool ok = write_folder(root, "HandlePacket", handle_packet_seeds(messages))
 		&& write_folder(root, "MessageFields", message_fields_seeds(messages))
-		&& write_folder(root, "PeerStream", peer_stream_seeds());
+		&& write_folder(root, "PeerStream", peer_stream_seeds())
+		&& write_folder(root, "ClientPacket", client_packet_seeds());
 	return ok ? 0 : 1;
 }

@@ -211,6 +211,11 @@ public:
 		bool wanted = fData->grab && isVisible();
 		if (wanted == fGrabbed || (wanted && !isExposed()))
 			return;
+		// A desktop without a pointer of its own (the headless one) has nothing to grab.
+		static const bool kCanGrab = QGuiApplication::platformName() != "offscreen"
+			&& QGuiApplication::platformName() != "minimal";
+		if (!kCanGrab)
+			return;
 		setMouseGrabEnabled(wanted);
 		setKeyboardGrabEnabled(wanted);
 		fGrabbed = wanted;

@@ -1,5 +1,7 @@
 #include "WindowLink.h"
 
+#include "MenuTracker.h"
+
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <MessageQueue.h>
@@ -45,12 +47,23 @@ void
 WindowLink::DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons,
 	uint32 modifiers, int32 clicks)
 {
+	sModifiers = modifiers;
+	// An open menu takes the pointer from every window, wherever the desktop delivered it.
+	if (kind == kMouseExited) {
+		if (MenuTracker::Current())
+			return;
+	} else {
+		int32 menuKind = kind == kMouseDown ? MenuTracker::kDown
+			: kind == kMouseUp              ? MenuTracker::kUp
+											: MenuTracker::kMoved;
+		if (MenuTracker::RouteMouse(menuKind, screenWhere, buttons))
+			return;
+	}
 	uint32 what = B_MOUSE_MOVED;
 	if (kind == kMouseDown)
 		what = B_MOUSE_DOWN;
 	else if (kind == kMouseUp)
 		what = B_MOUSE_UP;
-	sModifiers = modifiers;
 	BMessage message(what);
 	message.AddInt64("when", system_time());
 	message.AddPoint("where", where);
@@ -109,6 +122,9 @@ WindowLink::DisplayKey(
 	bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers, int32 repeat)
 {
 	sModifiers = modifiers;
+	// And the keyboard: arrows, Enter and Escape work the menu.
+	if (down ? MenuTracker::RouteKey(bytes) : MenuTracker::Current() != nullptr)
+		return;
 	BMessage message(down ? B_KEY_DOWN : B_KEY_UP);
 	message.AddInt64("when", system_time());
 	message.AddString("bytes", bytes.c_str());

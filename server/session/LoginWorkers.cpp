@@ -1,5 +1,6 @@
 #include "LoginWorkers.h"
 
+#include "ClientSession.h"
 #include "OutputQueue.h"
 #include "PacketDispatcher.h"
 #include "ServerCore.h"
@@ -75,6 +76,7 @@ LoginWorkers::Stop()
 		wipe(job.login.password);
 	fJobs.clear();
 	fPending.clear();
+	fPendingAddresses.clear();
 }
 
 LoginWorkers::SubmitResult
@@ -91,9 +93,17 @@ LoginWorkers::Submit(LoginJob&& job)
 		return kFull;
 	}
 	fPending.insert(key);
+	fPendingAddresses.insert(std::get<0>(key));
 	fJobs.push_back(std::move(job));
 	fChanged.notify_one();
 	return kQueued;
+}
+
+bool
+LoginWorkers::IsPending(uint64 addressKey)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fPendingAddresses.count(addressKey) != 0;
 }
 
 std::vector<int64>
@@ -112,7 +122,8 @@ LoginWorkers::_Run(int /*index*/)
 
 	VeskUserStore store;
 	std::string error;
-	bool opened = store.Open(fCore.Config().databasePath, &error);
+	bool opened =
+		store.Open(fCore.Config().databasePath, &error, VeskUserStore::kCheckpointElsewhere);
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		if (opened)
@@ -161,6 +172,9 @@ LoginWorkers::_Run(int /*index*/)
 
 		std::lock_guard<std::mutex> guard(fLock);
 		fPending.erase(_KeyOf(job));
+		auto address = fPendingAddresses.find(std::get<0>(_KeyOf(job)));
+		if (address != fPendingAddresses.end())
+			fPendingAddresses.erase(address);
 		wipe(job.login.password);
 	}
 }
@@ -168,6 +182,5 @@ LoginWorkers::_Run(int /*index*/)
 std::tuple<uint64, uint32, uint32>
 LoginWorkers::_KeyOf(const LoginJob& job)
 {
-	return { (static_cast<uint64>(job.from.sin_addr.s_addr) << 16 | job.from.sin_port), job.uin,
-		job.login.time };
+	return { ClientSession::KeyOf(job.from), job.uin, job.login.time };
 }

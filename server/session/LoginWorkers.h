@@ -42,6 +42,9 @@ public:
 	// kRepeat: the same login (address, UIN and client time) is already waiting.
 	SubmitResult Submit(LoginJob&& job);
 
+	// Whether a login from that address is waiting for its check.
+	bool IsPending(uint64 addressKey);
+
 	// How long the most recent password checks took, in microseconds, oldest first.
 	std::vector<int64> RecentHashTimes();
 
@@ -57,6 +60,7 @@ private:
 	std::condition_variable fChanged;
 	std::deque<LoginJob> fJobs;
 	std::set<std::tuple<uint64, uint32, uint32>> fPending;
+	std::multiset<uint64> fPendingAddresses;
 	std::deque<int64> fHashTimes;
 	bool fStopping;
 	int fReady;

@@ -77,10 +77,11 @@ PacketDispatcher::Handle(
 			return;
 		}
 		// A client that thinks it is logged in (the server restarted, or its session timed out)
-		// learns that it is not.
+		// learns that it is not; one whose login is still being checked only waits.
 		fStatistics.Add(kUnknownSender);
 		_Acknowledge(from);
-		_GoAway(from, fPacket.UIN());
+		if (!fCore.Workers()->IsPending(key))
+			_GoAway(from, fPacket.UIN());
 		return;
 	}
 	if (fPacket.UIN() != session->UIN()) {

@@ -102,7 +102,7 @@ ServerShard::ReceiveBuffer() const
 bool
 ServerShard::Start(std::string* error)
 {
-	if (!fStore.Open(fCore.Config().databasePath, error))
+	if (!fStore.Open(fCore.Config().databasePath, error, VeskUserStore::kCheckpointElsewhere))
 		return false;
 	for (int i = 0; i < kBatch; i++) {
 		fVectors[i].iov_base = fBuffers.data() + i * kDatagramSize;

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -63,7 +64,8 @@ port_is_free(const sockaddr_in& address, std::string* error)
 
 VeskLoginServer::VeskLoginServer(const ServerConfig& config) :
 	fConfig(config),
-	fRunning(false)
+	fRunning(false),
+	fStopCheckpoints(false)
 {
 	if (fConfig.shards <= 0)
 		fConfig.shards = ServerConfig::DefaultShards();
@@ -133,6 +135,8 @@ VeskLoginServer::Start(std::string* error)
 			return false;
 		}
 	}
+	fStopCheckpoints = false;
+	fCheckpointer = std::thread([this] { _Checkpoints(); });
 	fRunning = true;
 	return true;
 }
@@ -146,6 +150,12 @@ VeskLoginServer::Stop()
 	for (auto& shard : fShards)
 		shard->Stop();
 	fWorkers->Stop();
+	{
+		std::lock_guard<std::mutex> guard(fCheckpointLock);
+		fStopCheckpoints = true;
+	}
+	fCheckpointWake.notify_all();
+	fCheckpointer.join();
 
 	VeskUserStore store;
 	std::string error;
@@ -158,6 +168,24 @@ VeskLoginServer::Stop()
 		dispatcher.EndSession(session, PacketDispatcher::kStopped, now);
 	store.CommitBatch();
 	out.Flush(fShards.front()->Socket());
+}
+
+void
+VeskLoginServer::_Checkpoints()
+{
+	VeskUserStore store;
+	std::string error;
+	if (!store.Open(fConfig.databasePath, &error)) {
+		fprintf(stderr, "vesk-server: %s; the log is copied back only at exit\n", error.c_str());
+		return;
+	}
+	std::unique_lock<std::mutex> guard(fCheckpointLock);
+	while (!fStopCheckpoints) {
+		fCheckpointWake.wait_for(guard, std::chrono::seconds(1));
+		guard.unlock();
+		store.Checkpoint();
+		guard.lock();
+	}
 }
 
 uint16

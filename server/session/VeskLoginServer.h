@@ -7,8 +7,11 @@
 
 #include "ServerConfig.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class LoginWorkers;
@@ -37,11 +40,19 @@ public:
 	std::vector<int64> RecentHashTimes() const;
 
 private:
+	// Copies the write-ahead log back into the database once a second, so that no receive thread
+	// ever waits for the disk.
+	void _Checkpoints();
+
 	ServerConfig fConfig;
 	std::unique_ptr<ServerCore> fCore;
 	std::vector<std::unique_ptr<ServerShard>> fShards;
 	std::unique_ptr<LoginWorkers> fWorkers;
 	bool fRunning;
+	std::thread fCheckpointer;
+	std::mutex fCheckpointLock;
+	std::condition_variable fCheckpointWake;
+	bool fStopCheckpoints;
 };
 
 #endif // VESK_LOGIN_SERVER_H

@@ -81,7 +81,7 @@ VeskUserStore::~VeskUserStore()
 }
 
 bool
-VeskUserStore::Open(const std::string& path, std::string* error)
+VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints checkpoints)
 {
 	_Close();
 	// Password hashes live here: the file is the owner's alone from its first byte.
@@ -105,7 +105,9 @@ VeskUserStore::Open(const std::string& path, std::string* error)
 	}
 	sqlite3_busy_timeout(fDatabase, 5000);
 	bool ok = _Execute("PRAGMA journal_mode=WAL") && _Execute("PRAGMA synchronous=NORMAL")
-		&& _Execute("PRAGMA foreign_keys=ON") && _Execute(kSchema)
+		&& _Execute("PRAGMA foreign_keys=ON")
+		&& (checkpoints == kCheckpointWhenFull || _Execute("PRAGMA wal_autocheckpoint=0"))
+		&& _Execute(kSchema)
 		&& _Prepare(&fAddUser,
 			"INSERT INTO users (uin, password_hash, nick, first, last, email, needs_authorization)"
 			" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
@@ -304,6 +306,16 @@ VeskUserStore::DeleteMessage(int64 id)
 		return false;
 	sqlite3_bind_int64(fDeleteMessage, 1, id);
 	return _Step(fDeleteMessage);
+}
+
+bool
+VeskUserStore::Checkpoint()
+{
+	if (fDatabase == nullptr)
+		return false;
+	return sqlite3_wal_checkpoint_v2(
+			   fDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr)
+		== SQLITE_OK;
 }
 
 void

@@ -39,8 +39,16 @@ public:
 	VeskUserStore(const VeskUserStore&) = delete;
 	VeskUserStore& operator=(const VeskUserStore&) = delete;
 
+	enum Checkpoints {
+		kCheckpointWhenFull, // SQLite's own: the committing connection copies the log back
+		kCheckpointElsewhere // never here: the server's receive threads must not wait for a sync
+	};
+
 	// Creates the file (owner-only) and its tables when missing.
-	bool Open(const std::string& path, std::string* error);
+	bool Open(
+		const std::string& path, std::string* error, Checkpoints checkpoints = kCheckpointWhenFull);
+	// Copies what the write-ahead log holds back into the database, as far as readers allow.
+	bool Checkpoint();
 
 	const std::string&
 	LastError() const

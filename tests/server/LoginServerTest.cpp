@@ -56,6 +56,27 @@ TEST_F(LoginServerFixture, AcceptsTheRightPasswordAndRefusesWrongOnesAndStranger
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 }
 
+TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAway)
+{
+	// A real hash takes tens of milliseconds: long enough for the client's next packet to arrive
+	// before the session exists.
+	VeskUserStore store;
+	std::string error;
+	ASSERT_TRUE(store.Open(fConfig.databasePath, &error));
+	UserRecord slow;
+	slow.uin = 1009;
+	ASSERT_TRUE(
+		VeskPasswordHash::Hash("slow-pw", VeskPasswordHash::kInteractive, &slow.passwordHash));
+	ASSERT_TRUE(store.AddUser(slow));
+	StartServer();
+	auto client = Client();
+	client->Login(1009, "slow-pw");
+	uint16 status = client->Status(1);
+	EXPECT_TRUE(client->WaitForAck(status));
+	EXPECT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
+	EXPECT_EQ(client->Count(SERVER_GO_AWAY), 0u);
+}
+
 TEST_F(LoginServerFixture, RefusedLoginIsRetransmittedUntilAcknowledged)
 {
 	StartServer();

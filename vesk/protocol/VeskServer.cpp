@@ -1096,6 +1096,15 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 		}
 
+		case SERVER_NOT_CONNECTED:
+			// The session is gone on the server's side: nothing we send counts until a new
+			// login, and Disconnect must not send a logout for it.
+			trace("Server:\tSERVER_NOT_CONNECTED\n");
+			fStatus = -1;
+			if (fTarget != NULL)
+				fTarget->PostMessage(MSG_SERVER_NOT_CONNECTED);
+			break;
+
 		case SERVER_TRY_AGAIN:
 			if (fTarget != NULL)
 				fTarget->PostMessage(MSG_SERVER_TRY_AGAIN);
