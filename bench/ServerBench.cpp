@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 const uint32 kFirstUIN = 50000;
 const uint32 kLoginUIN = 40000;
+const int kPairsAtMost = 4;
 const char kPassword[] = "bench-pw";
 
 double
@@ -403,6 +404,14 @@ relay(Bench& bench, int pairs, int window, uint64 perPair, bool timeRoundTrips =
 	for (std::thread& thread : threads)
 		thread.join();
 	double seconds = seconds_since(start);
+	// Logged out, so that the next run starts with nobody on line.
+	for (auto* clients : { &senders, &receivers }) {
+		for (auto& client : *clients) {
+			VeskPacket logout;
+			logout.CreateLogoutPacket(client->UIN(), client->Next());
+			client->Send(logout);
+		}
+	}
 	RelayFigures figures;
 	uint64 received = 0;
 	for (const PairResult& result : results) {
@@ -495,9 +504,11 @@ void
 stored_burst(Bench& bench)
 {
 	const int kMessages = 10000;
-	uint32 offline = kFirstUIN + 1;
+	// Two users the relay runs never logged in.
+	uint32 from = kFirstUIN + 2 * kPairsAtMost;
+	uint32 offline = from + 1;
 	BenchClient sender(bench.Port());
-	if (!sender.LogIn(kFirstUIN, kPassword))
+	if (!sender.LogIn(from, kPassword))
 		throw std::runtime_error("login");
 	auto start = Clock::now();
 	std::vector<std::vector<uint8>> flights(65536);
@@ -509,7 +520,7 @@ stored_burst(Bench& bench)
 	while (acknowledged < kMessages && seconds_since(start) < 30) {
 		while (flying < 256 && sent < kMessages) {
 			VeskPacket packet;
-			packet.CreateMessagePacket(offline, kFirstUIN, "while you were out", sender.Next());
+			packet.CreateMessagePacket(offline, from, "while you were out", sender.Next());
 			std::vector<uint8>& flight = flights[packet.GetV4Sequence()];
 			packet.EncDecV4Packet();
 			flight.assign(
@@ -579,7 +590,7 @@ main()
 		   "thread of its own\n\n",
 		shards, ServerConfig::DefaultHashWorkers(), cores);
 
-	Bench bench(shards, 4);
+	Bench bench(shards, kPairsAtMost);
 	bench.Start();
 	printf("receive buffer per socket: %d bytes\n\n", bench.Server().ReceiveBuffer());
 
@@ -589,6 +600,8 @@ main()
 	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
 		relay_under_logins(bench, 1);
+		if (getenv("VESK_BENCH_STORED_AFTER") != nullptr)
+			stored_burst(bench);
 		return 0;
 	}
 	if (getenv("VESK_BENCH_PAIRS") != nullptr) {
