@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 const uint32 kFirstUIN = 50000;
 const uint32 kLoginUIN = 40000;
 const int kPairsAtMost = 4;
+// For the stall report, when asked for.
+const ServerStatistics* gStatistics = nullptr;
 const char kPassword[] = "bench-pw";
 
 double
@@ -239,6 +241,7 @@ relay_pair(
 
 	std::vector<Flight> flights(65536);
 	int flying = 0;
+	auto lastScan = Clock::now();
 	Batch batch;
 	auto start = Clock::now();
 	uint64 acknowledged = 0;
@@ -256,22 +259,28 @@ relay_pair(
 			flying++;
 			result.sent++;
 		}
-		int got = batch.Receive(sender.Socket(), 200);
-		if (got == 0 && getenv("VESK_BENCH_REPORT") != nullptr)
+		int got = batch.Receive(sender.Socket(), 50);
+		if (got == 0 && getenv("VESK_BENCH_REPORT") != nullptr) {
 			fprintf(stderr, "stalled: %d in flight, %llu acknowledged, receiver has %llu\n", flying,
 				static_cast<unsigned long long>(acknowledged),
 				static_cast<unsigned long long>(received.load()));
-		if (got == 0) {
-			// Lost on the way one way or the other: the client's own rule, send again.
+			if (gStatistics != nullptr)
+				fputs(gStatistics->Report().c_str(), stderr);
+		}
+		// The client's own rule for each message: no acknowledgement within a while (lost on the
+		// way, or held back by a server whose recipient is behind), send it again.
+		if (got == 0 || Clock::now() - lastScan > std::chrono::milliseconds(50)) {
+			lastScan = Clock::now();
 			for (Flight& flight : flights) {
-				if (flight.active && Clock::now() - flight.sent > std::chrono::milliseconds(200)) {
+				if (flight.active && lastScan - flight.sent > std::chrono::milliseconds(200)) {
 					send(sender.Socket(), flight.bytes.data(), flight.bytes.size(), 0);
-					flight.sent = Clock::now();
+					flight.sent = lastScan;
 					result.retransmitted++;
 				}
 			}
-			continue;
 		}
+		if (got == 0)
+			continue;
 		auto now = Clock::now();
 		for (int i = 0; i < got; i++) {
 			if (batch.Command(i) != SERVER_ACK) {
@@ -592,6 +601,7 @@ main()
 
 	Bench bench(shards, kPairsAtMost);
 	bench.Start();
+	gStatistics = &bench.Server().Statistics();
 	printf("receive buffer per socket: %d bytes\n\n", bench.Server().ReceiveBuffer());
 
 	if (getenv("VESK_BENCH_STORED") != nullptr) {
