@@ -3,3 +3,4 @@
 
 vesk_add_bench(DrawRows SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/DrawRowsBench.cpp
 	LIBS kit_interface)
+vesk_add_bench(Lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/ListsBench.cpp LIBS kit_interface)

@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <MessagePrivate.h>
+#include <MessageQueue.h>
 #include <Messenger.h>
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,7 @@ BLooper::BLooper(const char* name, int32 priority, int32) :
 	fDeleteOnQuit(true)
 {
 	fPort = std::make_shared<LooperPort>(this, _Token());
+	fQueue = std::make_unique<BMessageQueue>(fPort);
 	BPrivate::registry::AddLooper(this, fPort);
 	// The constructing thread may set the looper up before Run() lets the loop go.
 	fPort->fLock.Acquire(B_INFINITE_TIMEOUT);
@@ -257,51 +259,38 @@ BLooper::_Loop()
 {
 	// Held locally: the looper may delete itself before the thread leaves.
 	std::shared_ptr<LooperPort> port = fPort;
-	std::deque<BMessage*> batch;
 	bool deleteSelf = false;
 	_LoopStarting();
 
-	while (port->TakeAll(batch)) {
-		while (!batch.empty()) {
-			BMessage* message = batch.front();
-			batch.pop_front();
-			if (port->fLock.Acquire(B_INFINITE_TIMEOUT) != B_OK) {
-				delete message;
-				continue;
-			}
-			if (fTerminating) {
-				port->fLock.Release();
-				delete message;
-				continue;
-			}
-			_DispatchOne(message);
-			if (fTerminating) {
-				// Quit() came from a handler on this thread: keep the lock for the deletion.
-				deleteSelf = fQuitOnLoopThread && fDeleteOnQuit;
-				if (!deleteSelf)
-					port->fLock.Release();
-				break;
-			}
-			port->fLock.Release();
+	// One message at a time: the rest stays in the queue, where a handler can look for it.
+	while (BMessage* message = port->TakeNext()) {
+		if (port->fLock.Acquire(B_INFINITE_TIMEOUT) != B_OK) {
+			delete message;
+			continue;
 		}
+		if (fTerminating) {
+			port->fLock.Release();
+			delete message;
+			break;
+		}
+		_DispatchOne(message);
+		if (fTerminating) {
+			// Quit() came from a handler on this thread: keep the lock for the deletion.
+			deleteSelf = fQuitOnLoopThread && fDeleteOnQuit;
+			if (!deleteSelf)
+				port->fLock.Release();
+			break;
+		}
+		if (port->IsEmpty())
+			MessageQueueEmptied();
+		if (fTerminating && fQuitOnLoopThread && fDeleteOnQuit) {
+			deleteSelf = true;
+			break;
+		}
+		port->fLock.Release();
 		if (fTerminating)
 			break;
-		if (port->IsEmpty() && port->fLock.Acquire(B_INFINITE_TIMEOUT) == B_OK) {
-			if (!fTerminating)
-				MessageQueueEmptied();
-			if (fTerminating && fQuitOnLoopThread && fDeleteOnQuit) {
-				deleteSelf = true;
-				break;
-			}
-			port->fLock.Release();
-			if (fTerminating)
-				break;
-		}
 	}
-
-	for (BMessage* message : batch)
-		delete message;
-	batch.clear();
 
 	port->Close();
 	if (deleteSelf) {
@@ -588,6 +577,12 @@ int32
 BLooper::CountQueuedMessages() const
 {
 	return fPort->CountQueued();
+}
+
+BMessageQueue*
+BLooper::MessageQueue() const
+{
+	return fQueue.get();
 }
 
 void

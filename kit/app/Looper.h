@@ -23,6 +23,7 @@
 class BList;
 class BMessage;
 class BMessageFilter;
+class BMessageQueue;
 
 namespace BPrivate {
 class LooperPort;
@@ -122,6 +123,9 @@ public:
 
 	// Messages waiting in the queue (not counting the one being dispatched).
 	int32 CountQueuedMessages() const;
+	// The queue itself: the loop takes one message at a time from it, so what a handler finds
+	// there is everything not yet dispatched.
+	BMessageQueue* MessageQueue() const;
 
 protected:
 	// Called on the loop thread, with the lock held, each time the loop has dispatched what was
@@ -167,6 +171,7 @@ private:
 	}
 
 	std::shared_ptr<BPrivate::LooperPort> fPort;
+	std::unique_ptr<BMessageQueue> fQueue;
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferred;
 	BList* fCommonFilters;

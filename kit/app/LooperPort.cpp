@@ -164,12 +164,13 @@ LooperPort::Push(BMessage* message)
 {
 	bool wake;
 	{
-		std::lock_guard<std::mutex> guard(fQueueLock);
+		std::lock_guard<std::recursive_mutex> guard(fQueueLock);
 		if (fClosed) {
 			// Outside the lock: deleting may answer a waiting sender.
 			wake = false;
 		} else {
 			fQueue.push_back(message);
+			fQueued.store(fQueue.size(), std::memory_order_relaxed);
 			wake = fWaiting;
 			message = NULL;
 		}
@@ -183,32 +184,78 @@ LooperPort::Push(BMessage* message)
 	return B_OK;
 }
 
-bool
-LooperPort::TakeAll(std::deque<BMessage*>& batch)
+BMessage*
+LooperPort::TakeNext()
 {
-	std::unique_lock<std::mutex> lock(fQueueLock);
+	std::unique_lock<std::recursive_mutex> lock(fQueueLock);
 	while (fQueue.empty() && !fClosed) {
 		fWaiting = true;
 		fArrived.wait(lock);
 		fWaiting = false;
 	}
 	if (fClosed)
+		return NULL;
+	BMessage* message = fQueue.front();
+	fQueue.pop_front();
+	fQueued.store(fQueue.size(), std::memory_order_relaxed);
+	return message;
+}
+
+void
+LooperPort::LockQueue()
+{
+	fQueueLock.lock();
+}
+
+void
+LooperPort::UnlockQueue()
+{
+	fQueueLock.unlock();
+}
+
+BMessage*
+LooperPort::QueuedAt(int32 index)
+{
+	std::lock_guard<std::recursive_mutex> guard(fQueueLock);
+	if (index < 0 || index >= static_cast<int32>(fQueue.size()))
+		return NULL;
+	return fQueue[index];
+}
+
+BMessage*
+LooperPort::FindQueued(uint32 what, int32 index)
+{
+	std::lock_guard<std::recursive_mutex> guard(fQueueLock);
+	for (BMessage* message : fQueue) {
+		if (message->what == what && index-- == 0)
+			return message;
+	}
+	return NULL;
+}
+
+bool
+LooperPort::RemoveQueued(BMessage* message)
+{
+	std::lock_guard<std::recursive_mutex> guard(fQueueLock);
+	auto found = std::find(fQueue.begin(), fQueue.end(), message);
+	if (found == fQueue.end())
 		return false;
-	batch.swap(fQueue);
+	fQueue.erase(found);
+	fQueued.store(fQueue.size(), std::memory_order_relaxed);
 	return true;
 }
 
 bool
 LooperPort::IsEmpty()
 {
-	std::lock_guard<std::mutex> guard(fQueueLock);
-	return fQueue.empty();
+	// Read without the queue's lock: the loop asks after every message.
+	return fQueued.load(std::memory_order_relaxed) == 0;
 }
 
 int32
 LooperPort::CountQueued()
 {
-	std::lock_guard<std::mutex> guard(fQueueLock);
+	std::lock_guard<std::recursive_mutex> guard(fQueueLock);
 	return static_cast<int32>(fQueue.size());
 }
 
@@ -216,7 +263,7 @@ void
 LooperPort::Close()
 {
 	{
-		std::lock_guard<std::mutex> guard(fQueueLock);
+		std::lock_guard<std::recursive_mutex> guard(fQueueLock);
 		fClosed = true;
 	}
 	fArrived.notify_all();
@@ -225,7 +272,7 @@ LooperPort::Close()
 bool
 LooperPort::IsClosed()
 {
-	std::lock_guard<std::mutex> guard(fQueueLock);
+	std::lock_guard<std::recursive_mutex> guard(fQueueLock);
 	return fClosed;
 }
 
@@ -234,8 +281,9 @@ LooperPort::Drain()
 {
 	std::deque<BMessage*> left;
 	{
-		std::lock_guard<std::mutex> guard(fQueueLock);
+		std::lock_guard<std::recursive_mutex> guard(fQueueLock);
 		left.swap(fQueue);
+		fQueued.store(0, std::memory_order_relaxed);
 	}
 	for (BMessage* message : left)
 		delete message;

@@ -7,6 +7,7 @@
 
 #include <OS.h>
 #include <SupportDefs.h>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -59,10 +60,19 @@ public:
 
 	// Takes the message; B_BAD_PORT_ID (and the message is deleted) when closed.
 	status_t Push(BMessage* message);
-	// Waits for messages and moves them all to batch; false once the port is closed.
-	bool TakeAll(std::deque<BMessage*>& batch);
+	// Waits for the next message and takes it out; NULL once the port is closed.
+	BMessage* TakeNext();
 	bool IsEmpty();
 	int32 CountQueued();
+
+	// The queue as BMessageQueue shows it. The lock is recursive and the same one Push takes, so
+	// while a looper holds it nothing arrives or leaves behind its back.
+	void LockQueue();
+	void UnlockQueue();
+	// With the queue locked: the message at an index, the first one with a code, or removal.
+	BMessage* QueuedAt(int32 index);
+	BMessage* FindQueued(uint32 what, int32 index);
+	bool RemoveQueued(BMessage* message);
 	void Close();
 	bool IsClosed();
 	// Deletes what is still queued (waiting senders get B_NO_REPLY).
@@ -83,9 +93,11 @@ public:
 	LooperLock fLock;
 
 private:
-	std::mutex fQueueLock;
-	std::condition_variable fArrived;
+	std::recursive_mutex fQueueLock;
+	std::condition_variable_any fArrived;
 	std::deque<BMessage*> fQueue;
+	// fQueue's size, kept under the lock and readable without it.
+	std::atomic<size_t> fQueued { 0 };
 	bool fClosed = false;
 	bool fWaiting = false;
 	BLooper* fLooper;

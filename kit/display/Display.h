@@ -126,6 +126,10 @@ struct DisplayWindowLook {
 	bool modal = false;
 	bool floating = false;
 	bool allWorkspaces = false;
+	// A pop-up (a menu): no frame, not managed by the desktop, shown over everything.
+	bool popup = false;
+	// Never takes the keyboard focus, not even when clicked or shown.
+	bool avoidFocus = false;
 };
 
 // Told about what happens to a window on the desktop. Called on the display thread; an
@@ -170,6 +174,12 @@ public:
 	void Hide();
 	void Minimize(bool minimize);
 	void Activate();
+	// Shown over this other window and kept with it (a menu over the window it belongs to);
+	// NULL for none.
+	void SetTransientParent(DisplayWindow* parent);
+	// While shown, all pointer and keyboard input of the desktop comes to this window, wherever
+	// the pointer is (window coordinates then lie outside it).
+	void SetGrab(bool grab);
 
 	// Copies the given rects of a finished surface to what the desktop shows. Never waits for
 	// the display thread; the desktop repaints from the copy when it can.
@@ -202,6 +212,11 @@ MainThreadHost* display_main_thread_host();
 // Runs a function on the display thread and waits for it, at most timeout microseconds.
 // Returns false when it did not run in time (the display is not running).
 bool display_sync(void (*function)(void*), void* data, bigtime_t timeout);
+
+// The pointer as the display last saw it: its place on the screen and the buttons held. Kept
+// from every pointer event of every window, so it is current while any window tracks it.
+// when: the system_time() of that event, 0 before the first.
+void display_pointer(BPoint* screenWhere, uint32* buttons, bigtime_t* when = nullptr);
 
 // The main screen's frame; (0, 0, 1023, 767) when no screen is known.
 BRect display_screen_frame();

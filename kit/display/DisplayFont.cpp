@@ -5,21 +5,25 @@
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace BPrivate {
 
 namespace {
 
-// Most calls in a row ask about the same font; keep the last one per thread.
-struct FontCache {
+// A thread asks about a few fonts over and over (a list drawing plain and bold rows in turn):
+// keep the last few per thread, the most recent first, so none of them is rebuilt per string.
+struct FontCacheEntry {
 	FontDescription description;
-	bool valid = false;
-	std::unique_ptr<QFontMetricsF> metrics;
 	QFont font;
+	std::unique_ptr<QFontMetricsF> metrics;
 };
 
-thread_local FontCache tCache;
+const size_t kCachedFonts = 8;
+
+thread_local std::vector<FontCacheEntry> tCache;
 
 bool
 same_description(const FontDescription& a, const FontDescription& b)
@@ -29,17 +33,25 @@ same_description(const FontDescription& a, const FontDescription& b)
 		&& a.style == b.style;
 }
 
-FontCache&
+FontCacheEntry&
 cached(const FontDescription& description)
 {
-	if (!tCache.valid || !same_description(tCache.description, description)) {
-		display_start();
-		tCache.description = description;
-		tCache.font = qt_font(description);
-		tCache.metrics = std::make_unique<QFontMetricsF>(tCache.font);
-		tCache.valid = true;
+	for (size_t i = 0; i < tCache.size(); i++) {
+		if (same_description(tCache[i].description, description)) {
+			if (i > 0)
+				std::rotate(tCache.begin(), tCache.begin() + i, tCache.begin() + i + 1);
+			return tCache.front();
+		}
 	}
-	return tCache;
+	display_start();
+	FontCacheEntry entry;
+	entry.description = description;
+	entry.font = qt_font(description);
+	entry.metrics = std::make_unique<QFontMetricsF>(entry.font);
+	if (tCache.size() >= kCachedFonts)
+		tCache.pop_back();
+	tCache.insert(tCache.begin(), std::move(entry));
+	return tCache.front();
 }
 
 } // namespace
@@ -62,7 +74,7 @@ qt_font(const FontDescription& description)
 FontExtent
 font_extent(const FontDescription& description)
 {
-	FontCache& cache = cached(description);
+	FontCacheEntry& cache = cached(description);
 	FontExtent extent;
 	extent.ascent = cache.metrics->ascent();
 	extent.descent = cache.metrics->descent();
@@ -75,8 +87,17 @@ font_string_width(const FontDescription& description, const char* text, int32 le
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	FontCache& cache = cached(description);
+	FontCacheEntry& cache = cached(description);
 	return cache.metrics->horizontalAdvance(QString::fromUtf8(text, length));
+}
+
+const QFont&
+cached_qt_font(const FontDescription& description, const QFontMetricsF** metrics)
+{
+	FontCacheEntry& cache = cached(description);
+	if (metrics != nullptr)
+		*metrics = cache.metrics.get();
+	return cache.font;
 }
 
 bool

@@ -10,6 +10,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
+class QFontMetricsF;
 class QGuiApplication;
 
 namespace BPrivate {
@@ -21,6 +22,9 @@ bool display_is_display_thread();
 void display_note_new_globals();
 
 QFont qt_font(const FontDescription& description);
+// The font and its metrics from the calling thread's cache; valid until the thread asks about
+// other fonts.
+const QFont& cached_qt_font(const FontDescription& description, const QFontMetricsF** metrics);
 
 inline QRect
 qt_rect(BRect rect)

@@ -6,6 +6,7 @@
 #include "DisplayWindowData.h"
 
 #include <InterfaceDefs.h>
+#include <OS.h>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -146,7 +147,24 @@ set_all_workspaces(QWindow* window, bool all)
 #endif
 }
 
+// The pointer as last seen, from the display thread, read from any thread.
+std::atomic<int32> sPointerX { 0 };
+std::atomic<int32> sPointerY { 0 };
+std::atomic<uint32> sPointerButtons { 0 };
+std::atomic<bigtime_t> sPointerWhen { 0 };
+
 } // namespace
+
+void
+display_pointer(BPoint* screenWhere, uint32* buttons, bigtime_t* when)
+{
+	if (when != nullptr)
+		*when = sPointerWhen.load();
+	if (screenWhere != nullptr)
+		*screenWhere = BPoint(sPointerX.load(), sPointerY.load());
+	if (buttons != nullptr)
+		*buttons = sPointerButtons.load();
+}
 
 class NativeWindow : public QRasterWindow {
 public:
@@ -161,7 +179,10 @@ public:
 	ApplyLook(const DisplayWindowLook& look)
 	{
 		Qt::WindowFlags flags = look.modal ? Qt::Dialog : (look.floating ? Qt::Tool : Qt::Window);
-		if (!look.bordered || !look.titled)
+		if (look.popup) {
+			// Not Qt::Popup: Qt would close it on an outside click itself, and the kit decides.
+			flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+		} else if (!look.bordered || !look.titled)
 			flags |= Qt::FramelessWindowHint;
 		else {
 			flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -172,6 +193,8 @@ public:
 			if (look.zoomable && look.resizable)
 				flags |= Qt::WindowMaximizeButtonHint;
 		}
+		if (look.avoidFocus || look.popup)
+			flags |= Qt::WindowDoesNotAcceptFocus;
 		setFlags(flags);
 		setModality(look.modal ? Qt::ApplicationModal : Qt::NonModal);
 		ApplySizeLimits();
@@ -179,6 +202,23 @@ public:
 			fAllWorkspaces = look.allWorkspaces;
 			set_all_workspaces(this, fAllWorkspaces);
 		}
+	}
+
+	// A grab needs a window the desktop shows; it is taken once it does.
+	void
+	ApplyGrab()
+	{
+		bool wanted = fData->grab && isVisible();
+		if (wanted == fGrabbed || (wanted && !isExposed()))
+			return;
+		// A desktop without a pointer of its own (the headless one) has nothing to grab.
+		static const bool kCanGrab = QGuiApplication::platformName() != "offscreen"
+			&& QGuiApplication::platformName() != "minimal";
+		if (!kCanGrab)
+			return;
+		setMouseGrabEnabled(wanted);
+		setKeyboardGrabEnabled(wanted);
+		fGrabbed = wanted;
 	}
 
 	void
@@ -311,6 +351,20 @@ protected:
 	}
 
 	void
+	exposeEvent(QExposeEvent* event) override
+	{
+		QRasterWindow::exposeEvent(event);
+		ApplyGrab();
+	}
+
+	void
+	hideEvent(QHideEvent* event) override
+	{
+		QRasterWindow::hideEvent(event);
+		ApplyGrab();
+	}
+
+	void
 	closeEvent(QCloseEvent* event) override
 	{
 		// The kit window decides: its loop gets a quit request and may say no.
@@ -373,6 +427,10 @@ private:
 			return;
 		QPointF where = event->position();
 		QPointF screen = event->globalPosition();
+		sPointerX = int32(std::floor(screen.x()));
+		sPointerY = int32(std::floor(screen.y()));
+		sPointerButtons = kit_buttons(event->buttons());
+		sPointerWhen = system_time();
 		listener->DisplayMouse(kind, BPoint(std::floor(where.x()), std::floor(where.y())),
 			BPoint(std::floor(screen.x()), std::floor(screen.y())), kit_buttons(event->buttons()),
 			kit_modifiers(event->modifiers()), kind == DisplayListener::kMouseMoved ? 0 : fClicks);
@@ -412,6 +470,7 @@ private:
 
 	DisplayWindow::Data* fData;
 	bool fAllWorkspaces = false;
+	bool fGrabbed = false;
 	QSize fMinimum { 1, 1 };
 	QSize fMaximum { kMaxWindowSize, kMaxWindowSize };
 	std::chrono::steady_clock::time_point fLastPress;
@@ -563,6 +622,25 @@ DisplayWindow::Activate()
 	on_display(fData, [](NativeWindow* window) {
 		window->raise();
 		window->requestActivate();
+	});
+}
+
+void
+DisplayWindow::SetTransientParent(DisplayWindow* parent)
+{
+	std::shared_ptr<Data> parentData = parent != nullptr ? parent->fData : nullptr;
+	on_display(fData, [parentData](NativeWindow* window) {
+		window->setTransientParent(parentData ? parentData->window : nullptr);
+	});
+}
+
+void
+DisplayWindow::SetGrab(bool grab)
+{
+	auto data = fData;
+	on_display(fData, [data, grab](NativeWindow* window) {
+		data->grab = grab;
+		window->ApplyGrab();
 	});
 }
 

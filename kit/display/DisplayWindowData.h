@@ -29,6 +29,7 @@ struct DisplayWindow::Data {
 	NativeWindow* window = nullptr;
 	DisplayWindowLook look;
 	QRect requested;
+	bool grab = false;
 
 	std::shared_ptr<DisplayListener>
 	Listener()

@@ -9,6 +9,7 @@
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 struct BPrivate::Painter::Data {
@@ -251,12 +252,15 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontD
 	if (text == nullptr || length <= 0)
 		return 0;
 	QString string = QString::fromUtf8(text, length);
-	QFont qfont = qt_font(font);
+	const QFontMetricsF* metrics = nullptr;
+	const QFont& qfont = cached_qt_font(font, &metrics);
 	prepare(fData->painter, color, mode, false);
-	fData->painter.setFont(qfont);
+	// Setting the font the painter already has costs nothing; building one per string did.
+	if (fData->painter.font() != qfont)
+		fData->painter.setFont(qfont);
 	fData->painter.setPen(color_for(color, mode));
 	fData->painter.drawText(QPointF(baseline.x, baseline.y), string);
-	return QFontMetricsF(qfont).horizontalAdvance(string);
+	return metrics->horizontalAdvance(string);
 }
 
 void
@@ -297,15 +301,24 @@ void
 Painter::CopyRect(BRect source, BPoint destination)
 {
 	QImage& image = fData->surface->fData->image;
-	QRect area = qt_rect(source) & image.rect();
-	if (area.isEmpty())
+	int dx = qRound(destination.x - source.left);
+	int dy = qRound(destination.y - source.top);
+	// Only what lies inside the surface both where it comes from and where it goes.
+	QRect from = qt_rect(source) & image.rect() & image.rect().translated(-dx, -dy);
+	if (from.isEmpty())
 		return;
-	QImage copy = image.copy(area);
-	fData->painter.setCompositionMode(QPainter::CompositionMode_Source);
-	fData->painter.drawImage(QPointF(destination.x + (area.left() - source.left),
-								 destination.y + (area.top() - source.top)),
-		copy);
-	fData->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+	// Row by row in place, in the order that never reads a row already overwritten.
+	size_t bytes = size_t(from.width()) * 4;
+	int first = dy > 0 ? from.bottom() : from.top();
+	int last = dy > 0 ? from.top() : from.bottom();
+	int step = dy > 0 ? -1 : 1;
+	for (int y = first;; y += step) {
+		const uchar* in = image.constScanLine(y) + from.left() * 4;
+		uchar* out = image.scanLine(y + dy) + (from.left() + dx) * 4;
+		memmove(out, in, bytes);
+		if (y == last)
+			break;
+	}
 }
 
 } // namespace BPrivate

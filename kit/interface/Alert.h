@@ -12,8 +12,6 @@ class BTextView;
 
 enum alert_type { B_EMPTY_ALERT = 0, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
 
-enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FIXED, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
-
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1, const char* button2 = nullptr,

@@ -39,8 +39,8 @@ BControl::AttachedToWindow()
 void
 BControl::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
-		return;
+	// Also when the focus seems unchanged: a control hears that it lost the focus after the
+	// window moved it, and must still take its focus mark away.
 	BView::MakeFocus(focus);
 	Invalidate();
 }

@@ -172,6 +172,9 @@ enum border_style { B_PLAIN_BORDER, B_FANCY_BORDER, B_NO_BORDER };
 
 enum alignment { B_ALIGN_LEFT, B_ALIGN_RIGHT, B_ALIGN_CENTER };
 
+// How wide an alert's buttons or a tab view's tabs are.
+enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FIXED, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
+
 enum vertical_alignment {
 	B_ALIGN_TOP = 0x10,
 	B_ALIGN_MIDDLE = 0x20,

@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <Display.h>
 #include <Message.h>
+#include <MessageQueue.h>
 #include <Region.h>
 #include <ScrollBar.h>
 #include <Window.h>
@@ -734,8 +735,9 @@ BView::ScrollTo(BPoint where)
 	where.y = std::round(where.y);
 	if (where == fScroll)
 		return;
+	BPoint moved = fScroll - where;
 	fScroll = where;
-	Invalidate();
+	_ScrollContents(moved.x, moved.y);
 	// Scrolled by other means (a text view following its caret), the view moves its bars along.
 	// A bar set to where the view already is does not scroll it again.
 	if (fHorizontalScrollBar != nullptr)
@@ -992,7 +994,7 @@ BView::IsHidden(const BView* lookingFrom) const
 }
 
 void
-BView::GetMouse(BPoint* location, uint32* buttons, bool)
+BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 {
 	if (fWindow == nullptr) {
 		if (location != nullptr)
@@ -1001,10 +1003,48 @@ BView::GetMouse(BPoint* location, uint32* buttons, bool)
 			*buttons = 0;
 		return;
 	}
+	if (checkMessageQueue) {
+		// A tracking loop keeps the window's loop from drawing; let what it changed show.
+		fWindow->UpdateIfNeeded();
+		// The next move or the release waiting in the queue is taken instead of being handed
+		// out later: the loop sees the pointer step by step and the button go up.
+		BMessageQueue* queue = fWindow->MessageQueue();
+		BMessage* found = nullptr;
+		queue->Lock();
+		for (int32 i = 0; BMessage* message = queue->FindMessage(i); i++) {
+			if (message->what == B_MOUSE_MOVED || message->what == B_MOUSE_UP) {
+				found = message;
+				break;
+			}
+		}
+		if (found != nullptr)
+			queue->RemoveMessage(found);
+		queue->Unlock();
+		if (found != nullptr) {
+			fWindow->_TakeMouseState(found);
+			delete found;
+			if (location != nullptr)
+				*location = fWindow->fMousePosition - _WindowOffset();
+			if (buttons != nullptr)
+				*buttons = fWindow->fMouseButtons;
+			return;
+		}
+	}
+	// The live pointer, as the display last saw it, unless this window has handled newer
+	// pointer input than that (input posted to it directly, not through the display).
+	BPoint screenWhere;
+	uint32 held = 0;
+	bigtime_t when = 0;
+	BPrivate::display_pointer(&screenWhere, &held, &when);
+	BPoint where = fWindow->fMousePosition;
+	if (when > fWindow->fMouseWhen) {
+		where = fWindow->ConvertFromScreen(screenWhere);
+	} else
+		held = fWindow->fMouseButtons;
 	if (location != nullptr)
-		*location = fWindow->fMousePosition - _WindowOffset();
+		*location = where - _WindowOffset();
 	if (buttons != nullptr)
-		*buttons = fWindow->fMouseButtons;
+		*buttons = held;
 }
 
 status_t

@@ -254,6 +254,8 @@ private:
 	// The part of the window this view may paint: its frame within every ancestor.
 	BRect _VisibleInWindow() const;
 	void _InvalidateInParent(BRect frameInParent);
+	bool _OwnsPixels(BRect visible) const;
+	void _ScrollContents(float dx, float dy);
 	rgb_color _Color(const pattern& p) const;
 	BPrivate::Painter* _BeginPaint(BRect* touched);
 	void _EndPaint(BPrivate::Painter* painter, BRect touched);

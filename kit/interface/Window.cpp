@@ -40,6 +40,8 @@ display_look(window_look look, window_feel feel, uint32 flags, uint32 workspaces
 	result.floating = feel == B_FLOATING_APP_WINDOW_FEEL || feel == B_FLOATING_ALL_WINDOW_FEEL
 		|| feel == B_FLOATING_SUBSET_WINDOW_FEEL;
 	result.allWorkspaces = workspaces == B_ALL_WORKSPACES;
+	result.popup = feel == BPrivate::kMenuWindowFeel;
+	result.avoidFocus = (flags & B_AVOID_FOCUS) != 0;
 	return result;
 }
 
@@ -127,6 +129,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fMaxZoomWidth = 32768;
 	fMaxZoomHeight = 32768;
 	fMouseButtons = 0;
+	fMouseWhen = 0;
 	fPulseRate = 500000;
 	fDirty = std::make_unique<BRegion>();
 	fTouched = std::make_unique<BRegion>();
@@ -463,7 +466,7 @@ BWindow::IsMinimized() const
 void
 BWindow::Activate(bool active)
 {
-	if (!active || IsHidden())
+	if (!active || IsHidden() || (fFlags & B_AVOID_FOCUS) != 0)
 		return;
 	if (fMinimized)
 		Minimize(false);

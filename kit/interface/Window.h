@@ -172,6 +172,11 @@ public:
 protected:
 	virtual void MessageQueueEmptied();
 
+	// Kit use, for a window the desktop never shows (the Deskbar's): draws what is invalid in
+	// rect (window coordinates) even while hidden, and copies that part of the picture as
+	// 0xffRRGGBB pixels, row by row. With the window locked.
+	void _ReadPicture(BRect rect, std::vector<uint32>* pixels);
+
 private:
 	friend class BView;
 	friend class BPrivate::WindowLink;
@@ -197,6 +202,8 @@ private:
 	void _ApplyResize(float width, float height);
 	void _ApplyLook();
 	void _HandleMouse(BMessage* message, BView* addressed);
+	// Takes the pointer's place and buttons from a mouse message not handed out (GetMouse).
+	void _TakeMouseState(BMessage* message);
 	void _HandleKey(BMessage* message, BView* addressed);
 	void _DeliverToView(BMessage* message, BView* view);
 	static std::string _KeyBytes(BMessage* message);
@@ -233,6 +240,9 @@ private:
 	float fMaxZoomWidth, fMaxZoomHeight;
 	BPoint fMousePosition;
 	uint32 fMouseButtons;
+	// When the pointer state above was last taken from input (its "when", or the time it was
+	// handled when it has none).
+	bigtime_t fMouseWhen;
 	bigtime_t fPulseRate;
 	std::vector<Shortcut> fShortcuts;
 

@@ -6,6 +6,7 @@
 #include <MessageFilter.h>
 #include <View.h>
 #include <Window.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,10 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 				break;
 		}
 	}
-	if (message->what != B_MOUSE_WHEEL_CHANGED)
+	if (message->what != B_MOUSE_WHEEL_CHANGED) {
 		fMouseButtons = static_cast<uint32>(buttons);
+		fMouseWhen = message->GetInt64("when", system_time());
+	}
 
 	BView* previous = fLastMouseMovedView;
 	if (message->what == B_MOUSE_MOVED && addressed == nullptr) {
@@ -106,6 +109,20 @@ BWindow::_HandleMouse(BMessage* message, BView* addressed)
 		return;
 	}
 	_DeliverToView(message, view);
+}
+
+void
+BWindow::_TakeMouseState(BMessage* message)
+{
+	BPoint where;
+	if (!message->HasBool("be:exited") && message->FindPoint("where", &where) == B_OK)
+		fMousePosition = where;
+	int32 buttons = 0;
+	message->FindInt32("buttons", &buttons);
+	fMouseButtons = static_cast<uint32>(buttons);
+	fMouseWhen = message->GetInt64("when", system_time());
+	if (message->what == B_MOUSE_UP)
+		fMouseView = nullptr;
 }
 
 void
@@ -230,16 +247,13 @@ BWindow::_Navigate(bool forward, bool jump)
 	if (views.empty())
 		return;
 	int32 count = static_cast<int32>(views.size());
+	// The focus view itself, else its nearest navigable ancestor: a navigable view holding others
+	// (a tab view) is not where the focus is when one of its views has it.
 	int32 current = -1;
-	for (int32 i = 0; i < count; i++) {
-		for (BView* view = fFocus; view != nullptr; view = view->fParent) {
-			if (view == views[i]) {
-				current = i;
-				break;
-			}
-		}
-		if (current >= 0 && (!jump || views[current] == fFocus || jump))
-			break;
+	for (BView* view = fFocus; view != nullptr && current < 0; view = view->fParent) {
+		auto found = std::find(views.begin(), views.end(), view);
+		if (found != views.end())
+			current = static_cast<int32>(found - views.begin());
 	}
 	int32 next;
 	if (current < 0)

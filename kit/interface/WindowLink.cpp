@@ -1,7 +1,10 @@
 #include "WindowLink.h"
 
+#include "MenuTracker.h"
+
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <MessageQueue.h>
 #include <Window.h>
 #include <atomic>
 
@@ -44,12 +47,23 @@ void
 WindowLink::DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons,
 	uint32 modifiers, int32 clicks)
 {
+	sModifiers = modifiers;
+	// An open menu takes the pointer from every window, wherever the desktop delivered it.
+	if (kind == kMouseExited) {
+		if (MenuTracker::Current())
+			return;
+	} else {
+		int32 menuKind = kind == kMouseDown ? MenuTracker::kDown
+			: kind == kMouseUp              ? MenuTracker::kUp
+											: MenuTracker::kMoved;
+		if (MenuTracker::RouteMouse(menuKind, screenWhere, buttons))
+			return;
+	}
 	uint32 what = B_MOUSE_MOVED;
 	if (kind == kMouseDown)
 		what = B_MOUSE_DOWN;
 	else if (kind == kMouseUp)
 		what = B_MOUSE_UP;
-	sModifiers = modifiers;
 	BMessage message(what);
 	message.AddInt64("when", system_time());
 	message.AddPoint("where", where);
@@ -60,7 +74,36 @@ WindowLink::DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint3
 		message.AddInt32("clicks", clicks);
 	if (kind == kMouseExited)
 		message.AddBool("be:exited", true);
+	if (kind == kMouseMoved && _MergeMove(message))
+		return;
 	Post(&message);
+}
+
+bool
+WindowLink::_MergeMove(const BMessage& move)
+{
+	// A window busy with something else would otherwise find a long trail of moves waiting;
+	// the newest one replaces a move from the display still waiting last in the queue.
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fWindow == nullptr)
+		return false;
+	BMessageQueue* queue = fWindow->MessageQueue();
+	queue->Lock();
+	BMessage* last = queue->FindMessage(queue->CountMessages() - 1);
+	bool merged = last != nullptr && last->what == B_MOUSE_MOVED && last->HasPoint("screen_where")
+		&& !last->HasBool("be:exited")
+		&& last->GetInt32("buttons", -1) == move.GetInt32("buttons", -2);
+	if (merged) {
+		BPoint where, screenWhere;
+		move.FindPoint("where", &where);
+		move.FindPoint("screen_where", &screenWhere);
+		last->ReplaceInt64("when", move.GetInt64("when", 0));
+		last->ReplacePoint("where", where);
+		last->ReplacePoint("screen_where", screenWhere);
+		last->ReplaceInt32("modifiers", move.GetInt32("modifiers", 0));
+	}
+	queue->Unlock();
+	return merged;
 }
 
 void
@@ -79,6 +122,9 @@ WindowLink::DisplayKey(
 	bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers, int32 repeat)
 {
 	sModifiers = modifiers;
+	// And the keyboard: arrows, Enter and Escape work the menu.
+	if (down ? MenuTracker::RouteKey(bytes) : MenuTracker::Current() != nullptr)
+		return;
 	BMessage message(down ? B_KEY_DOWN : B_KEY_UP);
 	message.AddInt64("when", system_time());
 	message.AddString("bytes", bytes.c_str());

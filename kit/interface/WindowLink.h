@@ -32,6 +32,8 @@ public:
 	void DisplayMinimized(bool minimized) override;
 
 private:
+	bool _MergeMove(const BMessage& move);
+
 	std::mutex fLock;
 	BWindow* fWindow;
 };

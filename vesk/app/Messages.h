@@ -43,6 +43,8 @@ const uint32 MSG_LOGIN_FAILED = 'lgnF';
 const uint32 MSG_SERVER_GO_AWAY = 'srvD';
 const uint32 MSG_SERVER_TRY_AGAIN = 'srvB';
 const uint32 MSG_SERVER_NOT_RESPONDING = 'svNR';
+// The server answered that this session is not logged in (it restarted or dropped it).
+const uint32 MSG_SERVER_NOT_CONNECTED = 'svNC';
 const uint32 MSG_PACKET_RECEIVED = 'pktR';
 const uint32 MSG_MESSAGE_RECEIVED = 'msgR';
 const uint32 MSG_URL_RECEIVED = 'urlR';
@@ -68,6 +70,7 @@ static_assert(MSG_LOGIN_FAILED == 0x6C676E46);
 static_assert(MSG_SERVER_GO_AWAY == 0x73727644);
 static_assert(MSG_SERVER_TRY_AGAIN == 0x73727642);
 static_assert(MSG_SERVER_NOT_RESPONDING == 0x73764E52);
+static_assert(MSG_SERVER_NOT_CONNECTED == 0x73764E43);
 static_assert(MSG_PACKET_RECEIVED == 0x706B7452);
 static_assert(MSG_MESSAGE_RECEIVED == 0x6D736752);
 static_assert(MSG_URL_RECEIVED == 0x75726C52);

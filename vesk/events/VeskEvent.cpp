@@ -3,6 +3,8 @@
 #include "MessageTypes.h"
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
+#include "VeskList.h"
+#include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
 
 #include <Directory.h>
@@ -29,8 +31,11 @@ const size_t kDirectoryPathSize = 2048;
 const size_t kFilePathSize = 1024;
 
 // While an event is being written its file has a hidden name that no event has, and no file
-// type; only the finished file is renamed to "Vesk-<seconds>".
+// type, in a hidden directory of the user's; only the finished file becomes "Vesk-<seconds>".
+const char kWorkspace[] = ".partial";
+const char kTemporaryPrefix[] = ".Vesk-partial-";
 const char kTemporaryFormat[] = ".Vesk-partial-%lu-%lu";
+const time_t kStaleSeconds = 3600;
 std::atomic<uint32> sTemporaryCounter { 0 };
 
 const char*
@@ -55,7 +60,21 @@ string_or(const BMessage& message, const char* name, const char* fallback)
 	return message.FindString(name, &value) == B_OK && value != nullptr ? value : fallback;
 }
 
+const VeskContactStore*
+contacts_of(const BMessage* message)
+{
+	void* list = nullptr;
+	if (message == nullptr || message->FindPointer("contactlist", &list) != B_OK || list == nullptr)
+		return nullptr;
+	return &static_cast<VeskList*>(list)->Store();
+}
+
 } // namespace
+
+VeskEvent::VeskEvent(const BMessage* message) :
+	VeskEvent(message, contacts_of(message))
+{
+}
 
 VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) :
 	fView(nullptr),
@@ -157,13 +176,21 @@ VeskEvent::_Write()
 			return status;
 	}
 
+	// Written in a directory of its own, beside the event directories, and moved into the
+	// contact's directory once complete: a file cut short by a crash or a full disk is never
+	// among the events, not even under a hidden name. Where that directory cannot be had the
+	// contact's own serves, under a hidden name.
+	BDirectory workspace;
+	if (_Workspace(&workspace) != B_OK)
+		workspace = directory;
+
 	// The name's time; the event's own is read again just before its attributes.
 	uint32 now = real_time_clock();
 	char temporary[B_FILE_NAME_LENGTH];
 	do {
 		snprintf(temporary, sizeof(temporary), kTemporaryFormat, (unsigned long)now,
 			(unsigned long)sTemporaryCounter.fetch_add(1, std::memory_order_relaxed));
-		status = directory.CreateFile(temporary, this, true);
+		status = workspace.CreateFile(temporary, this, true);
 	} while (status == B_FILE_EXISTS);
 	if (status != B_OK)
 		return status;
@@ -171,18 +198,55 @@ VeskEvent::_Write()
 	printf("Event:\tSetting Type - %s\n", type);
 	fflush(stdout);
 	status = _WriteAttributes();
-	// The type goes last: an event cut short by a crash is not one of the desktop's mails.
+	// The type goes last: an event cut short is not one of the desktop's mails.
 	if (status == B_OK)
 		status = _WriteText("BEOS:TYPE", type);
 	if (status == B_OK)
 		status = Sync();
+	BEntry entry(&workspace, temporary);
 	if (status == B_OK)
-		status = _Publish(&directory, temporary, now);
+		status = _Publish(&entry, &directory, strlen(directoryPath), now);
 	if (status != B_OK) {
 		Unset();
-		BEntry(&directory, temporary).Remove();
+		entry.Remove();
 	}
 	return status;
+}
+
+status_t
+VeskEvent::_Workspace(BDirectory* workspace)
+{
+	BDirectory user(Vesk_uin_dir);
+	status_t status = user.InitCheck();
+	if (status != B_OK)
+		return status;
+	status = workspace->SetTo(&user, kWorkspace);
+	if (status == B_ENTRY_NOT_FOUND) {
+		status = user.CreateDirectory(kWorkspace, workspace);
+		if (status == B_FILE_EXISTS)
+			status = workspace->SetTo(&user, kWorkspace);
+	}
+	if (status == B_OK)
+		_RemoveStale(workspace);
+	return status;
+}
+
+void
+VeskEvent::_RemoveStale(BDirectory* workspace)
+{
+	// What a crash left behind is never finished: after an hour nobody is writing it any more.
+	// The directory is empty but for events being written, so this costs one look.
+	time_t now = time(nullptr);
+	BEntry entry;
+	while (workspace->GetNextEntry(&entry, false) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		time_t modified = 0;
+		if (entry.GetName(name) == B_OK
+			&& strncmp(name, kTemporaryPrefix, strlen(kTemporaryPrefix)) == 0
+			&& entry.GetModificationTime(&modified) == B_OK && now - modified > kStaleSeconds)
+			entry.Remove();
+	}
+	workspace->Rewind();
 }
 
 status_t
@@ -277,16 +341,15 @@ VeskEvent::_WriteBody(const void* data, size_t length)
 }
 
 status_t
-VeskEvent::_Publish(BDirectory* directory, const char* temporary, uint32 now)
+VeskEvent::_Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now)
 {
-	// A rename that never replaces: a name already taken, by an event of the same second, gets
+	// A move that never replaces: a name already taken, by an event of the same second, gets
 	// one more dot, so neither event overwrites the other.
 	std::string name = "Vesk-" + std::to_string(now);
-	BEntry entry(directory, temporary);
 	for (;;) {
-		if (strlen(Vesk_uin_dir) + 1 + 16 + 1 + name.size() >= kFilePathSize)
+		if (directoryLength + 1 + name.size() >= kFilePathSize)
 			return B_NAME_TOO_LONG;
-		status_t status = entry.Rename(name.c_str(), false);
+		status_t status = entry->MoveTo(directory, name.c_str(), false);
 		if (status == B_OK) {
 			fName = name;
 			return B_OK;
@@ -294,6 +357,21 @@ VeskEvent::_Publish(BDirectory* directory, const char* temporary, uint32 now)
 		if (status != B_FILE_EXISTS)
 			return status;
 		name += '.';
+	}
+}
+
+BBitmap*
+VeskEvent::GetIcon() const
+{
+	switch (fType) {
+		case ICQ_MSG_TEXT:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL);
+		case ICQ_MSG_URL:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_BOOKMARK);
+		case ICQ_MSG_AUTH_REQUEST:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_PERSON);
+		default:
+			return nullptr;
 	}
 }
 

@@ -7,15 +7,18 @@
 // open read-write on it. The file's type is the desktop's own (mail, bookmark, person), so its
 // file tools list and open these files.
 //
-// The file is written under a hidden temporary name and only then given its event name, so a
-// crash or a full disk never leaves a half-written event that reads as a complete one. When the
-// file cannot be written the failure is traced and InitCheck() says why; the event's texts are
-// kept in memory either way, so a received event can still be shown.
+// The file is written under a hidden temporary name in a directory of its own and only then moved
+// to its event name, so a crash or a full disk never leaves a half-written event among the events.
+// When the file cannot be written the failure is traced and InitCheck() says why; the event's texts
+// are kept in memory either way, so a received event can still be shown.
 
 #include <File.h>
 #include <Message.h>
 #include <string>
 
+class BDirectory;
+class BEntry;
+class BBitmap;
 class BView;
 class VeskContactStore;
 
@@ -25,6 +28,9 @@ public:
 	// "url" and "desc" (type 4) or "first", "last", "email" and "reason" (type 6). Names and
 	// nicknames come from contacts, which may be nullptr (every UIN unknown).
 	VeskEvent(const BMessage* message, const VeskContactStore* contacts);
+	// The same, with the contacts of the contact list the message carries in "contactlist"
+	// (a VeskList; none when the message has none).
+	VeskEvent(const BMessage* message);
 	virtual ~VeskEvent();
 
 	// The view the incoming events window shows for a received event; nullptr for a sent one.
@@ -35,6 +41,10 @@ public:
 	{
 		return fView;
 	}
+
+	// The shared icon of the event's file type (never deleted by the caller); nullptr for a
+	// type that has no file.
+	BBitmap* GetIcon() const;
 
 	uint32
 	GetUINFrom() const
@@ -113,7 +123,9 @@ private:
 	status_t _WriteText(const char* attribute, const char* text);
 	status_t _WriteData(const char* attribute, type_code type, const void* data, size_t length);
 	status_t _WriteBody(const void* data, size_t length);
-	status_t _Publish(BDirectory* directory, const char* temporary, uint32 now);
+	status_t _Workspace(BDirectory* workspace);
+	static void _RemoveStale(BDirectory* workspace);
+	status_t _Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now);
 
 	BView* fView;
 	int32 fType;

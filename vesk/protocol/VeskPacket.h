@@ -39,6 +39,8 @@ const uint16 SERVER_USER_FOUND = 0x008C;
 const uint16 SERVER_SEARCH_DONE = 0x00A0;
 const uint16 SERVER_RECEIVE_MESSAGE = 0x00DC;
 const uint16 SERVER_ALL_MSG_SENT = 0x00E6;
+// The server does not know this session (it restarted, or dropped us): log in again.
+const uint16 SERVER_NOT_CONNECTED = 0x00F0;
 const uint16 SERVER_TRY_AGAIN = 0x00FA;
 const uint16 SERVER_INSTANT_MESSAGE = 0x0104;
 const uint16 SERVER_STATUS_UPDATE = 0x01A4;

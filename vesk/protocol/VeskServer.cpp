@@ -1021,9 +1021,11 @@ VeskServer::_LoginReply(VeskPacket* packet)
 			fSelfSearchID = static_cast<uint16>(id);
 	}
 
+	// The status first: an application that sets another status when it hears of the login
+	// must not have it overwritten by the login status afterwards.
+	fStatus = fLoginStatus.load();
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_LOGIN_OK);
-	fStatus = fLoginStatus.load();
 
 	std::shared_lock<std::shared_mutex> guard(fClientLock);
 	if (fClientServer != NULL)
@@ -1093,6 +1095,15 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			SendPacket(received);
 			break;
 		}
+
+		case SERVER_NOT_CONNECTED:
+			// The session is gone on the server's side: nothing we send counts until a new
+			// login, and Disconnect must not send a logout for it.
+			trace("Server:\tSERVER_NOT_CONNECTED\n");
+			fStatus = -1;
+			if (fTarget != NULL)
+				fTarget->PostMessage(MSG_SERVER_NOT_CONNECTED);
+			break;
 
 		case SERVER_TRY_AGAIN:
 			if (fTarget != NULL)

@@ -1,5 +1,8 @@
-// Opens a window with the kit's views and controls, to look at them by hand:
-// build/kit_demo (QT_QPA_PLATFORM=offscreen for no desktop).
+// Opens a window with the kit's views and controls and one with its lists, tabs and colour
+// picker, to look at them by hand: build/kit_demo (QT_QPA_PLATFORM=offscreen for no desktop).
+// With --screenshots DIR it writes a picture of each window (and each tab) there and quits.
+
+#include "ListsWindow.h"
 
 #include <Alert.h>
 #include <Application.h>
@@ -8,23 +11,60 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <Font.h>
+#include <MenuBar.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <MenuWindow.h>
 #include <Message.h>
+#include <PopUpMenu.h>
 #include <RadioButton.h>
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <TabView.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
 #include <Window.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
 const uint32 kMsgAlert = 'alrt';
 const uint32 kMsgOption = 'optn';
+const uint32 kMsgMenu = 'menu';
+const uint32 kMsgStatus = 'stat';
+
+// The actions a contact row offers, as the contact list's pop-up has them.
+BPopUpMenu*
+make_contact_menu()
+{
+	BPopUpMenu* menu = new BPopUpMenu("Command", false, false);
+	menu->AddItem(new BMenuItem("Send Message", nullptr));
+	menu->AddItem(new BMenuItem("Send URL", nullptr));
+	menu->AddSeparatorItem();
+	BMenuItem* chat = new BMenuItem("Request Chat", nullptr);
+	chat->SetEnabled(false);
+	menu->AddItem(chat);
+	menu->AddItem(new BMenuItem("Contact History", nullptr));
+	BMenu* options = new BMenu("Options");
+	BMenuItem* alert = new BMenuItem("Online Alert", nullptr);
+	alert->SetMarked(true);
+	options->AddItem(alert);
+	BMenu* display = new BMenu("Display");
+	display->SetRadioMode(true);
+	display->AddItem(new BMenuItem("Full Name", nullptr));
+	display->AddItem(new BMenuItem("Nickname", nullptr));
+	display->ItemAt(1)->SetMarked(true);
+	options->AddItem(display);
+	menu->AddItem(options);
+	return menu;
+}
 
 // Rows like the contact list's: an icon, then a name in a colour.
 class RowsView : public BView {
@@ -91,6 +131,19 @@ public:
 		}
 	}
 
+	// A click on a row offers the contact's actions in a pop-up and waits for the choice, as the
+	// contact list does; the window keeps drawing meanwhile.
+	void
+	MouseDown(BPoint where) override
+	{
+		BPopUpMenu* menu = make_contact_menu();
+		BMenuItem* chosen = menu->Go(ConvertToScreen(where), false, false, false);
+		BMessage message(kMsgMenu);
+		message.AddString("label", chosen != nullptr ? chosen->Label() : "(nothing chosen)");
+		Window()->PostMessage(&message);
+		delete menu;
+	}
+
 private:
 	static const int kRows = 14;
 
@@ -122,13 +175,36 @@ private:
 class DemoWindow : public BWindow {
 public:
 	DemoWindow() :
-		BWindow(BRect(100, 100, 519, 419), "Kit demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+		BWindow(BRect(100, 100, 519, 439), "Kit demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
 	{
-		BView* panel = new BView(Bounds(), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
+		BMenuBar* bar = new BMenuBar(BRect(0, 0, Bounds().right, 15), "menubar");
+		BMenu* vesk = new BMenu("Vesk");
+		vesk->AddItem(new BMenuItem("Search/Add Contact", new BMessage(kMsgMenu)));
+		vesk->AddSeparatorItem();
+		vesk->AddItem(new BMenuItem("User Info", new BMessage(kMsgMenu)));
+		vesk->AddItem(new BMenuItem("Preferences", new BMessage(kMsgMenu), 'P'));
+		BMenu* sort = new BMenu("Sort Contacts");
+		sort->SetRadioMode(true);
+		sort->AddItem(new BMenuItem("By Name", new BMessage(kMsgMenu)));
+		sort->AddItem(new BMenuItem("By Status", new BMessage(kMsgMenu)));
+		sort->ItemAt(1)->SetMarked(true);
+		vesk->AddItem(sort);
+		vesk->AddSeparatorItem();
+		vesk->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
+		bar->AddItem(vesk);
+		BMenu* help = new BMenu("Help");
+		help->AddItem(new BMenuItem("About", new BMessage(kMsgAlert)));
+		bar->AddItem(help);
+		AddChild(bar);
+
+		BRect panelFrame = Bounds();
+		panelFrame.top = bar->Frame().bottom + 1;
+		BView* panel = new BView(panelFrame, "panel", B_FOLLOW_ALL, B_WILL_DRAW);
 		panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 		AddChild(panel);
 
-		BStringView* title = new BStringView(BRect(10, 8, 200, 24), "title", "Welcome to MyVesk!");
+		BStringView* title = new BStringView(
+			BRect(10, 8, 410, 24), "title", "Welcome to MyVesk!", B_FOLLOW_LEFT_RIGHT);
 		title->SetFont(be_bold_font);
 		panel->AddChild(title);
 
@@ -164,6 +240,19 @@ public:
 			"Ctrl+Tab moves on to the next control. Enter presses Send.");
 		panel->AddChild(new BScrollView("text scroll", text, B_FOLLOW_ALL, 0, false, true));
 
+		BMenu* status = new BMenu("Status");
+		const char* statuses[] = { "Offline", "Online/Available", "Free For Chat", "Away",
+			"Extended Away", "Occupied", "Do Not Disturb", "Invisible" };
+		for (const char* name : statuses)
+			status->AddItem(new BMenuItem(name, new BMessage(kMsgStatus)));
+		status->ItemAt(0)->SetMarked(true);
+		status->SetLabelFromMarked(true);
+		status->SetRadioMode(true);
+		BMenuField* field = new BMenuField(
+			BRect(12, 284, 220, 308), "status", "Status:", status, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+		field->SetDivider(50);
+		panel->AddChild(field);
+
 		BButton* close = new BButton(BRect(230, 284, 310, 308), "alert", "About",
 			new BMessage(kMsgAlert), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		panel->AddChild(close);
@@ -185,6 +274,19 @@ public:
 			}
 			case kMsgOption:
 				break;
+			case kMsgMenu:
+			case kMsgStatus: {
+				// What a menu sent, where the user sees it.
+				const char* label = message->GetString("label", nullptr);
+				BMenuItem* source = static_cast<BMenuItem*>(message->GetPointer("source"));
+				if (label == nullptr && source != nullptr)
+					label = source->Label();
+				if (BStringView* title = dynamic_cast<BStringView*>(FindView("title"))) {
+					std::string line = std::string("Menu: ") + (label != nullptr ? label : "?");
+					title->SetText(line.c_str());
+				}
+				break;
+			}
 			default:
 				BWindow::MessageReceived(message);
 				break;
@@ -199,14 +301,82 @@ public:
 	}
 };
 
+class DemoApplication : public BApplication {
+public:
+	DemoApplication(const char* screenshots) :
+		BApplication("application/x-vnd.Vesk-KitDemo"),
+		fScreenshots(screenshots != nullptr ? screenshots : "")
+	{
+	}
+
+	void
+	ReadyToRun() override
+	{
+		fControls = new DemoWindow();
+		fControls->Show();
+		fLists = new ListsWindow(BRect(540, 100, 959, 459));
+		fLists->Show();
+		if (!fScreenshots.empty())
+			_WriteScreenshots();
+	}
+
+private:
+	void
+	_Write(BWindow* window, const char* name)
+	{
+		std::string path = fScreenshots + "/" + name;
+		if (window->WriteImage(path.c_str()) != B_OK)
+			std::fprintf(stderr, "kit_demo: could not write %s\n", path.c_str());
+	}
+
+	void
+	_WriteScreenshots()
+	{
+		_Write(fControls, "controls.png");
+		const char* names[] = { "lists-contacts.png", "lists-history.png", "lists-colours.png" };
+		for (int32 i = 0; i < 3; i++) {
+			fLists->Lock();
+			fLists->Tabs()->Select(i);
+			fLists->Unlock();
+			_Write(fLists, names[i]);
+		}
+		_WriteMenu();
+		PostMessage(B_QUIT_REQUESTED);
+	}
+
+	// The contact pop-up, open on its own: a menu is a window of its own.
+	void
+	_WriteMenu()
+	{
+		BPopUpMenu* menu = make_contact_menu();
+		menu->Go(BPoint(200, 200), false, true, true);
+		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(5000)) {
+			if (BWindow* window = BPrivate::MenuWindow::WindowOf(menu)) {
+				_Write(window, "menu.png");
+				return;
+			}
+		}
+		std::fprintf(stderr, "kit_demo: the pop-up did not open\n");
+	}
+
+	std::string fScreenshots;
+	DemoWindow* fControls = nullptr;
+	ListsWindow* fLists = nullptr;
+};
+
 } // namespace
 
 int
-main()
+main(int argc, char** argv)
 {
-	BApplication application("application/x-vnd.Vesk-KitDemo");
-	DemoWindow* window = new DemoWindow();
-	window->Show();
+	const char* screenshots = nullptr;
+	if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0)
+		screenshots = argv[2];
+	else if (argc != 1) {
+		std::fprintf(stderr, "usage: kit_demo [--screenshots DIR]\n");
+		return 2;
+	}
+	DemoApplication application(screenshots);
 	application.Run();
 	return 0;
 }

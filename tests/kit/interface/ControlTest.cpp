@@ -165,3 +165,46 @@ TEST_F(ControlTest, ControlsDrawTheirStateInTheClassicLook)
 	EXPECT_NEAR(brightness(face), brightness(panel), 90) << "a light grey face";
 	EXPECT_GT(mark.blue, mark.red + 40) << "the check mark in the focus blue";
 }
+
+TEST_F(ControlTest, AControlLosingTheFocusToTabTakesItsFocusMarkAway)
+{
+	BButton* first = new BButton(BRect(10, 10, 90, 34), "first", "First", nullptr);
+	BButton* second = new BButton(BRect(100, 10, 180, 34), "second", "Second", nullptr);
+	fPanel->AddChild(first);
+	fPanel->AddChild(second);
+	fWindow->Lock();
+	first->MakeFocus(true);
+	fWindow->Unlock();
+	Show();
+
+	auto marked = [&](BButton* button) {
+		fWindow->Lock();
+		fWindow->UpdateIfNeeded();
+		BRect bounds = button->Bounds();
+		bool found = false;
+		for (float y = bounds.top; y <= bounds.bottom && !found; y++) {
+			for (float x = bounds.left; x <= bounds.right && !found; x++)
+				found = fWindow->PixelAt(InWindow(button, BPoint(x, y)))
+					== ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		}
+		fWindow->Unlock();
+		return found;
+	};
+	fWindow->Lock();
+	fWindow->Activate();
+	fWindow->Unlock();
+	Sync(fWindow);
+	fWindow->Lock();
+	bool active = fWindow->IsActive();
+	first->Invalidate();
+	fWindow->Unlock();
+	if (active) {
+		EXPECT_TRUE(marked(first));
+	}
+	Type(fWindow, "\t");
+	Sync(fWindow);
+	EXPECT_FALSE(marked(first)) << "the old focus mark stayed";
+	if (active) {
+		EXPECT_TRUE(marked(second));
+	}
+}

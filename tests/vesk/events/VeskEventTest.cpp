@@ -5,6 +5,8 @@
 
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
+#include "VeskList.h"
+#include "VeskMimeTypes.h"
 
 #include <OS.h>
 #include <RawAttributes.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -135,8 +139,9 @@ TEST_F(VeskEventTest, AReceivedMessageIsAnEmailFileInTheSendersDirectory)
 	uint32 stamp = uint32(std::stoul(name.substr(5)));
 	EXPECT_GE(stamp, before);
 	EXPECT_LE(stamp, after);
-	// Nothing else is left in the directory: no temporary file.
+	// Nothing else is left in the directory, nor in the one it was written in.
 	EXPECT_EQ(Entries(kAnn), std::set<std::string> { name });
+	EXPECT_TRUE(std::filesystem::is_empty(fUserDir + "/.partial"));
 
 	std::string path = EventPath(kAnn, *event);
 	EXPECT_EQ(Attr(path, "BEOS:TYPE"), cstr("text/x-email"));
@@ -398,6 +403,7 @@ TEST_F(VeskEventTest, AWriteThatFailsHalfWayLeavesNoFileBehind)
 	EXPECT_NE(event->WriteStatus(), B_OK);
 	EXPECT_NE(trace.find("Event:\tCould not store"), std::string::npos) << trace;
 	EXPECT_TRUE(Entries(kAnn).empty());
+	EXPECT_TRUE(std::filesystem::is_empty(fUserDir + "/.partial"));
 
 	// The next event of that contact is stored as usual.
 	BMessage next = Received(ICQ_MSG_URL, kAnn);
@@ -417,6 +423,9 @@ TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
 	std::string trace = testing::internal::GetCapturedStdout();
 
 	EXPECT_EQ(denied->WriteStatus(), B_BAD_TYPE);
+	EXPECT_EQ(denied->GetIcon(), nullptr);
+	EXPECT_EQ(received->GetIcon(), VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL));
+	EXPECT_NE(received->GetIcon(), nullptr);
 	EXPECT_EQ(Entries(kAnn).size(), 1u);
 	// The incoming views come later: no view, and the trace says why.
 	EXPECT_EQ(received->GetView(), nullptr);
@@ -424,4 +433,58 @@ TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
 	EXPECT_NE(trace.find("Event:\tEvent created - type 1\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tSetting Type - text/x-email\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tuinFrom = 1001\n"), std::string::npos);
+}
+
+TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
+{
+	VeskList* list = new VeskList(BRect(0, 0, 99, 99), "Contacts");
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "hi");
+	message.AddPointer("contactlist", list);
+	VeskEvent event(&message);
+	ASSERT_EQ(event.WriteStatus(), B_OK);
+	EXPECT_EQ(Attr(EventPath(kAnn, event), "MAIL:from"), cstr("Ann Example"));
+	EXPECT_EQ(Attr(EventPath(kAnn, event), "META:nickname"), cstr("annie"));
+
+	BMessage without = Received(ICQ_MSG_TEXT, kAnn);
+	without.AddString("msg", "hi");
+	VeskEvent unknown(&without);
+	EXPECT_EQ(Attr(EventPath(kAnn, unknown), "MAIL:from"), cstr("Unknown"));
+	delete list;
+}
+
+TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)
+{
+	// The user's directory takes no new entries, so the event is written in the contact's own.
+	std::string directory = fUserDir + "/" + std::to_string(kAnn);
+	std::filesystem::create_directories(directory);
+	ReadOnlyDirectory readOnly(fUserDir);
+	if (!readOnly.IsReadOnly())
+		GTEST_SKIP() << "cannot make " << fUserDir << " read-only here";
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "still here");
+	auto event = Write(message);
+	readOnly.Undo();
+	ASSERT_EQ(event->WriteStatus(), B_OK);
+	EXPECT_EQ(Entries(kAnn), std::set<std::string> { event->Name() });
+	EXPECT_NE(contents(EventPath(kAnn, *event)).find("still here"), std::string::npos);
+}
+
+TEST_F(VeskEventTest, WhatACrashLeftHalfWrittenIsClearedAwayLater)
+{
+	std::string workspace = fUserDir + "/.partial";
+	std::filesystem::create_directories(workspace);
+	ASSERT_TRUE(make_file(workspace + "/.Vesk-partial-1-1", "cut short"));
+	ASSERT_TRUE(make_file(workspace + "/.Vesk-partial-2-2", "being written"));
+	ASSERT_TRUE(make_file(workspace + "/notes", "someone else's"));
+	struct timespec old[2] = { { time(nullptr) - 7200, 0 }, { time(nullptr) - 7200, 0 } };
+	ASSERT_EQ(utimensat(AT_FDCWD, (workspace + "/.Vesk-partial-1-1").c_str(), old, 0), 0);
+	ASSERT_EQ(utimensat(AT_FDCWD, (workspace + "/notes").c_str(), old, 0), 0);
+
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "hi");
+	ASSERT_EQ(Write(message)->WriteStatus(), B_OK);
+	EXPECT_FALSE(std::filesystem::exists(workspace + "/.Vesk-partial-1-1"));
+	EXPECT_TRUE(std::filesystem::exists(workspace + "/.Vesk-partial-2-2"));
+	EXPECT_TRUE(std::filesystem::exists(workspace + "/notes"));
 }

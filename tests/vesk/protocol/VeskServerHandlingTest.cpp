@@ -492,6 +492,26 @@ TEST_F(ServerSessionTest, GoAwayDisconnectsWithoutLogout)
 	EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), 0u);
 }
 
+// A server that restarted answers a session it does not know with "not connected": the
+// packet is acknowledged, the application hears of it, and since the server holds no login for
+// us, the disconnect that follows sends no logout.
+TEST_F(ServerSessionTest, NotConnectedReplyIsReportedAndEndsTheLogin)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	uint16 sequence = fServer.SendPacket(SERVER_NOT_CONNECTED);
+	ASSERT_TRUE(fApp->WaitFor(MSG_SERVER_NOT_CONNECTED));
+	EXPECT_TRUE(fServer.WaitForClientAck(sequence, 2s));
+	EXPECT_EQ(fSession->GetStatus(), -1);
+	EXPECT_TRUE(fSession->IsConnected());
+
+	fSession->Disconnect();
+	ConnectTo(fServer.Port());
+	fSession->Login(kMyUIN, "pa55word", 0);
+	ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
+	EXPECT_EQ(fServer.Count(CLIENT_LOGOUT), 0u);
+}
+
 TEST_F(ServerSessionTest, GoAwayInsideAMultiPacketLeavesTheNextSessionAcknowledging)
 {
 	ConnectTo(fServer.Port());

@@ -60,6 +60,8 @@ TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
 			ConnectTo(fServer.Port());
 		}
 		LogIn(17);
+		// Set before MSG_LOGIN_OK is posted, so a status the application sets on it stays.
+		EXPECT_EQ(fSession->GetStatus(), 17);
 		ClientDatagram login;
 		ASSERT_TRUE(fServer.WaitForCommand(CLIENT_LOGIN, &login));
 		EXPECT_TRUE(login.checkOk);
@@ -264,22 +266,30 @@ TEST_F(ServerSessionTest, LongDatagramIsCutTo1024Bytes)
 	EXPECT_EQ(received[1023], 0x5A);
 }
 
-TEST_F(ManualClockSessionTest, KeepAliveOnlyWhileLoggedIn)
+TEST_F(ServerSessionTest, NoKeepAliveBeforeLogin)
+{
+	ConnectTo(fServer.Port());
+	// Three intervals connected but not logged in: none.
+	EXPECT_FALSE(fServer.WaitForCount(CLIENT_KEEP_ALIVE, 1, 900ms));
+}
+
+TEST_F(ManualClockSessionTest, KeepAliveFollowsEachIntervalOnceLoggedIn)
 {
 	const bigtime_t kInterval = fast_timings().keepAliveInterval;
 	ConnectTo(fServer.Port());
-	// Three intervals connected but not logged in: none, over a few receive passes.
-	ASSERT_TRUE(fClock.Advance(3 * kInterval, 0));
-	EXPECT_FALSE(fServer.WaitForCount(CLIENT_KEEP_ALIVE, 1, 300ms));
+	// The time has not moved since the receive thread started, so none is due yet.
+	LogInQuietly();
+	ClientDatagram first, second, none;
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &none, 300ms));
 
-	// Logged in, the one that is due goes out; the next only once another interval has passed.
-	LogIn();
-	ClientDatagram first, second;
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &first));
-	// Moving the time on may retransmit the first if its acknowledgement is still on the way;
+	// Moving the time on may retransmit a keep-alive whose acknowledgement is still on the way;
 	// WaitForCommand skips such repeats and waits for a new keep-alive.
 	ASSERT_TRUE(fClock.Advance(kInterval - 1, 0));
-	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second, 300ms));
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &none, 300ms));
+	ASSERT_TRUE(fClock.Advance(1, 0));
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &first));
+	ASSERT_TRUE(fClock.Advance(kInterval - 1, 0));
+	EXPECT_FALSE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &none, 300ms));
 	ASSERT_TRUE(fClock.Advance(1, 0));
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_KEEP_ALIVE, &second));
 	EXPECT_EQ(first.uin, kMyUIN);

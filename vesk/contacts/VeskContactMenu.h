@@ -1,0 +1,42 @@
+#ifndef VESK_CONTACT_MENU_H
+#define VESK_CONTACT_MENU_H
+
+// The items of the pop-up menu "Command" that a click on a contact opens, worked out from the
+// group the contact's row lies in and the contact's options. The contact list shows it and acts
+// on the label chosen.
+
+#include "Person.h"
+
+#include <vector>
+
+enum contact_group { CONTACT_GROUP_ONLINE, CONTACT_GROUP_OFFLINE, CONTACT_GROUP_WAITING };
+
+struct ContactMenuItem {
+	// nullptr for a separator.
+	const char* label;
+	// 0 in "Command", 1 in "Options", 2 in "Display".
+	int32 depth;
+	bool enabled;
+	bool marked;
+	// "Options" and "Display" hold the items after them of the next depth.
+	bool submenu;
+};
+
+class VeskContactMenu {
+public:
+	VeskContactMenu(contact_group group, const Person& person);
+
+	const std::vector<ContactMenuItem>&
+	Items() const
+	{
+		return fItems;
+	}
+
+	// The item of that label, or nullptr.
+	const ContactMenuItem* Find(const char* label) const;
+
+private:
+	std::vector<ContactMenuItem> fItems;
+};
+
+#endif // VESK_CONTACT_MENU_H

@@ -1,0 +1,389 @@
+#include "VeskList.h"
+
+#include "Messages.h"
+#include "StatusTable.h"
+#include "VeskListItem.h"
+
+#include <Alert.h>
+#include <Application.h>
+#include <Menu.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <PopUpMenu.h>
+#include <StringItem.h>
+#include <cstdio>
+#include <cstring>
+
+VeskList::VeskList(BRect frame, const char* name) :
+	BOutlineListView(frame, name, B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL),
+	fRows(),
+	fHistory(),
+	fOnline(new BStringItem("Online", 0, true)),
+	fOffline(new BStringItem("Offline", 0, true)),
+	fWaiting(new BStringItem("Waiting", 0, true)),
+	fTarget(be_app_messenger)
+{
+	AddItem(fOnline);
+	AddItem(fOffline);
+	AddItem(fWaiting);
+	Load();
+}
+
+VeskList::~VeskList()
+{
+	_RemoveRows();
+	RemoveItem(fWaiting);
+	RemoveItem(fOffline);
+	RemoveItem(fOnline);
+	delete fWaiting;
+	delete fOffline;
+	delete fOnline;
+}
+
+void
+VeskList::_RemoveRows()
+{
+	// Removed before they are deleted: the list never owns its rows.
+	for (int32 index = 0; index < kMaxContacts; index++) {
+		if (fRows[index] == nullptr)
+			continue;
+		RemoveItem(fRows[index]);
+		delete fRows[index];
+		fRows[index] = nullptr;
+	}
+}
+
+void
+VeskList::Load()
+{
+	_RemoveRows();
+	fStore.Load();
+	for (int32 index = 0; index < fStore.CountContacts(); index++) {
+		const Person* person = fStore.ContactAt(index);
+		_AddRow(
+			index, person->authorised ? STATUS_OFFLINE : STATUS_UNAUTHORISED, person->authorised);
+	}
+	_Sort(fOffline);
+	_Sort(fWaiting);
+}
+
+void
+VeskList::_AddRow(int32 index, int32 status, bool authorised)
+{
+	const Person* person = fStore.ContactAt(index);
+	fRows[index] = new VeskListItem(
+		status, fStore.FullName(index), fStore.FullNickname(index), person->shownick);
+	AddUnder(fRows[index], authorised ? fOffline : fWaiting);
+}
+
+void
+VeskList::AddContact(char* name, uint32 uin, const char* email, const char* nick, bool auth)
+{
+	int32 index = -1;
+	status_t status = fStore.AddContact(name, uin, email, nick, auth, &index);
+	if (status == kContactListFull) {
+		char text[256];
+		snprintf(text, sizeof(text),
+			"The contact list holds %d contacts, the most it can; \"%s\" was not added.",
+			int(kMaxContacts), name != nullptr ? name : "");
+		_Alert("Contact list full", text, "OK");
+		return;
+	}
+	if (status != B_OK) {
+		_Alert("Does a person by that already exist?", "File Create Failed", "OK");
+		return;
+	}
+	const Person* person = fStore.ContactAt(index);
+	fRows[index] = new VeskListItem(
+		STATUS_OFFLINE, fStore.FullName(index), fStore.FullNickname(index), person->shownick);
+	// Placed by its own index: a UIN the list holds already would otherwise move the older
+	// contact's row and leave this one out of the view.
+	_Place(index, auth ? STATUS_OFFLINE : STATUS_UNAUTHORISED);
+	_Sort(fWaiting);
+	_Sort(fOffline);
+	_Sort(fOnline);
+	Invalidate();
+}
+
+void
+VeskList::SaveNick(int32 index, bool shownick)
+{
+	if (fStore.SaveNick(index, shownick) != B_OK) {
+		_Alert("hello", "File Create Failed", "OK");
+		return;
+	}
+	fRows[index]->ShowNick(shownick);
+	_Sort(fOnline);
+	_Sort(fOffline);
+	Invalidate();
+}
+
+void
+VeskList::SaveOnlineAlert(int32 index, bool on)
+{
+	if (fStore.SaveOnlineAlert(index, on) != B_OK)
+		_Alert("Strike Out!", "Could not save Online Alert status", "Too bad");
+}
+
+BStringItem*
+VeskList::_GroupFor(int32 index, int32 status) const
+{
+	if (!fStore.ContactAt(index)->authorised)
+		return fWaiting;
+	switch (status) {
+		case STATUS_ONLINE:
+		case STATUS_AWAY:
+		case STATUS_NA:
+		case STATUS_OCCUPIED:
+		case STATUS_DND:
+		case STATUS_FREE_FOR_CHAT:
+		case STATUS_AVAILABLE:
+			return fOnline;
+		case STATUS_OFFLINE:
+		case STATUS_INVISIBLE:
+			return fOffline;
+		default:
+			return fWaiting;
+	}
+}
+
+int32
+VeskList::MarkAuthorised(uint32 uin)
+{
+	return fStore.MarkAuthorised(uin);
+}
+
+void
+VeskList::_Place(int32 index, int32 status)
+{
+	VeskListItem* row = fRows[index];
+	RemoveItem(row);
+	row->SetStatus(status);
+	const Person* person = fStore.ContactAt(index);
+	if (status == STATUS_ONLINE && person->onlinealert && person->authorised) {
+		char text[128];
+		snprintf(text, sizeof(text), "%s is Online", person->nickname);
+		BAlert* alert = new BAlert("Online Alert", text, "OK");
+		alert->SetShortcut(0, B_ESCAPE);
+		alert->Go();
+	}
+	AddUnder(row, _GroupFor(index, status));
+}
+
+void
+VeskList::SetStatus(uint32 uin, int32 status)
+{
+	int32 index = fStore.IndexOfContact(uin);
+	if (index >= 0)
+		_Place(index, status);
+	_Sort(fWaiting);
+	_Sort(fOffline);
+	_Sort(fOnline);
+	Invalidate();
+}
+
+void
+VeskList::SetAllOffline()
+{
+	for (int32 index = 0; index < fStore.CountContacts(); index++) {
+		if (!fStore.ContactAt(index)->authorised)
+			continue;
+		RemoveItem(fRows[index]);
+		AddUnder(fRows[index], fOffline);
+		fRows[index]->SetStatus(STATUS_OFFLINE);
+	}
+	_Sort(fOffline);
+	_Sort(fWaiting);
+	Invalidate();
+}
+
+uint32
+VeskList::Current() const
+{
+	int32 selected = FullListCurrentSelection();
+	BListItem* item = selected >= 0 ? FullListItemAt(selected) : nullptr;
+	for (int32 index = 0; index < fStore.CountContacts(); index++) {
+		if (item != nullptr && fRows[index] == item)
+			return fStore.ContactAt(index)->uin;
+	}
+	return fStore.CountContacts() > 0 ? fStore.ContactAt(0)->uin : 0;
+}
+
+int
+VeskList::Compare(const BListItem* a, const BListItem* b)
+{
+	return strcmp(
+		static_cast<const VeskListItem*>(a)->Text(), static_cast<const VeskListItem*>(b)->Text());
+}
+
+void
+VeskList::_Sort(BStringItem* group)
+{
+	SortItemsUnder(group, true, &VeskList::Compare);
+}
+
+contact_group
+VeskList::_GroupOfRow(int32 fullListIndex) const
+{
+	if (fullListIndex < FullListIndexOf(fOffline))
+		return CONTACT_GROUP_ONLINE;
+	if (fullListIndex < FullListIndexOf(fWaiting))
+		return CONTACT_GROUP_OFFLINE;
+	return CONTACT_GROUP_WAITING;
+}
+
+VeskContactMenu
+VeskList::MenuFor(int32 fullListIndex) const
+{
+	BListItem* item = FullListItemAt(fullListIndex);
+	int32 index = 0;
+	while (index < fStore.CountContacts() && fRows[index] != item)
+		index++;
+	static const Person kNobody = {};
+	const Person* person = fStore.ContactAt(index);
+	return VeskContactMenu(_GroupOfRow(fullListIndex), person != nullptr ? *person : kNobody);
+}
+
+void
+VeskList::MouseDown(BPoint point)
+{
+	// The base list's click handling is replaced whole: which button was pressed makes no
+	// difference, a group row folds wherever it is clicked, and a contact row opens the menu of
+	// what can be done with the contact, waiting here for the choice.
+	int32 clicked = FullListIndexOf(point);
+	int32 online = FullListIndexOf(fOnline);
+	int32 offline = FullListIndexOf(fOffline);
+	int32 waiting = FullListIndexOf(fWaiting);
+	bool groupRow = clicked == online || clicked == offline || clicked == waiting;
+
+	if (clicked >= 0 && !groupRow)
+		Select(IndexOf(FullListItemAt(clicked)));
+	if (groupRow) {
+		BListItem* group = FullListItemAt(clicked);
+		if (group->IsExpanded())
+			Collapse(group);
+		else
+			Expand(group);
+	}
+	if (groupRow || (!fOnline->IsExpanded() && !fOffline->IsExpanded() && !fWaiting->IsExpanded()))
+		DeselectAll();
+	if (clicked < 0 || groupRow)
+		return;
+
+	BPopUpMenu* menu = _BuildMenu(MenuFor(clicked));
+	BMenuItem* chosen = menu->Go(ConvertToScreen(point), false, false, false);
+	// A dismissed menu does nothing.
+	if (chosen != nullptr)
+		ChooseMenuItem(chosen->Label());
+	delete menu;
+}
+
+BPopUpMenu*
+VeskList::_BuildMenu(const VeskContactMenu& model) const
+{
+	BPopUpMenu* menu = new BPopUpMenu("Command", false, false, B_ITEMS_IN_COLUMN);
+	// The menu each depth of items goes into: "Command", then "Options", then "Display".
+	BMenu* menus[3] = { menu, nullptr, nullptr };
+	for (const ContactMenuItem& item : model.Items()) {
+		BMenu* parent = menus[item.depth];
+		if (item.label == nullptr) {
+			parent->AddSeparatorItem();
+		} else if (item.submenu) {
+			BMenu* submenu = new BMenu(item.label);
+			submenu->SetRadioMode(item.depth > 0);
+			parent->AddItem(submenu);
+			submenu->SetEnabled(item.enabled);
+			menus[item.depth + 1] = submenu;
+		} else {
+			BMenuItem* entry = new BMenuItem(item.label, nullptr);
+			parent->AddItem(entry);
+			entry->SetEnabled(item.enabled);
+			entry->SetMarked(item.marked);
+		}
+	}
+	return menu;
+}
+
+void
+VeskList::ChooseMenuItem(const char* label)
+{
+	if (label == nullptr)
+		return;
+	uint32 uin = Current();
+	int32 index = fStore.IndexOfContact(uin);
+	if (index < 0)
+		return;
+	if (strcmp(label, "Send Message") == 0) {
+		BMessage message(MSG_SEND_MESSAGE);
+		message.AddInt32("uinto", int32(uin));
+		message.AddInt32("type", 1);
+		fTarget.SendMessage(&message);
+	} else if (strcmp(label, "Send URL") == 0) {
+		BMessage message(MSG_SEND_URL);
+		message.AddInt32("uinto", int32(uin));
+		message.AddInt32("type", 4);
+		fTarget.SendMessage(&message);
+	} else if (strcmp(label, "Contact History") == 0) {
+		BMessage message(MSG_CONTACT_HISTORY);
+		message.AddInt32("uin", int32(uin));
+		message.AddBool("open", true);
+		fTarget.SendMessage(&message);
+	} else if (strcmp(label, "Full Name") == 0) {
+		SaveNick(index, false);
+	} else if (strcmp(label, "Nickname") == 0) {
+		SaveNick(index, true);
+	} else if (strcmp(label, "Online Alert") == 0) {
+		SaveOnlineAlert(index, !fStore.ContactAt(index)->onlinealert);
+	} else if (strcmp(label, "Re-request Authorisation") == 0) {
+		BMessage message(MSG_REREQUEST_AUTH);
+		message.AddInt32("uin", int32(uin));
+		fTarget.SendMessage(&message);
+	}
+}
+
+void
+VeskList::KeyDown(const char*, int32)
+{
+}
+
+void
+VeskList::MessageReceived(BMessage* message)
+{
+	// The platform's own messages (codes starting with '_', the mouse wheel among them) go
+	// straight to the list: an alert for each turn of the wheel would make the list unusable.
+	if (char(message->what >> 24) != '_')
+		_Alert("hello", "VeskList Message Handler", "OK");
+	BOutlineListView::MessageReceived(message);
+}
+
+VeskListItem*
+VeskList::RowAt(int32 index) const
+{
+	return index >= 0 && index < fStore.CountContacts() ? fRows[index] : nullptr;
+}
+
+BWindow*
+VeskList::HistoryWindow(int32 index) const
+{
+	return index >= 0 && index < kMaxContacts ? fHistory[index] : nullptr;
+}
+
+void
+VeskList::SetHistoryWindow(int32 index, BWindow* window)
+{
+	if (index >= 0 && index < kMaxContacts)
+		fHistory[index] = window;
+}
+
+void
+VeskList::SetCommandTarget(const BMessenger& target)
+{
+	fTarget = target;
+}
+
+void
+VeskList::_Alert(const char* title, const char* text, const char* button)
+{
+	BAlert* alert = new BAlert(title, text, button);
+	alert->Go();
+}
