@@ -137,9 +137,11 @@ protected:
 		return point;
 	}
 
-	// A click on the named view of the window, through the desktop window.
+	// A click on the named view of the window, through the desktop window. Unless wait is
+	// false, returns once the window has handled it; a click that opens an alert must not wait,
+	// the window waits for the alert.
 	static void
-	ClickOn(BWindow* window, const char* name)
+	ClickOn(BWindow* window, const char* name, bool wait = true)
 	{
 		Sync(window);
 		window->Lock();
@@ -147,7 +149,8 @@ protected:
 		window->Unlock();
 		ASSERT_NE(view, nullptr) << name;
 		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(CentreInWindow(view))) << name;
-		Sync(window);
+		if (wait)
+			Sync(window);
 	}
 
 	static void
@@ -173,7 +176,8 @@ protected:
 		for (bigtime_t end = system_time() + timeout; system_time() < end; snooze(2000)) {
 			for (int32 i = 0; i < BPrivate::count_windows(); i++) {
 				BWindow* window = BPrivate::window_at(i);
-				if (window == nullptr || !window->Lock())
+				// A window waiting for its alert stays locked: it is not the one looked for.
+				if (window == nullptr || window->LockWithTimeout(1000) != B_OK)
 					continue;
 				bool match = strcmp(window->Title(), title) == 0 && !window->IsHidden();
 				window->Unlock();
