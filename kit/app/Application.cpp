@@ -4,6 +4,7 @@
 #include <MainThreadHost.h>
 #include <Message.h>
 #include <MessagePrivate.h>
+#include <WindowDirectory.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -341,11 +342,97 @@ BApplication::SetPulseRate(bigtime_t rate)
 		resume_thread(fPulseThread);
 }
 
+// "Window" by index (in the order the windows were made) or by name (the window's title). The
+// window is another loop: the message goes on to it, with the rest of its specifiers, and it
+// answers the sender itself.
 BHandler*
 BApplication::ResolveSpecifier(
 	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
 {
+	if (property != NULL && std::strcmp(property, "Window") == 0) {
+		BMessenger window = _FindWindow(specifier, what);
+		std::shared_ptr<BPrivate::LooperPort> port;
+		if (window.IsValid())
+			port = BPrivate::registry::PortFor(window._LooperToken());
+		if (!port) {
+			BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+			reply.AddInt32("error", what == B_NAME_SPECIFIER ? B_NAME_NOT_FOUND : B_BAD_INDEX);
+			reply.AddString("message", "No such window");
+			message->SendReply(&reply);
+			return NULL;
+		}
+		message->PopSpecifier();
+		BMessage* forward = BPrivate::MessageAccess::CopyForDelivery(message);
+		BPrivate::MessageAccess::Retarget(forward, window._LooperToken());
+		port->Push(forward);
+		return NULL;
+	}
 	return BLooper::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+namespace BPrivate {
+
+namespace {
+
+std::mutex sDirectoryLock;
+WindowDirectory sDirectory = { NULL, NULL };
+
+} // namespace
+
+void
+set_window_directory(const WindowDirectory& directory)
+{
+	std::lock_guard<std::mutex> guard(sDirectoryLock);
+	sDirectory = directory;
+}
+
+WindowDirectory
+window_directory()
+{
+	std::lock_guard<std::mutex> guard(sDirectoryLock);
+	return sDirectory;
+}
+
+} // namespace BPrivate
+
+BMessenger
+BApplication::_FindWindow(BMessage* specifier, int32 what) const
+{
+	BPrivate::WindowDirectory directory = BPrivate::window_directory();
+	if (directory.count == NULL || directory.at == NULL)
+		return BMessenger();
+	int32 count = directory.count();
+	int32 which = -1;
+	const char* name = NULL;
+	switch (what) {
+		case B_INDEX_SPECIFIER:
+			specifier->FindInt32("index", &which);
+			return directory.at(which);
+		case B_REVERSE_INDEX_SPECIFIER:
+			if (specifier->FindInt32("index", &which) != B_OK)
+				return BMessenger();
+			return directory.at(count - 1 - which);
+		case B_NAME_SPECIFIER:
+			if (specifier->FindString("name", &name) != B_OK || name == NULL)
+				return BMessenger();
+			for (int32 i = 0; i < count; i++) {
+				BMessenger window = directory.at(i);
+				// A window busy for long is skipped rather than waited for.
+				if (window.LockTargetWithTimeout(500000) != B_OK)
+					continue;
+				BLooper* looper = NULL;
+				window.Target(&looper);
+				bool found = looper != NULL && looper->Name() != NULL
+					&& std::strcmp(looper->Name(), name) == 0;
+				if (looper != NULL)
+					looper->Unlock();
+				if (found)
+					return window;
+			}
+			return BMessenger();
+		default:
+			return BMessenger();
+	}
 }
 
 status_t

@@ -52,12 +52,14 @@ public:
 		return !fReadyToRunDone;
 	}
 
+	// Knows "Window" by index and by name; otherwise as BLooper.
 	virtual BHandler* ResolveSpecifier(
 		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
 	virtual status_t GetSupportedSuites(BMessage* data);
 
 private:
 	void _Init(const char* signature, status_t* error);
+	BMessenger _FindWindow(BMessage* specifier, int32 what) const;
 	virtual void _LoopFinished();
 	static status_t _PulseEntry(void* data);
 

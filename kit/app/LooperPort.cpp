@@ -170,6 +170,7 @@ LooperPort::Push(BMessage* message)
 			wake = false;
 		} else {
 			fQueue.push_back(message);
+			fQueued.store(fQueue.size(), std::memory_order_relaxed);
 			wake = fWaiting;
 			message = NULL;
 		}
@@ -196,6 +197,7 @@ LooperPort::TakeNext()
 		return NULL;
 	BMessage* message = fQueue.front();
 	fQueue.pop_front();
+	fQueued.store(fQueue.size(), std::memory_order_relaxed);
 	return message;
 }
 
@@ -239,14 +241,15 @@ LooperPort::RemoveQueued(BMessage* message)
 	if (found == fQueue.end())
 		return false;
 	fQueue.erase(found);
+	fQueued.store(fQueue.size(), std::memory_order_relaxed);
 	return true;
 }
 
 bool
 LooperPort::IsEmpty()
 {
-	std::lock_guard<std::recursive_mutex> guard(fQueueLock);
-	return fQueue.empty();
+	// Read without the queue's lock: the loop asks after every message.
+	return fQueued.load(std::memory_order_relaxed) == 0;
 }
 
 int32
@@ -280,6 +283,7 @@ LooperPort::Drain()
 	{
 		std::lock_guard<std::recursive_mutex> guard(fQueueLock);
 		left.swap(fQueue);
+		fQueued.store(0, std::memory_order_relaxed);
 	}
 	for (BMessage* message : left)
 		delete message;

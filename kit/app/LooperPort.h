@@ -7,6 +7,7 @@
 
 #include <OS.h>
 #include <SupportDefs.h>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -95,6 +96,8 @@ private:
 	std::recursive_mutex fQueueLock;
 	std::condition_variable_any fArrived;
 	std::deque<BMessage*> fQueue;
+	// fQueue's size, kept under the lock and readable without it.
+	std::atomic<size_t> fQueued { 0 };
 	bool fClosed = false;
 	bool fWaiting = false;
 	BLooper* fLooper;

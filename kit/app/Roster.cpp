@@ -7,7 +7,10 @@
 #include <RosterPrivate.h>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -55,14 +58,38 @@ checked_url(const char* url)
 	return std::string();
 }
 
+// The opener's exit, shared by the launcher waiting for it and the thread that collects it.
+struct OpenerExit {
+	std::mutex lock;
+	std::condition_variable done;
+	bool exited = false;
+	int status = 0;
+};
+
+struct Reaping {
+	pid_t pid;
+	std::shared_ptr<OpenerExit> exit;
+};
+
 status_t
 reap(void* data)
 {
-	pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(data));
-	int status;
-	while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+	std::unique_ptr<Reaping> reaping(static_cast<Reaping*>(data));
+	int status = 0;
+	while (waitpid(reaping->pid, &status, 0) < 0 && errno == EINTR) { }
+	{
+		std::lock_guard<std::mutex> guard(reaping->exit->lock);
+		reaping->exit->exited = true;
+		reaping->exit->status = status;
+	}
+	reaping->exit->done.notify_all();
 	return B_OK;
 }
+
+// How long the launcher waits to hear that the opener failed. An opener that finds a handler
+// usually hands the URL over and ends at once; one that runs the browser itself keeps going, and
+// is then taken to have succeeded.
+const bigtime_t kOpenerVerdictWait = 1000000;
 
 status_t
 open_url(const std::string& url, team_id* team)
@@ -79,13 +106,25 @@ open_url(const std::string& url, team_id* team)
 	if (error != 0)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	// Collect the child's exit so it does not linger as a zombie.
-	thread_id reaper = spawn_thread(reap, "url opener reaper", B_LOW_PRIORITY,
-		reinterpret_cast<void*>(static_cast<intptr_t>(pid)));
-	if (reaper >= 0)
-		resume_thread(reaper);
+	auto exit = std::make_shared<OpenerExit>();
+	thread_id reaper =
+		spawn_thread(reap, "url opener reaper", B_LOW_PRIORITY, new Reaping { pid, exit });
+	if (reaper < 0) {
+		while (waitpid(pid, NULL, 0) < 0 && errno == EINTR) { }
+		return B_NO_MORE_THREADS;
+	}
+	resume_thread(reaper);
 	if (team != NULL)
 		*team = static_cast<team_id>(pid);
-	return B_OK;
+
+	std::unique_lock<std::mutex> guard(exit->lock);
+	if (!exit->done.wait_for(
+			guard, std::chrono::microseconds(kOpenerVerdictWait), [&] { return exit->exited; }))
+		return B_OK;
+	// xdg-open exits with 3 when no tool handles the URL and 4 when the handler failed.
+	if (WIFEXITED(exit->status) && WEXITSTATUS(exit->status) == 0)
+		return B_OK;
+	return B_LAUNCH_FAILED;
 }
 
 } // namespace

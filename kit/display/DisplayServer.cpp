@@ -10,6 +10,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -81,7 +82,8 @@ create_application()
 		&& getenv("WAYLAND_DISPLAY") == nullptr)
 		setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-	QGuiApplication* application = new QGuiApplication(sArgumentCount, sArguments);
+	// A QApplication, not only a QGuiApplication: the tray's icons are Qt Widgets.
+	QGuiApplication* application = new QApplication(sArgumentCount, sArguments);
 	QGuiApplication::setQuitOnLastWindowClosed(false);
 
 	if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {

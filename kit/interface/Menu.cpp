@@ -1,6 +1,7 @@
 #include "Menu.h"
 
 #include "MenuTracker.h"
+#include "MenuWindow.h"
 
 #include <MenuItem.h>
 #include <Message.h>
@@ -57,6 +58,9 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, m
 
 BMenu::~BMenu()
 {
+	// A submenu still shown by a closing window must leave it before it is deleted.
+	for (BMenuItem* item : fItems)
+		BPrivate::MenuWindow::DetachFromOldWindow(item->Submenu());
 	std::vector<BMenuItem*> items;
 	items.swap(fItems);
 	for (BMenuItem* item : items) {
@@ -280,7 +284,7 @@ BMenu::SetEnabled(bool enabled)
 	if (fEnabled == enabled)
 		return;
 	fEnabled = enabled;
-	if (Window() != nullptr)
+	if (_CanTouch())
 		Invalidate();
 	if (fSuperitem != nullptr && fSuperitem->fSuper != nullptr)
 		fSuperitem->fSuper->_ItemChanged(fSuperitem);
@@ -393,7 +397,8 @@ BMenu::MessageReceived(BMessage* message)
 void
 BMenu::AttachedToWindow()
 {
-	_Layout();
+	if (!fLayoutValid)
+		_Layout();
 	BView::AttachedToWindow();
 }
 
@@ -411,7 +416,8 @@ void
 BMenu::InvalidateLayout()
 {
 	fLayoutValid = false;
-	if (Window() != nullptr) {
+	// A menu shown by another thread's window lays itself out when it next draws.
+	if (_CanTouch()) {
 		_Layout();
 		Invalidate();
 	}
@@ -527,12 +533,12 @@ BMenu::_MarkChanged(BMenuItem* item)
 		for (BMenuItem* other : fItems) {
 			if (other != item && other->fMarked) {
 				other->fMarked = false;
-				if (Window() != nullptr && Window()->IsLocked())
+				if (_CanTouch())
 					Invalidate(other->Frame());
 			}
 		}
 	}
-	if (item != nullptr && Window() != nullptr && Window()->IsLocked())
+	if (item != nullptr && _CanTouch())
 		Invalidate(item->Frame());
 	if (fLabelFromMarked && fSuperitem != nullptr) {
 		if (BMenuItem* marked = FindMarked())
@@ -557,6 +563,12 @@ BMenu::_NextSelectable(int32 from, int32 step) const
 			return index;
 	}
 	return -1;
+}
+
+bool
+BMenu::_CanTouch() const
+{
+	return Window() != nullptr && Window()->IsLocked();
 }
 
 void

@@ -100,6 +100,8 @@ private:
 	void _MarkChanged(BMenuItem* item);
 	int32 _NextSelectable(int32 from, int32 step) const;
 	// The view that shows this menu's label (a bar or a field), told when it must redraw.
+	// True when this thread holds the lock of the window showing the menu.
+	bool _CanTouch() const;
 	void _SetOwnerView(BView* owner);
 	void _InvalidateOwner();
 	void _PointerMessage(BMessage* message);

@@ -1,11 +1,13 @@
 #include "MenuBar.h"
 
 #include "MenuTracker.h"
+#include "MenuWindow.h"
 
 #include <MenuItem.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Window.h>
+#include <cctype>
 
 using BPrivate::MenuTracker;
 
@@ -46,19 +48,14 @@ BMenuBar::MouseDown(BPoint where)
 		return;
 	if (item->Submenu() == nullptr) {
 		// A title without a menu is a command of its own.
-		if (item->Messenger().IsValid())
-			item->Invoke();
-		else if (item->Message() != nullptr && Window() != nullptr) {
-			BMessage clone(*item->Message());
-			clone.AddInt64("when", system_time());
-			clone.AddPointer("source", item);
-			clone.AddInt32("index", IndexOf(item));
-			Window()->PostMessage(&clone);
-		}
+		_Invoke(item);
 		return;
 	}
+	// Still held, the release decides (a drag onto an item chooses it); already up, the menu
+	// simply stays open.
+	BPoint pointer;
 	uint32 buttons = 0;
-	Window()->CurrentMessage()->FindInt32("buttons", reinterpret_cast<int32*>(&buttons));
+	GetMouse(&pointer, &buttons, false);
 	_Open(IndexOf(item), false, buttons != 0, ConvertToScreen(where));
 }
 
@@ -66,11 +63,17 @@ void
 BMenuBar::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case BPrivate::kMsgMenuEnded:
+		case BPrivate::kMsgMenuEnded: {
 			_Highlight(-1);
+			// The menus are the bar's again once their windows have let go of them.
+			BPrivate::MenuWindow::DetachFromOldWindow(this);
+			if (BMenuItem* chosen = static_cast<BMenuItem*>(message->GetPointer("chosen")))
+				MenuTracker::Deliver(
+					chosen, message->GetBool("deliver", true), BMessenger(Window()));
 			InvalidateLayout();
 			Invalidate();
 			break;
+		}
 		case BPrivate::kMsgMenuBarSwitch: {
 			int32 index = message->GetInt32("index", -1);
 			std::shared_ptr<MenuTracker> session = fSession.lock();
@@ -113,4 +116,51 @@ BMenuBar::_Open(int32 index, bool highlightFirst, bool pressed, BPoint screenWhe
 	BRect frame = options.barFrames[index];
 	fSession = MenuTracker::Open(
 		ItemAt(index)->Submenu(), BPoint(frame.left, frame.bottom + 1), options, highlightFirst);
+}
+
+bool
+BMenuBar::_InvokeShortcut(uint32 key, uint32 modifiers)
+{
+	BMenuItem* item = _FindShortcut(this, key, modifiers | B_COMMAND_KEY);
+	if (item == nullptr)
+		return false;
+	if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
+		item->SetMarked(true);
+	_Invoke(item);
+	return true;
+}
+
+BMenuItem*
+BMenuBar::_FindShortcut(BMenu* menu, uint32 key, uint32 modifiers)
+{
+	if (menu == nullptr || !menu->IsEnabled())
+		return nullptr;
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* item = menu->ItemAt(i);
+		uint32 itemModifiers = 0;
+		char shortcut = item->Shortcut(&itemModifiers);
+		const uint32 kRelevant = B_COMMAND_KEY | B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
+		if (shortcut != 0 && item->_IsSelectable()
+			&& static_cast<uint32>(std::tolower(static_cast<uint8>(shortcut))) == key
+			&& (itemModifiers & kRelevant) == modifiers)
+			return item;
+		if (BMenuItem* found = _FindShortcut(item->Submenu(), key, modifiers))
+			return found;
+	}
+	return nullptr;
+}
+
+void
+BMenuBar::_Invoke(BMenuItem* item)
+{
+	if (item->Messenger().IsValid())
+		item->Invoke();
+	else if (item->Message() != nullptr && Window() != nullptr && item->IsEnabled()) {
+		// Without a target of its own an item speaks to the bar's window.
+		BMessage clone(*item->Message());
+		clone.AddInt64("when", system_time());
+		clone.AddPointer("source", item);
+		clone.AddInt32("index", item->Menu() != nullptr ? item->Menu()->IndexOf(item) : -1);
+		Window()->PostMessage(&clone);
+	}
 }

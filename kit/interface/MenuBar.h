@@ -20,8 +20,14 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual void FrameResized(float newWidth, float newHeight);
 
+	// Kit use: the window found no shortcut of its own for a Command key; an enabled item of the
+	// bar's menus with that shortcut is invoked. key is lower case.
+	bool _InvokeShortcut(uint32 key, uint32 modifiers);
+
 private:
 	void _Open(int32 index, bool highlightFirst, bool pressed, BPoint screenWhere);
+	static BMenuItem* _FindShortcut(BMenu* menu, uint32 key, uint32 modifiers);
+	void _Invoke(BMenuItem* item);
 
 	std::weak_ptr<BPrivate::MenuTracker> fSession;
 };

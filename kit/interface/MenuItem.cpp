@@ -230,7 +230,7 @@ void
 BMenuItem::Highlight(bool highlight)
 {
 	fSelected = highlight;
-	if (fSuper != NULL && fSuper->Window() != NULL)
+	if (fSuper != NULL && fSuper->Window() != NULL && fSuper->Window()->IsLocked())
 		fSuper->Invalidate(fBounds);
 }
 

@@ -221,11 +221,23 @@ MenuTracker::Choose(BMenuItem* item)
 {
 	if (item == nullptr || IsDone())
 		return;
-	if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
-		item->SetMarked(true);
+	// A bar's or a field's menu belongs to the owner's window: the owner marks the item and
+	// sends its message there, where it draws the marks too.
+	if (fOptions.owner.IsValid()) {
+		_End(item, true);
+		return;
+	}
 	BMessenger fallback = fOptions.defaultTarget;
 	bool deliver = fOptions.deliver;
 	_End(item);
+	Deliver(item, deliver, fallback);
+}
+
+void
+MenuTracker::Deliver(BMenuItem* item, bool deliver, const BMessenger& fallback)
+{
+	if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
+		item->SetMarked(true);
 	if (!deliver || item->Message() == nullptr)
 		return;
 	if (item->Messenger().IsValid())
@@ -344,6 +356,7 @@ MenuTracker::_OpenLevel(
 {
 	MenuWindow::DetachFromOldWindow(menu);
 	BRect size = menu->_ComputeLayout();
+	menu->fLayoutValid = true;
 	BRect screen = BScreen().Frame();
 	BRect frame(leftTop.x, leftTop.y, leftTop.x + size.Width(), leftTop.y + size.Height());
 	// On the screen: a submenu that does not fit on the right opens on its parent's left.
@@ -379,8 +392,7 @@ MenuTracker::_OpenLevel(
 	BWindow* parent = fOptions.parent;
 	MenuWindow* window = new MenuWindow(menu, shared_from_this(), level, frame, parent);
 	BMessenger messenger(nullptr, window);
-	window->Show();
-
+	// Reachable before it shows: input that comes meanwhile waits in its queue.
 	bool stale = false;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -391,6 +403,7 @@ MenuTracker::_OpenLevel(
 		} else
 			stale = true;
 	}
+	window->Show();
 	// Closed while it was being made.
 	if (stale)
 		messenger.SendMessage(kMsgMenuClose);
@@ -411,7 +424,7 @@ MenuTracker::_CloseAboveLocked(int32 level)
 }
 
 void
-MenuTracker::_End(BMenuItem* chosen)
+MenuTracker::_End(BMenuItem* chosen, bool ownerDelivers)
 {
 	// Forgetting the session may drop the last other reference to it.
 	std::shared_ptr<MenuTracker> keep = shared_from_this();
@@ -430,8 +443,14 @@ MenuTracker::_End(BMenuItem* chosen)
 		if (sCurrent.get() == this)
 			sCurrent.reset();
 	}
-	if (owner.IsValid())
-		owner.SendMessage(kMsgMenuEnded);
+	if (owner.IsValid()) {
+		BMessage ended(kMsgMenuEnded);
+		if (ownerDelivers && chosen != nullptr) {
+			ended.AddPointer("chosen", chosen);
+			ended.AddBool("deliver", fOptions.deliver);
+		}
+		owner.SendMessage(&ended);
+	}
 	release_sem(fDoneSemaphore);
 }
 

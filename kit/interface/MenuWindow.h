@@ -23,8 +23,11 @@ public:
 	virtual bool QuitRequested();
 	virtual void Quit();
 
-	// Takes a menu out of the window that shows it, if any; that window is closing.
+	// Waits until neither the menu nor its submenus are shown by a window any more (those
+	// windows are closing); one that has not let go after a while is made to.
 	static void DetachFromOldWindow(BMenu* menu);
+	// The window showing a menu, or NULL; what a test looks at to find an open menu.
+	static BWindow* WindowOf(const BMenu* menu);
 
 private:
 	void _Close();
@@ -33,6 +36,8 @@ private:
 	BMenu* fMenu;
 	std::weak_ptr<MenuTracker> fTracker;
 	int32 fLevel;
+	// Closed because the session closed this level, not because the window was made to quit.
+	bool fClosedBySession;
 };
 
 } // namespace BPrivate

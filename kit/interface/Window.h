@@ -172,6 +172,11 @@ public:
 protected:
 	virtual void MessageQueueEmptied();
 
+	// Kit use, for a window the desktop never shows (the Deskbar's): draws what is invalid in
+	// rect (window coordinates) even while hidden, and copies that part of the picture as
+	// 0xffRRGGBB pixels, row by row. With the window locked.
+	void _ReadPicture(BRect rect, std::vector<uint32>* pixels);
+
 private:
 	friend class BView;
 	friend class BPrivate::WindowLink;

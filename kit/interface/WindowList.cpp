@@ -5,6 +5,7 @@
 #include <Display.h>
 #include <Messenger.h>
 #include <Window.h>
+#include <WindowDirectory.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,28 @@ namespace {
 // Every window of the process, for closing them all when the application quits.
 std::mutex& sWindowsLock = *new std::mutex;
 std::vector<BWindow*>& sWindows = *new std::vector<BWindow*>;
+// Those of sWindows that are the desktop's, not the application's.
+std::vector<BWindow*>& sDesktopWindows = *new std::vector<BWindow*>;
+
+// With sWindowsLock held.
+bool
+is_desktop_window(BWindow* window)
+{
+	return std::find(sDesktopWindows.begin(), sDesktopWindows.end(), window)
+		!= sDesktopWindows.end();
+}
+
+// With sWindowsLock held.
+std::vector<BWindow*>
+application_windows()
+{
+	std::vector<BWindow*> windows;
+	for (BWindow* window : sWindows) {
+		if (!is_desktop_window(window))
+			windows.push_back(window);
+	}
+	return windows;
+}
 
 // Window threads still alive. Each one counts itself out from a thread-specific value's
 // destructor, which runs after the thread's own thread_local objects (the display's font cache
@@ -64,7 +87,7 @@ quit_all_windows(bool force)
 	{
 		std::lock_guard<std::mutex> guard(sWindowsLock);
 		for (BWindow* window : sWindows) {
-			if (window->Thread() >= 0)
+			if (window->Thread() >= 0 && (force || !is_desktop_window(window)))
 				windows.push_back(BMessenger(nullptr, window));
 		}
 	}
@@ -107,16 +130,37 @@ int32
 count_windows()
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
-	return static_cast<int32>(sWindows.size());
+	return static_cast<int32>(application_windows().size());
 }
 
 BWindow*
 window_at(int32 index)
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
-	if (index < 0 || index >= static_cast<int32>(sWindows.size()))
+	std::vector<BWindow*> windows = application_windows();
+	if (index < 0 || index >= static_cast<int32>(windows.size()))
 		return nullptr;
-	return sWindows[index];
+	return windows[index];
+}
+
+BMessenger
+window_messenger_at(int32 index)
+{
+	// Made under the list's lock: a window leaves the list before it is deleted.
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	std::vector<BWindow*> windows = application_windows();
+	if (index < 0 || index >= static_cast<int32>(windows.size()))
+		return BMessenger();
+	return BMessenger(nullptr, windows[index]);
+}
+
+void
+set_desktop_window(BWindow* window)
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	if (std::find(sWindows.begin(), sWindows.end(), window) != sWindows.end()
+		&& !is_desktop_window(window))
+		sDesktopWindows.push_back(window);
 }
 
 void
@@ -124,7 +168,10 @@ register_window(BWindow* window)
 {
 	// From the first window on, the application's quit and the display's exit go through us.
 	static std::once_flag sQuitterSet;
-	std::call_once(sQuitterSet, [] { display_set_window_quitter(quit_all_windows); });
+	std::call_once(sQuitterSet, [] {
+		display_set_window_quitter(quit_all_windows);
+		set_window_directory({ count_windows, window_messenger_at });
+	});
 	std::lock_guard<std::mutex> guard(sWindowsLock);
 	sWindows.push_back(window);
 }
@@ -134,6 +181,9 @@ unregister_window(BWindow* window)
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
 	sWindows.erase(std::find(sWindows.begin(), sWindows.end(), window));
+	auto desktop = std::find(sDesktopWindows.begin(), sDesktopWindows.end(), window);
+	if (desktop != sDesktopWindows.end())
+		sDesktopWindows.erase(desktop);
 }
 
 void

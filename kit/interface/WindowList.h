@@ -3,6 +3,7 @@
 
 // The process's windows, as the application sees them when it quits.
 
+#include <Messenger.h>
 #include <SupportDefs.h>
 
 class BWindow;
@@ -13,10 +14,18 @@ namespace BPrivate {
 // agree. Returns false (leaving the rest open) at the first refusal, or at a window too busy to
 // be asked. With force every window quits, a busy one as soon as it gets to its queue, and the
 // call returns once every window loop but the caller's own has ended.
+// Desktop windows are only quit by force.
 bool quit_all_windows(bool force);
+// The application's windows: desktop windows are left out.
 int32 count_windows();
 // In the order the windows were made; NULL past the end. Lock the window before using it.
 BWindow* window_at(int32 index);
+// The same window, addressed safely from another thread.
+BMessenger window_messenger_at(int32 index);
+
+// A window of the desktop's own stand-ins (the Deskbar's): it belongs to no application, as it
+// would live in another process on the original platform. Call before it runs.
+void set_desktop_window(BWindow* window);
 
 // A window enters the list when made and leaves it when deleted.
 void register_window(BWindow* window);

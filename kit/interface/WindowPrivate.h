@@ -15,8 +15,9 @@ namespace BPrivate {
 // Private to the window: quit now, without asking (a forced quit of a window that was busy).
 const uint32 kMsgQuitNow = '_QNW';
 
-// The feel of a menu's window: a pop-up over the window it belongs to, never focused.
-const window_feel kMenuWindowFeel = static_cast<window_feel>(1025);
+// The feel of a menu's window: a pop-up over the window it belongs to, never focused. Within the
+// range the enumeration's own values give it (0 to 7), so it is a valid window_feel.
+const window_feel kMenuWindowFeel = static_cast<window_feel>(7);
 
 // Windows live on whole pixels.
 inline BRect

@@ -2,6 +2,7 @@
 // keys.
 
 #include <Application.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
@@ -73,6 +74,12 @@ BWindow::_HandleShortcut(BMessage* message, BView* target)
 			PostMessage(&copy, handler->Looper() == this ? handler : this);
 			return true;
 		}
+	}
+	// Then the items of the window's menu bar, as their labels promise.
+	for (int32 i = 0; i < fTopView->CountChildren(); i++) {
+		BMenuBar* bar = dynamic_cast<BMenuBar*>(fTopView->ChildAt(i));
+		if (bar != nullptr && bar->_InvokeShortcut(key, modifiers & kRelevant))
+			return true;
 	}
 
 	// The platform's own: editing commands for the focus view, closing, quitting.

@@ -1,19 +1,28 @@
 # The graphical half of the kit: windows, views, controls, fonts and bitmaps in kit/interface,
 # the Qt display server in kit/display. Qt is linked privately so its headers stay in kit/display.
 
-find_package(Qt6 REQUIRED COMPONENTS Gui)
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
 
 vesk_glob_sources(kit_interface_sources
 	${CMAKE_CURRENT_SOURCE_DIR}/interface
-	${CMAKE_CURRENT_SOURCE_DIR}/display)
+	${CMAKE_CURRENT_SOURCE_DIR}/display
+	${CMAKE_CURRENT_SOURCE_DIR}/media
+	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+# BMimeType's icons are bitmaps from the display's icon theme.
+list(APPEND kit_interface_sources ${CMAKE_CURRENT_SOURCE_DIR}/storage/MimeTypeIcon.cpp)
 
 add_library(kit_interface STATIC ${kit_interface_sources})
 # The display's headers are the kit's own: kit/display is on no other target's include path, so
 # an include of them from outside the kit does not compile.
 target_include_directories(kit_interface
-	PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/interface
+	PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/interface ${CMAKE_CURRENT_SOURCE_DIR}/media
+		${CMAKE_CURRENT_SOURCE_DIR}/desktop
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
-target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui)
+target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui Qt6::Widgets)
+# play_sound plays through libcanberra, and keeps ALSA's complaints off standard error.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VESK_CANBERRA REQUIRED IMPORTED_TARGET libcanberra alsa)
+target_link_libraries(kit_interface PRIVATE PkgConfig::VESK_CANBERRA)
 # And no source outside the kit names one, not even by a relative path.
 file(GLOB vesk_display_headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/display
 	${CMAKE_CURRENT_SOURCE_DIR}/display/*.h)
@@ -45,9 +54,12 @@ add_library(kit_testing STATIC ${kit_testing_sources})
 target_include_directories(kit_testing
 	PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
-target_link_libraries(kit_testing PUBLIC kit_interface PRIVATE Qt6::Gui)
+target_link_libraries(kit_testing PUBLIC kit_interface PRIVATE Qt6::Gui Qt6::Widgets)
 
 vesk_glob_sources(kit_demo_sources ${CMAKE_CURRENT_SOURCE_DIR}/interface/demo)
 add_executable(kit_demo ${kit_demo_sources})
 target_link_libraries(kit_demo PRIVATE kit_interface)
 set_target_properties(kit_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_executable(kit_tray_demo ${CMAKE_CURRENT_SOURCE_DIR}/desktop/demo/TrayDemo.cpp)
+target_link_libraries(kit_tray_demo PRIVATE kit_interface)
+set_target_properties(kit_tray_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

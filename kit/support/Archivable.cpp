@@ -37,9 +37,14 @@ BArchivable::Archive(BMessage* into, bool) const
 	const char* mangled = typeid(*this).name();
 	int result = 0;
 	char* name = abi::__cxa_demangle(mangled, NULL, NULL, &result);
-	status_t status = into->AddString("class", result == 0 && name != NULL ? name : mangled);
+	std::string className = result == 0 && name != NULL ? name : mangled;
 	std::free(name);
-	return status;
+	// A class private to one file registers under its plain name: the demangler's
+	// "(anonymous namespace)::" names no scope anyone could write.
+	const std::string anonymous = "(anonymous namespace)::";
+	for (size_t found; (found = className.find(anonymous)) != std::string::npos;)
+		className.erase(found, anonymous.size());
+	return into->AddString("class", className.c_str());
 }
 
 BArchivable*

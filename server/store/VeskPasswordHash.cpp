@@ -52,7 +52,9 @@ struct Encoded {
 bool
 decode_base64(const std::string& text, std::vector<uint8_t>* out)
 {
-	out->resize(text.size());
+	// One byte more than can be needed, so that the buffer is never empty: libsodium takes no
+	// null buffer, even for an empty text.
+	out->resize(text.size() + 1);
 	size_t length = 0;
 	if (sodium_base642bin(out->data(), out->size(), text.data(), text.size(), nullptr, &length,
 			nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)

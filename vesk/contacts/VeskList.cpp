@@ -6,16 +6,13 @@
 
 #include <Alert.h>
 #include <Application.h>
+#include <Menu.h>
+#include <MenuItem.h>
 #include <Message.h>
+#include <PopUpMenu.h>
 #include <StringItem.h>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-const char kNoNickname[] = "who?";
-
-} // namespace
 
 VeskList::VeskList(BRect frame, const char* name) :
 	BOutlineListView(frame, name, B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL),
@@ -150,6 +147,12 @@ VeskList::_GroupFor(int32 index, int32 status) const
 	}
 }
 
+int32
+VeskList::MarkAuthorised(uint32 uin)
+{
+	return fStore.MarkAuthorised(uin);
+}
+
 void
 VeskList::_Place(int32 index, int32 status)
 {
@@ -245,7 +248,8 @@ void
 VeskList::MouseDown(BPoint point)
 {
 	// The base list's click handling is replaced whole: which button was pressed makes no
-	// difference, and a group row folds wherever it is clicked.
+	// difference, a group row folds wherever it is clicked, and a contact row opens the menu of
+	// what can be done with the contact, waiting here for the choice.
 	int32 clicked = FullListIndexOf(point);
 	int32 online = FullListIndexOf(fOnline);
 	int32 offline = FullListIndexOf(fOffline);
@@ -266,13 +270,38 @@ VeskList::MouseDown(BPoint point)
 	if (clicked < 0 || groupRow)
 		return;
 
-	// PLACEHOLDER: the kit has no pop-up menus yet, so the menu worked out here is not shown and
-	// nothing is chosen. Once BPopUpMenu exists it shows these items at the click point (in
-	// screen coordinates), waits, and hands the chosen label to ChooseMenuItem.
-	VeskContactMenu menu = MenuFor(clicked);
-	printf("List:\tNo pop-up menus yet: the contact menu for %lu (%d items) is not shown\n",
-		(unsigned long)Current(), int(menu.Items().size()));
-	fflush(stdout);
+	BPopUpMenu* menu = _BuildMenu(MenuFor(clicked));
+	BMenuItem* chosen = menu->Go(ConvertToScreen(point), false, false, false);
+	// A dismissed menu does nothing.
+	if (chosen != nullptr)
+		ChooseMenuItem(chosen->Label());
+	delete menu;
+}
+
+BPopUpMenu*
+VeskList::_BuildMenu(const VeskContactMenu& model) const
+{
+	BPopUpMenu* menu = new BPopUpMenu("Command", false, false, B_ITEMS_IN_COLUMN);
+	// The menu each depth of items goes into: "Command", then "Options", then "Display".
+	BMenu* menus[3] = { menu, nullptr, nullptr };
+	for (const ContactMenuItem& item : model.Items()) {
+		BMenu* parent = menus[item.depth];
+		if (item.label == nullptr) {
+			parent->AddSeparatorItem();
+		} else if (item.submenu) {
+			BMenu* submenu = new BMenu(item.label);
+			submenu->SetRadioMode(item.depth > 0);
+			parent->AddItem(submenu);
+			submenu->SetEnabled(item.enabled);
+			menus[item.depth + 1] = submenu;
+		} else {
+			BMenuItem* entry = new BMenuItem(item.label, nullptr);
+			parent->AddItem(entry);
+			entry->SetEnabled(item.enabled);
+			entry->SetMarked(item.marked);
+		}
+	}
+	return menu;
 }
 
 void

@@ -13,6 +13,7 @@
 #include <Messenger.h>
 #include <OutlineListView.h>
 
+class BPopUpMenu;
 class BStringItem;
 class BWindow;
 class VeskListItem;
@@ -46,6 +47,9 @@ public:
 	void SetStatus(uint32 uin, int32 status);
 	// Every authorised contact to "Offline".
 	void SetAllOffline();
+	// The contact granted authorisation: its files and records are marked authorised (the row
+	// moves out of "Waiting" at its next SetStatus). The store's answer.
+	int32 MarkAuthorised(uint32 uin);
 	// The UIN of the selected contact; the first contact's when no contact row is selected.
 	uint32 Current() const;
 
@@ -91,6 +95,7 @@ public:
 	void SetCommandTarget(const BMessenger& target);
 
 private:
+	BPopUpMenu* _BuildMenu(const VeskContactMenu& model) const;
 	BStringItem* _GroupFor(int32 index, int32 status) const;
 	contact_group _GroupOfRow(int32 fullListIndex) const;
 	void _Place(int32 index, int32 status);

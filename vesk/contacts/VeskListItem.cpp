@@ -3,6 +3,7 @@
 #include "Utf8Copy.h"
 #include "VeskIcons.h"
 #include "VeskListColours.h"
+#include "VeskMimeTypes.h"
 
 #include <Bitmap.h>
 #include <Font.h>
@@ -21,6 +22,8 @@ VeskListItem::VeskListItem(int32 status, const char* name, const char* nick, boo
 	fShowNick(shownick),
 	fStatus(status)
 {
+	// The event and history rows draw these icons; the first row made fills their table.
+	VeskMimeTypes();
 	copy_utf8(fName, name, sizeof(fName));
 	copy_utf8(fNickname, nick, sizeof(fNickname));
 	_ApplyDisplayRule();

@@ -4,6 +4,7 @@
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
 #include "VeskList.h"
+#include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
 #include "VeskViewAuth.h"
 #include "VeskViewMessage.h"
@@ -34,7 +35,9 @@ const size_t kFilePathSize = 1024;
 // While an event is being written its file has a hidden name that no event has, and no file
 // type, in a hidden directory of the user's; only the finished file becomes "Vesk-<seconds>".
 const char kWorkspace[] = ".partial";
+const char kTemporaryPrefix[] = ".Vesk-partial-";
 const char kTemporaryFormat[] = ".Vesk-partial-%lu-%lu";
+const time_t kStaleSeconds = 3600;
 std::atomic<uint32> sTemporaryCounter { 0 };
 
 const char*
@@ -231,7 +234,27 @@ VeskEvent::_Workspace(BDirectory* workspace)
 		if (status == B_FILE_EXISTS)
 			status = workspace->SetTo(&user, kWorkspace);
 	}
+	if (status == B_OK)
+		_RemoveStale(workspace);
 	return status;
+}
+
+void
+VeskEvent::_RemoveStale(BDirectory* workspace)
+{
+	// What a crash left behind is never finished: after an hour nobody is writing it any more.
+	// The directory is empty but for events being written, so this costs one look.
+	time_t now = time(nullptr);
+	BEntry entry;
+	while (workspace->GetNextEntry(&entry, false) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		time_t modified = 0;
+		if (entry.GetName(name) == B_OK
+			&& strncmp(name, kTemporaryPrefix, strlen(kTemporaryPrefix)) == 0
+			&& entry.GetModificationTime(&modified) == B_OK && now - modified > kStaleSeconds)
+			entry.Remove();
+	}
+	workspace->Rewind();
 }
 
 status_t
@@ -342,6 +365,21 @@ VeskEvent::_Publish(BEntry* entry, BDirectory* directory, size_t directoryLength
 		if (status != B_FILE_EXISTS)
 			return status;
 		name += '.';
+	}
+}
+
+BBitmap*
+VeskEvent::GetIcon() const
+{
+	switch (fType) {
+		case ICQ_MSG_TEXT:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL);
+		case ICQ_MSG_URL:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_BOOKMARK);
+		case ICQ_MSG_AUTH_REQUEST:
+			return VeskMimeTypes::GetBitmap(MIME_ICON_PERSON);
+		default:
+			return nullptr;
 	}
 }
 

@@ -18,6 +18,7 @@
 
 class BDirectory;
 class BEntry;
+class BBitmap;
 class VeskViewBase;
 class VeskContactStore;
 
@@ -43,6 +44,10 @@ public:
 	{
 		return fView;
 	}
+
+	// The shared icon of the event's file type (never deleted by the caller); nullptr for a
+	// type that has no file.
+	BBitmap* GetIcon() const;
 
 	uint32
 	GetUINFrom() const
@@ -122,6 +127,7 @@ private:
 	status_t _WriteData(const char* attribute, type_code type, const void* data, size_t length);
 	status_t _WriteBody(const void* data, size_t length);
 	status_t _Workspace(BDirectory* workspace);
+	static void _RemoveStale(BDirectory* workspace);
 	status_t _Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now);
 
 	VeskViewBase* fView;

@@ -1,7 +1,9 @@
 #include "VeskHistListItem.h"
 
 #include "DisplayText.h"
+#include "MessageTypes.h"
 #include "Utf8Copy.h"
+#include "VeskMimeTypes.h"
 
 #include <Entry.h>
 #include <Font.h>
@@ -44,6 +46,19 @@ for_each_line(const char* text, Function function)
 	}
 }
 
+mime_icon_t
+icon_of(int32 type)
+{
+	switch (type) {
+		case ICQ_MSG_URL:
+			return MIME_ICON_BOOKMARK;
+		case ICQ_MSG_AUTH_REQUEST:
+			return MIME_ICON_PERSON;
+		default:
+			return MIME_ICON_EMAIL;
+	}
+}
+
 } // namespace
 
 VeskHistListItem::VeskHistListItem(
@@ -58,6 +73,8 @@ VeskHistListItem::VeskHistListItem(
 	fOldestFirst(false),
 	fWidth(0)
 {
+	// The rows' icons are loaded once, by the first row.
+	VeskMimeTypes icons;
 	copy_utf8(fNick, display_text(nick).c_str(), sizeof(fNick));
 	copy_utf8(fText, display_text(text).c_str(), sizeof(fText));
 	for (const char* next = fText; *next != '\0'; next++) {
@@ -90,6 +107,7 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 void
 VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
+	BBitmap* icon = VeskMimeTypes::GetBitmap(icon_of(fType));
 	BFont font;
 	owner->GetFont(&font);
 	float h = line_height(font);
@@ -134,9 +152,14 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		return fShowAllLines;
 	});
 
-	// The kind of event, as the desktop shows its files, goes in the square at the row's left
-	// once the file-type icons are there (see VeskEvent::GetIcon).
-	owner->SetDrawingMode(B_OP_COPY);
+	// The kind of event, as the desktop shows its files.
+	if (icon != nullptr) {
+		drawing_mode mode = owner->DrawingMode();
+		owner->SetDrawingMode(B_OP_OVER);
+		owner->DrawBitmap(
+			icon, BRect(frame.left + 2, frame.top, frame.left + h + 1, frame.top + h - 1));
+		owner->SetDrawingMode(mode);
+	}
 	owner->SetHighColor(kBlack);
 	owner->SetFont(&font);
 }

@@ -14,6 +14,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuWindow.h>
 #include <Message.h>
 #include <PopUpMenu.h>
 #include <RadioButton.h>
@@ -38,6 +39,32 @@ const uint32 kMsgAlert = 'alrt';
 const uint32 kMsgOption = 'optn';
 const uint32 kMsgMenu = 'menu';
 const uint32 kMsgStatus = 'stat';
+
+// The actions a contact row offers, as the contact list's pop-up has them.
+BPopUpMenu*
+make_contact_menu()
+{
+	BPopUpMenu* menu = new BPopUpMenu("Command", false, false);
+	menu->AddItem(new BMenuItem("Send Message", nullptr));
+	menu->AddItem(new BMenuItem("Send URL", nullptr));
+	menu->AddSeparatorItem();
+	BMenuItem* chat = new BMenuItem("Request Chat", nullptr);
+	chat->SetEnabled(false);
+	menu->AddItem(chat);
+	menu->AddItem(new BMenuItem("Contact History", nullptr));
+	BMenu* options = new BMenu("Options");
+	BMenuItem* alert = new BMenuItem("Online Alert", nullptr);
+	alert->SetMarked(true);
+	options->AddItem(alert);
+	BMenu* display = new BMenu("Display");
+	display->SetRadioMode(true);
+	display->AddItem(new BMenuItem("Full Name", nullptr));
+	display->AddItem(new BMenuItem("Nickname", nullptr));
+	display->ItemAt(1)->SetMarked(true);
+	options->AddItem(display);
+	menu->AddItem(options);
+	return menu;
+}
 
 // Rows like the contact list's: an icon, then a name in a colour.
 class RowsView : public BView {
@@ -109,29 +136,12 @@ public:
 	void
 	MouseDown(BPoint where) override
 	{
-		BPopUpMenu menu("Command", false, false);
-		menu.AddItem(new BMenuItem("Send Message", nullptr));
-		menu.AddItem(new BMenuItem("Send URL", nullptr));
-		menu.AddSeparatorItem();
-		BMenuItem* chat = new BMenuItem("Request Chat", nullptr);
-		chat->SetEnabled(false);
-		menu.AddItem(chat);
-		menu.AddItem(new BMenuItem("Contact History", nullptr));
-		BMenu* options = new BMenu("Options");
-		BMenuItem* alert = new BMenuItem("Online Alert", nullptr);
-		alert->SetMarked(true);
-		options->AddItem(alert);
-		BMenu* display = new BMenu("Display");
-		display->SetRadioMode(true);
-		display->AddItem(new BMenuItem("Full Name", nullptr));
-		display->AddItem(new BMenuItem("Nickname", nullptr));
-		display->ItemAt(1)->SetMarked(true);
-		options->AddItem(display);
-		menu.AddItem(options);
-		BMenuItem* chosen = menu.Go(ConvertToScreen(where), false, false, false);
+		BPopUpMenu* menu = make_contact_menu();
+		BMenuItem* chosen = menu->Go(ConvertToScreen(where), false, false, false);
 		BMessage message(kMsgMenu);
 		message.AddString("label", chosen != nullptr ? chosen->Label() : "(nothing chosen)");
 		Window()->PostMessage(&message);
+		delete menu;
 	}
 
 private:
@@ -330,7 +340,23 @@ private:
 			fLists->Unlock();
 			_Write(fLists, names[i]);
 		}
+		_WriteMenu();
 		PostMessage(B_QUIT_REQUESTED);
+	}
+
+	// The contact pop-up, open on its own: a menu is a window of its own.
+	void
+	_WriteMenu()
+	{
+		BPopUpMenu* menu = make_contact_menu();
+		menu->Go(BPoint(200, 200), false, true, true);
+		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(5000)) {
+			if (BWindow* window = BPrivate::MenuWindow::WindowOf(menu)) {
+				_Write(window, "menu.png");
+				return;
+			}
+		}
+		std::fprintf(stderr, "kit_demo: the pop-up did not open\n");
 	}
 
 	std::string fScreenshots;

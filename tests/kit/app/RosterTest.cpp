@@ -116,3 +116,79 @@ TEST(Roster, RegisteredSignaturesAreRunningAndGetArguments)
 	tray->RemoveHandler(&recorder);
 	tray->Quit();
 }
+
+namespace {
+
+// The desktop's opener as it is really found: by name, first on PATH. The stand-in records its
+// whole argument vector, its own name included.
+class OpenerOnPath : public ::testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		char directory[] = "/tmp/vesk-path-XXXXXX";
+		ASSERT_NE(mkdtemp(directory), nullptr);
+		fDirectory = directory;
+		fLog = fDirectory + "/argv";
+		const char* path = getenv("PATH");
+		fOldPath = path != NULL ? path : "";
+		setenv("PATH", (fDirectory + ":" + fOldPath).c_str(), 1);
+	}
+
+	void
+	TearDown() override
+	{
+		setenv("PATH", fOldPath.c_str(), 1);
+		std::string command = "rm -rf '" + fDirectory + "'";
+		ASSERT_EQ(system(command.c_str()), 0);
+	}
+
+	void
+	InstallOpener(int exitCode)
+	{
+		std::string script = fDirectory + "/xdg-open";
+		std::ofstream out(script);
+		out << "#!/bin/sh\n{ basename \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
+			   "'"
+			<< fLog << ".part'\nmv '" << fLog << ".part' '" << fLog << "'\nexit " << exitCode
+			<< "\n";
+		out.close();
+		chmod(script.c_str(), 0700);
+	}
+
+	std::string
+	Argv()
+	{
+		std::ifstream in(fLog);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	}
+
+	std::string fDirectory;
+	std::string fLog;
+	std::string fOldPath;
+};
+
+} // namespace
+
+TEST_F(OpenerOnPath, BookmarkRunsTheOpenerWithTheUrlAsItsOnlyArgument)
+{
+	InstallOpener(0);
+	const char* url = "https://example.com/?q=a b&c='d'";
+	// The launch waits to hear how the opener did, so its record is complete when it returns.
+	ASSERT_EQ(be_roster->Launch("application/x-vnd.Be-bookmark", 1, &url), B_OK);
+	EXPECT_EQ(Argv(), std::string("xdg-open\n") + url + "\n");
+}
+
+TEST_F(OpenerOnPath, AFailingOrMissingOpenerIsReported)
+{
+	const char* url = "http://example.com/";
+	// xdg-open's "no handler for this URL".
+	InstallOpener(3);
+	EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-bookmark", 1, &url), B_LAUNCH_FAILED);
+	EXPECT_EQ(Argv(), std::string("xdg-open\n") + url + "\n");
+
+	setenv("PATH", fDirectory.c_str(), 1);
+	unlink((fDirectory + "/xdg-open").c_str());
+	EXPECT_EQ(
+		be_roster->Launch("application/x-vnd.Be-bookmark", 1, &url), B_LAUNCH_FAILED_APP_NOT_FOUND);
+}

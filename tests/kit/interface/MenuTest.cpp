@@ -9,8 +9,10 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
+#include <WindowList.h>
 #include <atomic>
 #include <future>
 #include <string>
@@ -40,14 +42,15 @@ BWindow*
 shown_in(BMenu* menu)
 {
 	BWindow* window = nullptr;
-	eventually([&] { return (window = menu->Window()) != nullptr; });
+	eventually([&] { return (window = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; });
 	return window;
 }
 
+// Once closed the menu is the test's again, to look at or delete.
 bool
 closed(BMenu* menu)
 {
-	return eventually([&] { return menu->Window() == nullptr; });
+	return eventually([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; });
 }
 
 // The centre of an item in its open menu's window.
@@ -142,7 +145,8 @@ TEST_F(MenuTest, ItemsAreFoundByLabelAndCommandAndKeepTheirPlaces)
 	BMenuItem* middle = new BMenuItem("Middle", new BMessage('midl'));
 	ASSERT_TRUE(menu.AddItem(middle, 1));
 	EXPECT_FALSE(menu.AddItem(middle)) << "an item belongs to one menu";
-	EXPECT_FALSE(menu.AddItem(new BMenuItem("Far", nullptr), 9));
+	BMenuItem far("Far", nullptr);
+	EXPECT_FALSE(menu.AddItem(&far, 9)) << "past the end";
 	ASSERT_TRUE(menu.AddSeparatorItem());
 	BMenu* sub = new BMenu("Sub");
 	BMenuItem* inner = new BMenuItem("Inner", new BMessage('innr'));
@@ -198,7 +202,7 @@ TEST_F(MenuTest, APopUpItemIsChosenByAClickOnItFromAWindowThatWaitsForIt)
 	ASSERT_TRUE(input.Mouse(DesktopInput::kMouseUp, BPoint(40, 30), B_PRIMARY_MOUSE_BUTTON));
 	Sync(other);
 	EXPECT_FALSE(view->fDone) << "still waiting for a choice";
-	EXPECT_NE(fMenu->Window(), nullptr);
+	EXPECT_NE(BPrivate::MenuWindow::WindowOf(fMenu), nullptr);
 
 	// The window waiting in Go() holds its lock; the other window answers all the same.
 	BMessage ping('ping'), reply;
@@ -247,7 +251,7 @@ TEST_F(MenuTest, ASubmenuOpensWhenItsItemIsHoveredAndClosesWhenThePointerMovesOn
 	ASSERT_TRUE(input.Mouse(DesktopInput::kMouseMoved, centre_of(fMenu->FindItem("One")), 0));
 	EXPECT_TRUE(closed(display));
 	EXPECT_TRUE(closed(options));
-	EXPECT_EQ(fMenu->Window(), top);
+	EXPECT_EQ(BPrivate::MenuWindow::WindowOf(fMenu), top);
 
 	// Open them again and choose the deepest item: its message goes out, radio marks it.
 	ASSERT_TRUE(input.Mouse(DesktopInput::kMouseMoved, centre_of(options->Superitem()), 0));
@@ -351,11 +355,10 @@ TEST_F(MenuTest, AMenuFieldMarksTheChosenItemAndShowsItsLabel)
 	field->SetEnabled(false);
 	fWindow->Unlock();
 
-	// A disabled field opens nothing.
+	// A disabled field opens nothing (a field opens its menu before its MouseDown returns).
 	ASSERT_TRUE(input.Click(box));
 	Sync(fWindow);
-	snooze(20000);
-	EXPECT_EQ(menu->Window(), nullptr);
+	EXPECT_EQ(BPrivate::MenuWindow::WindowOf(menu), nullptr);
 }
 
 TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
@@ -364,7 +367,8 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	BMenu* file = new BMenu("File");
 	file->AddItem(new BMenuItem("Quit", new BMessage(kOne)));
 	BMenu* edit = new BMenu("Edit");
-	edit->AddItem(new BMenuItem("Copy", new BMessage(kTwo)));
+	edit->AddItem(new BMenuItem("Copy", new BMessage(kTwo), 'K'));
+	file->SetTargetForItems(fRecorder);
 	bar->AddItem(file);
 	bar->AddItem(edit);
 	fWindow->AddChild(bar);
@@ -399,10 +403,28 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	BWindow* fileWindow = shown_in(file);
 	ASSERT_NE(fileWindow, nullptr);
 	EXPECT_TRUE(closed(edit));
-	file->SetTargetForItems(fRecorder);
 	ASSERT_TRUE(DesktopInput(fileWindow).Click(centre_of(file->ItemAt(0))));
 	EXPECT_TRUE(fRecorder->WaitFor(kOne));
 	EXPECT_TRUE(closed(file));
+
+	// Left and Right move along the bar, Escape leaves it.
+	ASSERT_TRUE(input.Click(editTitle));
+	ASSERT_NE(shown_in(edit), nullptr);
+	ASSERT_TRUE(input.Key("\x1c"));
+	ASSERT_NE(shown_in(file), nullptr) << "Left opened the menu before";
+	EXPECT_TRUE(closed(edit));
+	ASSERT_TRUE(input.Key("\x1d"));
+	ASSERT_NE(shown_in(edit), nullptr) << "Right opened the next one";
+	ASSERT_TRUE(input.Key("\x1b"));
+	EXPECT_TRUE(closed(edit));
+	EXPECT_TRUE(closed(file));
+
+	// An item's shortcut works with its menu closed.
+	fWindow->Lock();
+	edit->SetTargetForItems(fRecorder);
+	fWindow->Unlock();
+	ASSERT_TRUE(input.Key("k", B_COMMAND_KEY));
+	EXPECT_TRUE(fRecorder->WaitFor(kTwo));
 }
 
 TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)
@@ -438,4 +460,22 @@ TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)
 		// The click that closed the menu reached nothing else.
 		Sync(fWindow);
 	}
+}
+
+TEST_F(MenuTest, QuittingEveryWindowEndsAPopUpThatAWindowWaitsFor)
+{
+	// The program quits while a window waits in Go(): the menu's window goes, Go() answers
+	// NULL, and the waiting window can quit too.
+	fMenu = make_menu(fRecorder);
+	PopUpView* view = new PopUpView(fPanel->Bounds(), fMenu);
+	fPanel->AddChild(view);
+	Show();
+	ASSERT_TRUE(DesktopInput(fWindow).Mouse(
+		DesktopInput::kMouseDown, BPoint(40, 30), B_PRIMARY_MOUSE_BUTTON));
+	ASSERT_NE(shown_in(fMenu), nullptr);
+	auto quit = std::async(std::launch::async, [] { return BPrivate::quit_all_windows(true); });
+	ASSERT_EQ(quit.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+	EXPECT_TRUE(quit.get());
+	EXPECT_EQ(view->fResult, "(none)");
+	EXPECT_TRUE(closed(fMenu));
 }

@@ -9,6 +9,9 @@
 #include "VeskListItem.h"
 
 #include <Alert.h>
+#include <Menu.h>
+#include <MenuItem.h>
+#include <MenuWindow.h>
 #include <MessageRecorder.h>
 #include <OS.h>
 #include <RawAttributes.h>
@@ -146,16 +149,19 @@ protected:
 	VeskList* fList = nullptr;
 };
 
-// Presses Enter (the last button) on every alert that opens while it runs, and keeps their titles
-// and texts.
-class AlertWatcher {
+// Answers every alert and pop-up menu that opens while it runs, as a person would from the
+// keyboard, and keeps what each showed: an alert's title and text, a menu's items (a disabled
+// one, and a separator, in brackets). Alerts get Enter (their last button); menus get the keys
+// given.
+class PopUpWatcher {
 public:
-	AlertWatcher() :
+	explicit PopUpWatcher(std::vector<std::string> menuKeys = { "\x1b" }) :
+		fMenuKeys(std::move(menuKeys)),
 		fThread([this] { _Watch(); })
 	{
 	}
 
-	~AlertWatcher()
+	~PopUpWatcher()
 	{
 		fStop = true;
 		fThread.join();
@@ -169,6 +175,18 @@ public:
 	}
 
 private:
+	static void
+	_Key(BWindow* window, const std::string& bytes)
+	{
+		BMessage key(B_KEY_DOWN);
+		key.AddString("bytes", bytes.c_str());
+		key.AddInt8("byte", int8(bytes[0]));
+		key.AddInt32("key", 0);
+		key.AddInt32("raw_char", uint8(bytes[0]));
+		key.AddInt32("modifiers", 0);
+		window->PostMessage(&key);
+	}
+
 	void
 	_Watch()
 	{
@@ -176,29 +194,39 @@ private:
 		while (!fStop) {
 			for (int32 i = 0; BWindow* window = BPrivate::window_at(i); i++) {
 				BAlert* alert = dynamic_cast<BAlert*>(window);
-				if (alert == nullptr
+				BPrivate::MenuWindow* menuWindow = dynamic_cast<BPrivate::MenuWindow*>(window);
+				if ((alert == nullptr && menuWindow == nullptr)
 					|| std::find(answered.begin(), answered.end(), window) != answered.end())
 					continue;
 				answered.push_back(window);
-				alert->Lock();
-				std::string seen = std::string(alert->Title()) + ": " + alert->TextView()->Text();
-				alert->Unlock();
+				std::string seen;
+				window->Lock();
+				if (alert != nullptr) {
+					seen = std::string(alert->Title()) + ": " + alert->TextView()->Text();
+				} else if (BMenu* menu = dynamic_cast<BMenu*>(window->ChildAt(0))) {
+					seen = "menu:";
+					for (int32 j = 0; BMenuItem* item = menu->ItemAt(j); j++) {
+						std::string label = item->Label();
+						seen += " " + (item->IsEnabled() ? label : "[" + label + "]");
+					}
+				}
+				window->Unlock();
 				{
 					std::lock_guard<std::mutex> guard(fLock);
 					fSeen.push_back(seen);
 				}
-				BMessage key(B_KEY_DOWN);
-				key.AddString("bytes", "\n");
-				key.AddInt8("byte", B_ENTER);
-				key.AddInt32("key", 0);
-				key.AddInt32("raw_char", B_ENTER);
-				key.AddInt32("modifiers", 0);
-				alert->PostMessage(&key);
+				if (alert != nullptr) {
+					_Key(window, "\n");
+				} else {
+					for (const std::string& key : fMenuKeys)
+						_Key(window, key);
+				}
 			}
 			snooze(2000);
 		}
 	}
 
+	std::vector<std::string> fMenuKeys;
 	std::atomic<bool> fStop { false };
 	std::mutex fLock;
 	std::vector<std::string> fSeen;
@@ -283,15 +311,17 @@ TEST_F(VeskListTest, ClicksSelectContactsAndFoldGroups)
 	fList->SetStatus(kAnn, STATUS_ONLINE);
 	fWindow->Unlock();
 
-	testing::internal::CaptureStdout();
-	Click(CentreOf(Row(kAnn)));
-	std::string trace = testing::internal::GetCapturedStdout();
-	fWindow->Lock();
-	EXPECT_TRUE(Row(kAnn)->IsSelected());
-	EXPECT_EQ(fList->Current(), kAnn);
-	fWindow->Unlock();
-	// There is no pop-up menu to show yet, and the trace says so.
-	EXPECT_NE(trace.find("List:\tNo pop-up menus yet"), std::string::npos) << trace;
+	{
+		// A click on a contact selects it and opens its menu, which Escape closes.
+		PopUpWatcher watcher;
+		Click(CentreOf(Row(kAnn)));
+		fWindow->Lock();
+		EXPECT_TRUE(Row(kAnn)->IsSelected());
+		EXPECT_EQ(fList->Current(), kAnn);
+		fWindow->Unlock();
+		ASSERT_EQ(watcher.Seen().size(), 1u);
+		EXPECT_EQ(watcher.Seen()[0].rfind("menu: Send Message", 0), 0u) << watcher.Seen()[0];
+	}
 
 	Click(CentreOf(fList->OnlineGroup()));
 	fWindow->Lock();
@@ -307,15 +337,14 @@ TEST_F(VeskListTest, ClicksSelectContactsAndFoldGroups)
 	fWindow->Unlock();
 
 	// Below the last row: nothing selected, no menu.
-	testing::internal::CaptureStdout();
+	PopUpWatcher watcher;
 	Click(BPoint(40, 290));
-	trace = testing::internal::GetCapturedStdout();
 	fWindow->Lock();
 	EXPECT_LT(fList->CurrentSelection(), 0);
 	// With nothing selected, the first contact.
 	EXPECT_EQ(fList->Current(), fList->Store().ContactAt(0)->uin);
 	fWindow->Unlock();
-	EXPECT_EQ(trace.find("No pop-up menus yet"), std::string::npos) << trace;
+	EXPECT_TRUE(watcher.Seen().empty());
 }
 
 TEST_F(VeskListTest, TheMenuFollowsTheGroupAndItsChoicesReachTheApplication)
@@ -371,7 +400,7 @@ TEST_F(VeskListTest, TheOnlineAlertIsShownOnlyForStatusZero)
 	Put("Ann", kAnn, "annie", true, true);
 	Put("Cid", kCid, "cid", false, true);
 	Open();
-	AlertWatcher watcher;
+	PopUpWatcher watcher;
 	fWindow->Lock();
 	for (int32 status : { STATUS_FREE_FOR_CHAT, STATUS_AVAILABLE, STATUS_AWAY })
 		fList->SetStatus(kAnn, status);
@@ -397,7 +426,7 @@ TEST_F(VeskListTest, TheHundredAndFirstContactIsRefusedWithAnAlert)
 	EXPECT_EQ(fList->Store().CountContacts(), kMaxContacts);
 	EXPECT_EQ(fList->CountItemsUnder(fList->OfflineGroup(), true), 50);
 	EXPECT_EQ(fList->CountItemsUnder(fList->WaitingGroup(), true), 50);
-	AlertWatcher watcher;
+	PopUpWatcher watcher;
 	char extra[] = "Extra";
 	fList->AddContact(extra, 5000, "", "x", true);
 	fWindow->Unlock();
@@ -467,4 +496,59 @@ TEST_F(VeskListTest, AddedContactsShowTheChangedNameOrWho)
 	EXPECT_EQ(fList->RowAt(fList->IndexOfContact(kBob))->Status(), STATUS_UNAUTHORISED);
 	fWindow->Unlock();
 	EXPECT_TRUE(std::filesystem::exists(fContacts + "/AC\\DC"));
+}
+
+TEST_F(VeskListTest, ChoicesFromTheShownMenuReachTheApplication)
+{
+	Put("Ann", kAnn, "annie", true);
+	Put("Cid", kCid, "cid", false);
+	Open();
+	MessageRecorder* application = new MessageRecorder("application");
+	application->Run();
+	fWindow->Lock();
+	fList->SetCommandTarget(BMessenger(application));
+	fList->SetStatus(kAnn, STATUS_ONLINE);
+	fWindow->Unlock();
+
+	const std::string down = "\x1f";
+	{
+		// The first item.
+		PopUpWatcher watcher({ down, "\n" });
+		Click(CentreOf(Row(kAnn)));
+		ASSERT_EQ(watcher.Seen().size(), 1u);
+		EXPECT_EQ(watcher.Seen()[0],
+			"menu: Send Message Send URL [] [Request Chat] [Send File] [] Contact History "
+			"[Contact Info] Options");
+	}
+	BMessage message;
+	ASSERT_TRUE(application->WaitFor(MSG_SEND_MESSAGE, &message));
+	EXPECT_EQ(message.FindInt32("uinto"), int32(kAnn));
+	{
+		// Past the disabled items to the last: Send Message, Contact History, Options, then it.
+		PopUpWatcher watcher({ down, down, down, down, "\n" });
+		Click(CentreOf(Row(kCid)));
+		ASSERT_EQ(watcher.Seen().size(), 1u);
+		EXPECT_EQ(watcher.Seen()[0],
+			"menu: Send Message [Send URL] [] [Request Chat] [Send File] [] Contact History "
+			"[Contact Info] Options Re-request Authorisation");
+	}
+	ASSERT_TRUE(application->WaitFor(MSG_REREQUEST_AUTH, &message));
+	EXPECT_EQ(message.FindInt32("uin"), int32(kCid));
+	EXPECT_EQ(application->Count(MSG_SEND_URL), 0u);
+	application->Stop();
+}
+
+TEST_F(VeskListTest, AMessageToTheListItselfIsAnnouncedButThePlatformsOwnAreNot)
+{
+	Open();
+	PopUpWatcher watcher;
+	BMessenger list(fList, fWindow);
+	BMessage reply;
+	BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+	wheel.AddFloat("be:wheel_delta_y", 1);
+	list.SendMessage(&wheel, &reply);
+	EXPECT_TRUE(watcher.Seen().empty());
+	BMessage other('abcd');
+	list.SendMessage(&other, &reply);
+	EXPECT_EQ(watcher.Seen(), (std::vector<std::string> { "hello: VeskList Message Handler" }));
 }

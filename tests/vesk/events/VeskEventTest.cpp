@@ -6,6 +6,7 @@
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
 #include "VeskList.h"
+#include "VeskMimeTypes.h"
 #include "VeskViewAuth.h"
 #include "VeskViewMessage.h"
 #include "VeskViewURL.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -429,6 +432,9 @@ TEST_F(VeskEventTest, TypesWithoutAFileAreSaidSoAndEachReceivedTypeGetsItsView)
 
 	EXPECT_EQ(denied->WriteStatus(), B_BAD_TYPE);
 	EXPECT_EQ(denied->GetView(), nullptr);
+	EXPECT_EQ(denied->GetIcon(), nullptr);
+	EXPECT_EQ(received->GetIcon(), VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL));
+	EXPECT_NE(received->GetIcon(), nullptr);
 	EXPECT_EQ(Entries(kAnn).size(), 3u);
 	EXPECT_NE(dynamic_cast<VeskViewMessage*>(received->GetView()), nullptr);
 	EXPECT_NE(dynamic_cast<VeskViewURL*>(receivedURL->GetView()), nullptr);
@@ -475,4 +481,23 @@ TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)
 	ASSERT_EQ(event->WriteStatus(), B_OK);
 	EXPECT_EQ(Entries(kAnn), std::set<std::string> { event->Name() });
 	EXPECT_NE(contents(EventPath(kAnn, *event)).find("still here"), std::string::npos);
+}
+
+TEST_F(VeskEventTest, WhatACrashLeftHalfWrittenIsClearedAwayLater)
+{
+	std::string workspace = fUserDir + "/.partial";
+	std::filesystem::create_directories(workspace);
+	ASSERT_TRUE(make_file(workspace + "/.Vesk-partial-1-1", "cut short"));
+	ASSERT_TRUE(make_file(workspace + "/.Vesk-partial-2-2", "being written"));
+	ASSERT_TRUE(make_file(workspace + "/notes", "someone else's"));
+	struct timespec old[2] = { { time(nullptr) - 7200, 0 }, { time(nullptr) - 7200, 0 } };
+	ASSERT_EQ(utimensat(AT_FDCWD, (workspace + "/.Vesk-partial-1-1").c_str(), old, 0), 0);
+	ASSERT_EQ(utimensat(AT_FDCWD, (workspace + "/notes").c_str(), old, 0), 0);
+
+	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
+	message.AddString("msg", "hi");
+	ASSERT_EQ(Write(message)->WriteStatus(), B_OK);
+	EXPECT_FALSE(std::filesystem::exists(workspace + "/.Vesk-partial-1-1"));
+	EXPECT_TRUE(std::filesystem::exists(workspace + "/.Vesk-partial-2-2"));
+	EXPECT_TRUE(std::filesystem::exists(workspace + "/notes"));
 }

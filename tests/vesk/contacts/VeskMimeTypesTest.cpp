@@ -1,0 +1,134 @@
+// The file-type icons against a desktop of our own making: a temporary XDG tree where a
+// bookmark opens in a browser with a red icon and mail in a program without one. The desktop's
+// readers keep the XDG directories they first see, and the table is filled once per process, so
+// both happen here before any test runs; what the fill printed is kept for the tests.
+
+#include "VeskMimeTypes.h"
+
+#include "VeskListItem.h"
+
+#include <Bitmap.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const unsigned char kRedIconPng[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00,
+	0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06,
+	0x00, 0x00, 0x00, 0x1f, 0xf3, 0xff, 0x61, 0x00, 0x00, 0x00, 0x21, 0x49, 0x44, 0x41, 0x54, 0x78,
+	0xda, 0x63, 0x60, 0x00, 0x82, 0xff, 0x40, 0x44, 0x0e, 0x66, 0xa0, 0x44, 0x33, 0xdc, 0x90, 0x51,
+	0x03, 0x46, 0x0d, 0x18, 0x35, 0x80, 0x4a, 0x06, 0x50, 0x9a, 0x9d, 0x01, 0x00, 0x14, 0xf6, 0x18,
+	0xca, 0x6f, 0x9a, 0x35, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60,
+	0x82 };
+
+std::string sFillTrace;
+std::string sRoot;
+
+void
+write_file(const std::string& path, const std::string& text)
+{
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::ofstream(path) << text;
+}
+
+class DesktopOfOurOwn : public ::testing::Environment {
+public:
+	void
+	SetUp() override
+	{
+		char directory[] = "/tmp/vesk-mimetypes-XXXXXX";
+		ASSERT_NE(mkdtemp(directory), nullptr);
+		sRoot = directory;
+		std::string data = sRoot + "/data";
+		std::string config = sRoot + "/config";
+		std::filesystem::create_directories(sRoot + "/system");
+		std::filesystem::create_directories(sRoot + "/config-system");
+		setenv("XDG_DATA_HOME", data.c_str(), 1);
+		setenv("XDG_DATA_DIRS", (sRoot + "/system").c_str(), 1);
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		setenv("XDG_CONFIG_DIRS", (sRoot + "/config-system").c_str(), 1);
+		setenv("XDG_CURRENT_DESKTOP", "", 1);
+		write_file(data + "/applications/vesk-test-browser.desktop",
+			"[Desktop Entry]\nType=Application\nName=Test Browser\nExec=true %u\n"
+			"Icon=vesk-test-browser\nMimeType=application/x-vnd.Be-bookmark;\n");
+		write_file(data + "/applications/vesk-test-mail.desktop",
+			"[Desktop Entry]\nType=Application\nName=Test Mail\nExec=true %f\n"
+			"Icon=vesk-test-no-such-icon\nMimeType=text/x-email;\n");
+		write_file(data + "/applications/mimeinfo.cache",
+			"[MIME Cache]\napplication/x-vnd.Be-bookmark=vesk-test-browser.desktop;\n"
+			"text/x-email=vesk-test-mail.desktop;\n");
+		write_file(data + "/icons/hicolor/16x16/apps/vesk-test-browser.png",
+			std::string(reinterpret_cast<const char*>(kRedIconPng), sizeof(kRedIconPng)));
+		write_file(sRoot + "/system/icons/hicolor/index.theme",
+			"[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\n"
+			"Type=Fixed\n");
+
+		testing::internal::CaptureStdout();
+		VeskMimeTypes();
+		sFillTrace = testing::internal::GetCapturedStdout();
+	}
+
+	void
+	TearDown() override
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(sRoot, ignored);
+	}
+};
+
+const testing::Environment* const kDesktop = testing::AddGlobalTestEnvironment(new DesktopOfOurOwn);
+
+int
+count(const std::string& text, const std::string& what)
+{
+	int found = 0;
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+		found++;
+	return found;
+}
+
+} // namespace
+
+TEST(VeskMimeTypes, TheTableIsFilledOnceWithTheOpeningApplicationsIcons)
+{
+	EXPECT_EQ(count(sFillTrace, "Mime:\tpreferred app = "), 5) << sFillTrace;
+	EXPECT_EQ(count(sFillTrace, "Mime:\tpreferred app = vesk-test-browser.desktop\n"), 1);
+	EXPECT_EQ(count(sFillTrace, "Mime:\tpreferred app = vesk-test-mail.desktop\n"), 1);
+
+	BBitmap* icons[MIME_ICON_COUNT];
+	for (int32 i = 0; i < MIME_ICON_COUNT; i++) {
+		icons[i] = VeskMimeTypes::GetBitmap(mime_icon_t(i));
+		ASSERT_NE(icons[i], nullptr) << i;
+		EXPECT_EQ(icons[i]->Bounds(), BRect(0, 0, 15, 15));
+		EXPECT_EQ(icons[i]->ColorSpace(), B_CMAP8);
+	}
+	EXPECT_EQ(VeskMimeTypes::GetBitmap(MIME_ICON_COUNT), nullptr);
+
+	// The browser's red icon, with its transparent corner.
+	std::vector<uint32> pixels(256);
+	icons[MIME_ICON_BOOKMARK]->GetARGB(pixels.data());
+	EXPECT_EQ(pixels[5 * 16 + 5], 0xffff0000u);
+	EXPECT_EQ(pixels[0] >> 24, 0u);
+	// Mail opens in a program without an icon, and nothing opens the rest: blank.
+	for (mime_icon_t blank :
+		{ MIME_ICON_APP, MIME_ICON_EMAIL, MIME_ICON_CD_TRACKS, MIME_ICON_PERSON }) {
+		const uint8* bits = static_cast<const uint8*>(icons[blank]->Bits());
+		for (int32 i = 0; i < 256; i++)
+			ASSERT_EQ(bits[i], B_TRANSPARENT_MAGIC_CMAP8) << blank << " at " << i;
+	}
+
+	// Many contact rows later: no second fill, the same bitmaps.
+	testing::internal::CaptureStdout();
+	for (int i = 0; i < 50; i++) {
+		std::unique_ptr<VeskListItem> row(new VeskListItem(0, "name", "nick", true));
+		VeskMimeTypes();
+	}
+	EXPECT_EQ(testing::internal::GetCapturedStdout().find("Mime:"), std::string::npos);
+	for (int32 i = 0; i < MIME_ICON_COUNT; i++)
+		EXPECT_EQ(VeskMimeTypes::GetBitmap(mime_icon_t(i)), icons[i]);
+}

@@ -1,0 +1,510 @@
+// The application headless against the fake login server: start-up, the automatic login,
+// contacts coming on line, a received message, Offline, a first start without a UIN, and the
+// server going silent or forgetting the session and coming back.
+
+#include "VeskApp.h"
+
+#include "ManualRetryTimer.h"
+#include "MessageTypes.h"
+#include "Messages.h"
+#include "StatusTable.h"
+#include "VeskListItem.h"
+#include "VeskPacket.h"
+#include "VeskPreferences.h"
+#include "VeskWindow.h"
+
+#include <Alert.h>
+#include <DesktopInput.h>
+#include <FakeLoginServer.h>
+#include <MainThreadHost.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <MenuWindow.h>
+#include <MessageRecorder.h>
+#include <StringView.h>
+#include <TempSettingsRoot.h>
+#include <WindowList.h>
+#include <arpa/inet.h>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const uint32 kUser = 4242;
+const uint32 kAnn = 1001;
+const uint32 kBob = 1002;
+
+// The display already runs on the main thread (the test program's main); the application's Run
+// only needs somewhere to wait until its loop ends, once per test.
+class AppHost : public BPrivate::MainThreadHost {
+public:
+	void
+	Run() override
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fChanged.wait(guard, [this] { return fStopped; });
+		fStopped = false;
+	}
+
+	void
+	Stop() override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fStopped = true;
+		fChanged.notify_all();
+	}
+
+	bool
+	QuitWindows(bool force) override
+	{
+		return BPrivate::display_main_thread_host()->QuitWindows(force);
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fStopped = false;
+};
+
+AppHost sHost;
+
+std::vector<uint8>
+message_body(uint32 from, uint16 type, const std::string& text)
+{
+	std::vector<uint8> body;
+	FakeLoginServer::Put32(body, from);
+	FakeLoginServer::Put16(body, type);
+	FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
+	body.insert(body.end(), text.begin(), text.end());
+	body.push_back(0);
+	return body;
+}
+
+bool
+wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	while (!done()) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(5ms);
+	}
+	return true;
+}
+
+class VeskAppTest : public ::testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		ASSERT_FALSE(fRoot.Base().empty());
+		if (!fRoot.HasAttributes())
+			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		BPrivate::set_main_thread_host(&sHost);
+		fLines = new MessageRecorder("status lines");
+		fLines->Run();
+	}
+
+	void
+	TearDown() override
+	{
+		if (fApp != nullptr)
+			Quit();
+		if (fLines != nullptr)
+			fLines->Stop();
+		BPrivate::set_main_thread_host(nullptr);
+	}
+
+	// The root names the user; the user's own settings name the fake server; two contacts,
+	// Ann with her online alert on.
+	void
+	StoreUser()
+	{
+		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
+		{
+			VeskPreferences root(B_READ_WRITE);
+			ASSERT_EQ(root.uidSave(kUser, "secret"), B_OK);
+		}
+		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
+		{
+			VeskPreferences prefs(B_READ_WRITE);
+			ASSERT_EQ(prefs.uidSave(kUser, "secret"), B_OK);
+			std::string server = "127.0.0.1:" + std::to_string(fServer.Port());
+			ASSERT_GT(prefs.SaveString("server", server.c_str()), 0);
+		}
+		VeskContactStore store;
+		store.Load();
+		char ann[] = "Ann Example";
+		char bob[] = "Bob Example";
+		int32 index = -1;
+		ASSERT_EQ(store.AddContact(ann, kAnn, "ann@example.org", "annie", true, &index), B_OK);
+		ASSERT_EQ(store.SaveOnlineAlert(index, true), B_OK);
+		ASSERT_EQ(store.AddContact(bob, kBob, "bob@example.org", "bob", true, &index), B_OK);
+	}
+
+	void
+	Start()
+	{
+		VeskAppOptions options;
+		options.timings.ackWait = 100000;
+		options.timings.transmissions = 5;
+		options.timings.keepAliveInterval = 300000;
+		options.timings.receivePass = 50000;
+		options.retryTimer = &fTimer;
+		options.statusObserver = BMessenger(nullptr, fLines);
+		// Made on the thread that runs it: a new loop is locked by the thread that made it.
+		std::promise<VeskApp*> made;
+		fRunner = std::thread([options, &made] {
+			VeskApp* app = new VeskApp(options);
+			made.set_value(app);
+			app->Run();
+			delete app;
+		});
+		fApp = made.get_future().get();
+	}
+
+	// Returns once the application has quit and is deleted.
+	void
+	Quit()
+	{
+		fApp->PostMessage(B_QUIT_REQUESTED);
+		fRunner.join();
+		fApp = nullptr;
+	}
+
+	// Takes status line texts in the order they were shown until this one.
+	void
+	ExpectLine(const std::string& text, std::chrono::milliseconds timeout = 10s)
+	{
+		auto deadline = std::chrono::steady_clock::now() + timeout;
+		std::vector<std::string> seen;
+		for (;;) {
+			auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+				deadline - std::chrono::steady_clock::now());
+			BMessage line;
+			if (left.count() <= 0 || !fLines->WaitFor(kMsgStatusLine, &line, left)) {
+				std::string shown;
+				for (auto& one : seen)
+					shown += "\"" + one + "\" ";
+				FAIL() << "no status line \"" << text << "\"; saw " << shown;
+			}
+			seen.push_back(line.FindString("text"));
+			if (seen.back() == text)
+				return;
+		}
+	}
+
+	void
+	ExpectLogin()
+	{
+		ExpectLine("Connecting...");
+		ExpectLine("Connected.");
+		ExpectLine("Logging in, please wait...");
+		ExpectLine("Login successful!");
+	}
+
+	std::string
+	StatusLine()
+	{
+		VeskWindow* window = fApp->MainWindow();
+		if (!window->Lock())
+			return "";
+		std::string text = window->StatusView()->Text();
+		window->Unlock();
+		return text;
+	}
+
+	int32
+	ContactStatus(uint32 uin)
+	{
+		VeskWindow* window = fApp->MainWindow();
+		if (!window->Lock())
+			return -1000;
+		VeskList* list = fApp->GetContactList();
+		VeskListItem* row = list != nullptr ? list->RowAt(list->IndexOfContact(uin)) : nullptr;
+		int32 status = row != nullptr ? row->Status() : -1000;
+		window->Unlock();
+		return status;
+	}
+
+	BWindow*
+	FindWindow(const char* title)
+	{
+		for (int32 index = 0; index < BPrivate::count_windows(); index++) {
+			BWindow* window = BPrivate::window_at(index);
+			if (window != nullptr && std::strcmp(window->Title(), title) == 0)
+				return window;
+		}
+		return nullptr;
+	}
+
+	// Through the main window, as its Status menu's items post them.
+	void
+	Post(uint32 command)
+	{
+		fApp->MainWindow()->PostMessage(command);
+	}
+
+	// A click on the Status field, then on the item, through the desktop's input path.
+	void
+	Choose(const char* label)
+	{
+		VeskWindow* window = fApp->MainWindow();
+		ASSERT_TRUE(window->Lock());
+		BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("VeskStatus"));
+		ASSERT_NE(field, nullptr);
+		// Near the left of the box, which starts at the divider (0).
+		BRect bounds = field->Bounds();
+		BPoint where = field->ConvertToScreen(BPoint(20, floorf((bounds.top + bounds.bottom) / 2)));
+		where -= window->Frame().LeftTop();
+		BMenu* menu = window->fStatusMenu;
+		BMenuItem* item = menu->FindItem(label);
+		window->Unlock();
+		ASSERT_NE(item, nullptr);
+		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
+		BWindow* shown = nullptr;
+		// The menu windows' own table, which tells without a race when the menu is shown.
+		ASSERT_TRUE(
+			wait_until([&] { return (shown = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; }));
+		BRect frame = item->Frame();
+		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
+			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
+		ASSERT_TRUE(wait_until([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; }));
+	}
+
+	// Presses the button of the alert with that title, once it is shown.
+	void
+	Dismiss(const char* title)
+	{
+		BWindow* alert = nullptr;
+		ASSERT_TRUE(wait_until([&] { return (alert = FindWindow(title)) != nullptr; }));
+		ASSERT_TRUE(BPrivate::DesktopInput(alert).Key("\x1b"));
+	}
+
+	TempSettingsRoot fRoot;
+	FakeLoginServer fServer;
+	ManualRetryTimer fTimer;
+	MessageRecorder* fLines = nullptr;
+	VeskApp* fApp = nullptr;
+	std::thread fRunner;
+};
+
+TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
+{
+	StoreUser();
+	Start();
+	ExpectLine("Welcome to MyVesk!");
+	ExpectLogin();
+	ExpectLine("Online/Available");
+
+	ClientDatagram login;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_LOGIN, &login));
+	EXPECT_EQ(login.uin, kUser);
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_STATUS, nullptr));
+	ClientDatagram contacts;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_CONTACT_LIST, &contacts));
+	// The count, then the UINs in the store's (directory) order.
+	EXPECT_EQ(contacts.bytes[20], 2);
+	EXPECT_EQ((std::set<uint32> { contacts.U32(21), contacts.U32(25) }),
+		(std::set<uint32> { kAnn, kBob }));
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_STREQ(fApp->MainWindow()->Title(), "4242");
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_ONLINE);
+	fApp->MainWindow()->Unlock();
+
+	// Ann comes on line with her alert on; Bob, without one, as away.
+	fServer.UserOnline(kAnn, htonl(0x7F000001), 5555, 4, 0);
+	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, STATUS_AWAY);
+	Dismiss("Online Alert");
+	EXPECT_TRUE(wait_until([&] { return ContactStatus(kAnn) == STATUS_ONLINE; }));
+	EXPECT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_AWAY; }));
+
+	// A message from Ann becomes an event file in her directory.
+	ASSERT_TRUE(
+		fServer.SendReliable(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "hi")));
+	std::string events = fRoot.Settings() + "/Vesk-4242/" + std::to_string(kAnn);
+	EXPECT_TRUE(wait_until([&] {
+		std::error_code error;
+		for (auto& entry : std::filesystem::directory_iterator(events, error)) {
+			if (entry.path().filename().string().rfind("Vesk-", 0) == 0)
+				return true;
+		}
+		return false;
+	}));
+
+	// A status chosen from the Status menu while logged in changes the server's status only.
+	Choose("Away");
+	ExpectLine("Away");
+	ClientDatagram away;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_STATUS, &away));
+	EXPECT_EQ(away.U32(20), static_cast<uint32>(STATUS_AWAY));
+
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_AWAY);
+	fApp->MainWindow()->Unlock();
+
+	Choose("Offline");
+	ExpectLine("Logged out.");
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr));
+	EXPECT_TRUE(wait_until([&] { return ContactStatus(kAnn) == STATUS_OFFLINE; }));
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+}
+
+TEST_F(VeskAppTest, FirstStartWithoutUINAsksForDetailsAndBuildsTheRootList)
+{
+	Start();
+	ExpectLine("Welcome to MyVesk!");
+	ExpectLine("Please enter ICQ details");
+	EXPECT_TRUE(wait_until([&] {
+		if (!fApp->MainWindow()->Lock())
+			return false;
+		bool done = std::strcmp(fApp->MainWindow()->Title(), "0") == 0;
+		fApp->MainWindow()->Unlock();
+		return done;
+	}));
+	EXPECT_TRUE(std::filesystem::exists(fRoot.Settings() + "/Vesk-preferences"));
+	EXPECT_TRUE(std::filesystem::is_directory(fRoot.Settings() + "/contacts"));
+	// Automatic login is on by default and tries with UIN 0 meanwhile.
+	ExpectLine("Connecting...");
+}
+
+TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	Post(MSG_STATUS_AWAY);
+	ExpectLine("Away");
+	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, 0);
+	ASSERT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_ONLINE; }));
+
+	// The keep-alive goes unanswered.
+	fServer.SetAutoAck(false);
+	fServer.SetAutoLoginReply(false);
+	ExpectLine("Server not responding! Logging in again in 5 s...");
+	EXPECT_EQ(fTimer.WaitForSchedule(1), 5000000);
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+	EXPECT_EQ(StatusLine(), "Server not responding! Logging in again in 5 s...");
+
+	// Still silent: the next wait is twice as long.
+	ASSERT_TRUE(fTimer.Fire());
+	ExpectLine("Logging in, please wait...");
+	ExpectLine("Server not responding! Logging in again in 10 s...");
+	EXPECT_EQ(fTimer.WaitForSchedule(2), 10000000);
+
+	// Back: logged in again with the status chosen before, and the wait starts over.
+	fServer.SetAutoAck(true);
+	fServer.SetAutoLoginReply(true);
+	size_t logins = fServer.Count(CLIENT_LOGIN);
+	ASSERT_TRUE(fTimer.Fire());
+	ExpectLogin();
+	ExpectLine("Away");
+	EXPECT_GT(fServer.Count(CLIENT_LOGIN), logins);
+	ASSERT_TRUE(fApp->Lock());
+	EXPECT_EQ(fApp->NextReconnectWait(), kFirstReconnectWait);
+	fApp->Unlock();
+}
+
+TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+
+	fServer.SendPacket(SERVER_NOT_CONNECTED);
+	ExpectLine("Server ended the session! Logging in again in 5 s...");
+	EXPECT_EQ(fTimer.WaitForSchedule(1), 5000000);
+	ASSERT_TRUE(fTimer.Fire());
+	ExpectLogin();
+	ExpectLine("Online/Available");
+	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
+
+	// Offline, then the server forgets: no login of our own follows.
+	Post(MSG_STATUS_OFFLINE);
+	ExpectLine("Logged out.");
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr));
+	fServer.SendPacket(SERVER_NOT_CONNECTED);
+	Post(MSG_STATUS_AWAY); // a fence: handled after the reply, as it was sent after it
+	ExpectLine("Away");
+	EXPECT_EQ(fTimer.Scheduled(), 1u);
+}
+
+TEST_F(VeskAppTest, QuitLogsOutAndSavesTheFrame)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	fApp->MainWindow()->MoveTo(40, 50);
+	fApp->MainWindow()->Unlock();
+
+	auto started = std::chrono::steady_clock::now();
+	Quit();
+	EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr, 2s));
+
+	VeskPreferences prefs(B_READ_ONLY);
+	BRect frame = prefs.winLoad("main", BRect(0, 0, 1, 1));
+	EXPECT_EQ(frame.left, 40);
+	EXPECT_EQ(frame.top, 50);
+}
+
+// The close box saves the frame and quits the whole application; the next start puts the
+// window there.
+TEST_F(VeskAppTest, CloseBoxQuitsAndTheNextStartKeepsTheFrame)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	VeskWindow* window = fApp->MainWindow();
+	ASSERT_TRUE(window->Lock());
+	window->MoveTo(60, 70);
+	window->ResizeTo(180, 260);
+	window->Unlock();
+	ASSERT_TRUE(BPrivate::DesktopInput(window).Close());
+	fRunner.join();
+	fApp = nullptr;
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_LOGOUT, nullptr, 2s));
+
+	Start();
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	BRect frame = fApp->MainWindow()->Frame();
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(frame, BRect(60, 70, 240, 330));
+}
+
+// "Test IT..." chosen from the Status menu is marked, shows in the field, and its packet takes
+// the path of a received one: a message from UIN 1 in its event file.
+TEST_F(VeskAppTest, TestItemInjectsAWellFormedPacket)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	Choose("Test IT...");
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_TEST);
+	BMenuField* field = dynamic_cast<BMenuField*>(fApp->MainWindow()->FindView("VeskStatus"));
+	ASSERT_NE(field, nullptr);
+	EXPECT_STREQ(field->_BoxLabel(), "Test IT...");
+	fApp->MainWindow()->Unlock();
+
+	std::string events = fRoot.Settings() + "/Vesk-4242/1";
+	EXPECT_TRUE(wait_until([&] {
+		std::error_code error;
+		return std::filesystem::directory_iterator(events, error)
+			!= std::filesystem::directory_iterator();
+	}));
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#ifndef VESK_APP_H
+#define VESK_APP_H
+
+// The application object: it starts the system (settings, main window, server session, contact
+// list), keeps the user's UIN, password and chosen status, and turns every internal message into
+// its action: connecting and logging in, status changes, received events, the secondary
+// windows, sounds, and the texts of the main window's status line.
+//
+// When the server goes away (it stops acknowledging, or answers that it does not know the
+// session) the status line says so, the contacts show off line, and the application logs in
+// again by itself after a wait that doubles from 5 s up to 5 min, with the status the user chose.
+// Choosing Offline stops that.
+
+#include "VeskList.h"
+#include "VeskServer.h"
+
+#include <Application.h>
+#include <Rect.h>
+
+class BScrollView;
+class BWindow;
+class VeskRetryTimer;
+class VeskWindow;
+
+// What a test changes of the application; the defaults are the real ones.
+struct VeskAppOptions {
+	VeskServerTimings timings;
+	// Not owned; a sleeping timer of the application's own when null.
+	VeskRetryTimer* retryTimer = nullptr;
+	// When valid, gets every status line text as kMsgStatusLine with the string "text".
+	BMessenger statusObserver;
+};
+
+const uint32 kMsgStatusLine = 'Stln';
+
+// The first wait before logging in again, and the longest.
+const bigtime_t kFirstReconnectWait = 5000000;
+const bigtime_t kLongestReconnectWait = 300000000;
+
+class VeskApp : public BApplication {
+public:
+	VeskApp(const VeskAppOptions& options = VeskAppOptions());
+	virtual ~VeskApp();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+
+	void CreateContactList(VeskWindow* window);
+	void PlaySound(int32 sound);
+
+	uint32
+	GetUIN() const
+	{
+		return fUIN;
+	}
+
+	// For the tests and the benchmark, read with the application locked.
+	VeskWindow*
+	MainWindow() const
+	{
+		return fMainWindow;
+	}
+
+	VeskList*
+	GetContactList() const
+	{
+		return fContactList;
+	}
+
+	VeskServer*
+	Server() const
+	{
+		return fServer;
+	}
+
+	int32
+	Status() const
+	{
+		return fStatus;
+	}
+
+	bool
+	IsConnected() const
+	{
+		return fConnected;
+	}
+
+	// The wait before the next login of its own; kFirstReconnectWait after a login.
+	bigtime_t
+	NextReconnectWait() const
+	{
+		return fReconnectWait;
+	}
+
+private:
+	bool _LockMainWindow();
+	void _UnlockMainWindow();
+	void _Print(const char* text);
+	void _PrintStatus(int32 status, bool afterLogin);
+
+	void _Connect();
+	void _Login();
+	void _StatusOffline();
+	void _StatusOnline();
+	void _StatusCommand(int32 status);
+	void _LoginOK();
+	void _ConnectFailed();
+	void _ServerLost(const char* why);
+	void _Reconnect();
+	void _CancelReconnect();
+	void _PrefsChanged();
+	void _ContactHistory(BMessage* message);
+	void _NewContactList(BMessage* message);
+	void _OpenURL(BMessage* message);
+	void _AuthDeny(BMessage* message);
+	void _ContactStatus(BMessage* message);
+	void _EventReceived(BMessage* message, int32 sound);
+	void _AuthGranted(BMessage* message);
+	void _AddToContactList(BMessage* message);
+	void _ServerMessageSent();
+	void _MessageSent();
+	void _TCPMessageFailed(BMessage* message);
+	void _ServerMessageFailed(BMessage* message);
+	void _Test();
+	void _Alert(const char* title, const char* text, const char* button, bool escape = false);
+	void _SaveMainFrame();
+
+	// The event windows (VeskAppEventWindows.cpp).
+	void _OpenSendWindow(uint32 to, int32 type);
+	BWindow* _OpenHistoryWindow(uint32 uin);
+	void _ShowInIncomingWindow(class VeskEvent* event);
+	// The windows and the Deskbar icon other parts build; until each is there, a trace line says
+	// so where it would open (VeskAppPlaceholders.cpp).
+	void _OpenIdentityWindow();
+	void _OpenPreferencesWindow();
+	void _OpenSearchWindow();
+	void _AddDeskbarIcon();
+	void _RemoveDeskbarIcon();
+	void _SetDeskbarStatus(int32 status);
+	void _SetDeskbarIncomingWindow(BWindow* window);
+	void _PlaySoundFile(const char* path);
+
+	VeskWindow* fMainWindow;
+	BMessenger fMainWindowMessenger;
+	BMessenger fStatusObserver;
+	VeskServer* fServer;
+	VeskList* fContactList;
+	BScrollView* fListScrollView;
+	BRect fScreenFrame;
+	bool fConnected;
+	uint32 fUIN;
+	char fPassword[9];
+	bool fHaveSettings;
+	bool fAutoLogin;
+	int32 fServerSendCount;
+	// The status the next login uses (see the status commands).
+	int32 fStatus;
+	// The status the user chose last, also while connected: what a login of our own restores.
+	int32 fChosenStatus;
+	BWindow* fIncomingWindow;
+	bool fInWorkspaces;
+	bool fSoundsEnabled;
+	char* fSoundPaths[7];
+	int16 fPendingSends;
+
+	VeskRetryTimer* fRetryTimer;
+	VeskRetryTimer* fOwnRetryTimer;
+	bigtime_t fReconnectWait;
+	bool fReconnectPending;
+	// From the server's loss until a login succeeds or the user goes offline.
+	bool fRecovering;
+};
+
+#endif // VESK_APP_H

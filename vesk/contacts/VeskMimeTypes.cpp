@@ -1,0 +1,69 @@
+#include "VeskMimeTypes.h"
+
+#include <Bitmap.h>
+#include <GraphicsDefs.h>
+#include <MimeType.h>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const char* const kTypes[MIME_ICON_COUNT] = {
+	"application/x-vnd.Vesk",
+	"text/x-email",
+	"application/x-vnd.Be-bookmark",
+	"text/x-cd_tracks",
+	"application/x-person",
+};
+
+BBitmap* sIcons[MIME_ICON_COUNT];
+// Contact rows and history rows may first be made on different threads.
+std::once_flag sFilled;
+
+} // namespace
+
+VeskMimeTypes::VeskMimeTypes()
+{
+	std::call_once(sFilled, &VeskMimeTypes::_Fill);
+}
+
+void
+VeskMimeTypes::_Fill()
+{
+	for (int32 index = 0; index < MIME_ICON_COUNT; index++) {
+		char application[B_MIME_TYPE_LENGTH] = "";
+		BMimeType type(kTypes[index]);
+		if (type.GetPreferredApp(application, B_OPEN) != B_OK)
+			application[0] = '\0';
+		printf("Mime:\tpreferred app = %s\n", application);
+
+		BBitmap* icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+		sIcons[index] = icon;
+		if (icon->Bits() == nullptr) {
+			printf("Mime:\tBBitmap no data\n");
+			fflush(stdout);
+			continue;
+		}
+		memset(icon->Bits(), B_TRANSPARENT_MAGIC_CMAP8, icon->BitsLength());
+
+		char description[B_MIME_TYPE_LENGTH] = "";
+		BMimeType opener(application);
+		if (opener.GetShortDescription(description) != B_OK)
+			description[0] = '\0';
+		if (opener.GetIcon(icon, B_MINI_ICON) == B_BAD_VALUE) {
+			printf("Mime:\tListItem, GetIcon; bad value for mime = %s, i = %d\n", description,
+				int(index));
+		}
+		fflush(stdout);
+	}
+}
+
+BBitmap*
+VeskMimeTypes::GetBitmap(mime_icon_t index)
+{
+	if (index < 0 || index >= MIME_ICON_COUNT)
+		return nullptr;
+	std::call_once(sFilled, &VeskMimeTypes::_Fill);
+	return sIcons[index];
+}
