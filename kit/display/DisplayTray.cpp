@@ -34,8 +34,8 @@ void
 on_display_thread(std::function<void()> function)
 {
 	display_start();
-	if (QGuiApplication* application = display_application())
-		QMetaObject::invokeMethod(application, std::move(function), Qt::QueuedConnection);
+	// Through the kit's queue, in order with the windows' calls.
+	display_post(std::move(function));
 }
 
 uint32
