@@ -2,7 +2,9 @@
 // relayed messages a second at several windows and with several pairs at once, acknowledgement
 // round trips, losses and retransmissions, login latency with the password hash apart, the relay
 // while 100 logins a second arrive, and a burst of stored messages. Prints one table; the figures
-// depend on the machine and on what else runs on it.
+// depend on the machine and on what else runs on it. One part alone: VESK_BENCH_PAIRS=n (with
+// VESK_BENCH_WINDOW=w), VESK_BENCH_LOGINS=1 or VESK_BENCH_STORED=1; VESK_BENCH_REPORT=1 adds the
+// server's counters after each relay run and on every stall.
 
 #include "ServerStatistics.h"
 #include "VeskLoginServer.h"
@@ -322,8 +324,6 @@ public:
 		fConfig.shards = shards;
 		fConfig.rateLimit = 0;
 		fConfig.window = 256;
-		if (getenv("VESK_BENCH_WORKERS") != nullptr)
-			fConfig.hashWorkers = atoi(getenv("VESK_BENCH_WORKERS"));
 		VeskPasswordHash::Initialize();
 		VeskUserStore store;
 		std::string error;
@@ -341,10 +341,7 @@ public:
 		}
 		UserRecord login;
 		login.uin = kLoginUIN;
-		VeskPasswordHash::Hash(kPassword,
-			getenv("VESK_BENCH_CHEAP") != nullptr ? VeskPasswordHash::kMinimum
-												  : VeskPasswordHash::kInteractive,
-			&login.passwordHash);
+		VeskPasswordHash::Hash(kPassword, VeskPasswordHash::kInteractive, &login.passwordHash);
 		store.AddUser(login);
 		store.CommitBatch();
 	}
@@ -610,8 +607,6 @@ main()
 	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
 		relay_under_logins(bench, 1);
-		if (getenv("VESK_BENCH_STORED_AFTER") != nullptr)
-			stored_burst(bench);
 		return 0;
 	}
 	if (getenv("VESK_BENCH_PAIRS") != nullptr) {
