@@ -350,3 +350,35 @@ TEST_F(VeskHistWindowTest, TheHorizontalScrollBarReachesTheWidestRow)
 	EXPECT_GT(widest, visible);
 	EXPECT_FLOAT_EQ(range, widest - visible);
 }
+
+TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
+{
+	// Enough files for the list to read them with several threads.
+	std::string directory = fUserDir + "/" + std::to_string(kAnn);
+	std::filesystem::create_directories(directory);
+	const int kFiles = 1234;
+	for (int i = 0; i < kFiles; i++) {
+		std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
+		std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+		ASSERT_TRUE(make_file(path, body));
+		int32 when = 5000 + i;
+		ASSERT_TRUE(write_raw_string(path, "BEOS:TYPE", "text/x-email"));
+		ASSERT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME",
+			std::string(reinterpret_cast<const char*>(&when), sizeof(when))));
+	}
+	// Not events: a directory and a file of another type.
+	std::filesystem::create_directories(directory + "/.partial");
+	ASSERT_TRUE(make_file(directory + "/notes"));
+	ASSERT_TRUE(write_raw_string(directory + "/notes", "BEOS:TYPE", "text/plain"));
+
+	Open();
+	ASSERT_EQ(List()->CountItems(), kFiles);
+	Locked(fWindow, [this] {
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			auto row = static_cast<VeskHistListItem*>(List()->ItemAt(i));
+			EXPECT_EQ(row->When(), 5000 + kFiles - 1 - i);
+			EXPECT_EQ(row->Text(), "message " + std::to_string(kFiles - 1 - i));
+		}
+		return 0;
+	});
+}
