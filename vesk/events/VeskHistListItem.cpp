@@ -8,6 +8,7 @@
 #include <Entry.h>
 #include <Font.h>
 #include <View.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -146,6 +147,14 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		if (localtime_r(&when, &local) != nullptr) {
 			strftime(date, sizeof(date), "%d %b %g,", &local);
 			strftime(hour, sizeof(hour), "%H:%M", &local);
+		}
+		// The date must end before the time: in a font too wide for the column it is drawn a
+		// little smaller.
+		float dateWidth = italic.StringWidth(date);
+		if (dateWidth > kTimeOffset - 4) {
+			BFont smaller(italic);
+			smaller.SetSize(floorf(italic.Size() * (kTimeOffset - 4) / dateWidth));
+			owner->SetFont(&smaller);
 		}
 		owner->SetHighColor(kDateColour);
 		owner->DrawString(date, BPoint(x, y));
