@@ -219,7 +219,7 @@ TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
 		new VeskSMWindow(BRect(120, 120, 459, 339), nullptr, int32(kAnn), fContacts, ICQ_MSG_TEXT);
 	Sync(send);
 	TypeText(send, "on my way");
-	ClickOn(send, "Send");
+	ClickOn(send, "Send", false);
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
 
 	Open();
@@ -317,7 +317,7 @@ TEST_F(VeskHistWindowTest, ReopeningRestoresTheCheckBoxesAndTheFrame)
 	fWindow->ResizeTo(520, 260);
 	BRect frame = fWindow->Frame();
 	fWindow->Unlock();
-	ClickOn(fWindow, "Close");
+	ClickOn(fWindow, "Close", false);
 	BMessage closed;
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_CONTACT_HISTORY, &closed));
 	EXPECT_EQ(uint32(closed.FindInt32("uin")), kStranger);

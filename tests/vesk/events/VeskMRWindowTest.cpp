@@ -210,7 +210,7 @@ TEST_F(VeskMRWindowTest, ClosingTellsTheApplicationKeepsTheFilesAndRemembersTheF
 	BRect frame = fWindow->Frame();
 	fWindow->Unlock();
 
-	ClickOn(fWindow, "Close");
+	ClickOn(fWindow, "Close", false);
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED));
 	fWindow = nullptr;
 	EXPECT_EQ(Status(waitingPath), "New");
