@@ -3,6 +3,8 @@
 
 vesk_add_bench(DrawRows SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/DrawRowsBench.cpp
 	LIBS kit_interface)
+vesk_add_bench(KeyRepaint SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/KeyRepaintBench.cpp
+	LIBS kit_testing kit_interface)
 vesk_add_bench(Lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/ListsBench.cpp LIBS kit_interface)
 
 # A contact history of 10,000 events, on a temporary settings root.
