@@ -1,6 +1,7 @@
 #include "MenuBar.h"
 
 #include "MenuTracker.h"
+#include "MenuWindow.h"
 
 #include <MenuItem.h>
 #include <Message.h>
@@ -50,8 +51,11 @@ BMenuBar::MouseDown(BPoint where)
 		_Invoke(item);
 		return;
 	}
+	// Still held, the release decides (a drag onto an item chooses it); already up, the menu
+	// simply stays open.
+	BPoint pointer;
 	uint32 buttons = 0;
-	Window()->CurrentMessage()->FindInt32("buttons", reinterpret_cast<int32*>(&buttons));
+	GetMouse(&pointer, &buttons, false);
 	_Open(IndexOf(item), false, buttons != 0, ConvertToScreen(where));
 }
 
@@ -59,11 +63,17 @@ void
 BMenuBar::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case BPrivate::kMsgMenuEnded:
+		case BPrivate::kMsgMenuEnded: {
 			_Highlight(-1);
+			// The menus are the bar's again once their windows have let go of them.
+			BPrivate::MenuWindow::DetachFromOldWindow(this);
+			if (BMenuItem* chosen = static_cast<BMenuItem*>(message->GetPointer("chosen")))
+				MenuTracker::Deliver(
+					chosen, message->GetBool("deliver", true), BMessenger(Window()));
 			InvalidateLayout();
 			Invalidate();
 			break;
+		}
 		case BPrivate::kMsgMenuBarSwitch: {
 			int32 index = message->GetInt32("index", -1);
 			std::shared_ptr<MenuTracker> session = fSession.lock();

@@ -181,7 +181,9 @@ BMenuField::MouseDown(BPoint where)
 {
 	if (!IsEnabled() || fMenu == nullptr || !_BoxFrame().Contains(where))
 		return;
-	int32 buttons = Window()->CurrentMessage()->GetInt32("buttons", 0);
+	BPoint pointer;
+	uint32 buttons = 0;
+	GetMouse(&pointer, &buttons, false);
 	_Open(false, buttons != 0, ConvertToScreen(where));
 }
 
@@ -210,6 +212,9 @@ BMenuField::MessageReceived(BMessage* message)
 {
 	if (message->what == BPrivate::kMsgMenuEnded) {
 		fOpen = false;
+		BPrivate::MenuWindow::DetachFromOldWindow(fMenu);
+		if (BMenuItem* chosen = static_cast<BMenuItem*>(message->GetPointer("chosen")))
+			MenuTracker::Deliver(chosen, message->GetBool("deliver", true), BMessenger(Window()));
 		Invalidate();
 		return;
 	}

@@ -221,11 +221,23 @@ MenuTracker::Choose(BMenuItem* item)
 {
 	if (item == nullptr || IsDone())
 		return;
-	if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
-		item->SetMarked(true);
+	// A bar's or a field's menu belongs to the owner's window: the owner marks the item and
+	// sends its message there, where it draws the marks too.
+	if (fOptions.owner.IsValid()) {
+		_End(item, true);
+		return;
+	}
 	BMessenger fallback = fOptions.defaultTarget;
 	bool deliver = fOptions.deliver;
 	_End(item);
+	Deliver(item, deliver, fallback);
+}
+
+void
+MenuTracker::Deliver(BMenuItem* item, bool deliver, const BMessenger& fallback)
+{
+	if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
+		item->SetMarked(true);
 	if (!deliver || item->Message() == nullptr)
 		return;
 	if (item->Messenger().IsValid())
@@ -412,7 +424,7 @@ MenuTracker::_CloseAboveLocked(int32 level)
 }
 
 void
-MenuTracker::_End(BMenuItem* chosen)
+MenuTracker::_End(BMenuItem* chosen, bool ownerDelivers)
 {
 	// Forgetting the session may drop the last other reference to it.
 	std::shared_ptr<MenuTracker> keep = shared_from_this();
@@ -431,8 +443,14 @@ MenuTracker::_End(BMenuItem* chosen)
 		if (sCurrent.get() == this)
 			sCurrent.reset();
 	}
-	if (owner.IsValid())
-		owner.SendMessage(kMsgMenuEnded);
+	if (owner.IsValid()) {
+		BMessage ended(kMsgMenuEnded);
+		if (ownerDelivers && chosen != nullptr) {
+			ended.AddPointer("chosen", chosen);
+			ended.AddBool("deliver", fOptions.deliver);
+		}
+		owner.SendMessage(&ended);
+	}
 	release_sem(fDoneSemaphore);
 }
 

@@ -28,7 +28,8 @@ namespace BPrivate {
 const uint32 kMsgMenuPointer = '_mpt';
 const uint32 kMsgMenuKey = '_mky';
 const uint32 kMsgMenuClose = '_mcl';
-// To the view a session was opened from (a bar or a field): it has ended.
+// To the view a session was opened from (a bar or a field): it has ended; with "chosen" (a
+// BMenuItem pointer) and "deliver", the view marks and invokes that item in its own thread.
 const uint32 kMsgMenuEnded = '_men';
 // To a menu bar: open the menu of the item at "index" instead ("keyboard": highlight its first).
 const uint32 kMsgMenuBarSwitch = '_mbs';
@@ -80,6 +81,9 @@ public:
 	// The button went up over an item (NULL: over none) of a level.
 	void Release(int32 level, BMenuItem* item, BPoint screen);
 	void Choose(BMenuItem* item);
+	// Marks a chosen item (in a radio-mode menu) and sends its message when asked to, to its
+	// target or else to fallback. From the thread that may touch the menu's owner.
+	static void Deliver(BMenuItem* item, bool deliver, const BMessenger& fallback);
 	// Closes the levels above one, or one and those above.
 	void CloseAbove(int32 level);
 	void CloseLevel(int32 level);
@@ -110,7 +114,7 @@ private:
 		BMenu* menu, BMenuItem* opener, BPoint leftTop, BRect avoid, bool highlightFirst);
 	// With fLock held: asks the windows above level to close.
 	void _CloseAboveLocked(int32 level);
-	void _End(BMenuItem* chosen);
+	void _End(BMenuItem* chosen, bool ownerDelivers = false);
 	// With fLock held: hands the next waiting key to the topmost menu.
 	void _SendNextKeyLocked();
 	bool _MovedSincePress(BPoint screen) const;

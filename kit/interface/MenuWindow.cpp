@@ -35,7 +35,8 @@ MenuWindow::MenuWindow(
 			| B_NOT_RESIZABLE),
 	fMenu(menu),
 	fTracker(tracker),
-	fLevel(level)
+	fLevel(level),
+	fClosedBySession(false)
 {
 	menu->SetResizingMode(B_FOLLOW_ALL);
 	menu->MoveTo(0, 0);
@@ -110,7 +111,12 @@ MenuWindow::QuitRequested()
 void
 MenuWindow::Quit()
 {
-	// Whatever way the window goes, the menu is not its to delete.
+	// Whatever way the window goes (the program quitting all its windows, too), the session ends
+	// and whoever waits in Go() hears of it; and the menu is not the window's to delete.
+	if (!fClosedBySession) {
+		if (std::shared_ptr<MenuTracker> tracker = fTracker.lock())
+			tracker->Dismiss();
+	}
 	_DetachMenu();
 	BWindow::Quit();
 }
@@ -156,6 +162,7 @@ MenuWindow::WindowOf(const BMenu* menu)
 void
 MenuWindow::_Close()
 {
+	fClosedBySession = true;
 	Quit();
 }
 

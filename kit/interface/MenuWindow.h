@@ -36,6 +36,8 @@ private:
 	BMenu* fMenu;
 	std::weak_ptr<MenuTracker> fTracker;
 	int32 fLevel;
+	// Closed because the session closed this level, not because the window was made to quit.
+	bool fClosedBySession;
 };
 
 } // namespace BPrivate

@@ -15,6 +15,10 @@ main(int argc, char** argv)
 	::testing::InitGoogleTest(&argc, argv);
 	// The display's host, as BApplication uses it: started here, run here, and when it stops it
 	// quits every window and waits for their threads, so main returns with none left.
+	// The host is a weak symbol: a test program whose code pulls in no display has none, and its
+	// tests need no main thread of the display's.
+	if (BPrivate::display_main_thread_host == nullptr)
+		return RUN_ALL_TESTS();
 	BPrivate::MainThreadHost* host = BPrivate::display_main_thread_host();
 	host->Start(nullptr);
 	int result = 0;

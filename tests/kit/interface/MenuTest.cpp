@@ -12,6 +12,7 @@
 #include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
+#include <WindowList.h>
 #include <atomic>
 #include <future>
 #include <string>
@@ -406,6 +407,18 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	EXPECT_TRUE(fRecorder->WaitFor(kOne));
 	EXPECT_TRUE(closed(file));
 
+	// Left and Right move along the bar, Escape leaves it.
+	ASSERT_TRUE(input.Click(editTitle));
+	ASSERT_NE(shown_in(edit), nullptr);
+	ASSERT_TRUE(input.Key("\x1c"));
+	ASSERT_NE(shown_in(file), nullptr) << "Left opened the menu before";
+	EXPECT_TRUE(closed(edit));
+	ASSERT_TRUE(input.Key("\x1d"));
+	ASSERT_NE(shown_in(edit), nullptr) << "Right opened the next one";
+	ASSERT_TRUE(input.Key("\x1b"));
+	EXPECT_TRUE(closed(edit));
+	EXPECT_TRUE(closed(file));
+
 	// An item's shortcut works with its menu closed.
 	fWindow->Lock();
 	edit->SetTargetForItems(fRecorder);
@@ -447,4 +460,22 @@ TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)
 		// The click that closed the menu reached nothing else.
 		Sync(fWindow);
 	}
+}
+
+TEST_F(MenuTest, QuittingEveryWindowEndsAPopUpThatAWindowWaitsFor)
+{
+	// The program quits while a window waits in Go(): the menu's window goes, Go() answers
+	// NULL, and the waiting window can quit too.
+	fMenu = make_menu(fRecorder);
+	PopUpView* view = new PopUpView(fPanel->Bounds(), fMenu);
+	fPanel->AddChild(view);
+	Show();
+	ASSERT_TRUE(DesktopInput(fWindow).Mouse(
+		DesktopInput::kMouseDown, BPoint(40, 30), B_PRIMARY_MOUSE_BUTTON));
+	ASSERT_NE(shown_in(fMenu), nullptr);
+	auto quit = std::async(std::launch::async, [] { return BPrivate::quit_all_windows(true); });
+	ASSERT_EQ(quit.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+	EXPECT_TRUE(quit.get());
+	EXPECT_EQ(view->fResult, "(none)");
+	EXPECT_TRUE(closed(fMenu));
 }

@@ -20,6 +20,7 @@
 #include <Menu.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuWindow.h>
 #include <MessageRecorder.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
@@ -273,11 +274,13 @@ protected:
 		ASSERT_NE(item, nullptr);
 		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
 		BWindow* shown = nullptr;
-		ASSERT_TRUE(wait_until([&] { return (shown = menu->Window()) != nullptr; }));
+		// The menu windows' own table, which tells without a race when the menu is shown.
+		ASSERT_TRUE(
+			wait_until([&] { return (shown = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; }));
 		BRect frame = item->Frame();
 		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
 			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
-		ASSERT_TRUE(wait_until([&] { return menu->Window() == nullptr; }));
+		ASSERT_TRUE(wait_until([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; }));
 	}
 
 	// Presses the button of the alert with that title, once it is shown.
