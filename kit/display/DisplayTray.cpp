@@ -33,7 +33,8 @@ void
 on_display_thread(std::function<void()> function)
 {
 	display_start();
-	QMetaObject::invokeMethod(display_application(), std::move(function), Qt::QueuedConnection);
+	// Through the kit's queue, in order with the windows' calls.
+	display_post(std::move(function));
 }
 
 uint32

@@ -125,14 +125,15 @@ private:
 	void _Alert(const char* title, const char* text, const char* button, bool escape = false);
 	void _SaveMainFrame();
 
+	// The event windows (VeskAppEventWindows.cpp).
+	void _OpenSendWindow(uint32 to, int32 type);
+	BWindow* _OpenHistoryWindow(uint32 uin);
+	void _ShowInIncomingWindow(class VeskEvent* event);
 	// The windows other parts build; until each is there, a trace line says so where it would
 	// open (VeskAppPlaceholders.cpp).
-	void _OpenSendWindow(uint32 to, int32 type);
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
-	BWindow* _OpenHistoryWindow(uint32 uin);
-	void _ShowInIncomingWindow(class VeskEvent* event);
 	// The Deskbar icon (VeskAppDeskbar.cpp).
 	void _AddDeskbarIcon();
 	void _RemoveDeskbarIcon();
