@@ -4,10 +4,12 @@
 
 #include "VeskDeskbar.h"
 
+#include "MessageTypes.h"
 #include "Messages.h"
 #include "StatusTable.h"
 #include "VeskApp.h"
 #include "VeskIcons.h"
+#include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskWindow.h"
 
@@ -84,6 +86,18 @@ private:
 
 AppHost sHost;
 
+std::vector<uint8>
+message_body(uint32 from, uint16 type, const std::string& text)
+{
+	std::vector<uint8> body;
+	FakeLoginServer::Put32(body, from);
+	FakeLoginServer::Put16(body, type);
+	FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
+	body.insert(body.end(), text.begin(), text.end());
+	body.push_back(0);
+	return body;
+}
+
 bool
 wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
 {
@@ -96,15 +110,26 @@ wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout 
 	return true;
 }
 
+// The first window whose title starts with this.
 BWindow*
 find_window(const char* title)
 {
 	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
 		BWindow* window = BPrivate::window_at(index);
-		if (window != nullptr && std::strcmp(window->Title(), title) == 0)
+		if (window != nullptr && std::strncmp(window->Title(), title, std::strlen(title)) == 0)
 			return window;
 	}
 	return nullptr;
+}
+
+bool
+minimized(BWindow* window)
+{
+	if (!window->Lock())
+		return false;
+	bool minimized = window->IsMinimized();
+	window->Unlock();
+	return minimized;
 }
 
 class VeskDeskbarTest : public ::testing::Test {
@@ -268,12 +293,15 @@ protected:
 	bool
 	MainWindowMinimized()
 	{
-		VeskWindow* window = fApp->MainWindow();
-		if (!window->Lock())
-			return false;
-		bool minimized = window->IsMinimized();
-		window->Unlock();
-		return minimized;
+		return minimized(fApp->MainWindow());
+	}
+
+	bool
+	IconKnowsIncomingWindow()
+	{
+		bool known = false;
+		ReadIcon([&](VeskDeskbar* icon) { known = icon->IncomingWindow() != nullptr; });
+		return known;
 	}
 
 	// The icon's Status menu, once it is shown.
@@ -459,4 +487,33 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 	fApp = nullptr;
 	EXPECT_FALSE(BDeskbar().HasItem("VeskDeskbar"));
 	EXPECT_TRUE(wait_until([] { return DesktopTray::CountIcons() == 0; }));
+}
+
+// A received message opens the incoming events window and the icon hears of it: the primary
+// click then brings that window back; once it has closed, the click is the main window's again.
+TEST_F(VeskDeskbarTest, PrimaryClickShowsTheIncomingWindowWhileItIsOpen)
+{
+	StoreUser();
+	Start();
+	fApp->PostMessage(MSG_STATUS_ONLINE);
+	ASSERT_TRUE(Shows(STATUS_ICON_ONLINE)) << "logged in";
+	ASSERT_TRUE(fServer.SendReliable(
+		SERVER_INSTANT_MESSAGE, message_body(1001, ICQ_MSG_TEXT, "are you there?")));
+	BWindow* incoming = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (incoming = find_window("Incoming")) != nullptr; }));
+	ASSERT_TRUE(wait_until([&] { return IconKnowsIncomingWindow(); }));
+
+	ASSERT_TRUE(incoming->Lock());
+	incoming->Minimize(true);
+	incoming->Unlock();
+	ASSERT_TRUE(minimized(incoming));
+	Click(B_PRIMARY_MOUSE_BUTTON);
+	EXPECT_TRUE(wait_until([&] { return !minimized(incoming); }));
+	Sync(BMessenger(nullptr, fApp->MainWindow()));
+	EXPECT_FALSE(MainWindowMinimized());
+
+	BMessenger(nullptr, incoming).SendMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(wait_until([&] { return !IconKnowsIncomingWindow(); }));
+	Click(B_PRIMARY_MOUSE_BUTTON);
+	EXPECT_TRUE(wait_until([&] { return MainWindowMinimized(); }));
 }
