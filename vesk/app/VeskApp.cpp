@@ -408,6 +408,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_TEST:
 			_Test();
 			break;
+		case MSG_SHOW_INCOMING_WINDOW:
+			_ShowIncomingWindow();
+			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
