@@ -149,6 +149,20 @@ DisplayTrayIcon::SetImage(const std::vector<uint32>& pixels, int32 width, int32 
 	});
 }
 
+bool
+display_tray_available()
+{
+	display_start();
+	bool available = false;
+	if (!display_sync(
+			[](void* data) {
+				*static_cast<bool*>(data) = QSystemTrayIcon::isSystemTrayAvailable();
+			},
+			&available, 1000000))
+		return false;
+	return available;
+}
+
 std::vector<std::shared_ptr<DisplayTrayIcon::Data>>
 display_tray_icons()
 {
