@@ -210,7 +210,7 @@ TEST_F(VeskMRWindowTest, ClosingTellsTheApplicationKeepsTheFilesAndRemembersTheF
 	BRect frame = fWindow->Frame();
 	fWindow->Unlock();
 
-	ClickOn(fWindow, "Close");
+	ClickOn(fWindow, "Close", false);
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED));
 	fWindow = nullptr;
 	EXPECT_EQ(Status(waitingPath), "New");
@@ -221,4 +221,32 @@ TEST_F(VeskMRWindowTest, ClosingTellsTheApplicationKeepsTheFilesAndRemembersTheF
 	Open(ReceivedMessage(kAnn, "three"));
 	EXPECT_EQ(fWindow->CountEvents(), 1);
 	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->Frame(); }), frame);
+}
+
+TEST_F(VeskMRWindowTest, AWindowThatHasAgreedToCloseRefusesEventsAndNamesItselfClosed)
+{
+	Open(ReceivedMessage(kAnn, "one"));
+	// As the close control asks it, without letting it go yet: the application may still hand
+	// it an event before it hears that the window closed.
+	fWindow->Lock();
+	EXPECT_TRUE(fWindow->QuitRequested());
+	fWindow->Unlock();
+	BMessage closed;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED, &closed));
+	void* window = nullptr;
+	EXPECT_EQ(closed.FindPointer("window", &window), B_OK);
+	EXPECT_EQ(window, fWindow);
+	VeskEvent* late = ReceivedMessage(kAnn, "late");
+	EXPECT_FALSE(fWindow->AddEvent(late));
+	EXPECT_EQ(fWindow->CountEvents(), 0);
+
+	// The late event opens a new window with a queue of its own.
+	VeskMRWindow* closing = fWindow;
+	Open(late);
+	EXPECT_EQ(fWindow->CountEvents(), 1);
+	EXPECT_EQ(ShownText(), "late");
+	closing->Lock();
+	closing->Quit();
+	EXPECT_EQ(fWindow->CountEvents(), 1);
+	EXPECT_EQ(ShownText(), "late");
 }
