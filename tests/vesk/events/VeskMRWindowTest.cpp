@@ -7,7 +7,9 @@
 #include "Messages.h"
 
 #include <Button.h>
+#include <TextControl.h>
 #include <TextView.h>
+#include <regex>
 
 namespace {
 
@@ -249,4 +251,43 @@ TEST_F(VeskMRWindowTest, AWindowThatHasAgreedToCloseRefusesEventsAndNamesItselfC
 	closing->Quit();
 	EXPECT_EQ(fWindow->CountEvents(), 1);
 	EXPECT_EQ(ShownText(), "late");
+}
+
+TEST_F(VeskMRWindowTest, DatesFollowTheSettingForMessagesAndTheFileForURLs)
+{
+	// A message's date is the 12-hour line of its body, shown only with "dateshow" on.
+	Open(ReceivedMessage(kAnn, "dated"));
+	std::string date = Locked(fWindow, [this] {
+		BTextControl* control = dynamic_cast<BTextControl*>(fWindow->FindView("RecDate"));
+		return std::string(control != nullptr ? control->Text() : "<none>");
+	});
+	EXPECT_TRUE(std::regex_match(
+		date, std::regex("[A-Za-z]+ \\d\\d [A-Za-z]+, \\d{4}  \\d\\d:\\d\\d [AP]M")))
+		<< date;
+	fWindow->Lock();
+	fWindow->Quit();
+
+	ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("dateshow", false), B_OK);
+	Open(ReceivedMessage(kAnn, "undated"));
+	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->FindView("Date"); }), nullptr);
+	// The text starts right under the sender's box.
+	float gap = Locked(fWindow, [this] {
+		return fWindow->FindView("scroll")->Frame().top
+			- fWindow->FindView("Sender")->Frame().bottom;
+	});
+	EXPECT_LT(gap, 8);
+	fWindow->Lock();
+	fWindow->Quit();
+
+	// A URL's is the file's change time on the 24-hour clock, whatever the setting.
+	BMessage url = Received(ICQ_MSG_URL, kAnn);
+	url.AddString("url", "http://example.org/");
+	Open(new VeskEvent(&url));
+	date = Locked(fWindow, [this] {
+		BTextControl* control = dynamic_cast<BTextControl*>(fWindow->FindView("RecDate"));
+		return std::string(control != nullptr ? control->Text() : "<none>");
+	});
+	EXPECT_TRUE(
+		std::regex_match(date, std::regex("[A-Za-z]+ \\d\\d [A-Za-z]+, \\d{4}  \\d\\d:\\d\\d")))
+		<< date;
 }
