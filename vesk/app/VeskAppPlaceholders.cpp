@@ -4,7 +4,6 @@
 // call when its window or service lands.
 
 #include "VeskApp.h"
-#include "VeskEvent.h"
 
 #include <Entry.h>
 #include <MediaDefs.h>
@@ -20,15 +19,6 @@ not_there_yet(const char* what)
 }
 
 } // namespace
-
-void
-VeskApp::_OpenSendWindow(uint32 to, int32 type)
-{
-	// VeskSMWindow(frame, fServer, to, fContactList, type) at (X - 157, 27, X + 160, 200).
-	std::printf("App:\tPLACEHOLDER: the send window is not there yet (to %lu, type %ld)\n",
-		static_cast<unsigned long>(to), static_cast<long>(type));
-	std::fflush(stdout);
-}
 
 void
 VeskApp::_OpenIdentityWindow()
@@ -49,61 +39,6 @@ VeskApp::_OpenSearchWindow()
 {
 	// VeskAUWindow(frame, fServer) at (X - 300, 27, X - 50, 227).
 	not_there_yet("the search window");
-}
-
-BWindow*
-VeskApp::_OpenHistoryWindow(uint32 uin)
-{
-	// VeskHistWindow(BRect(200, 120, 783, 380), fServer, workspaces, false, uin), then Show().
-	std::printf("App:\tPLACEHOLDER: the history window is not there yet (UIN %lu)\n",
-		static_cast<unsigned long>(uin));
-	std::fflush(stdout);
-	return nullptr;
-}
-
-void
-VeskApp::_ShowInIncomingWindow(VeskEvent* event)
-{
-	// fIncomingWindow->AddEvent(event), or a new VeskMRWindow(frame, fServer, workspaces, false,
-	// event) at (X - 157, 27, X + 93, 122). The event's file is written either way; until the
-	// window owns events, this one is let go here.
-	std::printf("App:\tPLACEHOLDER: the incoming events window is not there yet (event %s from "
-				"%lu)\n",
-		event->Name(), static_cast<unsigned long>(event->GetUINFrom()));
-	std::fflush(stdout);
-	delete event;
-}
-
-void
-VeskApp::_AddDeskbarIcon()
-{
-	// VeskDeskbar::addVeskDeskbar().
-	not_there_yet("the Deskbar icon");
-}
-
-void
-VeskApp::_RemoveDeskbarIcon()
-{
-	// VeskDeskbar::removeVeskDeskbar().
-	not_there_yet("the Deskbar icon");
-}
-
-void
-VeskApp::_SetDeskbarStatus(int32 status)
-{
-	// VeskDeskbar::SetStatus(status).
-	std::printf("App:\tPLACEHOLDER: the Deskbar icon is not there yet (status %ld)\n",
-		static_cast<long>(status));
-	std::fflush(stdout);
-}
-
-void
-VeskApp::_SetDeskbarIncomingWindow(BWindow* window)
-{
-	// VeskDeskbar::SetIncomingWindow(window).
-	std::printf("App:\tPLACEHOLDER: the Deskbar icon is not there yet (incoming window %p)\n",
-		static_cast<void*>(window));
-	std::fflush(stdout);
 }
 
 void
