@@ -295,10 +295,16 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_SEARCH_ADD:
 			_OpenSearchWindow();
 			break;
-		case MSG_INCOMING_WINDOW_CLOSED:
-			_SetDeskbarIncomingWindow(nullptr);
-			fIncomingWindow = nullptr;
+		case MSG_INCOMING_WINDOW_CLOSED: {
+			// A window that closed while an event opened the next one names itself: the new
+			// one is kept.
+			void* window = nullptr;
+			if (message->FindPointer("window", &window) != B_OK || window == fIncomingWindow) {
+				_SetDeskbarIncomingWindow(nullptr);
+				fIncomingWindow = nullptr;
+			}
 			break;
+		}
 		case MSG_PREFS_CHANGED:
 			_PrefsChanged();
 			break;
@@ -401,6 +407,9 @@ VeskApp::MessageReceived(BMessage* message)
 			break;
 		case MSG_TEST:
 			_Test();
+			break;
+		case MSG_SHOW_INCOMING_WINDOW:
+			_ShowIncomingWindow();
 			break;
 		default:
 			BApplication::MessageReceived(message);

@@ -129,15 +129,17 @@ private:
 	void _OpenSendWindow(uint32 to, int32 type);
 	BWindow* _OpenHistoryWindow(uint32 uin);
 	void _ShowInIncomingWindow(class VeskEvent* event);
-	// The windows and the Deskbar icon other parts build; until each is there, a trace line says
-	// so where it would open (VeskAppPlaceholders.cpp).
+	// The windows other parts build; until each is there, a trace line says so where it would
+	// open (VeskAppPlaceholders.cpp).
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
+	// The Deskbar icon (VeskAppDeskbar.cpp).
 	void _AddDeskbarIcon();
 	void _RemoveDeskbarIcon();
 	void _SetDeskbarStatus(int32 status);
 	void _SetDeskbarIncomingWindow(BWindow* window);
+	void _ShowIncomingWindow();
 	void _PlaySoundFile(const char* path);
 
 	VeskWindow* fMainWindow;
@@ -158,6 +160,8 @@ private:
 	// The status the user chose last, also while connected: what a login of our own restores.
 	int32 fChosenStatus;
 	BWindow* fIncomingWindow;
+	// The same window, reached safely while it may be closing.
+	BMessenger fIncomingWindowMessenger;
 	bool fInWorkspaces;
 	bool fSoundsEnabled;
 	char* fSoundPaths[7];

@@ -24,11 +24,10 @@ VeskApp::_OpenHistoryWindow(uint32 uin)
 void
 VeskApp::_ShowInIncomingWindow(VeskEvent* event)
 {
-	// Only the incoming events window is ever kept here.
-	if (fIncomingWindow != nullptr) {
-		static_cast<VeskMRWindow*>(fIncomingWindow)->AddEvent(event);
+	// Only the incoming events window is ever kept here. One that is closing, before its
+	// MSG_INCOMING_WINDOW_CLOSED has arrived, refuses the event, which then opens a new one.
+	if (fIncomingWindow != nullptr && static_cast<VeskMRWindow*>(fIncomingWindow)->AddEvent(event))
 		return;
-	}
 	float x = fScreenFrame.right - 245;
 	fIncomingWindow = new VeskMRWindow(BRect(x - 157, 27, x + 93, 122), fServer,
 		fInWorkspaces ? B_ALL_WORKSPACES : B_CURRENT_WORKSPACE, false, event);

@@ -42,38 +42,6 @@ VeskApp::_OpenSearchWindow()
 }
 
 void
-VeskApp::_AddDeskbarIcon()
-{
-	// VeskDeskbar::addVeskDeskbar().
-	not_there_yet("the Deskbar icon");
-}
-
-void
-VeskApp::_RemoveDeskbarIcon()
-{
-	// VeskDeskbar::removeVeskDeskbar().
-	not_there_yet("the Deskbar icon");
-}
-
-void
-VeskApp::_SetDeskbarStatus(int32 status)
-{
-	// VeskDeskbar::SetStatus(status).
-	std::printf("App:\tPLACEHOLDER: the Deskbar icon is not there yet (status %ld)\n",
-		static_cast<long>(status));
-	std::fflush(stdout);
-}
-
-void
-VeskApp::_SetDeskbarIncomingWindow(BWindow* window)
-{
-	// VeskDeskbar::SetIncomingWindow(window).
-	std::printf("App:\tPLACEHOLDER: the Deskbar icon is not there yet (incoming window %p)\n",
-		static_cast<void*>(window));
-	std::fflush(stdout);
-}
-
-void
 VeskApp::_PlaySoundFile(const char* path)
 {
 	BEntry entry(path);

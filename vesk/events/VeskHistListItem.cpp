@@ -8,6 +8,7 @@
 #include <Entry.h>
 #include <Font.h>
 #include <View.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -71,7 +72,10 @@ VeskHistListItem::VeskHistListItem(
 	fShowDate(true),
 	fShowAllLines(true),
 	fOldestFirst(false),
-	fWidth(0)
+	fWidth(0),
+	fMeasuredSize(-1),
+	fFirstLineWidth(0),
+	fWidestLine(0)
 {
 	// The rows' icons are loaded once, by the first row.
 	VeskMimeTypes icons;
@@ -92,15 +96,27 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 {
 	float h = line_height(*font);
 	SetHeight(fShowAllLines ? h * fLineCount : h);
-	float widest = 0;
-	for_each_line(fText, [&](const char* line) {
-		float width = font->StringWidth(line);
-		if (width > widest)
-			widest = width;
-		return fShowAllLines;
-	});
+	// The text is drawn in the regular face, so that is the face it is measured in: a change of
+	// face alone (which makes the list measure every row again) needs no measuring of the text.
+	if (font->Size() != fMeasuredSize) {
+		BFont regular(*font);
+		regular.SetFace(B_REGULAR_FACE);
+		fFirstLineWidth = -1;
+		fWidestLine = 0;
+		for_each_line(fText, [&](const char* line) {
+			float width = regular.StringWidth(line);
+			if (fFirstLineWidth < 0)
+				fFirstLineWidth = width;
+			if (width > fWidestLine)
+				fWidestLine = width;
+			return true;
+		});
+		if (fFirstLineWidth < 0)
+			fFirstLineWidth = 0;
+		fMeasuredSize = font->Size();
+	}
 	// The date column counts whether it is shown or not.
-	fWidth = h + 6 + kNickWidth + kDateWidth + widest;
+	fWidth = h + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
 	SetWidth(fWidth);
 }
 
@@ -131,6 +147,14 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		if (localtime_r(&when, &local) != nullptr) {
 			strftime(date, sizeof(date), "%d %b %g,", &local);
 			strftime(hour, sizeof(hour), "%H:%M", &local);
+		}
+		// The date must end before the time: in a font too wide for the column it is drawn a
+		// little smaller.
+		float dateWidth = italic.StringWidth(date);
+		if (dateWidth > kTimeOffset - 4) {
+			BFont smaller(italic);
+			smaller.SetSize(floorf(italic.Size() * (kTimeOffset - 4) / dateWidth));
+			owner->SetFont(&smaller);
 		}
 		owner->SetHighColor(kDateColour);
 		owner->DrawString(date, BPoint(x, y));

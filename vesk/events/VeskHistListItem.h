@@ -76,6 +76,10 @@ private:
 	bool fShowAllLines;
 	bool fOldestFirst;
 	float fWidth;
+	// The text's widths at the font size they were last measured in.
+	float fMeasuredSize;
+	float fFirstLineWidth;
+	float fWidestLine;
 };
 
 #endif // VESK_HIST_LIST_ITEM_H

@@ -13,12 +13,15 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
 const float kInset = 4;
+// Headings are 12 high, or as high as the plain font needs.
 const float kHeadingHeight = 12;
 const float kHeadingStart = 20;
 const float kDateWidth = 96;
@@ -26,6 +29,14 @@ const float kFromWidth = 72;
 const float kTextWidth = 96;
 const float kBottomRow = 36;
 const float kCheckRow = 24;
+
+float
+heading_height()
+{
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	return std::max(kHeadingHeight, ceilf(height.ascent + height.descent + height.leading));
+}
 
 void
 frame_key(char* key, size_t size, uint32 uin)
@@ -103,7 +114,7 @@ VeskHistWindow::VeskHistWindow(
 		control->SetTarget(this);
 	SetDefaultButton(close);
 
-	BRect tabs(inset.left, inset.top + kHeadingHeight + 2, inset.right,
+	BRect tabs(inset.left, inset.top + heading_height() + 2, inset.right,
 		inset.bottom - kBottomRow - kCheckRow);
 	fTabs = new BView(tabs, "HistTabs", B_FOLLOW_ALL, B_WILL_DRAW);
 	fTabs->SetViewColor(kViewColour);
@@ -172,16 +183,17 @@ VeskHistWindow::_BuildHeadings(bool showDate)
 	}
 	float x = kInset + kHeadingStart;
 	float top = kInset;
+	float height = heading_height();
 	if (showDate) {
-		fBackground->AddChild(new BStringView(
-			BRect(x, top, x + kDateWidth - 1, top + kHeadingHeight - 1), "date", "Date"));
+		fBackground->AddChild(
+			new BStringView(BRect(x, top, x + kDateWidth - 1, top + height - 1), "date", "Date"));
 		x += kDateWidth;
 	}
-	fBackground->AddChild(new BStringView(
-		BRect(x, top, x + kFromWidth - 1, top + kHeadingHeight - 1), "from", "From"));
+	fBackground->AddChild(
+		new BStringView(BRect(x, top, x + kFromWidth - 1, top + height - 1), "from", "From"));
 	x += kFromWidth;
 	fBackground->AddChild(new BStringView(
-		BRect(x, top, x + kTextWidth - 1, top + kHeadingHeight - 1), "text", "Message Text"));
+		BRect(x, top, x + kTextWidth - 1, top + height - 1), "text", "Message Text"));
 }
 
 void

@@ -3,6 +3,7 @@
 #include "MessageTypes.h"
 #include "Utf8Copy.h"
 #include "VeskHistListItem.h"
+#include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
 
 #include <Entry.h>
@@ -10,9 +11,11 @@
 #include <List.h>
 #include <Node.h>
 #include <TypeConstants.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +28,10 @@ const char kPersonType[] = "application/x-person";
 const size_t kNickRead = 63;
 const size_t kTextRead = 767;
 
+// How many threads read a long history, and how many files make another one worth starting.
+const size_t kReaders = 4;
+const size_t kNamesPerReader = 500;
+
 // The attribute's text, terminated at its first NUL or after the bytes read.
 void
 read_text(BNode* node, const char* name, char* buffer, size_t most)
@@ -32,6 +39,70 @@ read_text(BNode* node, const char* name, char* buffer, size_t most)
 	ssize_t read = node->ReadAttr(name, B_STRING_TYPE, 0, buffer, most);
 	if (read >= 0)
 		buffer[read] = '\0';
+}
+
+// The row of one directory entry; nullptr for anything but an event file.
+VeskHistListItem*
+read_row(const std::string& directory, BEntry& entry)
+{
+	// Only event files: no links, no directories (the half-written events' among them).
+	struct stat info;
+	if (entry.GetStat(&info) != B_OK || !S_ISREG(info.st_mode))
+		return nullptr;
+	// One open file for the attributes and the body.
+	BFile file(&entry, B_READ_ONLY);
+	if (file.InitCheck() != B_OK)
+		return nullptr;
+	char type[64] = {};
+	file.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type) - 1);
+	int32 eventType;
+	if (memcmp(type, kEmailType, sizeof(kEmailType)) == 0)
+		eventType = ICQ_MSG_TEXT;
+	else if (memcmp(type, kBookmarkType, sizeof(kBookmarkType)) == 0)
+		eventType = ICQ_MSG_URL;
+	else if (memcmp(type, kPersonType, sizeof(kPersonType)) == 0)
+		eventType = ICQ_MSG_AUTH_REQUEST;
+	else
+		return nullptr;
+
+	char nick[kNickRead + 1] = "";
+	char text[kTextRead + 1] = "Unknown";
+	int32 when = int32(info.st_ctime);
+	switch (eventType) {
+		case ICQ_MSG_TEXT: {
+			int32 stored = 0;
+			if (file.ReadAttr("MAIL:when", B_TIME_TYPE, 0, &stored, sizeof(stored))
+				== ssize_t(sizeof(stored)))
+				when = stored;
+			char body[kTextRead + 1];
+			ssize_t read = file.Read(body, kTextRead);
+			text[0] = '\0';
+			if (read > 0) {
+				body[read] = '\0';
+				// The text follows the date line and the blank line.
+				const char* lineBreak = strchr(body, '\n');
+				if (lineBreak == nullptr)
+					copy_utf8(text, body, sizeof(text));
+				else if (lineBreak[1] != '\0')
+					copy_utf8(text, lineBreak + 2, sizeof(text));
+			}
+			break;
+		}
+		case ICQ_MSG_URL:
+			read_text(&file, "META:url", text, kTextRead);
+			break;
+		case ICQ_MSG_AUTH_REQUEST: {
+			ssize_t read = file.Read(text, kTextRead);
+			if (read >= 0)
+				text[read] = '\0';
+			break;
+		}
+	}
+	read_text(&file, "META:nickname", nick, kNickRead);
+	char name[B_FILE_NAME_LENGTH];
+	entry.GetName(name);
+	std::string path = directory + "/" + name;
+	return new VeskHistListItem(nick, &when, text, eventType, path.c_str());
 }
 
 } // namespace
@@ -67,59 +138,38 @@ VeskHistoryList::MessageReceived(BMessage* message)
 void
 VeskHistoryList::Load()
 {
-	BList rows;
+	std::vector<std::string> names;
 	BEntry entry;
 	fDirectory.Rewind();
 	while (fDirectory.GetNextEntry(&entry, false) == B_OK) {
-		// Only event files: no links, no directories (the half-written events' among them).
-		struct stat info;
-		if (entry.GetStat(&info) != B_OK || !S_ISREG(info.st_mode))
-			continue;
-		BNode node(&entry);
-		if (node.InitCheck() != B_OK)
-			continue;
-		char type[64] = {};
-		node.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type) - 1);
 		char name[B_FILE_NAME_LENGTH];
-		entry.GetName(name);
-		std::string path = fDirPath + "/" + name;
+		if (entry.GetName(name) == B_OK)
+			names.push_back(name);
+	}
 
-		char nick[kNickRead + 1] = "";
-		char text[kTextRead + 1] = "Unknown";
-		int32 when = int32(info.st_ctime);
-		int32 eventType;
-		if (memcmp(type, kEmailType, sizeof(kEmailType)) == 0) {
-			eventType = ICQ_MSG_TEXT;
-			int32 stored = 0;
-			if (node.ReadAttr("MAIL:when", B_TIME_TYPE, 0, &stored, sizeof(stored))
-				== ssize_t(sizeof(stored)))
-				when = stored;
-			BFile file(&entry, B_READ_ONLY);
-			char body[kTextRead + 1];
-			ssize_t read = file.Read(body, kTextRead);
-			text[0] = '\0';
-			if (read > 0) {
-				body[read] = '\0';
-				// The text follows the date line and the blank line.
-				const char* lineBreak = strchr(body, '\n');
-				if (lineBreak == nullptr)
-					copy_utf8(text, body, sizeof(text));
-				else if (lineBreak[1] != '\0')
-					copy_utf8(text, lineBreak + 2, sizeof(text));
-			}
-		} else if (memcmp(type, kBookmarkType, sizeof(kBookmarkType)) == 0) {
-			eventType = ICQ_MSG_URL;
-			read_text(&node, "META:url", text, kTextRead);
-		} else if (memcmp(type, kPersonType, sizeof(kPersonType)) == 0) {
-			eventType = ICQ_MSG_AUTH_REQUEST;
-			BFile file(&entry, B_READ_ONLY);
-			ssize_t read = file.Read(text, kTextRead);
-			if (read >= 0)
-				text[read] = '\0';
-		} else
-			continue;
-		read_text(&node, "META:nickname", nick, kNickRead);
-		rows.AddItem(new VeskHistListItem(nick, &when, text, eventType, path.c_str()));
+	// Reading the files is most of the work and each is apart from the others: a long history
+	// is read by a few threads side by side. The icons are loaded before, once.
+	VeskMimeTypes icons;
+	size_t workers = std::min<size_t>(kReaders, 1 + names.size() / kNamesPerReader);
+	std::vector<std::vector<VeskHistListItem*>> found(workers);
+	auto read = [&](size_t worker) {
+		for (size_t i = worker; i < names.size(); i += workers) {
+			BEntry file((fDirPath + "/" + names[i]).c_str(), false);
+			if (VeskHistListItem* row = read_row(fDirPath, file))
+				found[worker].push_back(row);
+		}
+	};
+	std::vector<std::thread> threads;
+	for (size_t worker = 1; worker < workers; worker++)
+		threads.emplace_back(read, worker);
+	read(0);
+	for (std::thread& thread : threads)
+		thread.join();
+
+	BList rows;
+	for (const auto& part : found) {
+		for (VeskHistListItem* row : part)
+			rows.AddItem(row);
 	}
 	AddList(&rows);
 	SortItems(VeskHistListItem::compare_func);

@@ -21,6 +21,8 @@ const rgb_color kViewColour = { 219, 219, 219, 255 };
 // while the window takes from it, so both go through the lock.
 BList* eventQueue = nullptr;
 std::mutex sQueueLock;
+// The window that takes events, until it begins to close; under the same lock.
+VeskMRWindow* sOpenWindow = nullptr;
 
 VeskEvent*
 queued_event(int32 index)
@@ -38,6 +40,10 @@ VeskMRWindow::VeskMRWindow(
 	fServer(nullptr)
 {
 	printf("MR:\tfile = %p\n", static_cast<void*>(first));
+	{
+		std::lock_guard<std::mutex> lock(sQueueLock);
+		sOpenWindow = this;
+	}
 	fflush(stdout);
 	BRect loaded = VeskPreferences(B_READ_ONLY).winLoad("MR", frame);
 	if (Lock()) {
@@ -59,21 +65,26 @@ VeskMRWindow::VeskMRWindow(
 
 VeskMRWindow::~VeskMRWindow()
 {
-	_DiscardQueue();
+	// Quit without being asked (the application quitting every window).
+	_DiscardQueue(_TakeQueue());
 }
 
-void
+bool
 VeskMRWindow::AddEvent(VeskEvent* event)
 {
 	if (event == nullptr)
-		return;
+		return true;
 	{
 		std::lock_guard<std::mutex> lock(sQueueLock);
+		if (sOpenWindow != this)
+			return false;
 		if (eventQueue == nullptr)
 			eventQueue = new BList(20);
 		eventQueue->AddItem(event);
+		// Posted under the lock: the window cannot be gone before the message is queued.
+		PostMessage(MSG_MR_UPDATE);
 	}
-	PostMessage(MSG_MR_UPDATE);
+	return true;
 }
 
 VeskEvent*
@@ -202,24 +213,37 @@ VeskMRWindow::_Answer(BMessage* message)
 bool
 VeskMRWindow::QuitRequested()
 {
+	// From here on the application's events go to a new window with a queue of its own.
+	BList* queue = _TakeQueue();
 	VeskPreferences(B_READ_WRITE).winSave("MR", Frame());
-	be_app_messenger.SendMessage(MSG_INCOMING_WINDOW_CLOSED);
+	// Which window closed: a new one may be open already when this arrives.
+	BMessage closed(MSG_INCOMING_WINDOW_CLOSED);
+	closed.AddPointer("window", this);
+	be_app_messenger.SendMessage(&closed);
 	if (fCurrentView != nullptr && fCurrentView->Window() == this)
 		RemoveChild(fCurrentView);
 	fCurrentView = nullptr;
-	_DiscardQueue();
+	_DiscardQueue(queue);
 	return true;
 }
 
-void
-VeskMRWindow::_DiscardQueue()
+BList*
+VeskMRWindow::_TakeQueue()
 {
-	BList* queue;
-	{
-		std::lock_guard<std::mutex> lock(sQueueLock);
-		queue = eventQueue;
-		eventQueue = nullptr;
-	}
+	// The queue and the right to take events go together, so that a window made while this one
+	// closes never shares its queue.
+	std::lock_guard<std::mutex> lock(sQueueLock);
+	if (sOpenWindow != this)
+		return nullptr;
+	sOpenWindow = nullptr;
+	BList* queue = eventQueue;
+	eventQueue = nullptr;
+	return queue;
+}
+
+void
+VeskMRWindow::_DiscardQueue(BList* queue)
+{
 	if (queue == nullptr)
 		return;
 	for (int32 i = 0; i < queue->CountItems(); i++) {

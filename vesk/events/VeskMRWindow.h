@@ -30,8 +30,10 @@ public:
 	virtual void FrameResized(float width, float height);
 
 	// Queues an event behind those waiting; the window owns it from now on. Called from the
-	// application's thread: the display changes in the window's own.
-	void AddEvent(VeskEvent* event);
+	// application's thread: the display changes in the window's own. False, and the event is
+	// still the caller's, once the window has begun to close: the application may not have heard
+	// of that yet, and the event needs a new window.
+	bool AddEvent(VeskEvent* event);
 	// Attaches the event's view in place of the one shown and marks the event read.
 	void DisplayView(VeskEvent* event);
 	// The event shown, or nullptr.
@@ -43,7 +45,8 @@ private:
 	void _Update();
 	void _Next();
 	void _Answer(BMessage* message);
-	void _DiscardQueue();
+	BList* _TakeQueue();
+	void _DiscardQueue(BList* queue);
 
 	BView* fCurrentView;
 	VeskServer* fServer;

@@ -1,5 +1,6 @@
 #include "VeskSMWindow.h"
 
+#include "LabelColumn.h"
 #include "MessageTypes.h"
 #include "Messages.h"
 #include "VeskEvent.h"
@@ -66,7 +67,7 @@ VeskSMWindow::VeskSMWindow(
 	if (urlMode) {
 		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + 19), "url", "URL:", "http://",
 			nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-		fURL->SetDivider(32);
+		fURL->SetDivider(label_column("URL:", 32));
 		fBackground->AddChild(fURL);
 		top = fURL->Frame().bottom + 6;
 		fBackground->AddChild(
@@ -143,13 +144,13 @@ VeskSMWindow::_AddReceiver(int32 uinto, VeskList* contacts)
 	float split = floorf(width * 0.4f);
 	BTextControl* to = new BTextControl(BRect(4, 5, split - 2, kBoxHeight - 6), "Recipient UIN",
 		"To:", uin, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
-	to->SetDivider(24);
+	to->SetDivider(label_column("To:", 24));
 	to->SetEnabled(false);
 	receiver->AddChild(to);
 	BTextControl* shown = new BTextControl(BRect(split + 2, 5, width - 4, kBoxHeight - 6),
 		"Sender Nick", byNick ? "Nick:" : "Name:", byNick ? nick : name, nullptr,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	shown->SetDivider(32);
+	shown->SetDivider(label_column(shown->Label(), 32));
 	shown->SetEnabled(false);
 	receiver->AddChild(shown);
 }

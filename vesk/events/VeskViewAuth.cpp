@@ -1,10 +1,12 @@
 #include "VeskViewAuth.h"
 
 #include "DisplayText.h"
+#include "LabelColumn.h"
 #include "Messages.h"
 #include "VeskEvent.h"
 
 #include <Button.h>
+#include <Font.h>
 #include <ScrollView.h>
 #include <StringView.h>
 #include <TextControl.h>
@@ -35,7 +37,7 @@ disabled_control(
 {
 	BTextControl* control = new BTextControl(
 		frame, name, label, text.c_str(), nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	control->SetDivider(divider);
+	control->SetDivider(label_column(label, divider));
 	control->SetEnabled(false);
 	return control;
 }
@@ -66,8 +68,15 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 	BRect inset = Bounds().InsetByCopy(4, 4);
 	float middle = floorf((inset.left + inset.right) / 2);
 	float y = inset.top;
-	AddChild(new BStringView(BRect(inset.left, y, inset.right, y + 15), "sView",
-		"The user wishes to add you to their contact list.", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+	BStringView* question = new BStringView(BRect(inset.left, y, inset.right, y + 15), "sView",
+		"The user wishes to add you to their contact list.", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	// The sentence is shown whole: a smaller size where the plain one is too wide for the view.
+	BFont font(be_plain_font);
+	float width = font.StringWidth(question->Text());
+	if (width > inset.Width())
+		font.SetSize(floorf(font.Size() * inset.Width() / width));
+	question->SetFont(&font);
+	AddChild(question);
 	y += 18;
 	fNick = disabled_control(
 		BRect(inset.left, y, middle - 2, y + kLine - 4), "Nick", "Nick:", nick, 28);

@@ -1,6 +1,7 @@
 #include "VeskViewMessage.h"
 
 #include "DisplayText.h"
+#include "LabelColumn.h"
 #include "Messages.h"
 #include "VeskEvent.h"
 #include "VeskPreferences.h"
@@ -70,12 +71,12 @@ VeskViewMessage::VeskViewMessage(VeskEvent* event) :
 	float split = floorf(boxWidth * 0.6f);
 	fSenderName = new BTextControl(BRect(4, 3, split - 2, kBoxHeight - 5), "Sender UIN",
 		"Sender:", "", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
-	fSenderName->SetDivider(40);
+	fSenderName->SetDivider(label_column("Sender:", 40));
 	fSenderName->SetEnabled(false);
 	sender->AddChild(fSenderName);
 	fSenderNick = new BTextControl(BRect(split + 2, 3, boxWidth - 4, kBoxHeight - 5), "Sender Nick",
 		"Nick:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	fSenderNick->SetDivider(32);
+	fSenderNick->SetDivider(label_column("Nick:", 32));
 	fSenderNick->SetEnabled(false);
 	sender->AddChild(fSenderNick);
 
@@ -86,7 +87,7 @@ VeskViewMessage::VeskViewMessage(VeskEvent* event) :
 		AddChild(date);
 		fDate = new BTextControl(BRect(4, 3, date->Bounds().Width() - 4, kBoxHeight - 5), "RecDate",
 			"Date:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-		fDate->SetDivider(40);
+		fDate->SetDivider(label_column("Date:", 40));
 		fDate->SetEnabled(false);
 		date->AddChild(fDate);
 		top += kBoxHeight + 4;

@@ -1,6 +1,7 @@
 #include "VeskViewURL.h"
 
 #include "DisplayText.h"
+#include "LabelColumn.h"
 #include "Messages.h"
 #include "VeskEvent.h"
 
@@ -42,7 +43,7 @@ boxed_control(BView* parent, BRect frame, const char* boxName, const char* name,
 	parent->AddChild(box);
 	BTextControl* control = new BTextControl(BRect(4, 3, box->Bounds().Width() - 4, kBoxHeight - 5),
 		name, label, "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	control->SetDivider(divider);
+	control->SetDivider(label_column(label, divider));
 	control->SetEnabled(false);
 	box->AddChild(control);
 	return control;

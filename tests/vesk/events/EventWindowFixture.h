@@ -138,8 +138,8 @@ protected:
 	}
 
 	// A click on the named view of the window, through the desktop window. Unless wait is
-	// false, returns once the window has handled it; a click that opens an alert must not wait,
-	// the window waits for the alert.
+	// false, returns once the window has handled it. A click that opens an alert must not wait (the
+	// window waits for the alert), nor one that closes the window.
 	static void
 	ClickOn(BWindow* window, const char* name, bool wait = true)
 	{

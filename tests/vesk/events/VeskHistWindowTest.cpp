@@ -219,7 +219,7 @@ TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
 		new VeskSMWindow(BRect(120, 120, 459, 339), nullptr, int32(kAnn), fContacts, ICQ_MSG_TEXT);
 	Sync(send);
 	TypeText(send, "on my way");
-	ClickOn(send, "Send");
+	ClickOn(send, "Send", false);
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
 
 	Open();
@@ -317,7 +317,7 @@ TEST_F(VeskHistWindowTest, ReopeningRestoresTheCheckBoxesAndTheFrame)
 	fWindow->ResizeTo(520, 260);
 	BRect frame = fWindow->Frame();
 	fWindow->Unlock();
-	ClickOn(fWindow, "Close");
+	ClickOn(fWindow, "Close", false);
 	BMessage closed;
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_CONTACT_HISTORY, &closed));
 	EXPECT_EQ(uint32(closed.FindInt32("uin")), kStranger);
@@ -349,4 +349,36 @@ TEST_F(VeskHistWindowTest, TheHorizontalScrollBarReachesTheWidestRow)
 	float visible = Locked(fWindow, [this] { return List()->Bounds().right - 14; });
 	EXPECT_GT(widest, visible);
 	EXPECT_FLOAT_EQ(range, widest - visible);
+}
+
+TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
+{
+	// Enough files for the list to read them with several threads.
+	std::string directory = fUserDir + "/" + std::to_string(kAnn);
+	std::filesystem::create_directories(directory);
+	const int kFiles = 1234;
+	for (int i = 0; i < kFiles; i++) {
+		std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
+		std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+		ASSERT_TRUE(make_file(path, body));
+		int32 when = 5000 + i;
+		ASSERT_TRUE(write_raw_string(path, "BEOS:TYPE", "text/x-email"));
+		ASSERT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME",
+			std::string(reinterpret_cast<const char*>(&when), sizeof(when))));
+	}
+	// Not events: a directory and a file of another type.
+	std::filesystem::create_directories(directory + "/.partial");
+	ASSERT_TRUE(make_file(directory + "/notes"));
+	ASSERT_TRUE(write_raw_string(directory + "/notes", "BEOS:TYPE", "text/plain"));
+
+	Open();
+	ASSERT_EQ(List()->CountItems(), kFiles);
+	Locked(fWindow, [this] {
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			auto row = static_cast<VeskHistListItem*>(List()->ItemAt(i));
+			EXPECT_EQ(row->When(), 5000 + kFiles - 1 - i);
+			EXPECT_EQ(row->Text(), "message " + std::to_string(kFiles - 1 - i));
+		}
+		return 0;
+	});
 }

@@ -7,7 +7,9 @@
 #include "Messages.h"
 
 #include <Button.h>
+#include <TextControl.h>
 #include <TextView.h>
+#include <regex>
 
 namespace {
 
@@ -210,7 +212,7 @@ TEST_F(VeskMRWindowTest, ClosingTellsTheApplicationKeepsTheFilesAndRemembersTheF
 	BRect frame = fWindow->Frame();
 	fWindow->Unlock();
 
-	ClickOn(fWindow, "Close");
+	ClickOn(fWindow, "Close", false);
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED));
 	fWindow = nullptr;
 	EXPECT_EQ(Status(waitingPath), "New");
@@ -221,4 +223,71 @@ TEST_F(VeskMRWindowTest, ClosingTellsTheApplicationKeepsTheFilesAndRemembersTheF
 	Open(ReceivedMessage(kAnn, "three"));
 	EXPECT_EQ(fWindow->CountEvents(), 1);
 	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->Frame(); }), frame);
+}
+
+TEST_F(VeskMRWindowTest, AWindowThatHasAgreedToCloseRefusesEventsAndNamesItselfClosed)
+{
+	Open(ReceivedMessage(kAnn, "one"));
+	// As the close control asks it, without letting it go yet: the application may still hand
+	// it an event before it hears that the window closed.
+	fWindow->Lock();
+	EXPECT_TRUE(fWindow->QuitRequested());
+	fWindow->Unlock();
+	BMessage closed;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED, &closed));
+	void* window = nullptr;
+	EXPECT_EQ(closed.FindPointer("window", &window), B_OK);
+	EXPECT_EQ(window, fWindow);
+	VeskEvent* late = ReceivedMessage(kAnn, "late");
+	EXPECT_FALSE(fWindow->AddEvent(late));
+	EXPECT_EQ(fWindow->CountEvents(), 0);
+
+	// The late event opens a new window with a queue of its own.
+	VeskMRWindow* closing = fWindow;
+	Open(late);
+	EXPECT_EQ(fWindow->CountEvents(), 1);
+	EXPECT_EQ(ShownText(), "late");
+	closing->Lock();
+	closing->Quit();
+	EXPECT_EQ(fWindow->CountEvents(), 1);
+	EXPECT_EQ(ShownText(), "late");
+}
+
+TEST_F(VeskMRWindowTest, DatesFollowTheSettingForMessagesAndTheFileForURLs)
+{
+	// A message's date is the 12-hour line of its body, shown only with "dateshow" on.
+	Open(ReceivedMessage(kAnn, "dated"));
+	std::string date = Locked(fWindow, [this] {
+		BTextControl* control = dynamic_cast<BTextControl*>(fWindow->FindView("RecDate"));
+		return std::string(control != nullptr ? control->Text() : "<none>");
+	});
+	EXPECT_TRUE(std::regex_match(
+		date, std::regex("[A-Za-z]+ \\d\\d [A-Za-z]+, \\d{4}  \\d\\d:\\d\\d [AP]M")))
+		<< date;
+	fWindow->Lock();
+	fWindow->Quit();
+
+	ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("dateshow", false), B_OK);
+	Open(ReceivedMessage(kAnn, "undated"));
+	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->FindView("Date"); }), nullptr);
+	// The text starts right under the sender's box.
+	float gap = Locked(fWindow, [this] {
+		return fWindow->FindView("scroll")->Frame().top
+			- fWindow->FindView("Sender")->Frame().bottom;
+	});
+	EXPECT_LT(gap, 8);
+	fWindow->Lock();
+	fWindow->Quit();
+
+	// A URL's is the file's change time on the 24-hour clock, whatever the setting.
+	BMessage url = Received(ICQ_MSG_URL, kAnn);
+	url.AddString("url", "http://example.org/");
+	Open(new VeskEvent(&url));
+	date = Locked(fWindow, [this] {
+		BTextControl* control = dynamic_cast<BTextControl*>(fWindow->FindView("RecDate"));
+		return std::string(control != nullptr ? control->Text() : "<none>");
+	});
+	EXPECT_TRUE(
+		std::regex_match(date, std::regex("[A-Za-z]+ \\d\\d [A-Za-z]+, \\d{4}  \\d\\d:\\d\\d")))
+		<< date;
 }

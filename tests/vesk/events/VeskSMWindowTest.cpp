@@ -119,7 +119,7 @@ TEST_F(VeskSMWindowTest, SendHandsTheTextToTheSessionStoresTheEventAsSentAndClos
 	fWindow->MoveTo(160, 150);
 	BRect frame = fWindow->Frame();
 	fWindow->Unlock();
-	ClickOn(fWindow, "Send");
+	ClickOn(fWindow, "Send", false);
 
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
 	ASSERT_TRUE(WaitUntilClosed());
@@ -223,7 +223,7 @@ TEST_F(VeskSMWindowTest, TextsAreCutAtTheirByteLimitsBetweenCharacters)
 	ASSERT_TRUE(
 		BPrivate::DesktopInput(fWindow).InputMethod((description + "\xE2\x82\xAC").c_str()));
 	EXPECT_EQ(Text("TV"), description);
-	ClickOn(fWindow, "Send");
+	ClickOn(fWindow, "Send", false);
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
 	ASSERT_TRUE(WaitUntilClosed());
 	// The session was asked to send it: with nobody answering it gives up and says so.

@@ -24,6 +24,7 @@
 #include <MessageRecorder.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
+#include <TextControl.h>
 #include <WindowList.h>
 #include <arpa/inet.h>
 #include <condition_variable>
@@ -505,6 +506,33 @@ TEST_F(VeskAppTest, TestItemInjectsAWellFormedPacket)
 		return std::filesystem::directory_iterator(events, error)
 			!= std::filesystem::directory_iterator();
 	}));
+}
+
+TEST_F(VeskAppTest, AReceivedMessageIsShownAndReplyOpensASendWindowToItsSender)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	// The test packet is a message from UIN 1, who is not a contact.
+	Choose("Test IT...");
+	BWindow* incoming = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (incoming = FindWindow("Incoming Message - ")) != nullptr; }));
+	ASSERT_TRUE(incoming->Lock());
+	BView* reply = incoming->FindView("Reply");
+	ASSERT_NE(reply, nullptr);
+	BRect frame = reply->ConvertToScreen(reply->Bounds());
+	BPoint where = frame.LeftTop() + BPoint(6, 6) - incoming->Frame().LeftTop();
+	incoming->Unlock();
+	ASSERT_TRUE(BPrivate::DesktopInput(incoming).Click(where));
+
+	BWindow* send = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (send = FindWindow("Send Message - NONE")) != nullptr; }));
+	ASSERT_TRUE(send->Lock());
+	BTextControl* to = dynamic_cast<BTextControl*>(send->FindView("Recipient UIN"));
+	ASSERT_NE(to, nullptr);
+	EXPECT_STREQ(to->Text(), "1");
+	send->Unlock();
 }
 
 } // namespace
