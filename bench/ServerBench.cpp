@@ -2,7 +2,9 @@
 // relayed messages a second at several windows and with several pairs at once, acknowledgement
 // round trips, losses and retransmissions, login latency with the password hash apart, the relay
 // while 100 logins a second arrive, and a burst of stored messages. Prints one table; the figures
-// depend on the machine and on what else runs on it.
+// depend on the machine and on what else runs on it. One part alone: VESK_BENCH_PAIRS=n (with
+// VESK_BENCH_WINDOW=w), VESK_BENCH_LOGINS=1 or VESK_BENCH_STORED=1; VESK_BENCH_REPORT=1 adds the
+// server's counters after each relay run and on every stall.
 
 #include "ServerStatistics.h"
 #include "VeskLoginServer.h"
@@ -33,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 const uint32 kFirstUIN = 50000;
 const uint32 kLoginUIN = 40000;
+const int kPairsAtMost = 4;
+// For the stall report, when asked for.
+const ServerStatistics* gStatistics = nullptr;
 const char kPassword[] = "bench-pw";
 
 double
@@ -238,6 +243,7 @@ relay_pair(
 
 	std::vector<Flight> flights(65536);
 	int flying = 0;
+	auto lastScan = Clock::now();
 	Batch batch;
 	auto start = Clock::now();
 	uint64 acknowledged = 0;
@@ -255,22 +261,28 @@ relay_pair(
 			flying++;
 			result.sent++;
 		}
-		int got = batch.Receive(sender.Socket(), 200);
-		if (got == 0 && getenv("VESK_BENCH_REPORT") != nullptr)
+		int got = batch.Receive(sender.Socket(), 50);
+		if (got == 0 && getenv("VESK_BENCH_REPORT") != nullptr) {
 			fprintf(stderr, "stalled: %d in flight, %llu acknowledged, receiver has %llu\n", flying,
 				static_cast<unsigned long long>(acknowledged),
 				static_cast<unsigned long long>(received.load()));
-		if (got == 0) {
-			// Lost on the way one way or the other: the client's own rule, send again.
+			if (gStatistics != nullptr)
+				fputs(gStatistics->Report().c_str(), stderr);
+		}
+		// The client's own rule for each message: no acknowledgement within a while (lost on the
+		// way, or held back by a server whose recipient is behind), send it again.
+		if (got == 0 || Clock::now() - lastScan > std::chrono::milliseconds(50)) {
+			lastScan = Clock::now();
 			for (Flight& flight : flights) {
-				if (flight.active && Clock::now() - flight.sent > std::chrono::milliseconds(200)) {
+				if (flight.active && lastScan - flight.sent > std::chrono::milliseconds(200)) {
 					send(sender.Socket(), flight.bytes.data(), flight.bytes.size(), 0);
-					flight.sent = Clock::now();
+					flight.sent = lastScan;
 					result.retransmitted++;
 				}
 			}
-			continue;
 		}
+		if (got == 0)
+			continue;
 		auto now = Clock::now();
 		for (int i = 0; i < got; i++) {
 			if (batch.Command(i) != SERVER_ACK) {
@@ -312,8 +324,6 @@ public:
 		fConfig.shards = shards;
 		fConfig.rateLimit = 0;
 		fConfig.window = 256;
-		if (getenv("VESK_BENCH_WORKERS") != nullptr)
-			fConfig.hashWorkers = atoi(getenv("VESK_BENCH_WORKERS"));
 		VeskPasswordHash::Initialize();
 		VeskUserStore store;
 		std::string error;
@@ -331,10 +341,7 @@ public:
 		}
 		UserRecord login;
 		login.uin = kLoginUIN;
-		VeskPasswordHash::Hash(kPassword,
-			getenv("VESK_BENCH_CHEAP") != nullptr ? VeskPasswordHash::kMinimum
-												  : VeskPasswordHash::kInteractive,
-			&login.passwordHash);
+		VeskPasswordHash::Hash(kPassword, VeskPasswordHash::kInteractive, &login.passwordHash);
 		store.AddUser(login);
 		store.CommitBatch();
 	}
@@ -403,6 +410,14 @@ relay(Bench& bench, int pairs, int window, uint64 perPair, bool timeRoundTrips =
 	for (std::thread& thread : threads)
 		thread.join();
 	double seconds = seconds_since(start);
+	// Logged out, so that the next run starts with nobody on line.
+	for (auto* clients : { &senders, &receivers }) {
+		for (auto& client : *clients) {
+			VeskPacket logout;
+			logout.CreateLogoutPacket(client->UIN(), client->Next());
+			client->Send(logout);
+		}
+	}
 	RelayFigures figures;
 	uint64 received = 0;
 	for (const PairResult& result : results) {
@@ -495,9 +510,11 @@ void
 stored_burst(Bench& bench)
 {
 	const int kMessages = 10000;
-	uint32 offline = kFirstUIN + 1;
+	// Two users the relay runs never logged in.
+	uint32 from = kFirstUIN + 2 * kPairsAtMost;
+	uint32 offline = from + 1;
 	BenchClient sender(bench.Port());
-	if (!sender.LogIn(kFirstUIN, kPassword))
+	if (!sender.LogIn(from, kPassword))
 		throw std::runtime_error("login");
 	auto start = Clock::now();
 	std::vector<std::vector<uint8>> flights(65536);
@@ -509,7 +526,7 @@ stored_burst(Bench& bench)
 	while (acknowledged < kMessages && seconds_since(start) < 30) {
 		while (flying < 256 && sent < kMessages) {
 			VeskPacket packet;
-			packet.CreateMessagePacket(offline, kFirstUIN, "while you were out", sender.Next());
+			packet.CreateMessagePacket(offline, from, "while you were out", sender.Next());
 			std::vector<uint8>& flight = flights[packet.GetV4Sequence()];
 			packet.EncDecV4Packet();
 			flight.assign(
@@ -579,8 +596,9 @@ main()
 		   "thread of its own\n\n",
 		shards, ServerConfig::DefaultHashWorkers(), cores);
 
-	Bench bench(shards, 4);
+	Bench bench(shards, kPairsAtMost);
 	bench.Start();
+	gStatistics = &bench.Server().Statistics();
 	printf("receive buffer per socket: %d bytes\n\n", bench.Server().ReceiveBuffer());
 
 	if (getenv("VESK_BENCH_STORED") != nullptr) {

@@ -4,6 +4,7 @@
 #include <MainThreadHost.h>
 #include <Message.h>
 #include <MessagePrivate.h>
+#include <MessageRunner.h>
 #include <WindowDirectory.h>
 #include <atomic>
 #include <cerrno>
@@ -137,8 +138,7 @@ BApplication::_Init(const char* signature, status_t* error)
 	fSignature = signature != NULL ? strdup(signature) : NULL;
 	fReadyToRunDone = false;
 	fPulseRate = 0;
-	fPulseThread = -1;
-	fPulseSem = -1;
+	fPulseRunner = NULL;
 	fInitStatus = B_OK;
 
 	if (signature == NULL || signature[0] == '\0')
@@ -162,7 +162,7 @@ BApplication::_Init(const char* signature, status_t* error)
 	// The display starts here, on the thread that makes the application (the main thread), before
 	// any window, font or screen could start it on another.
 	if (BPrivate::MainThreadHost* host = BPrivate::main_thread_host())
-		host->Start();
+		host->Start(signature);
 }
 
 BApplication::~BApplication()
@@ -308,38 +308,15 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 	}
 }
 
-status_t
-BApplication::_PulseEntry(void* data)
-{
-	BApplication* app = static_cast<BApplication*>(data);
-	sem_id sem = app->fPulseSem;
-	bigtime_t rate = app->fPulseRate;
-	BMessenger target(NULL, app);
-	// The semaphore is only ever deleted, never released: acquiring it is an interruptible sleep.
-	while (acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, rate) == B_TIMED_OUT)
-		target.SendMessage(B_PULSE);
-	return B_OK;
-}
-
 void
 BApplication::SetPulseRate(bigtime_t rate)
 {
-	if (fPulseThread >= 0) {
-		delete_sem(fPulseSem);
-		if (find_thread(NULL) != fPulseThread) {
-			status_t ignored;
-			wait_for_thread(fPulseThread, &ignored);
-		}
-		fPulseThread = -1;
-		fPulseSem = -1;
-	}
+	// The same periodic messages as a window's pulse.
+	delete fPulseRunner;
+	fPulseRunner = NULL;
 	fPulseRate = rate;
-	if (rate <= 0)
-		return;
-	fPulseSem = create_sem(0, "pulse");
-	fPulseThread = spawn_thread(_PulseEntry, "pulse", B_LOW_PRIORITY, this);
-	if (fPulseThread >= 0)
-		resume_thread(fPulseThread);
+	if (rate > 0)
+		fPulseRunner = new BMessageRunner(BMessenger(NULL, this), BMessage(B_PULSE), rate);
 }
 
 // "Window" by index (in the order the windows were made) or by name (the window's title). The

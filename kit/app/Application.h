@@ -9,6 +9,8 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+class BMessageRunner;
+
 class BApplication : public BLooper {
 public:
 	BApplication(const char* signature);
@@ -61,14 +63,12 @@ private:
 	void _Init(const char* signature, status_t* error);
 	BMessenger _FindWindow(BMessage* specifier, int32 what) const;
 	virtual void _LoopFinished();
-	static status_t _PulseEntry(void* data);
 
 	char* fSignature;
 	status_t fInitStatus;
 	bool fReadyToRunDone;
 	bigtime_t fPulseRate;
-	thread_id fPulseThread;
-	sem_id fPulseSem;
+	BMessageRunner* fPulseRunner;
 };
 
 extern BApplication* be_app;

@@ -14,9 +14,10 @@ public:
 	virtual ~MainThreadHost() { }
 
 	// Called by BApplication's constructor (on the main thread, as a program makes it there), so
-	// the host's server starts there and nowhere else.
+	// the host's server starts there and nowhere else; the signature names the program to the
+	// desktop. NULL when there is no application.
 	virtual void
-	Start()
+	Start(const char*)
 	{
 	}
 

@@ -1,6 +1,7 @@
 #include "Deskbar.h"
 
 #include <DeskbarProtocol.h>
+#include <DisplayTray.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <View.h>
@@ -35,6 +36,12 @@ bool
 BDeskbar::IsRunning() const
 {
 	return BMessenger(BPrivate::kDeskbarSignature).IsValid();
+}
+
+bool
+BDeskbar::HasTray() const
+{
+	return BPrivate::display_tray_available();
 }
 
 status_t

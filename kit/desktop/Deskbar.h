@@ -15,6 +15,9 @@ public:
 	~BDeskbar();
 
 	bool IsRunning() const;
+	// Whether the desktop has a tray that shows the replicants (a StatusNotifier host or an
+	// XEmbed tray). Without one they live on the shelf all the same, unseen.
+	bool HasTray() const;
 
 	// Archives the view and has the Deskbar bring a new one to life from the archive on its
 	// shelf; the caller's view is not used afterwards. The archive must name a registered

@@ -220,6 +220,9 @@ void display_pointer(BPoint* screenWhere, uint32* buttons, bigtime_t* when = nul
 
 // The main screen's frame; (0, 0, 1023, 767) when no screen is known.
 BRect display_screen_frame();
+// Device pixels per kit pixel on the main screen (2 with QT_SCALE_FACTOR=2); 1 when unknown.
+// Surfaces are made at this scale.
+float display_scale();
 
 // The desktop's clipboard, as UTF-8 text. When the display does not answer in time a
 // process-wide clipboard stands in, so copy and paste inside the program keep working.

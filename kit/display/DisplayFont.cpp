@@ -44,6 +44,7 @@ cached(const FontDescription& description)
 		}
 	}
 	display_start();
+	display_count_thread();
 	FontCacheEntry entry;
 	entry.description = description;
 	entry.font = qt_font(description);
@@ -106,6 +107,7 @@ font_family_available(const char* family)
 	if (family == nullptr)
 		return false;
 	display_start();
+	display_count_thread();
 	return QFontDatabase::hasFamily(QString::fromUtf8(family));
 }
 

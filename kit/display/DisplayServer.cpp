@@ -4,31 +4,51 @@
 #include "DisplayPrivate.h"
 
 #include <MainThreadHost.h>
+#include <OS.h>
 #include <QtCore/QMetaObject>
+#include <QtCore/QSocketNotifier>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
 #include <mutex>
+#include <pthread.h>
+#include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
+#ifdef VESK_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
 namespace BPrivate {
 
 namespace {
+
+void guard_main_thread_exit();
 
 // Never destroyed: the display's state must outlive every thread that may still reach it
 // while the process exits.
 std::mutex& sLock = *new std::mutex;
 std::condition_variable& sCondition = *new std::condition_variable;
 QGuiApplication* sApplication = nullptr;
-bool sOwnThread = false;
+std::atomic<bool> sOwnThread { false };
 bool sStopRequested = false;
 std::thread::id sDisplayThread;
 // The display's own thread, when it has one; joined at exit.
@@ -37,13 +57,18 @@ std::atomic<bool> sShutDown { false };
 // Ends what still uses the display (the windows) before it stops at exit.
 std::atomic<bool (*)(bool)> sWindowQuitter { nullptr };
 
-// QGuiApplication keeps references to these for its whole life.
+// QGuiApplication keeps references to these for its whole life. The program name is the X
+// window class's instance part.
 int sArgumentCount = 1;
-char sProgramName[] = "vesk";
+char sProgramName[B_OS_NAME_LENGTH] = "";
 char* sArguments[] = { sProgramName, nullptr };
+// The application's name as the desktop shows it (the window class): the last part of its
+// signature, or the program's file name.
+std::string& sApplicationName = *new std::string;
 
 std::mutex sScreenLock;
 BRect sScreenFrame(0, 0, 1023, 767);
+float sScreenScale = 1;
 
 std::mutex sClipboardLock;
 std::string sLocalClipboard;
@@ -72,24 +97,99 @@ update_screen_frame()
 	QRect geometry = screen->geometry();
 	std::lock_guard<std::mutex> guard(sScreenLock);
 	sScreenFrame = BRect(geometry.left(), geometry.top(), geometry.right(), geometry.bottom());
+	sScreenScale = static_cast<float>(screen->devicePixelRatio());
+}
+
+void
+no_display(const std::string& reason)
+{
+	std::fprintf(stderr,
+		"%s: no display was found (%s).\nTo run without one, set QT_QPA_PLATFORM=offscreen.\n",
+		program_invocation_short_name, reason.c_str());
+	std::exit(1);
+}
+
+// Before Qt is asked for a display: without one it would abort, or with none named wait for ever
+// on nothing; the program says what is wrong and how to run headless instead.
+void
+check_display()
+{
+	if (getenv("QT_QPA_PLATFORM") != nullptr)
+		return;
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (wayland != nullptr && wayland[0] != '\0')
+		return;
+	const char* display = getenv("DISPLAY");
+	if (display == nullptr || display[0] == '\0')
+		no_display("DISPLAY is not set");
+#ifdef VESK_HAVE_XCB
+	xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+	bool reached = xcb_connection_has_error(connection) == 0;
+	xcb_disconnect(connection);
+	if (!reached)
+		no_display(std::string("no X server answers at DISPLAY=") + display);
+#endif
+}
+
+// What the kit asks of the display thread, in order. Posted through a queue of our own under a
+// plain mutex and woken through a pipe the display thread watches, so a sanitizer sees each
+// hand-over (Qt's cross-thread event queue is invisible to it); one byte wakes the display
+// thread for whatever is queued by then.
+std::mutex& sPostLock = *new std::mutex;
+std::deque<std::function<void()>>& sPosted = *new std::deque<std::function<void()>>;
+bool sWakeQueued = false;
+int sWakePipe[2] = { -1, -1 };
+
+// One at a time: a call that runs the event loop itself (a test's grab) may come back in here,
+// and the calls still go in the order they were posted.
+void
+run_posted()
+{
+	char bytes[16];
+	while (read(sWakePipe[0], bytes, sizeof(bytes)) > 0) { }
+	while (true) {
+		std::function<void()> function;
+		{
+			std::lock_guard<std::mutex> guard(sPostLock);
+			if (sPosted.empty()) {
+				sWakeQueued = false;
+				return;
+			}
+			function = std::move(sPosted.front());
+			sPosted.pop_front();
+		}
+		function();
+	}
 }
 
 QGuiApplication*
 create_application()
 {
-	// Without a desktop to talk to, Qt would abort; draw off screen instead, as the tests do.
-	if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr
-		&& getenv("WAYLAND_DISPLAY") == nullptr)
-		setenv("QT_QPA_PLATFORM", "offscreen", 0);
-
+	std::string name =
+		sApplicationName.empty() ? std::string(program_invocation_short_name) : sApplicationName;
+	std::string instance = name;
+	for (char& c : instance)
+		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	snprintf(sProgramName, sizeof(sProgramName), "%s", instance.c_str());
 	// A QApplication, not only a QGuiApplication: the tray's icons are Qt Widgets.
 	QGuiApplication* application = new QApplication(sArgumentCount, sArguments);
 	QGuiApplication::setQuitOnLastWindowClosed(false);
+	QGuiApplication::setApplicationName(QString::fromStdString(name));
+	QGuiApplication::setDesktopFileName(QString::fromStdString(instance));
+	QGuiApplication::setWindowIcon(application_icon());
 
 	if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
 		for (const char* file : kFontFiles)
 			QFontDatabase::addApplicationFont(QString::fromUtf8(file));
 	}
+
+	// The kit's calls, from any thread (see display_post).
+	if (pipe2(sWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+		std::perror("display: no pipe to wake the display thread through");
+		std::exit(1);
+	}
+	QSocketNotifier* posted = new QSocketNotifier(sWakePipe[0], QSocketNotifier::Read, application);
+	QObject::connect(posted, &QSocketNotifier::activated, application, [] { run_posted(); });
 
 	update_screen_frame();
 	QObject::connect(application, &QGuiApplication::primaryScreenChanged, application,
@@ -99,6 +199,71 @@ create_application()
 			[](const QRect&) { update_screen_frame(); });
 	}
 	return application;
+}
+
+// Qt makes many of its globals on first use, each with its destructor registered then; painting
+// once here, with what the kit draws (fills, lines, curves, text, images, clipping), makes them
+// now, before the display's own thread registers its exit shutdown, which then runs ahead of
+// their destruction.
+void
+make_painting_globals(bool displayThread)
+{
+	QImage image(64, 32, QImage::Format_RGB32);
+	image.fill(Qt::white);
+	QPainter painter(&image);
+	painter.setClipRegion(QRegion(0, 0, 60, 30));
+	painter.setRenderHint(QPainter::Antialiasing, true);
+	painter.setRenderHint(QPainter::TextAntialiasing, true);
+	painter.setPen(QPen(Qt::black, 1));
+	painter.drawLine(0, 0, 10, 10);
+	painter.drawEllipse(QRectF(2, 2, 8, 8));
+	painter.fillRect(QRect(0, 0, 4, 4), QColor(10, 20, 30, 128));
+	painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+	painter.drawText(QPointF(2, 20), QStringLiteral("Vesk"));
+	painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+	painter.drawText(QPointF(2, 28), QStringLiteral("Vesk"));
+	QImage small(4, 4, QImage::Format_ARGB32);
+	small.fill(Qt::transparent);
+	painter.drawImage(QRectF(40, 2, 8, 8), small);
+	painter.setCompositionMode(QPainter::CompositionMode_Source);
+	painter.drawImage(QPointF(50, 2), image.copy(0, 0, 4, 4));
+	painter.end();
+	// And the accessibility cache, which Qt makes for the first window it hears of.
+	if (displayThread) {
+		QWindow window;
+		QAccessible::queryAccessibleInterface(&window);
+	}
+}
+
+// Threads other than the main and display threads that made Qt objects (pictures, painters,
+// fonts). Qt tears down its part of such a thread in a thread-specific value's destructor after
+// the thread has otherwise ended; the process must not run Qt's static destructors under that,
+// so at exit it waits for their count to drop, counted by a thread-specific value made after
+// Qt's own (whose destructor therefore runs after it).
+std::mutex& sUsersLock = *new std::mutex;
+std::condition_variable& sUsersGone = *new std::condition_variable;
+int32 sUsers = 0;
+pthread_key_t sUserKey;
+std::once_flag sUserKeyOnce;
+thread_local bool tCountedUser = false;
+// How long the exit waits for such threads; one that never ends must not hold it for ever.
+const bigtime_t kUsersTimeout = 5000000;
+
+void
+user_thread_ended(void*)
+{
+	std::lock_guard<std::mutex> guard(sUsersLock);
+	sUsers--;
+	sUsersGone.notify_all();
+}
+
+// Waits for every counted thread but the caller's to end; false when the time ran out.
+bool
+wait_for_users(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(sUsersLock);
+	return sUsersGone.wait_for(guard, std::chrono::microseconds(timeout),
+		[] { return sUsers - (tCountedUser ? 1 : 0) <= 0; });
 }
 
 // At exit, before any static destructor of Qt's runs: the windows quit, then the display's own
@@ -119,8 +284,8 @@ shut_down_own_thread()
 		return;
 	if (bool (*quitter)(bool) = sWindowQuitter.load())
 		quitter(true);
-	QMetaObject::invokeMethod(
-		sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+	wait_for_users(kUsersTimeout);
+	display_post([] { QCoreApplication::exit(0); });
 	thread->join();
 	delete thread;
 }
@@ -129,8 +294,18 @@ shut_down_own_thread()
 class DisplayHost : public MainThreadHost {
 public:
 	void
-	Start() override
+	Start(const char* signature) override
 	{
+		if (signature != nullptr) {
+			// "application/x-vnd.Vesk" is "Vesk" to the desktop.
+			std::string name(signature);
+			size_t last = name.find_last_of("./");
+			if (last != std::string::npos)
+				name = name.substr(last + 1);
+			std::lock_guard<std::mutex> guard(sLock);
+			if (sApplication == nullptr && !name.empty())
+				sApplicationName = name;
+		}
 		display_start();
 	}
 
@@ -149,15 +324,37 @@ public:
 		display_stop();
 	}
 
+	// Forced at the application's end: then the threads that used Qt are waited for too, since
+	// main() returns next.
 	bool
 	QuitWindows(bool force) override
 	{
 		bool (*quitter)(bool) = sWindowQuitter.load();
-		return quitter == nullptr || quitter(force);
+		bool quit = quitter == nullptr || quitter(force);
+		if (force)
+			wait_for_users(kUsersTimeout);
+		return quit;
 	}
 };
 
 } // namespace
+
+void
+display_post(std::function<void()> function)
+{
+	guard_main_thread_exit();
+	bool wake;
+	{
+		std::lock_guard<std::mutex> guard(sPostLock);
+		sPosted.push_back(std::move(function));
+		wake = !sWakeQueued;
+		sWakeQueued = true;
+	}
+	if (wake) {
+		char byte = 0;
+		while (write(sWakePipe[1], &byte, 1) < 0 && errno == EINTR) { }
+	}
+}
 
 QGuiApplication*
 display_application()
@@ -177,6 +374,7 @@ display_start()
 	std::unique_lock<std::mutex> guard(sLock);
 	if (sApplication != nullptr || sShutDown)
 		return;
+	check_display();
 
 	if (is_main_thread()) {
 		sApplication = create_application();
@@ -190,6 +388,7 @@ display_start()
 	sOwnThread = true;
 	sOwnDisplayThread = new std::thread([] {
 		QGuiApplication* application = create_application();
+		make_painting_globals(true);
 		{
 			std::lock_guard<std::mutex> guard(sLock);
 			sApplication = application;
@@ -202,8 +401,45 @@ display_start()
 		QCoreApplication::sendPostedEvents();
 	});
 	sCondition.wait(guard, [] { return sApplication != nullptr; });
-	// After Qt made its globals, so that this runs before their destructors.
+	// After Qt made its globals (on both threads), so that this runs before their destructors.
+	make_painting_globals(false);
 	atexit(shut_down_own_thread);
+}
+
+namespace {
+
+// The main thread's thread_local objects are destroyed first thing when the process ends
+// (return from main or exit), before any exit handler or static destructor: the display's own
+// thread is shut down from there, ahead of every global Qt made, however late it made it. The
+// exit handlers registered above remain for a program whose main thread never touched the kit.
+struct MainThreadExit {
+	~MainThreadExit() { shut_down_own_thread(); }
+};
+
+void
+guard_main_thread_exit()
+{
+	if (!sOwnThread || !is_main_thread())
+		return;
+	static thread_local MainThreadExit tExit;
+	(void)tExit;
+}
+
+} // namespace
+
+void
+display_count_thread()
+{
+	guard_main_thread_exit();
+	if (tCountedUser || is_main_thread() || display_is_display_thread())
+		return;
+	tCountedUser = true;
+	std::call_once(sUserKeyOnce, [] { pthread_key_create(&sUserKey, user_thread_ended); });
+	{
+		std::lock_guard<std::mutex> guard(sUsersLock);
+		sUsers++;
+	}
+	pthread_setspecific(sUserKey, &sUserKey);
 }
 
 void
@@ -274,8 +510,7 @@ display_stop()
 		std::lock_guard<std::mutex> guard(sLock);
 		sStopRequested = true;
 		if (sApplication != nullptr && !sOwnThread) {
-			QMetaObject::invokeMethod(
-				sApplication, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+			display_post([] { QCoreApplication::exit(0); });
 		}
 	}
 	sCondition.notify_all();
@@ -300,20 +535,16 @@ display_sync(void (*function)(void*), void* data, bigtime_t timeout)
 	};
 
 	auto state = std::make_shared<State>();
-	QMetaObject::invokeMethod(
-		sApplication,
-		[state, function, data] {
-			int expected = 0;
-			if (!state->phase.compare_exchange_strong(expected, 1))
-				return;
-			function(data);
-			{
-				std::lock_guard<std::mutex> guard(state->lock);
-				state->phase = 2;
-			}
-			state->done.notify_all();
-		},
-		Qt::QueuedConnection);
+	display_post([state, function, data] {
+		int expected = 0;
+		if (!state->phase.compare_exchange_strong(expected, 1))
+			return;
+		function(data);
+		// Told under the lock: once the caller sees the call done it may drop the state.
+		std::lock_guard<std::mutex> guard(state->lock);
+		state->phase = 2;
+		state->done.notify_all();
+	});
 
 	std::unique_lock<std::mutex> guard(state->lock);
 	if (state->done.wait_for(
@@ -332,6 +563,13 @@ display_screen_frame()
 {
 	std::lock_guard<std::mutex> guard(sScreenLock);
 	return sScreenFrame;
+}
+
+float
+display_scale()
+{
+	std::lock_guard<std::mutex> guard(sScreenLock);
+	return sScreenScale;
 }
 
 status_t

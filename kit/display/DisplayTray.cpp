@@ -29,11 +29,13 @@ std::vector<std::weak_ptr<DisplayTrayIcon::Data>>& sIcons =
 
 const int32 kStandInIconSize = 22;
 
+// Queued, never waited for. Nothing runs once the display has gone (the process is exiting).
 void
 on_display_thread(std::function<void()> function)
 {
 	display_start();
-	QMetaObject::invokeMethod(display_application(), std::move(function), Qt::QueuedConnection);
+	// Through the kit's queue, in order with the windows' calls.
+	display_post(std::move(function));
 }
 
 uint32
@@ -146,6 +148,20 @@ DisplayTrayIcon::SetImage(const std::vector<uint32>& pixels, int32 width, int32 
 		std::lock_guard<std::mutex> guard(data->lock);
 		show_image(data);
 	});
+}
+
+bool
+display_tray_available()
+{
+	display_start();
+	bool available = false;
+	if (!display_sync(
+			[](void* data) {
+				*static_cast<bool*>(data) = QSystemTrayIcon::isSystemTrayAvailable();
+			},
+			&available, 1000000))
+		return false;
+	return available;
 }
 
 std::vector<std::shared_ptr<DisplayTrayIcon::Data>>

@@ -42,6 +42,10 @@ public:
 	std::shared_ptr<Data> fData;
 };
 
+// Whether the desktop has a tray to show icons in (a StatusNotifier host or an XEmbed tray).
+// Asks the display thread, waiting at most a second for it; false when it does not answer.
+bool display_tray_available();
+
 } // namespace BPrivate
 
 #endif // _DISPLAY_TRAY_H

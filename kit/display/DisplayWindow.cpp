@@ -4,6 +4,7 @@
 #include "Display.h"
 #include "DisplayPrivate.h"
 #include "DisplayWindowData.h"
+#include "InputMaps.h"
 
 #include <InterfaceDefs.h>
 #include <OS.h>
@@ -34,76 +35,6 @@ namespace BPrivate {
 const int kMaxWindowSize = (1 << 24) - 1;
 
 namespace {
-
-uint32
-kit_modifiers(Qt::KeyboardModifiers modifiers)
-{
-	uint32 result = 0;
-	if (modifiers & Qt::ShiftModifier)
-		result |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-	if (modifiers & Qt::ControlModifier)
-		result |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-	if (modifiers & Qt::AltModifier)
-		result |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-	if (modifiers & Qt::MetaModifier)
-		result |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-	return result;
-}
-
-uint32
-kit_buttons(Qt::MouseButtons buttons)
-{
-	uint32 result = 0;
-	if (buttons & Qt::LeftButton)
-		result |= B_PRIMARY_MOUSE_BUTTON;
-	if (buttons & Qt::RightButton)
-		result |= B_SECONDARY_MOUSE_BUTTON;
-	if (buttons & Qt::MiddleButton)
-		result |= B_TERTIARY_MOUSE_BUTTON;
-	return result;
-}
-
-// The byte a key without a character types, or 0.
-int32
-special_key_byte(int key)
-{
-	switch (key) {
-		case Qt::Key_Backspace:
-			return B_BACKSPACE;
-		case Qt::Key_Return:
-		case Qt::Key_Enter:
-			return B_ENTER;
-		case Qt::Key_Tab:
-		case Qt::Key_Backtab:
-			return B_TAB;
-		case Qt::Key_Escape:
-			return B_ESCAPE;
-		case Qt::Key_Left:
-			return B_LEFT_ARROW;
-		case Qt::Key_Right:
-			return B_RIGHT_ARROW;
-		case Qt::Key_Up:
-			return B_UP_ARROW;
-		case Qt::Key_Down:
-			return B_DOWN_ARROW;
-		case Qt::Key_Delete:
-			return B_DELETE;
-		case Qt::Key_Home:
-			return B_HOME;
-		case Qt::Key_End:
-			return B_END;
-		case Qt::Key_PageUp:
-			return B_PAGE_UP;
-		case Qt::Key_PageDown:
-			return B_PAGE_DOWN;
-		case Qt::Key_Insert:
-			return B_INSERT;
-		default:
-			if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-				return B_FUNCTION_KEY;
-			return 0;
-	}
-}
 
 // "On all workspaces" is a hint to an X window manager (_NET_WM_DESKTOP = all); elsewhere, and
 // without a window manager, it means nothing and nothing is done.
@@ -174,6 +105,7 @@ public:
 	}
 
 	bool fShownOnce = false;
+	bool fPaintedOnce = false;
 
 	void
 	ApplyLook(const DisplayWindowLook& look)
@@ -250,9 +182,21 @@ protected:
 		// to take.
 		QPainter painter(this);
 		painter.setCompositionMode(QPainter::CompositionMode_Source);
-		std::lock_guard<std::mutex> guard(fData->lock);
-		for (const QRect& rect : event->region())
-			painter.drawImage(rect, fData->front, rect);
+		{
+			std::lock_guard<std::mutex> guard(fData->lock);
+			qreal scale = fData->front.devicePixelRatio();
+			for (const QRect& rect : event->region()) {
+				painter.drawImage(rect, fData->front,
+					QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale,
+						rect.height() * scale));
+			}
+		}
+		fData->paints++;
+		if (!fPaintedOnce) {
+			// The first paint made the backing store's globals.
+			fPaintedOnce = true;
+			display_note_new_globals();
+		}
 	}
 
 	void
@@ -445,7 +389,7 @@ private:
 		uint32 modifiers = kit_modifiers(event->modifiers());
 		int key = event->key();
 		std::string bytes;
-		int32 raw = special_key_byte(key);
+		int32 raw = kit_key_byte(key);
 		if (raw != 0)
 			bytes.assign(1, char(raw));
 		else if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0 && key > 0 && key < 0x7f) {
@@ -486,13 +430,10 @@ template <typename Function>
 void
 on_display(const std::shared_ptr<DisplayWindow::Data>& data, Function function)
 {
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data, function] {
-			if (data->window != nullptr)
-				function(data->window);
-		},
-		Qt::QueuedConnection);
+	display_post([data, function] {
+		if (data->window != nullptr)
+			function(data->window);
+	});
 }
 
 QRect
@@ -514,17 +455,14 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 	QRect geometry = qt_frame(frame);
 	QString name = QString::fromUtf8(title != nullptr ? title : "");
 	auto data = fData;
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data, geometry, name] {
-			data->requested = geometry;
-			data->window = new NativeWindow(data.get());
-			data->window->ApplyLook(data->look);
-			data->window->setTitle(name);
-			data->window->setGeometry(geometry);
-			display_note_new_globals();
-		},
-		Qt::QueuedConnection);
+	display_post([data, geometry, name] {
+		data->requested = geometry;
+		data->window = new NativeWindow(data.get());
+		data->window->ApplyLook(data->look);
+		data->window->setTitle(name);
+		data->window->setGeometry(geometry);
+		display_note_new_globals();
+	});
 }
 
 DisplayWindow::~DisplayWindow()
@@ -534,13 +472,10 @@ DisplayWindow::~DisplayWindow()
 		fData->listener.reset();
 	}
 	auto data = fData;
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data] {
-			delete data->window;
-			data->window = nullptr;
-		},
-		Qt::QueuedConnection);
+	display_post([data] {
+		delete data->window;
+		data->window = nullptr;
+	});
 }
 
 void
@@ -647,22 +582,25 @@ DisplayWindow::SetGrab(bool grab)
 void
 DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 {
-	const QImage& image = surface.fData->image;
+	const Surface::Data* source = surface.fData;
+	const QImage& image = source->image;
 	{
 		std::lock_guard<std::mutex> guard(fData->lock);
-		if (fData->front.size() != image.size()) {
+		if (fData->front.size() != image.size()
+			|| fData->front.devicePixelRatio() != image.devicePixelRatio()) {
 			fData->front = image.copy();
-			fData->damage = QRegion(image.rect());
+			fData->damage = QRegion(source->Bounds());
 		} else {
 			// Rows of the finished rects only; the desktop never sees a half-drawn view.
 			for (int32 i = 0; i < count; i++) {
-				QRect rect = qt_rect(rects[i]) & image.rect();
-				if (rect.isEmpty())
+				QRect rect = qt_rect(rects[i]) & source->Bounds();
+				QRect device = source->ToDevice(rect);
+				if (rect.isEmpty() || device.isEmpty())
 					continue;
-				size_t bytes = size_t(rect.width()) * 4;
-				for (int y = rect.top(); y <= rect.bottom(); y++) {
-					memcpy(fData->front.scanLine(y) + rect.left() * 4,
-						image.constScanLine(y) + rect.left() * 4, bytes);
+				size_t bytes = size_t(device.width()) * 4;
+				for (int y = device.top(); y <= device.bottom(); y++) {
+					memcpy(fData->front.scanLine(y) + device.left() * 4,
+						image.constScanLine(y) + device.left() * 4, bytes);
 				}
 				fData->damage += rect;
 			}
@@ -671,29 +609,26 @@ DisplayWindow::Present(const Surface& surface, const BRect* rects, int32 count)
 	if (fData->repaintQueued.exchange(true))
 		return;
 	auto data = fData;
-	QMetaObject::invokeMethod(
-		display_application(),
-		[data] {
-			data->repaintQueued = false;
-			if (data->window == nullptr)
-				return;
-			QRegion damage;
-			{
-				// Taken, not copied: what a later Present adds is the next repaint's.
-				std::lock_guard<std::mutex> guard(data->lock);
-				damage.swap(data->damage);
-			}
-			if (damage.isEmpty())
-				return;
-			data->window->update(damage);
-			// At once rather than on Qt's update timer (5 ms): a key shows its effect as soon as
-			// the window has drawn it.
-			if (data->window->isExposed()) {
-				QEvent request(QEvent::UpdateRequest);
-				QCoreApplication::sendEvent(data->window, &request);
-			}
-		},
-		Qt::QueuedConnection);
+	display_post([data] {
+		data->repaintQueued = false;
+		if (data->window == nullptr)
+			return;
+		QRegion damage;
+		{
+			// Taken, not copied: what a later Present adds is the next repaint's.
+			std::lock_guard<std::mutex> guard(data->lock);
+			damage.swap(data->damage);
+		}
+		if (damage.isEmpty())
+			return;
+		data->window->update(damage);
+		// At once rather than on Qt's update timer (5 ms): a key shows its effect as soon as
+		// the window has drawn it.
+		if (data->window->isExposed()) {
+			QEvent request(QEvent::UpdateRequest);
+			QCoreApplication::sendEvent(data->window, &request);
+		}
+	});
 }
 
 } // namespace BPrivate

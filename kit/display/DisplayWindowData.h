@@ -24,6 +24,8 @@ struct DisplayWindow::Data {
 	QRegion damage;
 	std::shared_ptr<DisplayListener> listener;
 	std::atomic<bool> repaintQueued { false };
+	// Paints of the desktop window so far; the test seam and the benchmarks read it.
+	std::atomic<uint32> paints { 0 };
 
 	// Display thread only; window is null once the desktop window is gone.
 	NativeWindow* window = nullptr;

@@ -53,6 +53,7 @@ pen_for(rgb_color color, float penSize, PaintMode mode)
 Painter::Painter(Surface* surface) :
 	fData(new Data)
 {
+	display_count_thread();
 	fData->surface = surface;
 	fData->painter.begin(&surface->fData->image);
 	fData->painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -225,8 +226,9 @@ Painter::StrokePolygon(
 void
 Painter::InvertRect(BRect rect)
 {
-	QImage& image = fData->surface->fData->image;
-	QRect area = qt_rect(rect) & image.rect();
+	Surface::Data* surface = fData->surface->fData;
+	QImage& image = surface->image;
+	QRect area = qt_rect(rect) & surface->Bounds();
 	std::vector<QRect> parts;
 	if (fData->clipped) {
 		for (const QRect& clip : fData->clip)
@@ -234,7 +236,8 @@ Painter::InvertRect(BRect rect)
 	} else
 		parts.push_back(area);
 	// The clip rects never overlap, so no pixel is inverted twice.
-	for (const QRect& part : parts) {
+	for (QRect part : parts) {
+		part = surface->ToDevice(part);
 		if (part.isEmpty())
 			continue;
 		for (int y = part.top(); y <= part.bottom(); y++) {
@@ -300,11 +303,14 @@ Painter::DrawPixels(const uint32* pixels, int32 width, int32 height, int32 bytes
 void
 Painter::CopyRect(BRect source, BPoint destination)
 {
-	QImage& image = fData->surface->fData->image;
-	int dx = qRound(destination.x - source.left);
-	int dy = qRound(destination.y - source.top);
+	Surface::Data* surface = fData->surface->fData;
+	QImage& image = surface->image;
+	// In device pixels: the picture has the screen's resolution.
+	int dx = qRound((destination.x - source.left) * surface->scale);
+	int dy = qRound((destination.y - source.top) * surface->scale);
 	// Only what lies inside the surface both where it comes from and where it goes.
-	QRect from = qt_rect(source) & image.rect() & image.rect().translated(-dx, -dy);
+	QRect from =
+		surface->ToDevice(qt_rect(source) & surface->Bounds()) & image.rect().translated(-dx, -dy);
 	if (from.isEmpty())
 		return;
 	// Row by row in place, in the order that never reads a row already overwritten.

@@ -3,16 +3,31 @@
 #include "Display.h"
 #include "DisplayPrivate.h"
 
+#include <QtCore/QtMath>
 #include <QtGui/QPainter>
 
 namespace BPrivate {
 
+namespace {
+
+QImage
+make_image(int32 width, int32 height, qreal scale)
+{
+	QImage image(qRound(std::max<int32>(width, 1) * scale),
+		qRound(std::max<int32>(height, 1) * scale), QImage::Format_RGB32);
+	image.setDevicePixelRatio(scale);
+	image.fill(Qt::white);
+	return image;
+}
+
+} // namespace
+
 Surface::Surface(int32 width, int32 height) :
 	fData(new Data)
 {
-	fData->image =
-		QImage(std::max<int32>(width, 1), std::max<int32>(height, 1), QImage::Format_RGB32);
-	fData->image.fill(Qt::white);
+	display_count_thread();
+	fData->scale = display_scale();
+	fData->image = make_image(width, height, fData->scale);
 }
 
 Surface::~Surface()
@@ -23,13 +38,13 @@ Surface::~Surface()
 int32
 Surface::Width() const
 {
-	return fData->image.width();
+	return fData->Bounds().width();
 }
 
 int32
 Surface::Height() const
 {
-	return fData->image.height();
+	return fData->Bounds().height();
 }
 
 void
@@ -37,10 +52,9 @@ Surface::Resize(int32 width, int32 height)
 {
 	width = std::max<int32>(width, 1);
 	height = std::max<int32>(height, 1);
-	if (width == fData->image.width() && height == fData->image.height())
+	if (width == Width() && height == Height())
 		return;
-	QImage resized(width, height, QImage::Format_RGB32);
-	resized.fill(Qt::white);
+	QImage resized = make_image(width, height, fData->scale);
 	QPainter painter(&resized);
 	painter.setCompositionMode(QPainter::CompositionMode_Source);
 	painter.drawImage(0, 0, fData->image);
@@ -51,9 +65,13 @@ Surface::Resize(int32 width, int32 height)
 uint32
 Surface::PixelAt(int32 x, int32 y) const
 {
-	if (x < 0 || y < 0 || x >= fData->image.width() || y >= fData->image.height())
+	if (x < 0 || y < 0 || x >= Width() || y >= Height())
 		return 0;
-	return fData->image.pixel(x, y);
+	// The middle of the device pixels that make up the kit pixel.
+	QPoint device(qFloor((x + 0.5) * fData->scale), qFloor((y + 0.5) * fData->scale));
+	if (!fData->image.rect().contains(device))
+		return 0;
+	return fData->image.pixel(device);
 }
 
 status_t

@@ -309,40 +309,6 @@ BView::MessageReceived(BMessage* message)
 	BHandler::MessageReceived(message);
 }
 
-BHandler*
-BView::ResolveSpecifier(
-	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
-{
-	if (property != nullptr && std::strcmp(property, "View") == 0) {
-		BView* child = nullptr;
-		const char* name = nullptr;
-		int32 childIndex = -1;
-		if (what == B_INDEX_SPECIFIER && specifier->FindInt32("index", &childIndex) == B_OK)
-			child = ChildAt(childIndex);
-		else if (what == B_NAME_SPECIFIER && specifier->FindString("name", &name) == B_OK) {
-			for (BView* candidate : fChildren) {
-				if (candidate->Name() != nullptr && std::strcmp(candidate->Name(), name) == 0) {
-					child = candidate;
-					break;
-				}
-			}
-		}
-		if (child != nullptr) {
-			message->PopSpecifier();
-			return child;
-		}
-		BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
-		reply.AddInt32("error", what == B_NAME_SPECIFIER ? B_NAME_NOT_FOUND : B_BAD_INDEX);
-		reply.AddString("message", "No such view");
-		message->SendReply(&reply);
-		return nullptr;
-	}
-	if (property != nullptr && what == B_DIRECT_SPECIFIER
-		&& (std::strcmp(property, "Frame") == 0 || std::strcmp(property, "Hidden") == 0))
-		return this;
-	return BHandler::ResolveSpecifier(message, index, specifier, what, property);
-}
-
 // The wheel scrolls the bars of the view under the pointer; a view without bars passes the
 // message up to its parent.
 bool
@@ -358,48 +324,6 @@ BView::_ScrollWithWheel(BMessage* message)
 		std::swap(deltaX, deltaY);
 	ScrollWithMouseWheelDelta(fHorizontalScrollBar, deltaX);
 	ScrollWithMouseWheelDelta(fVerticalScrollBar, deltaY);
-	return true;
-}
-
-bool
-BView::_HandleScripting(BMessage* message)
-{
-	int32 index;
-	BMessage specifier;
-	int32 form;
-	const char* property = nullptr;
-	if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK
-		|| property == nullptr || form != B_DIRECT_SPECIFIER)
-		return false;
-	bool get = message->what == B_GET_PROPERTY;
-	BMessage reply(B_REPLY);
-	status_t error = B_OK;
-	if (std::strcmp(property, "Frame") == 0) {
-		BRect frame;
-		if (get)
-			reply.AddRect("result", Frame());
-		else if (message->FindRect("data", &frame) == B_OK && frame.IsValid()) {
-			MoveTo(frame.LeftTop());
-			ResizeTo(frame.Width(), frame.Height());
-		} else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Hidden") == 0) {
-		bool hide;
-		if (get)
-			reply.AddBool("result", IsHidden());
-		else if (message->FindBool("data", &hide) == B_OK) {
-			if (hide && fHideCount == 0)
-				Hide();
-			else if (!hide && fHideCount > 0)
-				Show();
-		} else
-			error = B_BAD_VALUE;
-	} else
-		return false;
-	if (error != B_OK)
-		reply.what = B_MESSAGE_NOT_UNDERSTOOD;
-	reply.AddInt32("error", error);
-	message->SendReply(&reply);
 	return true;
 }
 

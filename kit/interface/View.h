@@ -69,9 +69,12 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual void TargetedByScrollView(BScrollView* scrollView);
 
-	// Scripting: "View" by index or name picks a child; "Frame" and "Hidden" are properties.
+	// Scripting: "View" by index among the children or by name anywhere below picks a view;
+	// "Frame" and "Hidden" are properties (get answers "result", set takes "data", every reply
+	// carries "error").
 	virtual BHandler* ResolveSpecifier(
 		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// Focus: MakeFocus(true) takes the keyboard from the window's current focus view, calling
 	// its MakeFocus(false). A view that draws a focus mark overrides it, calls this one and

@@ -6,6 +6,7 @@
 #include <Button.h>
 #include <Display.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Region.h>
 #include <Screen.h>
 #include <View.h>
@@ -136,6 +137,8 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fUpdateQueued = false;
 	fDispatchTarget = nullptr;
 
+	// Before the picture is made: it takes the screen's resolution.
+	BPrivate::display_start();
 	fSurface =
 		std::make_unique<BPrivate::Surface>(fFrame.IntegerWidth() + 1, fFrame.IntegerHeight() + 1);
 
@@ -145,7 +148,6 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 
 	BPrivate::register_window(this);
 
-	BPrivate::display_start();
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
 	fDisplay = std::make_unique<BPrivate::DisplayWindow>(
 		fLink, display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);

@@ -27,6 +27,7 @@
 
 class BButton;
 class BMessage;
+class BMessageRunner;
 class BView;
 
 namespace BPrivate {
@@ -159,8 +160,12 @@ public:
 	// The colour of one pixel of the window's picture (window coordinates); for tests.
 	rgb_color PixelAt(BPoint point);
 
+	// Scripting: "Active", "Flags", "Frame", "Hidden", "Minimize", "Title", "Workspaces" (get
+	// answers "result", set takes "data"; every reply carries "error"), and "View" by index among
+	// the window's views or by name anywhere in it.
 	virtual BHandler* ResolveSpecifier(
 		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// Kit use: the window on the desktop.
 	BPrivate::DisplayWindow*
@@ -214,7 +219,6 @@ private:
 	void _StopPulse();
 	BView* _DefaultButtonView() const;
 	bool _IsOwnView(BHandler* handler) const;
-	static bool _IsWindowProperty(const char* property);
 	bool _HandleScripting(BMessage* message);
 
 	std::string fTitle;
@@ -256,8 +260,7 @@ private:
 	std::unique_ptr<BPrivate::Surface> fSurface;
 	std::unique_ptr<BPrivate::DisplayWindow> fDisplay;
 	std::shared_ptr<BPrivate::WindowLink> fLink;
-	struct PulseThread;
-	std::unique_ptr<PulseThread> fPulse;
+	std::unique_ptr<BMessageRunner> fPulse;
 };
 
 #endif // _WINDOW_H

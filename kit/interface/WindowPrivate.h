@@ -6,9 +6,6 @@
 #include <Rect.h>
 #include <Window.h>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace BPrivate {
 
@@ -29,12 +26,5 @@ integral(BRect rect)
 
 } // namespace BPrivate
 
-struct BWindow::PulseThread {
-	std::thread thread;
-	std::mutex lock;
-	std::condition_variable changed;
-	bool stop = false;
-	bigtime_t rate = 500000;
-};
 
 #endif // _WINDOW_PRIVATE_H

@@ -1,10 +1,10 @@
-// The window's pulse: a thread of its own posts B_PULSE at the window's rate.
-
-#include "WindowLink.h"
-#include "WindowPrivate.h"
+// The window's pulse: B_PULSE at the window's rate from a message runner, while a view that
+// needs it is attached; the window hands it to those views.
 
 #include <Message.h>
-#include <chrono>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <Window.h>
 
 void
 BWindow::SetPulseRate(bigtime_t rate)
@@ -12,12 +12,13 @@ BWindow::SetPulseRate(bigtime_t rate)
 	if (rate < 0)
 		return;
 	fPulseRate = rate;
-	if (fPulse != nullptr) {
-		std::lock_guard<std::mutex> guard(fPulse->lock);
-		fPulse->rate = rate;
-		fPulse->changed.notify_all();
+	if (rate == 0) {
+		_StopPulse();
+		return;
 	}
-	if (rate > 0)
+	if (fPulse != nullptr)
+		fPulse->SetInterval(rate);
+	else
 		_StartPulse();
 }
 
@@ -32,34 +33,12 @@ BWindow::_StartPulse()
 {
 	if (fPulse != nullptr || fPulseRate <= 0)
 		return;
-	fPulse = std::make_unique<PulseThread>();
-	fPulse->rate = fPulseRate;
-	PulseThread* pulse = fPulse.get();
-	std::shared_ptr<BPrivate::WindowLink> link = fLink;
-	pulse->thread = std::thread([pulse, link] {
-		std::unique_lock<std::mutex> guard(pulse->lock);
-		while (!pulse->stop) {
-			// A stop or a new rate wakes the wait early.
-			bigtime_t rate = pulse->rate;
-			if (pulse->changed.wait_for(guard, std::chrono::microseconds(rate),
-					[&] { return pulse->stop || pulse->rate != rate; }))
-				continue;
-			BMessage message(B_PULSE);
-			link->Post(&message);
-		}
-	});
+	fPulse =
+		std::make_unique<BMessageRunner>(BMessenger(nullptr, this), BMessage(B_PULSE), fPulseRate);
 }
 
 void
 BWindow::_StopPulse()
 {
-	if (fPulse == nullptr)
-		return;
-	{
-		std::lock_guard<std::mutex> guard(fPulse->lock);
-		fPulse->stop = true;
-	}
-	fPulse->changed.notify_all();
-	fPulse->thread.join();
 	fPulse.reset();
 }

@@ -1,33 +1,178 @@
+// Scripting: the window's properties as a table, and "View" for the views inside it, by index
+// among the window's own views or by name anywhere in its view tree.
+
 #include <Message.h>
+#include <PropertyInfo.h>
 #include <View.h>
 #include <Window.h>
 #include <cstring>
 
-// Scripting: the window's own properties, and "View" for the views inside it (the top view
-// takes the same specifier and picks its child).
+namespace {
+
+const property_info kWindowProperties[] = {
+	{ "Active", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"Whether the window is the active one (bool).", 0, { B_BOOL_TYPE } },
+	{ "Flags", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"The window's flags (int32).", 0, { B_INT32_TYPE } },
+	{ "Frame", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"The content area in screen coordinates (BRect).", 0, { B_RECT_TYPE } },
+	{ "Hidden", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"Whether the window is hidden (bool).", 0, { B_BOOL_TYPE } },
+	{ "Minimize", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"Whether the window is minimized (bool).", 0, { B_BOOL_TYPE } },
+	{ "Title", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"The window's title (string).", 0, { B_STRING_TYPE } },
+	{ "Workspaces", { B_GET_PROPERTY, B_SET_PROPERTY }, { B_DIRECT_SPECIFIER },
+		"The workspaces the window is on (int32 mask).", 0, { B_INT32_TYPE } },
+	{ "View", {}, { B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER, B_NAME_SPECIFIER },
+		"A view of the window: by index among its own views, by name anywhere inside it; the "
+		"rest of the message goes to that view.",
+		0, {} },
+	{ nullptr, {}, {}, nullptr, 0, {} },
+};
+
+// What a get puts in "result", and what a set takes from "data", for each property of the table.
+struct Accessor {
+	const char* property;
+	void (*get)(BWindow* window, BMessage* reply);
+	status_t (*set)(BWindow* window, BMessage* request);
+};
+
+const Accessor kAccessors[] = {
+	{ "Active",
+		[](BWindow* window, BMessage* reply) { reply->AddBool("result", window->IsActive()); },
+		[](BWindow* window, BMessage* request) -> status_t {
+			bool active;
+			if (request->FindBool("data", &active) != B_OK)
+				return B_BAD_VALUE;
+			window->Activate(active);
+			return B_OK;
+		} },
+	{ "Flags",
+		[](BWindow* window, BMessage* reply) {
+			reply->AddInt32("result", static_cast<int32>(window->Flags()));
+		},
+		[](BWindow* window, BMessage* request) -> status_t {
+			int32 flags;
+			if (request->FindInt32("data", &flags) != B_OK)
+				return B_BAD_VALUE;
+			return window->SetFlags(static_cast<uint32>(flags));
+		} },
+	{ "Frame", [](BWindow* window, BMessage* reply) { reply->AddRect("result", window->Frame()); },
+		[](BWindow* window, BMessage* request) -> status_t {
+			BRect frame;
+			if (request->FindRect("data", &frame) != B_OK || !frame.IsValid())
+				return B_BAD_VALUE;
+			window->MoveTo(frame.LeftTop());
+			window->ResizeTo(frame.Width(), frame.Height());
+			return B_OK;
+		} },
+	{ "Hidden",
+		[](BWindow* window, BMessage* reply) { reply->AddBool("result", window->IsHidden()); },
+		[](BWindow* window, BMessage* request) -> status_t {
+			bool hide;
+			if (request->FindBool("data", &hide) != B_OK)
+				return B_BAD_VALUE;
+			if (hide && !window->IsHidden())
+				window->Hide();
+			else if (!hide && window->IsHidden())
+				window->Show();
+			return B_OK;
+		} },
+	{ "Minimize",
+		[](BWindow* window, BMessage* reply) { reply->AddBool("result", window->IsMinimized()); },
+		[](BWindow* window, BMessage* request) -> status_t {
+			bool minimize;
+			if (request->FindBool("data", &minimize) != B_OK)
+				return B_BAD_VALUE;
+			window->Minimize(minimize);
+			return B_OK;
+		} },
+	{ "Title",
+		[](BWindow* window, BMessage* reply) { reply->AddString("result", window->Title()); },
+		[](BWindow* window, BMessage* request) -> status_t {
+			const char* title = nullptr;
+			if (request->FindString("data", &title) != B_OK || title == nullptr)
+				return B_BAD_VALUE;
+			window->SetTitle(title);
+			return B_OK;
+		} },
+	{ "Workspaces",
+		[](BWindow* window, BMessage* reply) {
+			reply->AddInt32("result", static_cast<int32>(window->Workspaces()));
+		},
+		[](BWindow* window, BMessage* request) -> status_t {
+			int32 workspaces;
+			if (request->FindInt32("data", &workspaces) != B_OK)
+				return B_BAD_VALUE;
+			window->SetWorkspaces(static_cast<uint32>(workspaces));
+			return B_OK;
+		} },
+};
+
+const Accessor*
+accessor_for(const char* property)
+{
+	for (const Accessor& accessor : kAccessors) {
+		if (std::strcmp(accessor.property, property) == 0)
+			return &accessor;
+	}
+	return nullptr;
+}
+
+void
+reply_error(BMessage* message, status_t error, const char* text)
+{
+	BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+	reply.AddInt32("error", error);
+	reply.AddString("message", text);
+	message->SendReply(&reply);
+}
+
+} // namespace
+
 BHandler*
 BWindow::ResolveSpecifier(
 	BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property)
 {
-	if (property != nullptr) {
-		if (std::strcmp(property, "View") == 0)
-			return fTopView;
-		if (what == B_DIRECT_SPECIFIER && _IsWindowProperty(property))
-			return this;
+	BPropertyInfo properties(kWindowProperties);
+	int32 match = properties.FindMatch(message, index, specifier, what, property);
+	if (match < 0)
+		return BLooper::ResolveSpecifier(message, index, specifier, what, property);
+	if (std::strcmp(kWindowProperties[match].name, "View") != 0)
+		return this;
+
+	BView* view = nullptr;
+	const char* name = nullptr;
+	int32 position = -1;
+	if (what == B_NAME_SPECIFIER) {
+		if (specifier->FindString("name", &name) == B_OK)
+			view = FindView(name);
+	} else if (specifier->FindInt32("index", &position) == B_OK) {
+		if (what == B_REVERSE_INDEX_SPECIFIER)
+			position = CountChildren() - 1 - position;
+		view = ChildAt(position);
 	}
-	return BLooper::ResolveSpecifier(message, index, specifier, what, property);
+	if (view == nullptr) {
+		reply_error(
+			message, what == B_NAME_SPECIFIER ? B_NAME_NOT_FOUND : B_BAD_INDEX, "No such view");
+		return nullptr;
+	}
+	message->PopSpecifier();
+	return view;
 }
 
-bool
-BWindow::_IsWindowProperty(const char* property)
+status_t
+BWindow::GetSupportedSuites(BMessage* data)
 {
-	static const char* const kProperties[] = { "Minimize", "Hidden", "Frame", "Title", "Active",
-		"Workspaces", "Flags" };
-	for (const char* known : kProperties) {
-		if (std::strcmp(property, known) == 0)
-			return true;
-	}
-	return false;
+	if (data == nullptr)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", "suite/vnd.Be-window");
+	if (status == B_OK)
+		status = BPropertyInfo(kWindowProperties).AddTo(data);
+	if (status != B_OK)
+		return status;
+	return BLooper::GetSupportedSuites(data);
 }
 
 bool
@@ -38,73 +183,20 @@ BWindow::_HandleScripting(BMessage* message)
 	int32 form;
 	const char* property = nullptr;
 	if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK
-		|| property == nullptr || form != B_DIRECT_SPECIFIER || !_IsWindowProperty(property))
+		|| property == nullptr)
+		return false;
+	int32 match =
+		BPropertyInfo(kWindowProperties).FindMatch(message, index, &specifier, form, property);
+	const Accessor* accessor = match >= 0 ? accessor_for(kWindowProperties[match].name) : nullptr;
+	if (accessor == nullptr)
 		return false;
 
 	BMessage reply(B_REPLY);
 	status_t error = B_OK;
-	bool get = message->what == B_GET_PROPERTY;
-	if (std::strcmp(property, "Minimize") == 0) {
-		bool minimize;
-		if (get)
-			reply.AddBool("result", IsMinimized());
-		else if (message->FindBool("data", &minimize) == B_OK)
-			Minimize(minimize);
-		else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Hidden") == 0) {
-		bool hide;
-		if (get)
-			reply.AddBool("result", IsHidden());
-		else if (message->FindBool("data", &hide) == B_OK) {
-			if (hide && !IsHidden())
-				Hide();
-			else if (!hide && IsHidden())
-				Show();
-		} else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Frame") == 0) {
-		BRect frame;
-		if (get)
-			reply.AddRect("result", Frame());
-		else if (message->FindRect("data", &frame) == B_OK && frame.IsValid()) {
-			MoveTo(frame.LeftTop());
-			ResizeTo(frame.Width(), frame.Height());
-		} else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Title") == 0) {
-		const char* title = nullptr;
-		if (get)
-			reply.AddString("result", Title());
-		else if (message->FindString("data", &title) == B_OK && title != nullptr)
-			SetTitle(title);
-		else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Active") == 0) {
-		bool active;
-		if (get)
-			reply.AddBool("result", IsActive());
-		else if (message->FindBool("data", &active) == B_OK)
-			Activate(active);
-		else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Workspaces") == 0) {
-		int32 workspaces;
-		if (get)
-			reply.AddInt32("result", static_cast<int32>(Workspaces()));
-		else if (message->FindInt32("data", &workspaces) == B_OK)
-			SetWorkspaces(static_cast<uint32>(workspaces));
-		else
-			error = B_BAD_VALUE;
-	} else if (std::strcmp(property, "Flags") == 0) {
-		int32 flags;
-		if (get)
-			reply.AddInt32("result", static_cast<int32>(Flags()));
-		else if (message->FindInt32("data", &flags) == B_OK)
-			SetFlags(static_cast<uint32>(flags));
-		else
-			error = B_BAD_VALUE;
-	}
+	if (message->what == B_GET_PROPERTY)
+		accessor->get(this, &reply);
+	else
+		error = accessor->set(this, message);
 	if (error != B_OK)
 		reply.what = B_MESSAGE_NOT_UNDERSTOOD;
 	reply.AddInt32("error", error);

@@ -77,22 +77,33 @@ std::map<sem_id, std::shared_ptr<Semaphore>>& sSems =
 	*new std::map<sem_id, std::shared_ptr<Semaphore>>;
 std::atomic<int32> sNextSemId { 1 };
 
-thread_local std::shared_ptr<ThreadRecord> tCurrent;
+// The calling thread's record. A plain pointer, so it stays valid while the main thread runs the
+// exit handlers (thread_local objects with destructors are gone by then); the record itself is
+// held by a thread-specific value, released only when a thread other than the main one ends.
+thread_local ThreadRecord* tCurrent = nullptr;
+pthread_key_t sRecordKey;
+std::once_flag sRecordKeyOnce;
 
-// Removes the record of a thread the kit did not start when that thread ends.
-struct AdoptedThreadReaper {
-	thread_id id = -1;
-
-	~AdoptedThreadReaper()
-	{
-		if (id < 0)
-			return;
+void
+release_record(void* holder)
+{
+	auto* owned = static_cast<std::shared_ptr<ThreadRecord>*>(holder);
+	// A thread the kit did not start leaves no record behind.
+	if (!(*owned)->spawned) {
 		std::lock_guard<std::mutex> guard(sThreadsLock);
-		sThreads.erase(id);
+		sThreads.erase((*owned)->id);
 	}
-};
+	tCurrent = nullptr;
+	delete owned;
+}
 
-thread_local AdoptedThreadReaper tReaper;
+void
+hold_record(const std::shared_ptr<ThreadRecord>& record)
+{
+	std::call_once(sRecordKeyOnce, [] { pthread_key_create(&sRecordKey, release_record); });
+	pthread_setspecific(sRecordKey, new std::shared_ptr<ThreadRecord>(record));
+	tCurrent = record.get();
+}
 
 std::shared_ptr<ThreadRecord>
 lookup_thread(thread_id id)
@@ -133,8 +144,7 @@ current_record()
 			std::lock_guard<std::mutex> guard(sThreadsLock);
 			sThreads[record->id] = record;
 		}
-		tCurrent = record;
-		tReaper.id = record->id;
+		hold_record(record);
 	}
 	return *tCurrent;
 }
@@ -188,7 +198,7 @@ thread_entry_point(void* arg)
 {
 	std::shared_ptr<ThreadRecord> record = *static_cast<std::shared_ptr<ThreadRecord>*>(arg);
 	delete static_cast<std::shared_ptr<ThreadRecord>*>(arg);
-	tCurrent = record;
+	hold_record(record);
 	FinishGuard guard { record };
 	guard.status = record->func(record->data);
 	guard.returned = true;

@@ -4,6 +4,7 @@
 
 #include <Display.h>
 #include <DisplayWindowData.h>
+#include <InputMaps.h>
 #include <InterfaceDefs.h>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFocusEvent>
@@ -29,77 +30,23 @@ sync_call(const std::function<void()>& function)
 		const_cast<std::function<void()>*>(&function), 5000000);
 }
 
-Qt::KeyboardModifiers
-qt_modifiers(uint32 modifiers)
-{
-	Qt::KeyboardModifiers result;
-	if (modifiers & B_SHIFT_KEY)
-		result |= Qt::ShiftModifier;
-	if (modifiers & B_COMMAND_KEY)
-		result |= Qt::ControlModifier;
-	if (modifiers & B_OPTION_KEY)
-		result |= Qt::AltModifier;
-	if (modifiers & B_CONTROL_KEY)
-		result |= Qt::MetaModifier;
-	return result;
-}
-
-Qt::MouseButtons
-qt_buttons(uint32 buttons)
-{
-	Qt::MouseButtons result;
-	if (buttons & B_PRIMARY_MOUSE_BUTTON)
-		result |= Qt::LeftButton;
-	if (buttons & B_SECONDARY_MOUSE_BUTTON)
-		result |= Qt::RightButton;
-	if (buttons & B_TERTIARY_MOUSE_BUTTON)
-		result |= Qt::MiddleButton;
-	return result;
-}
-
+// The Qt key a key of the kit's is typed with: from the table for keys without a character, the
+// letter key for a letter, the character itself for the rest of ASCII.
 int
 qt_key(const std::string& bytes)
 {
 	if (bytes.size() != 1)
 		return 0;
-	switch (bytes[0]) {
-		case B_BACKSPACE:
-			return Qt::Key_Backspace;
-		case B_ENTER:
-			return Qt::Key_Return;
-		case B_TAB:
-			return Qt::Key_Tab;
-		case B_ESCAPE:
-			return Qt::Key_Escape;
-		case B_LEFT_ARROW:
-			return Qt::Key_Left;
-		case B_RIGHT_ARROW:
-			return Qt::Key_Right;
-		case B_UP_ARROW:
-			return Qt::Key_Up;
-		case B_DOWN_ARROW:
-			return Qt::Key_Down;
-		case B_DELETE:
-			return Qt::Key_Delete;
-		case B_HOME:
-			return Qt::Key_Home;
-		case B_END:
-			return Qt::Key_End;
-		case B_PAGE_UP:
-			return Qt::Key_PageUp;
-		case B_PAGE_DOWN:
-			return Qt::Key_PageDown;
-		default: {
-			char c = bytes[0];
-			if (c >= 'a' && c <= 'z')
-				return Qt::Key_A + (c - 'a');
-			if (c >= 'A' && c <= 'Z')
-				return Qt::Key_A + (c - 'A');
-			if (c >= ' ' && c < 0x7f)
-				return c;
-			return 0;
-		}
-	}
+	char c = bytes[0];
+	if (int key = qt_key_for_byte(c))
+		return key;
+	if (c >= 'a' && c <= 'z')
+		return Qt::Key_A + (c - 'a');
+	if (c >= 'A' && c <= 'Z')
+		return Qt::Key_A + (c - 'A');
+	if (c >= ' ' && c < 0x7f)
+		return c;
+	return 0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QtMath>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -72,8 +73,10 @@ DesktopPicture::Grab(BWindow* window)
 			if (!native->isExposed())
 				return;
 			grab->found = true;
-			grab->scale = native->devicePixelRatio();
 			grab->image = native->screen()->grabWindow(native->winId()).toImage();
+			// Device pixels per window pixel, as the grab has them.
+			if (native->width() > 0)
+				grab->scale = qreal(grab->image.width()) / native->width();
 		},
 		&grab, 5000000);
 	if (!ran || !grab.found || grab.image.isNull())
@@ -81,6 +84,13 @@ DesktopPicture::Grab(BWindow* window)
 	take_pixels(grab.image, &fWidth, &fHeight, &fPixels);
 	fScale = static_cast<float>(grab.scale);
 	return B_OK;
+}
+
+uint32
+DesktopPicture::PaintCount(BWindow* window)
+{
+	DisplayWindow* display = window != nullptr ? window->_DisplayWindow() : nullptr;
+	return display != nullptr ? display->fData->paints.load() : 0;
 }
 
 status_t

@@ -43,6 +43,10 @@ public:
 		return fScale;
 	}
 
+	// How often the window's desktop window has painted so far (0 for none); a benchmark waits
+	// for it to change.
+	static uint32 PaintCount(BWindow* window);
+
 	// The colour at a point in window coordinates (device pixels for a file); alpha 0 outside.
 	rgb_color At(float x, float y) const;
 	// The same in the picture's own pixels.

@@ -382,7 +382,7 @@ TEST_F(LoginServerFixture, RepeatedLoginDatagramKeepsItsSession)
 	StartServer();
 	auto anna = Client();
 	VeskPacket login;
-	anna->SetAutoAck(true);
+	anna->SetUIN(kAnna);
 	login.CreateLoginPacket(kAnna, "anna-pw", 5000, static_cast<int32>(anna->LocalAddress()), 0, 0);
 	login.EncDecV4Packet();
 	anna->SendRaw(login.DataBlock(0, nullptr), login.Size());

@@ -61,6 +61,9 @@ const uint32 MSG_TCP_MESSAGE_SENT = 'BtMS';
 const uint32 MSG_TCP_MESSAGE_FAILED = 'bTMF';
 const uint32 MSG_ADD_TO_CONTACT_LIST = 'Actl';
 const uint32 MSG_TEST = 'tttt';
+// The Deskbar icon to the application, by its signature: bring the incoming events window back
+// (the icon lives in the Deskbar and cannot reach the window itself).
+const uint32 MSG_SHOW_INCOMING_WINDOW = 'MRsh';
 
 // Peers and the network side rely on these exact values.
 static_assert(MSG_CONNECTED == 0x436E6374);
@@ -87,5 +90,6 @@ static_assert(MSG_TCP_MESSAGE_SENT == 0x42744D53);
 static_assert(MSG_TCP_MESSAGE_FAILED == 0x62544D46);
 static_assert(MSG_ADD_TO_CONTACT_LIST == 0x4163746C);
 static_assert(MSG_TEST == 0x74747474);
+static_assert(MSG_SHOW_INCOMING_WINDOW == 0x4D527368);
 
 #endif // VESK_MESSAGES_H

@@ -106,6 +106,7 @@ private:
 	void _LoginOK();
 	void _ConnectFailed();
 	void _ServerLost(const char* why);
+	void _ServerGoAway();
 	void _Reconnect();
 	void _CancelReconnect();
 	void _PrefsChanged();
@@ -125,18 +126,21 @@ private:
 	void _Alert(const char* title, const char* text, const char* button, bool escape = false);
 	void _SaveMainFrame();
 
-	// The windows and the Deskbar icon other parts build; until each is there, a trace line says
-	// so where it would open (VeskAppPlaceholders.cpp).
+	// The event windows (VeskAppEventWindows.cpp).
 	void _OpenSendWindow(uint32 to, int32 type);
+	BWindow* _OpenHistoryWindow(uint32 uin);
+	void _ShowInIncomingWindow(class VeskEvent* event);
+	// The identity, preferences and search windows (VeskAppWindows.cpp).
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
-	BWindow* _OpenHistoryWindow(uint32 uin);
-	void _ShowInIncomingWindow(class VeskEvent* event);
+	// The Deskbar icon (VeskAppDeskbar.cpp).
 	void _AddDeskbarIcon();
 	void _RemoveDeskbarIcon();
 	void _SetDeskbarStatus(int32 status);
 	void _SetDeskbarIncomingWindow(BWindow* window);
+	void _ShowIncomingWindow();
+	// VeskAppSound.cpp.
 	void _PlaySoundFile(const char* path);
 
 	VeskWindow* fMainWindow;
@@ -157,6 +161,8 @@ private:
 	// The status the user chose last, also while connected: what a login of our own restores.
 	int32 fChosenStatus;
 	BWindow* fIncomingWindow;
+	// The same window, reached safely while it may be closing.
+	BMessenger fIncomingWindowMessenger;
 	bool fInWorkspaces;
 	bool fSoundsEnabled;
 	char* fSoundPaths[7];

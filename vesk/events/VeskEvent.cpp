@@ -6,12 +6,14 @@
 #include "VeskList.h"
 #include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
+#include "VeskViewAuth.h"
+#include "VeskViewMessage.h"
+#include "VeskViewURL.h"
 
 #include <Directory.h>
 #include <Entry.h>
 #include <OS.h>
 #include <TypeConstants.h>
-#include <View.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -132,17 +134,23 @@ VeskEvent::~VeskEvent()
 	delete fView;
 }
 
-BView*
+VeskViewBase*
 VeskEvent::CreateView()
 {
-	// PLACEHOLDER: the views of received messages, URLs and requests (VeskViewMessage,
-	// VeskViewURL, VeskViewAuth) are not built yet. Until they are there is no view to give,
-	// and the trace says so rather than pretending.
-	printf("Event:\tCreateView: no view for events of type %ld yet (the incoming event views "
-		   "are not built)\n",
-		(long)fType);
-	fflush(stdout);
-	return nullptr;
+	switch (fType) {
+		case ICQ_MSG_TEXT:
+			return new VeskViewMessage(this);
+		case ICQ_MSG_URL:
+			return new VeskViewURL(this);
+		case ICQ_MSG_AUTH_REQUEST: {
+			VeskViewBase* view = new VeskViewAuth(this);
+			printf("Event:\tReturn = %p\n", static_cast<void*>(view));
+			fflush(stdout);
+			return view;
+		}
+		default:
+			return nullptr;
+	}
 }
 
 status_t

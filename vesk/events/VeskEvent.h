@@ -19,7 +19,7 @@
 class BDirectory;
 class BEntry;
 class BBitmap;
-class BView;
+class VeskViewBase;
 class VeskContactStore;
 
 class VeskEvent : public BFile {
@@ -33,10 +33,13 @@ public:
 	VeskEvent(const BMessage* message);
 	virtual ~VeskEvent();
 
-	// The view the incoming events window shows for a received event; nullptr for a sent one.
-	BView* CreateView();
+	// A new view of the event for the incoming events window: VeskViewMessage, VeskViewURL or
+	// VeskViewAuth for types 1, 4 and 6, nullptr for any other. The constructor keeps one for a
+	// received event.
+	VeskViewBase* CreateView();
 
-	BView*
+	// The received event's view (owned by the event); nullptr for a sent one.
+	VeskViewBase*
 	GetView() const
 	{
 		return fView;
@@ -127,7 +130,7 @@ private:
 	static void _RemoveStale(BDirectory* workspace);
 	status_t _Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now);
 
-	BView* fView;
+	VeskViewBase* fView;
 	int32 fType;
 	uint32 fUINFrom;
 	uint32 fUINTo;

@@ -139,7 +139,7 @@ TEST_F(ViewDrawingTest, ViewsFillTheirColourAndDrawWithInclusiveEdges)
 	unlink(path.c_str());
 	EXPECT_EQ(file.Width(), 100);
 	EXPECT_EQ(file.Height(), 60);
-	EXPECT_TRUE(near(file.PixelAt(15, 15), kRed)) << text(file.PixelAt(15, 15));
+	EXPECT_TRUE(near(file.At(15, 15), kRed)) << text(file.At(15, 15));
 }
 
 TEST_F(ViewDrawingTest, InvalidatingOneViewRedrawsOnlyThatView)

@@ -18,3 +18,20 @@ if(kit_interface_test_sources)
 		PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
 		DISCOVERY_TIMEOUT 60)
 endif()
+
+# Where the display starts, in a program with an application and no window; how a program with
+# windows and no application ends (it runs the exit probe, a program of its own).
+add_executable(kit_exit_probe ${CMAKE_CURRENT_LIST_DIR}/../../tools/ExitProbe.cpp)
+target_link_libraries(kit_exit_probe PRIVATE kit_interface)
+vesk_glob_sources(kit_display_test_sources ${CMAKE_CURRENT_LIST_DIR}/../display)
+if(kit_display_test_sources)
+	add_executable(test_kit_display ${kit_display_test_sources})
+	target_link_libraries(test_kit_display PRIVATE kit_testing kit_interface GTest::gtest
+		GTest::gtest_main)
+	target_compile_definitions(test_kit_display PRIVATE
+		VESK_EXIT_PROBE="$<TARGET_FILE:kit_exit_probe>")
+	add_dependencies(test_kit_display kit_exit_probe)
+	gtest_discover_tests(test_kit_display
+		PROPERTIES LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen
+		DISCOVERY_TIMEOUT 60)
+endif()

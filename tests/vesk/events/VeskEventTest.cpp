@@ -7,6 +7,9 @@
 #include "VeskContactStore.h"
 #include "VeskList.h"
 #include "VeskMimeTypes.h"
+#include "VeskViewAuth.h"
+#include "VeskViewMessage.h"
+#include "VeskViewURL.h"
 
 #include <OS.h>
 #include <RawAttributes.h>
@@ -216,7 +219,8 @@ TEST_F(VeskEventTest, NicknamesAndNamesFollowTheSenderAndTheDirection)
 		message.AddBool("incoming", entry.incoming);
 		auto event = Write(message);
 		ASSERT_EQ(event->WriteStatus(), B_OK);
-		EXPECT_EQ(event->GetView(), nullptr);
+		// Only a received event is shown, so only it has a view.
+		EXPECT_EQ(event->GetView() != nullptr, entry.incoming);
 		std::string path = EventPath(entry.directory, *event);
 		ASSERT_TRUE(std::filesystem::exists(path)) << path;
 		EXPECT_EQ(Attr(path, "META:nickname"), cstr(entry.nickname));
@@ -413,23 +417,32 @@ TEST_F(VeskEventTest, AWriteThatFailsHalfWayLeavesNoFileBehind)
 	EXPECT_EQ(Entries(kAnn).size(), 1u);
 }
 
-TEST_F(VeskEventTest, TypesWithoutAFileAndTheMissingViewsAreSaidSo)
+TEST_F(VeskEventTest, TypesWithoutAFileAreSaidSoAndEachReceivedTypeGetsItsView)
 {
 	testing::internal::CaptureStdout();
 	auto denied = Write(Received(ICQ_MSG_AUTH_DENIED, kAnn));
 	BMessage text = Received(ICQ_MSG_TEXT, kAnn);
 	text.AddString("msg", "hi");
 	auto received = Write(text);
+	BMessage url = Received(ICQ_MSG_URL, kAnn);
+	url.AddString("url", "http://example.org/");
+	auto receivedURL = Write(url);
+	auto request = Write(Received(ICQ_MSG_AUTH_REQUEST, kAnn));
 	std::string trace = testing::internal::GetCapturedStdout();
 
 	EXPECT_EQ(denied->WriteStatus(), B_BAD_TYPE);
+	EXPECT_EQ(denied->GetView(), nullptr);
 	EXPECT_EQ(denied->GetIcon(), nullptr);
 	EXPECT_EQ(received->GetIcon(), VeskMimeTypes::GetBitmap(MIME_ICON_EMAIL));
 	EXPECT_NE(received->GetIcon(), nullptr);
-	EXPECT_EQ(Entries(kAnn).size(), 1u);
-	// The incoming views come later: no view, and the trace says why.
-	EXPECT_EQ(received->GetView(), nullptr);
-	EXPECT_NE(trace.find("Event:\tCreateView: no view"), std::string::npos) << trace;
+	EXPECT_EQ(Entries(kAnn).size(), 3u);
+	EXPECT_NE(dynamic_cast<VeskViewMessage*>(received->GetView()), nullptr);
+	EXPECT_NE(dynamic_cast<VeskViewURL*>(receivedURL->GetView()), nullptr);
+	EXPECT_NE(dynamic_cast<VeskViewAuth*>(request->GetView()), nullptr);
+	for (VeskViewBase* view : { received->GetView(), receivedURL->GetView(), request->GetView() })
+		EXPECT_STREQ(view->Name(), "mainview");
+	EXPECT_NE(trace.find("Event:\tCreateView = 0x"), std::string::npos) << trace;
+	EXPECT_NE(trace.find("Event:\tReturn = 0x"), std::string::npos) << trace;
 	EXPECT_NE(trace.find("Event:\tEvent created - type 1\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tSetting Type - text/x-email\n"), std::string::npos);
 	EXPECT_NE(trace.find("Event:\tuinFrom = 1001\n"), std::string::npos);

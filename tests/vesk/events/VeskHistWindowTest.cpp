@@ -1,0 +1,428 @@
+// The contact history through real input: what the rows show and how the check boxes change
+// them, deleting with its confirmations, and what reopening restores.
+
+#include "VeskHistWindow.h"
+
+#include "EventWindowFixture.h"
+#include "Messages.h"
+#include "VeskHistListItem.h"
+#include "VeskHistoryList.h"
+#include "VeskSMWindow.h"
+
+#include <Alert.h>
+#include <Button.h>
+#include <CheckBox.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <TextView.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+const BRect kDefaultFrame(100, 100, 499, 299);
+
+class VeskHistWindowTest : public EventWindowFixture {
+protected:
+	// A stored event of Ann's, its time set to when.
+	std::string
+	Store(int32 type, bool incoming, int32 when, const char* text)
+	{
+		BMessage message = Received(type, kAnn, "");
+		if (!incoming) {
+			message.ReplaceBool("incoming", false);
+			message.ReplaceInt32("uinfrom", int32(kUser));
+			message.ReplaceInt32("uinto", int32(kAnn));
+			message.ReplaceString("nickfrom", "me");
+		}
+		switch (type) {
+			case ICQ_MSG_TEXT:
+				message.AddString("msg", text);
+				break;
+			case ICQ_MSG_URL:
+				message.AddString("url", text);
+				message.AddString("desc", "a page");
+				break;
+			case ICQ_MSG_AUTH_REQUEST:
+				message.AddString("first", "Ann");
+				message.AddString("last", "Example");
+				message.AddString("email", "ann@example.org");
+				message.AddString("reason", text);
+				break;
+		}
+		VeskEvent event(&message);
+		EXPECT_EQ(event.WriteStatus(), B_OK);
+		std::string path = EventPath(kAnn, &event);
+		std::string time(reinterpret_cast<const char*>(&when), sizeof(when));
+		if (type == ICQ_MSG_TEXT)
+			EXPECT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME", time));
+		else {
+			// URL and request rows take the file's status-change time; it is now for all of
+			// them, so these are ordered by the file's own times in the tests that need it.
+		}
+		return path;
+	}
+
+	VeskHistWindow*
+	Open(uint32 uin = kAnn)
+	{
+		fWindow = new VeskHistWindow(kDefaultFrame, nullptr, B_CURRENT_WORKSPACE, false, uin);
+		Sync(fWindow);
+		return fWindow;
+	}
+
+	VeskHistoryList*
+	List()
+	{
+		return fWindow->List();
+	}
+
+	std::vector<std::string>
+	RowTexts()
+	{
+		return Locked(fWindow, [this] {
+			std::vector<std::string> texts;
+			for (int32 i = 0; i < List()->CountItems(); i++)
+				texts.push_back(static_cast<VeskHistListItem*>(List()->ItemAt(i))->Text());
+			return texts;
+		});
+	}
+
+	float
+	RowHeight(int32 index)
+	{
+		return Locked(fWindow, [this, index] { return List()->ItemAt(index)->Height(); });
+	}
+
+	float
+	LineHeight()
+	{
+		return Locked(fWindow, [this] {
+			font_height height;
+			List()->GetFontHeight(&height);
+			return height.ascent + height.descent + height.leading + 1;
+		});
+	}
+
+	int32
+	IndexOfText(const std::string& start)
+	{
+		auto texts = RowTexts();
+		for (size_t i = 0; i < texts.size(); i++) {
+			if (texts[i].rfind(start, 0) == 0)
+				return int32(i);
+		}
+		return -1;
+	}
+
+	bool
+	Ticked(const char* name)
+	{
+		return Locked(fWindow, [this, name] {
+			BCheckBox* box = dynamic_cast<BCheckBox*>(fWindow->FindView(name));
+			return box != nullptr && box->Value() == B_CONTROL_ON;
+		});
+	}
+
+	// A click on a row; with shift the selection is extended to it.
+	void
+	ClickRow(int32 index, uint32 modifiers = 0)
+	{
+		Sync(fWindow);
+		fWindow->Lock();
+		BRect frame = List()->ItemFrame(index);
+		BPoint point = fWindow->ConvertFromScreen(
+			List()->ConvertToScreen(BPoint(frame.left + 40, frame.top + 4)));
+		fWindow->Unlock();
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Click(point, modifiers));
+		Sync(fWindow);
+	}
+
+	// The alert with that title, once it is up: its text, and a click on the button.
+	void
+	Answer(const char* title, const char* text, int32 button)
+	{
+		BWindow* window = WaitForWindow(title);
+		ASSERT_NE(window, nullptr) << title;
+		BAlert* alert = dynamic_cast<BAlert*>(window);
+		ASSERT_NE(alert, nullptr);
+		alert->Lock();
+		std::string shown = alert->TextView()->Text();
+		BRect frame = alert->ButtonAt(button)->Frame();
+		alert->Unlock();
+		EXPECT_EQ(shown, text);
+		ASSERT_TRUE(BPrivate::DesktopInput(alert).Click(frame.LeftTop() + BPoint(5, 5)));
+	}
+
+	// Whether an alert of that title is up.
+	bool
+	AlertShown(const char* title)
+	{
+		return WaitForWindow(title, 0) != nullptr;
+	}
+
+	VeskHistWindow* fWindow = nullptr;
+};
+
+} // namespace
+
+TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "first line\n\nthird line");
+	Store(ICQ_MSG_TEXT, false, 3000, "sent later");
+	Store(ICQ_MSG_AUTH_REQUEST, true, 0, "please");
+	Store(ICQ_MSG_URL, true, 0, "http://example.org/");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 4);
+	// Newest first: the URL and the request are stamped now, long after the two messages.
+	auto texts = RowTexts();
+	EXPECT_EQ(texts[2], "sent later");
+	EXPECT_EQ(texts[3], "first line\n\nthird line");
+	int32 url = IndexOfText("http://");
+	ASSERT_GE(url, 0);
+	EXPECT_EQ(texts[url], "http://example.org/");
+	int32 request = IndexOfText("An authorisation request was received. \nRequested reason:\n");
+	ASSERT_GE(request, 0);
+	EXPECT_EQ(texts[request], "An authorisation request was received. \nRequested reason:\nplease");
+	// A sent message is listed with the user's own nickname.
+	EXPECT_STREQ(Locked(fWindow,
+					 [this] { return static_cast<VeskHistListItem*>(List()->ItemAt(2))->Nick(); }),
+		"me");
+
+	float line = LineHeight();
+	EXPECT_FALSE(Ticked("alllines"));
+	EXPECT_FLOAT_EQ(RowHeight(request), line);
+	ClickOn(fWindow, "alllines");
+	EXPECT_TRUE(Ticked("alllines"));
+	EXPECT_FLOAT_EQ(RowHeight(request), 3 * line);
+	// Two lines with an empty one between are drawn as two, but the row is three lines high.
+	EXPECT_FLOAT_EQ(RowHeight(3), 3 * line);
+	ClickOn(fWindow, "alllines");
+	EXPECT_FLOAT_EQ(RowHeight(request), line);
+
+	ClickOn(fWindow, "oldestfirst");
+	texts = RowTexts();
+	EXPECT_EQ(texts[0], "first line\n\nthird line");
+	EXPECT_EQ(texts[1], "sent later");
+
+	// Without dates the heading goes and "From" moves to where "Date" was.
+	float dateLeft = Locked(fWindow, [this] { return fWindow->FindView("date")->Frame().left; });
+	ASSERT_TRUE(Ticked("showdate"));
+	ClickOn(fWindow, "showdate");
+	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->FindView("date"); }), nullptr);
+	EXPECT_FLOAT_EQ(
+		Locked(fWindow, [this] { return fWindow->FindView("from")->Frame().left; }), dateLeft);
+}
+
+TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
+{
+	VeskSMWindow* send =
+		new VeskSMWindow(BRect(120, 120, 459, 339), nullptr, int32(kAnn), fContacts, ICQ_MSG_TEXT);
+	Sync(send);
+	TypeText(send, "on my way");
+	ClickOn(send, "Send", false);
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
+
+	Open();
+	ASSERT_EQ(List()->CountItems(), 1);
+	EXPECT_EQ(RowTexts()[0], "on my way");
+	auto files = std::filesystem::directory_iterator(fUserDir + "/" + std::to_string(kAnn));
+	EXPECT_EQ(Status(files->path()), "Sent");
+}
+
+TEST_F(VeskHistWindowTest, DeletingAsksFirstAndRemovesExactlyTheSelectedFiles)
+{
+	std::string oldest = Store(ICQ_MSG_TEXT, true, 1000, "oldest");
+	std::string middle = Store(ICQ_MSG_TEXT, true, 2000, "middle");
+	std::string newest = Store(ICQ_MSG_TEXT, true, 3000, "newest");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+
+	// Nothing selected: only the alert.
+	ClickOn(fWindow, "Delete", false);
+	Answer("No items found", "No events were selected for deletion from the list", 0);
+	Sync(fWindow);
+	EXPECT_FALSE(AlertShown("Confirm deletion"));
+	EXPECT_EQ(List()->CountItems(), 3);
+
+	// Two selected, "No": nothing goes.
+	ClickRow(0);
+	ClickRow(1, B_SHIFT_KEY);
+	ClickOn(fWindow, "Delete", false);
+	Answer("Confirm deletion",
+		"Are you sure you want to delete the 2 selected events from this contact history?", 1);
+	Sync(fWindow);
+	EXPECT_EQ(List()->CountItems(), 3);
+	for (const std::string& path : { oldest, middle, newest })
+		EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
+	// "Yes": exactly those two files go.
+	ClickOn(fWindow, "Delete", false);
+	Answer("Confirm deletion",
+		"Are you sure you want to delete the 2 selected events from this contact history?", 0);
+	Sync(fWindow);
+	EXPECT_EQ(RowTexts(), std::vector<std::string> { "oldest" });
+	EXPECT_FALSE(std::filesystem::exists(newest));
+	EXPECT_FALSE(std::filesystem::exists(middle));
+	EXPECT_TRUE(std::filesystem::exists(oldest));
+}
+
+TEST_F(VeskHistWindowTest, AFileThatCannotBeRemovedIsReportedAndStaysListed)
+{
+	std::string kept = Store(ICQ_MSG_TEXT, true, 1000, "kept");
+	Store(ICQ_MSG_TEXT, true, 2000, "other");
+	Open();
+	ReadOnlyDirectory locked(fUserDir + "/" + std::to_string(kAnn));
+	if (!locked.IsReadOnly())
+		GTEST_SKIP() << "the event directory cannot be made read-only here";
+
+	ClickRow(1);
+	ClickOn(fWindow, "Delete", false);
+	Answer("Confirm deletion",
+		"Are you sure you want to delete the 1 selected events from this contact history?", 0);
+	Answer("Problem", "Some items could not be deleted", 0);
+	Sync(fWindow);
+	EXPECT_EQ(RowTexts(), (std::vector<std::string> { "other", "kept" }));
+	EXPECT_TRUE(Locked(fWindow, [this] { return List()->IsItemSelected(1); }));
+	EXPECT_TRUE(std::filesystem::exists(kept));
+
+	// Delete All says so too, and keeps every row whose file stays.
+	ClickOn(fWindow, "DeleteAll", false);
+	Answer("Confirm delete all",
+		"Are you sure you want to delete all events in this contact history?", 0);
+	Answer("Problem", "Some items could not be deleted", 0);
+	Sync(fWindow);
+	EXPECT_EQ(List()->CountItems(), 2);
+
+	locked.Undo();
+	ClickOn(fWindow, "DeleteAll", false);
+	Answer("Confirm delete all",
+		"Are you sure you want to delete all events in this contact history?", 0);
+	Sync(fWindow);
+	EXPECT_EQ(List()->CountItems(), 0);
+	EXPECT_TRUE(std::filesystem::is_empty(fUserDir + "/" + std::to_string(kAnn)));
+}
+
+TEST_F(VeskHistWindowTest, ReopeningRestoresTheCheckBoxesAndTheFrame)
+{
+	// A contact without events opens with an empty list.
+	Open(kStranger);
+	EXPECT_EQ(List()->CountItems(), 0);
+	EXPECT_EQ(
+		Locked(fWindow, [this] { return std::string(fWindow->Title()); }), "Contact History - 777");
+	ClickOn(fWindow, "showdate");
+	ClickOn(fWindow, "alllines");
+	ClickOn(fWindow, "oldestfirst");
+	fWindow->Lock();
+	fWindow->MoveTo(130, 140);
+	fWindow->ResizeTo(520, 260);
+	BRect frame = fWindow->Frame();
+	fWindow->Unlock();
+	ClickOn(fWindow, "Close", false);
+	BMessage closed;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_CONTACT_HISTORY, &closed));
+	EXPECT_EQ(uint32(closed.FindInt32("uin")), kStranger);
+	EXPECT_FALSE(closed.FindBool("open"));
+
+	Open(kStranger);
+	EXPECT_FALSE(Ticked("showdate"));
+	EXPECT_TRUE(Ticked("alllines"));
+	EXPECT_TRUE(Ticked("oldestfirst"));
+	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->Frame(); }), frame);
+	// Another contact's window keeps its own frame.
+	BWindow* first = fWindow;
+	Open(kAnn);
+	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->Frame(); }), kDefaultFrame);
+	EXPECT_NE(first, fWindow);
+}
+
+TEST_F(VeskHistWindowTest, TheHorizontalScrollBarReachesTheWidestRow)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, std::string(300, 'w').c_str());
+	Open();
+	float widest = Locked(fWindow, [this] { return List()->ItemAt(0)->Width(); });
+	float range = Locked(fWindow, [this] {
+		float low, high;
+		BScrollView* scroll = dynamic_cast<BScrollView*>(fWindow->FindView("All Messages"));
+		scroll->ScrollBar(B_HORIZONTAL)->GetRange(&low, &high);
+		return high;
+	});
+	float visible = Locked(fWindow, [this] { return List()->Bounds().right - 14; });
+	EXPECT_GT(widest, visible);
+	EXPECT_FLOAT_EQ(range, widest - visible);
+}
+
+TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
+{
+	// Enough files for the list to read them with several threads.
+	std::string directory = fUserDir + "/" + std::to_string(kAnn);
+	std::filesystem::create_directories(directory);
+	const int kFiles = 1234;
+	for (int i = 0; i < kFiles; i++) {
+		std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
+		std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+		ASSERT_TRUE(make_file(path, body));
+		int32 when = 5000 + i;
+		ASSERT_TRUE(write_raw_string(path, "BEOS:TYPE", "text/x-email"));
+		ASSERT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME",
+			std::string(reinterpret_cast<const char*>(&when), sizeof(when))));
+	}
+	// Not events: a directory and a file of another type.
+	std::filesystem::create_directories(directory + "/.partial");
+	ASSERT_TRUE(make_file(directory + "/notes"));
+	ASSERT_TRUE(write_raw_string(directory + "/notes", "BEOS:TYPE", "text/plain"));
+
+	Open();
+	ASSERT_EQ(List()->CountItems(), kFiles);
+	Locked(fWindow, [this] {
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			auto row = static_cast<VeskHistListItem*>(List()->ItemAt(i));
+			EXPECT_EQ(row->When(), 5000 + kFiles - 1 - i);
+			EXPECT_EQ(row->Text(), "message " + std::to_string(kFiles - 1 - i));
+		}
+		return 0;
+	});
+}
+
+TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "From the start");
+	Store(ICQ_MSG_TEXT, false, 2000, "a reply");
+	Open();
+	std::string first = fRoot.Home() + "/Vesk history 1001.mbox";
+	std::string second = fRoot.Home() + "/Vesk history 1001 (2).mbox";
+
+	ClickOn(fWindow, "Export", false);
+	Answer("History exported",
+		("2 events of this contact were saved as a mailbox in\n" + first).c_str(), 0);
+	Sync(fWindow);
+	std::ifstream file(first);
+	std::string mailbox((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_NE(mailbox.find("\n>From the start\n"), std::string::npos) << mailbox;
+	EXPECT_NE(mailbox.find("Subject: Sent ICQ message\n"), std::string::npos);
+
+	// A second export never replaces the first.
+	ClickOn(fWindow, "Export", false);
+	Answer("History exported",
+		("2 events of this contact were saved as a mailbox in\n" + second).c_str(), 0);
+	Sync(fWindow);
+	EXPECT_TRUE(std::filesystem::exists(second));
+
+	// Where the home folder takes no file, the alert says why and nothing is left behind.
+	std::filesystem::remove(second);
+	ReadOnlyDirectory locked(fRoot.Home());
+	if (!locked.IsReadOnly())
+		GTEST_SKIP() << "the home folder cannot be made read-only here";
+	ClickOn(fWindow, "Export", false);
+	BWindow* problem = WaitForWindow("Problem");
+	ASSERT_NE(problem, nullptr);
+	std::string shown = Locked(problem,
+		[problem] { return std::string(static_cast<BAlert*>(problem)->TextView()->Text()); });
+	EXPECT_EQ(shown.rfind("The history could not be saved in\n" + second, 0), 0u) << shown;
+	Answer("Problem", shown.c_str(), 0);
+	Sync(fWindow);
+	locked.Undo();
+	EXPECT_FALSE(std::filesystem::exists(second));
+}

@@ -1,0 +1,239 @@
+// The send window through real input: the recipient rule, Enter-to-send, the byte limits, and
+// what a send hands to the session and stores.
+
+#include "VeskSMWindow.h"
+
+#include "EventWindowFixture.h"
+#include "Messages.h"
+#include "VeskServer.h"
+
+#include <TextControl.h>
+#include <TextView.h>
+
+namespace {
+
+const BRect kDefaultFrame(140, 140, 499, 379);
+
+// A short wait between retransmissions, so a URL sent without a connection is given up quickly.
+VeskServerTimings
+quick_timings()
+{
+	VeskServerTimings timings;
+	timings.ackWait = 50000;
+	timings.transmissions = 2;
+	return timings;
+}
+
+class VeskSMWindowTest : public EventWindowFixture {
+protected:
+	void
+	SetUp() override
+	{
+		EventWindowFixture::SetUp();
+		if (IsSkipped())
+			return;
+		// A session that is not connected: a direct message fails and says so with its text, a
+		// URL goes unanswered; either way the call is seen at the recorder.
+		fSession = new VeskServer(fRecorder, quick_timings());
+		fSession->Run();
+	}
+
+	void
+	TearDown() override
+	{
+		EventWindowFixture::TearDown();
+		if (fSession != nullptr && fSession->Lock())
+			fSession->Quit();
+	}
+
+	VeskSMWindow*
+	Open(uint32 to, int32 type)
+	{
+		fWindow = new VeskSMWindow(kDefaultFrame, fSession, int32(to), fContacts, type);
+		Sync(fWindow);
+		return fWindow;
+	}
+
+	std::string
+	Text(const char* name)
+	{
+		return Locked(fWindow, [this, name] {
+			BView* view = fWindow->FindView(name);
+			if (BTextView* text = dynamic_cast<BTextView*>(view))
+				return std::string(text->Text());
+			if (BTextControl* control = dynamic_cast<BTextControl*>(view))
+				return std::string(control->Text());
+			return std::string("<none>");
+		});
+	}
+
+	std::string
+	Label(const char* name)
+	{
+		return Locked(fWindow, [this, name] {
+			BTextControl* control = dynamic_cast<BTextControl*>(fWindow->FindView(name));
+			return std::string(control != nullptr ? control->Label() : "<none>");
+		});
+	}
+
+	std::vector<std::string>
+	EventFiles(uint32 contact)
+	{
+		std::vector<std::string> paths;
+		std::error_code error;
+		for (auto& entry :
+			std::filesystem::directory_iterator(fUserDir + "/" + std::to_string(contact), error)) {
+			if (entry.is_regular_file())
+				paths.push_back(entry.path());
+		}
+		return paths;
+	}
+
+	// Waits for the window to be gone.
+	bool
+	WaitUntilClosed()
+	{
+		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
+			bool found = false;
+			for (int32 i = 0; i < BPrivate::count_windows(); i++)
+				found = found || BPrivate::window_at(i) == fWindow;
+			if (!found)
+				return true;
+		}
+		return false;
+	}
+
+	VeskServer* fSession = nullptr;
+	VeskSMWindow* fWindow = nullptr;
+};
+
+} // namespace
+
+TEST_F(VeskSMWindowTest, SendHandsTheTextToTheSessionStoresTheEventAsSentAndCloses)
+{
+	Open(kAnn, ICQ_MSG_TEXT);
+	EXPECT_EQ(
+		Locked(fWindow, [this] { return std::string(fWindow->Title()); }), "Send Message - annie");
+	TypeText(fWindow, "see you at 8");
+	fWindow->Lock();
+	fWindow->MoveTo(160, 150);
+	BRect frame = fWindow->Frame();
+	fWindow->Unlock();
+	ClickOn(fWindow, "Send", false);
+
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
+	ASSERT_TRUE(WaitUntilClosed());
+	// Handed to the session for the direct path, which cannot reach anyone here.
+	BMessage failed;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_TCP_MESSAGE_FAILED, &failed));
+	EXPECT_EQ(uint32(failed.FindInt32("uinto")), kAnn);
+	EXPECT_STREQ(failed.GetString("msg", ""), "see you at 8");
+
+	auto files = EventFiles(kAnn);
+	ASSERT_EQ(files.size(), 1u);
+	EXPECT_EQ(Status(files[0]), "Sent");
+	auto subject = read_raw_attribute(files[0], "MAIL:subject");
+	ASSERT_TRUE(subject);
+	EXPECT_STREQ(subject->data.c_str(), "Sent ICQ message");
+	std::ifstream body(files[0], std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(body)), std::istreambuf_iterator<char>());
+	EXPECT_NE(bytes.find("\n\nsee you at 8"), std::string::npos);
+	// The next send window opens where this one was.
+	EXPECT_EQ(VeskPreferences(B_READ_ONLY).winLoad("SM", BRect()), frame);
+}
+
+TEST_F(VeskSMWindowTest, TheRecipientIsShownByNicknameOnlyWhenItHasOneAndAsksForIt)
+{
+	char carl[] = "Carl Empty";
+	fContacts->AddContact(carl, 1002, "carl@example.org", "", true);
+
+	struct Case {
+		uint32 uin;
+		bool shownick;
+		const char* label;
+		const char* text;
+		const char* why;
+	} const kCases[] = {
+		{ kAnn, true, "Nick:", "annie", "a nickname, shown by choice" },
+		{ kAnn, false, "Name:", "Ann Example", "a nickname the user chose not to see" },
+		{ 1002, true, "Name:", "Carl Empty", "no nickname to show" },
+		{ kStranger, true, "Name:", "NONE", "not a contact" },
+	};
+
+	for (const Case& entry : kCases) {
+		SCOPED_TRACE(entry.why);
+		int32 index = fContacts->IndexOfContact(entry.uin);
+		if (index >= 0)
+			fContacts->SaveNick(index, entry.shownick);
+		Open(entry.uin, ICQ_MSG_TEXT);
+		EXPECT_EQ(Label("Sender Nick"), entry.label);
+		EXPECT_EQ(Text("Sender Nick"), entry.text);
+		EXPECT_EQ(Text("Recipient UIN"), std::to_string(entry.uin));
+		EXPECT_EQ(Locked(fWindow, [this] { return std::string(fWindow->Title()); }),
+			std::string("Send Message - ") + entry.text);
+		fWindow->PostMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(WaitUntilClosed());
+	}
+}
+
+TEST_F(VeskSMWindowTest, EnterSendsOnlyWithEnterToSendOn)
+{
+	char enter[] = { B_ENTER, 0 };
+	Open(kAnn, ICQ_MSG_TEXT);
+	TypeText(fWindow, "line");
+	Key(fWindow, enter);
+	TypeText(fWindow, "two");
+	EXPECT_EQ(Text("TV"), "line\ntwo");
+	fWindow->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(WaitUntilClosed());
+	// Closed without sending: nothing stored, no frame remembered.
+	EXPECT_TRUE(EventFiles(kAnn).empty());
+	EXPECT_EQ(VeskPreferences(B_READ_ONLY).winLoad("SM", BRect(1, 2, 3, 4)), BRect(1, 2, 3, 4));
+
+	ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("entertosend", true), B_OK);
+	Open(kAnn, ICQ_MSG_TEXT);
+	TypeText(fWindow, "quick");
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Key(enter));
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
+	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_EQ(EventFiles(kAnn).size(), 1u);
+}
+
+TEST_F(VeskSMWindowTest, TextsAreCutAtTheirByteLimitsBetweenCharacters)
+{
+	// 449 bytes and a two-byte character: the character does not fit whole and is left out.
+	Open(kAnn, ICQ_MSG_TEXT);
+	std::string message(449, 'm');
+	ASSERT_TRUE(
+		BPrivate::DesktopInput(fWindow).InputMethod((message + "\xC3\xA9\xC3\xA9").c_str()));
+	EXPECT_EQ(Text("TV"), message);
+	fWindow->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(WaitUntilClosed());
+
+	// URL mode: the URL field starts with "http://" and has the focus; the description has 100
+	// bytes at most.
+	Open(kAnn, ICQ_MSG_URL);
+	EXPECT_EQ(
+		Locked(fWindow, [this] { return std::string(fWindow->Title()); }), "Send URL - annie");
+	EXPECT_EQ(Text("url"), "http://");
+	TypeText(fWindow, "example.org");
+	EXPECT_EQ(Text("url"), "http://example.org");
+	ClickOn(fWindow, "TV");
+	std::string description(99, 'd');
+	ASSERT_TRUE(
+		BPrivate::DesktopInput(fWindow).InputMethod((description + "\xE2\x82\xAC").c_str()));
+	EXPECT_EQ(Text("TV"), description);
+	ClickOn(fWindow, "Send", false);
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
+	ASSERT_TRUE(WaitUntilClosed());
+	// The session was asked to send it: with nobody answering it gives up and says so.
+	EXPECT_TRUE(fRecorder->WaitFor(MSG_SERVER_NOT_RESPONDING));
+	auto files = EventFiles(kAnn);
+	ASSERT_EQ(files.size(), 1u);
+	auto url = read_raw_attribute(files[0], "META:url");
+	ASSERT_TRUE(url);
+	EXPECT_STREQ(url->data.c_str(), "http://example.org");
+	auto title = read_raw_attribute(files[0], "META:title");
+	ASSERT_TRUE(title);
+	EXPECT_EQ(std::string(title->data.c_str()), description);
+}

@@ -1,0 +1,34 @@
+// The event windows the application opens: send windows, the incoming events window and the
+// contact history windows.
+
+#include "VeskApp.h"
+#include "VeskEvent.h"
+#include "VeskHistWindow.h"
+#include "VeskMRWindow.h"
+#include "VeskSMWindow.h"
+
+void
+VeskApp::_OpenSendWindow(uint32 to, int32 type)
+{
+	float x = fScreenFrame.right - 245;
+	new VeskSMWindow(BRect(x - 157, 27, x + 160, 200), fServer, int32(to), fContactList, type);
+}
+
+BWindow*
+VeskApp::_OpenHistoryWindow(uint32 uin)
+{
+	return new VeskHistWindow(BRect(200, 120, 783, 380), fServer,
+		fInWorkspaces ? B_ALL_WORKSPACES : B_CURRENT_WORKSPACE, false, uin);
+}
+
+void
+VeskApp::_ShowInIncomingWindow(VeskEvent* event)
+{
+	// Only the incoming events window is ever kept here. One that is closing, before its
+	// MSG_INCOMING_WINDOW_CLOSED has arrived, refuses the event, which then opens a new one.
+	if (fIncomingWindow != nullptr && static_cast<VeskMRWindow*>(fIncomingWindow)->AddEvent(event))
+		return;
+	float x = fScreenFrame.right - 245;
+	fIncomingWindow = new VeskMRWindow(BRect(x - 157, 27, x + 93, 122), fServer,
+		fInWorkspaces ? B_ALL_WORKSPACES : B_CURRENT_WORKSPACE, false, event);
+}

@@ -1,0 +1,242 @@
+#include "VeskHistListItem.h"
+
+#include "DisplayText.h"
+#include "MessageTypes.h"
+#include "Utf8Copy.h"
+#include "VeskMimeTypes.h"
+
+#include <Entry.h>
+#include <Font.h>
+#include <View.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const rgb_color kSelectedColour = { 219, 219, 219, 255 };
+const rgb_color kDateColour = { 49, 61, 225, 255 };
+const rgb_color kNickColour = { 255, 0, 0, 255 };
+const rgb_color kBlack = { 0, 0, 0, 255 };
+
+const float kDateWidth = 96;
+const float kNickWidth = 72;
+const float kTimeOffset = 57.6f;
+
+float
+line_height(const BFont& font)
+{
+	font_height height;
+	font.GetHeight(&height);
+	return height.ascent + height.descent + height.leading + 1;
+}
+
+// Calls the function with each non-empty line of text, as strtok splits it.
+template <typename Function>
+void
+for_each_line(const char* text, Function function)
+{
+	char copy[512];
+	snprintf(copy, sizeof(copy), "%s", text);
+	char* state = nullptr;
+	for (char* line = strtok_r(copy, "\n", &state); line != nullptr;
+		 line = strtok_r(nullptr, "\n", &state)) {
+		if (!function(line))
+			break;
+	}
+}
+
+mime_icon_t
+icon_of(int32 type)
+{
+	switch (type) {
+		case ICQ_MSG_URL:
+			return MIME_ICON_BOOKMARK;
+		case ICQ_MSG_AUTH_REQUEST:
+			return MIME_ICON_PERSON;
+		default:
+			return MIME_ICON_EMAIL;
+	}
+}
+
+} // namespace
+
+VeskHistListItem::VeskHistListItem(
+	const char* nick, const int32* when, const char* text, int32 type, const char* path) :
+	BListItem(0, true),
+	fWhen(when != nullptr ? *when : 0),
+	fType(type),
+	fPath(path != nullptr ? path : ""),
+	fLineCount(1),
+	fShowDate(true),
+	fShowAllLines(true),
+	fOldestFirst(false),
+	fWidth(0),
+	fMeasuredSize(-1),
+	fFirstLineWidth(0),
+	fWidestLine(0)
+{
+	// The rows' icons are loaded once, by the first row.
+	VeskMimeTypes icons;
+	copy_utf8(fNick, display_text(nick).c_str(), sizeof(fNick));
+	copy_utf8(fText, display_text(text).c_str(), sizeof(fText));
+	for (const char* next = fText; *next != '\0'; next++) {
+		if (*next == '\n')
+			fLineCount++;
+	}
+}
+
+VeskHistListItem::~VeskHistListItem()
+{
+}
+
+void
+VeskHistListItem::Update(BView* owner, const BFont* font)
+{
+	float h = line_height(*font);
+	SetHeight(fShowAllLines ? h * fLineCount : h);
+	// The text is drawn in the regular face, so that is the face it is measured in: a change of
+	// face alone (which makes the list measure every row again) needs no measuring of the text.
+	if (font->Size() != fMeasuredSize) {
+		BFont regular(*font);
+		regular.SetFace(B_REGULAR_FACE);
+		fFirstLineWidth = -1;
+		fWidestLine = 0;
+		for_each_line(fText, [&](const char* line) {
+			float width = regular.StringWidth(line);
+			if (fFirstLineWidth < 0)
+				fFirstLineWidth = width;
+			if (width > fWidestLine)
+				fWidestLine = width;
+			return true;
+		});
+		if (fFirstLineWidth < 0)
+			fFirstLineWidth = 0;
+		fMeasuredSize = font->Size();
+	}
+	// The date column counts whether it is shown or not.
+	fWidth = h + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	SetWidth(fWidth);
+}
+
+void
+VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
+{
+	BBitmap* icon = VeskMimeTypes::GetBitmap(icon_of(fType));
+	BFont font;
+	owner->GetFont(&font);
+	float h = line_height(font);
+
+	if (IsSelected() || complete) {
+		owner->SetHighColor(IsSelected() ? kSelectedColour : owner->ViewColor());
+		owner->FillRect(BRect(frame.left + h + 4, frame.top, frame.right, frame.bottom));
+	}
+
+	float x = frame.left + h + 6;
+	float y = frame.top + h - 2;
+
+	BFont italic(font);
+	italic.SetFace(B_ITALIC_FACE);
+	owner->SetFont(&italic);
+	if (fShowDate) {
+		time_t when = fWhen;
+		struct tm local;
+		char date[32] = "";
+		char hour[16] = "";
+		if (localtime_r(&when, &local) != nullptr) {
+			strftime(date, sizeof(date), "%d %b %g,", &local);
+			strftime(hour, sizeof(hour), "%H:%M", &local);
+		}
+		// The date must end before the time: in a font too wide for the column it is drawn a
+		// little smaller.
+		float dateWidth = italic.StringWidth(date);
+		if (dateWidth > kTimeOffset - 4) {
+			BFont smaller(italic);
+			smaller.SetSize(floorf(italic.Size() * (kTimeOffset - 4) / dateWidth));
+			owner->SetFont(&smaller);
+		}
+		owner->SetHighColor(kDateColour);
+		owner->DrawString(date, BPoint(x, y));
+		owner->DrawString(hour, BPoint(x + kTimeOffset, y));
+		x += kDateWidth;
+	}
+
+	BFont regular(font);
+	regular.SetFace(B_REGULAR_FACE);
+	owner->SetFont(&regular);
+	owner->SetHighColor(kNickColour);
+	owner->DrawString(fNick, BPoint(x, y));
+
+	x += kNickWidth;
+	owner->SetHighColor(kBlack);
+	for_each_line(fText, [&](const char* line) {
+		owner->DrawString(line, BPoint(x, y));
+		y += h;
+		return fShowAllLines;
+	});
+
+	// The kind of event, as the desktop shows its files.
+	if (icon != nullptr) {
+		drawing_mode mode = owner->DrawingMode();
+		owner->SetDrawingMode(B_OP_OVER);
+		owner->DrawBitmap(
+			icon, BRect(frame.left + 2, frame.top, frame.left + h + 1, frame.top + h - 1));
+		owner->SetDrawingMode(mode);
+	}
+	owner->SetHighColor(kBlack);
+	owner->SetFont(&font);
+}
+
+bool
+VeskHistListItem::Delete()
+{
+	if (fPath.empty())
+		return false;
+	BEntry entry(fPath.c_str(), false);
+	if (entry.InitCheck() != B_OK || !entry.Exists())
+		return false;
+	return entry.Remove() == B_OK;
+}
+
+int
+VeskHistListItem::compare_func(const void* a, const void* b)
+{
+	const VeskHistListItem* first = *static_cast<const VeskHistListItem* const*>(a);
+	const VeskHistListItem* second = *static_cast<const VeskHistListItem* const*>(b);
+	// Compared, not subtracted: times far apart must not overflow into the wrong sign.
+	int32 older = first->fOldestFirst ? first->fWhen : second->fWhen;
+	int32 newer = first->fOldestFirst ? second->fWhen : first->fWhen;
+	return older < newer ? -1 : older > newer ? 1 : 0;
+}
+
+bool
+VeskHistListItem::GetWidest(BListItem* item, void* widest)
+{
+	VeskHistListItem* row = static_cast<VeskHistListItem*>(item);
+	float* most = static_cast<float*>(widest);
+	if (row->fWidth > *most)
+		*most = row->fWidth;
+	return false;
+}
+
+bool
+VeskHistListItem::ReverseSort(BListItem* item, void* oldestFirst)
+{
+	static_cast<VeskHistListItem*>(item)->fOldestFirst = *static_cast<bool*>(oldestFirst);
+	return false;
+}
+
+bool
+VeskHistListItem::ShowAllLines(BListItem* item, void* showAllLines)
+{
+	static_cast<VeskHistListItem*>(item)->fShowAllLines = *static_cast<bool*>(showAllLines);
+	return false;
+}
+
+bool
+VeskHistListItem::ShowDate(BListItem* item, void* showDate)
+{
+	static_cast<VeskHistListItem*>(item)->fShowDate = *static_cast<bool*>(showDate);
+	return false;
+}

@@ -1,0 +1,61 @@
+#ifndef VESK_HIST_WINDOW_H
+#define VESK_HIST_WINDOW_H
+
+// One contact's history: every stored event, with or without dates, with every line of a text or
+// only the first, oldest or newest first; selected events or all of them can be deleted, which
+// removes their files. The list is read once, when the window opens.
+
+#include <Window.h>
+
+class BCheckBox;
+class BScrollView;
+class VeskHistoryList;
+class VeskServer;
+
+// Window-local codes.
+const uint32 MSG_HIST_CLOSE = 'Hcls';
+const uint32 MSG_HIST_DELETE = 'Hdel';
+const uint32 MSG_HIST_DELETE_ALL = 'Hdla';
+const uint32 MSG_HIST_SHOW_DATE = 'Hdte';
+const uint32 MSG_HIST_ALL_LINES = 'Hlns';
+const uint32 MSG_HIST_OLDEST_FIRST = 'Hold';
+const uint32 MSG_HIST_EXPORT = 'Hexp';
+
+class VeskHistWindow : public BWindow {
+public:
+	// The bool is not looked at.
+	VeskHistWindow(BRect frame, VeskServer* server, uint32 workspaces, bool, uint32 uin);
+	virtual ~VeskHistWindow();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+	virtual void FrameResized(float width, float height);
+
+	VeskHistoryList*
+	List() const
+	{
+		return fList;
+	}
+
+private:
+	void _BuildHeadings(bool showDate);
+	void _OldestFirst();
+	void _AllLines();
+	void _ShowDate();
+	void _Delete();
+	void _DeleteAll();
+	void _Export();
+	void _UpdateHorizontalScrolling();
+
+	uint32 fUIN;
+	VeskHistoryList* fList;
+	BScrollView* fScroll;
+	BCheckBox* fShowDate;
+	BCheckBox* fAllLines;
+	BCheckBox* fOldestFirst;
+	BView* fBackground;
+	BView* fTabs;
+	VeskServer* fServer;
+};
+
+#endif // VESK_HIST_WINDOW_H

@@ -1,0 +1,49 @@
+#ifndef VESK_SM_WINDOW_H
+#define VESK_SM_WINDOW_H
+
+// The window in which the user writes a message (type 1) or a URL (type 4) to one contact. "Send"
+// hands the text to the server session, stores the sent event in the recipient's history and
+// closes the window; closing it otherwise sends and stores nothing.
+
+#include <Window.h>
+
+class BButton;
+class BScrollView;
+class BTextControl;
+class BTextView;
+class VeskList;
+class VeskServer;
+
+// Window-local code of the "Send" button.
+const uint32 MSG_SM_SEND = 'BsmS';
+
+// The most bytes a message and a URL's description may have.
+const int32 kMaxMessageBytes = 450;
+const int32 kMaxDescriptionBytes = 100;
+
+class VeskSMWindow : public BWindow {
+public:
+	// server and contacts may be nullptr: no session to send through (the event is still
+	// stored), every recipient unknown.
+	VeskSMWindow(BRect frame, VeskServer* server, int32 uinto, VeskList* contacts, int32 type);
+	virtual ~VeskSMWindow();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+	virtual void FrameResized(float width, float height);
+
+private:
+	BMessage* _SendMessage(int32 uinto, VeskList* contacts, int32 type, VeskServer* server);
+	void _AddReceiver(int32 uinto, VeskList* contacts);
+	void _Send(BMessage* message);
+
+	BView* fBackground;
+	BTextView* fText;
+	BTextControl* fURL;
+	BScrollView* fScroll;
+	BButton* fSend;
+	VeskServer* fServer;
+	bool fSent;
+};
+
+#endif // VESK_SM_WINDOW_H

@@ -1,0 +1,192 @@
+#include "VeskViewMessage.h"
+
+#include "DisplayText.h"
+#include "LabelColumn.h"
+#include "Messages.h"
+#include "VeskEvent.h"
+#include "VeskPreferences.h"
+
+#include <Box.h>
+#include <Button.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <Window.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const BRect kFrame(0, 0, 280, 180);
+const float kMinWidth = 280;
+const float kMinHeight = 180;
+const float kBoxHeight = 26;
+const size_t kBodySize = 1024;
+
+// What the view says when the event's file cannot be read from its start.
+const char*
+read_error_text(status_t status)
+{
+	switch (status) {
+		case B_PERMISSION_DENIED:
+			return "Permission denied.";
+		case B_ENTRY_NOT_FOUND:
+			return "Entry not found.";
+		case B_BAD_VALUE:
+			return "Bad Value, Tobb.";
+		default:
+			return "Error opening file.";
+	}
+}
+
+std::string
+read_text_attribute(VeskEvent* event, const char* name, size_t most)
+{
+	char buffer[1024] = {};
+	if (most > sizeof(buffer) - 1)
+		most = sizeof(buffer) - 1;
+	ssize_t read = event->ReadAttr(name, B_STRING_TYPE, 0, buffer, most);
+	return read > 0 ? display_text(buffer, size_t(read)) : std::string();
+}
+
+} // namespace
+
+VeskViewMessage::VeskViewMessage(VeskEvent* event) :
+	VeskViewBase(event, kFrame),
+	fDate(nullptr)
+{
+	bool dateShown = VeskPreferences(B_READ_ONLY).LoadBool("dateshow");
+	BRect inset = Bounds().InsetByCopy(4, 4);
+
+	BMessage* reply = new BMessage(MSG_REPLY);
+	reply->AddInt32("uinto", int32(event->GetUINFrom()));
+	reply->AddInt32("type", 1);
+
+	BBox* sender = new BBox(BRect(inset.left, inset.top, inset.right, inset.top + kBoxHeight - 1),
+		"Sender", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	AddChild(sender);
+	float boxWidth = sender->Bounds().Width();
+	float split = floorf(boxWidth * 0.6f);
+	fSenderName = new BTextControl(BRect(4, 3, split - 2, kBoxHeight - 5), "Sender UIN",
+		"Sender:", "", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
+	fSenderName->SetDivider(label_column("Sender:", 40));
+	fSenderName->SetEnabled(false);
+	sender->AddChild(fSenderName);
+	fSenderNick = new BTextControl(BRect(split + 2, 3, boxWidth - 4, kBoxHeight - 5), "Sender Nick",
+		"Nick:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	fSenderNick->SetDivider(label_column("Nick:", 32));
+	fSenderNick->SetEnabled(false);
+	sender->AddChild(fSenderNick);
+
+	float top = inset.top + kBoxHeight + 4;
+	if (dateShown) {
+		BBox* date = new BBox(BRect(inset.left, top, inset.right, top + kBoxHeight - 1), "Date",
+			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+		AddChild(date);
+		fDate = new BTextControl(BRect(4, 3, date->Bounds().Width() - 4, kBoxHeight - 5), "RecDate",
+			"Date:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+		fDate->SetDivider(label_column("Date:", 40));
+		fDate->SetEnabled(false);
+		date->AddChild(fDate);
+		top += kBoxHeight + 4;
+	}
+
+	BRect rowTop = fClose->Frame();
+	BRect textFrame(
+		inset.left + 1, top + 1, inset.right - 1 - B_V_SCROLL_BAR_WIDTH, rowTop.top - 5);
+	BRect textRect = textFrame.OffsetToCopy(0, 0);
+	textRect.right -= 4;
+	fText = new BTextView(textFrame, "Text", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+	fText->MakeEditable(false);
+	fText->SetWordWrap(true);
+	fScroll = new BScrollView("scroll", fText, B_FOLLOW_ALL, 0, false, true);
+	AddChild(fScroll);
+
+	fClose->MoveTo(inset.left, rowTop.top);
+	fReply = new BButton(BRect(80, rowTop.top, 80 + 72 - 1, rowTop.bottom), "Reply", "Reply", reply,
+		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+	AddChild(fReply);
+	fReply->ResizeToPreferred();
+	fNext->MoveTo(152, rowTop.top);
+
+	printf("ViewMsg:\tdisplaying file = %p\n", static_cast<void*>(event));
+	fflush(stdout);
+	_ReadEvent(event, dateShown);
+}
+
+VeskViewMessage::~VeskViewMessage()
+{
+}
+
+void
+VeskViewMessage::_ReadEvent(VeskEvent* event, bool dateShown)
+{
+	if (event->InitCheck() != B_OK) {
+		// The file could not be written: show what the event keeps in memory.
+		fSenderName->SetText(display_text(event->FromName()).c_str());
+		fSenderNick->SetText(display_text(event->Nickname()).c_str());
+		const char* text = nullptr;
+		event->Message().FindString("msg", &text);
+		fText->SetText(display_text(text).c_str());
+		return;
+	}
+
+	off_t position = event->Seek(0, SEEK_SET);
+	if (position < 0) {
+		fText->SetText(read_error_text(status_t(position)));
+		return;
+	}
+	fSenderName->SetText(read_text_attribute(event, "MAIL:from", 1023).c_str());
+	fSenderNick->SetText(read_text_attribute(event, "META:nickname", 31).c_str());
+
+	char body[kBodySize];
+	ssize_t read = event->Read(body, sizeof(body));
+	if (read < 0) {
+		fText->SetText(read_error_text(status_t(read)));
+		return;
+	}
+	size_t length = strnlen(body, size_t(read));
+	const char* lineBreak = static_cast<const char*>(memchr(body, '\n', length));
+	std::string date;
+	std::string text;
+	if (lineBreak == nullptr) {
+		// Not a body this client writes: all of it is the text.
+		text = display_text(body, length);
+	} else {
+		size_t lineLength = lineBreak - body;
+		if (lineLength > 6)
+			date = display_text(body + 6, lineLength - 6);
+		size_t start = lineLength + 2;
+		if (start < length)
+			text = display_text(body + start, length - start, size_t(read) == sizeof(body));
+	}
+	if (dateShown && fDate != nullptr)
+		fDate->SetText(date.c_str());
+	fText->SetText(text.c_str());
+}
+
+void
+VeskViewMessage::AttachedToWindow()
+{
+	VeskViewBase::AttachedToWindow();
+	char title[256];
+	snprintf(title, sizeof(title), "Incoming Message - %s", fSenderNick->Text());
+	fWindow->SetTitle(title);
+	float minWidth, maxWidth, minHeight, maxHeight;
+	fWindow->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+	fWindow->SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
+	fWindow->SetDefaultButton(fReply);
+	_TargetWindow(fReply);
+	FrameResized(Bounds().Width(), Bounds().Height());
+}
+
+void
+VeskViewMessage::FrameResized(float width, float height)
+{
+	VeskViewBase::FrameResized(width, height);
+	BRect rect = fScroll->Bounds();
+	rect.right -= 18;
+	fText->SetTextRect(rect);
+}
