@@ -5,6 +5,7 @@
 #include <LooperPort.h>
 #include <Message.h>
 #include <MessagePrivate.h>
+#include <Messenger.h>
 #include <ReplicantShelf.h>
 #include <RosterPrivate.h>
 #include <TrayView.h>
@@ -25,14 +26,21 @@ DeskbarHost* sHost = nullptr;
 status_t
 start_deskbar()
 {
-	std::lock_guard<std::mutex> guard(sHostLock);
+	std::unique_lock<std::mutex> guard(sHostLock);
 	if (sHost != nullptr)
+		return B_OK;
+	// Someone else answers to the Deskbar's signature: the Deskbar is theirs.
+	if (BMessenger(kDeskbarSignature).IsValid())
 		return B_OK;
 	DeskbarHost* host = new DeskbarHost;
 	status_t status = register_signature(kDeskbarSignature, host);
 	if (status != B_OK) {
-		// Someone else answers to the Deskbar's signature; it is theirs.
-		host->Quit();
+		// Taken in the meantime; the window's going ends the host too (and takes our lock).
+		guard.unlock();
+		if (DeskbarWindow* window = host->Window()) {
+			window->Lock();
+			window->Quit();
+		}
 		return status == B_ALREADY_RUNNING ? B_OK : status;
 	}
 	sHost = host;

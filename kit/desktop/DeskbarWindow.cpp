@@ -8,14 +8,45 @@
 #include <TrayView.h>
 #include <View.h>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace BPrivate {
 
 namespace {
 
 const BRect kFrame(0, 0, 399, 39);
+
+// Marks the mouse-down a tray click became.
+const char* kTrayClickField = "be:tray_click";
+// The tray tells of a click once the button is up again. The replicant still sees it held while
+// it handles the mouse-down, as after a real press; the release follows when it is done, or
+// after this long, so that a replicant waiting for the release in its MouseDown gets it.
+const bigtime_t kLongestPress = 100000;
+
+// The release that ends a tray click, posted once: by the window as the mouse-down's handler
+// returns, or by a timer if the handler takes longer.
+struct Release {
+	std::mutex lock;
+	std::condition_variable done;
+	bool posted = false;
+	bool handled = false;
+	BMessenger window;
+	BMessage up;
+
+	void
+	Post()
+	{
+		if (posted)
+			return;
+		posted = true;
+		window.SendMessage(&up);
+	}
+};
 
 } // namespace
 
@@ -45,6 +76,34 @@ DeskbarWindow::MessageReceived(BMessage* message)
 		return;
 	}
 	BWindow::MessageReceived(message);
+}
+
+void
+DeskbarWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+	if (message->what != B_MOUSE_DOWN || !message->HasBool(kTrayClickField)) {
+		BWindow::DispatchMessage(message, target);
+		return;
+	}
+	auto release = std::make_shared<Release>();
+	release->window = BMessenger(this);
+	release->up = BMessage(B_MOUSE_UP);
+	release->up.AddInt64("when", system_time());
+	release->up.AddPoint("where", message->FindPoint("where"));
+	release->up.AddPoint("screen_where", message->FindPoint("screen_where"));
+	release->up.AddInt32("buttons", 0);
+	release->up.AddInt32("modifiers", message->GetInt32("modifiers", 0));
+	std::thread([release] {
+		std::unique_lock<std::mutex> guard(release->lock);
+		if (!release->done.wait_for(
+				guard, std::chrono::microseconds(kLongestPress), [&] { return release->handled; }))
+			release->Post();
+	}).detach();
+	BWindow::DispatchMessage(message, target);
+	std::lock_guard<std::mutex> guard(release->lock);
+	release->handled = true;
+	release->Post();
+	release->done.notify_all();
 }
 
 void
@@ -96,9 +155,9 @@ DeskbarWindow::_UpdateTray()
 	}
 }
 
-// The icon's click as the replicant's mouse-down and mouse-up. The window first moves (it is not
-// on the desktop) so that the replicant lies where its icon is: what the replicant works out on
-// the screen, a pop-up menu's place above all, is then the icon's place.
+// The icon's click as the replicant's mouse-down, and its mouse-up (see DispatchMessage). The
+// window first moves (it is not on the desktop) so that the replicant lies where its icon is: what
+// the replicant works out on the screen, a pop-up menu's place above all, is then the icon's place.
 void
 DeskbarWindow::_DeliverClick(BMessage* message)
 {
@@ -125,37 +184,15 @@ DeskbarWindow::_DeliverClick(BMessage* message)
 	local.y = std::min(std::max(local.y, 0.0f), frame.Height());
 	BPoint where = frame.LeftTop() + local;
 
-	bigtime_t now = system_time();
 	BMessage down(B_MOUSE_DOWN);
-	down.AddInt64("when", now);
+	down.AddInt64("when", system_time());
 	down.AddPoint("where", where);
 	down.AddPoint("screen_where", ConvertToScreen(where));
 	down.AddInt32("buttons", message->GetInt32("buttons", 0));
 	down.AddInt32("modifiers", static_cast<int32>(modifiers()));
 	down.AddInt32("clicks", message->GetInt32("clicks", 1));
-	// The tray reports a whole click. Its release is posted once the press has been handled:
-	// a replicant that asks GetMouse in MouseDown finds the button down, as with a real press,
-	// instead of the release already waiting in the queue.
-	down.AddPoint("_tray:where", where);
+	down.AddBool(kTrayClickField, true);
 	PostMessage(&down);
-}
-
-void
-DeskbarWindow::DispatchMessage(BMessage* message, BHandler* target)
-{
-	BPoint where;
-	bool trayPress =
-		message->what == B_MOUSE_DOWN && message->FindPoint("_tray:where", &where) == B_OK;
-	BWindow::DispatchMessage(message, target);
-	if (!trayPress)
-		return;
-	BMessage up(B_MOUSE_UP);
-	up.AddInt64("when", system_time());
-	up.AddPoint("where", where);
-	up.AddPoint("screen_where", ConvertToScreen(where));
-	up.AddInt32("buttons", 0);
-	up.AddInt32("modifiers", static_cast<int32>(modifiers()));
-	PostMessage(&up);
 }
 
 BHandler*

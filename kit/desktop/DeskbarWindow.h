@@ -22,7 +22,6 @@ public:
 
 	// A click on a tray icon reaches its replicant as the platform's mouse messages.
 	virtual void MessageReceived(BMessage* message);
-	// The release of such a click follows once the press has been handled.
 	virtual void DispatchMessage(BMessage* message, BHandler* target);
 
 	// "View" by name finds the view anywhere in the window, as "Status" is looked up.

@@ -5,6 +5,7 @@
 #include <DeskbarProtocol.h>
 #include <View.h>
 #include <Window.h>
+#include <algorithm>
 #include <cstring>
 
 namespace BPrivate {
@@ -247,6 +248,8 @@ ReplicantShelf::_HandleReplicantScripting(BMessage* message, int32 id)
 		reply.AddString("result", replicant.view->Name() != nullptr ? replicant.view->Name() : "");
 	else if (std::strcmp(property, "Signature") == 0)
 		reply.AddString("result", replicant.addOn.c_str());
+	else if (std::strcmp(property, "Messenger") == 0)
+		reply.AddMessenger("result", BMessenger(replicant.view));
 	else {
 		reply_error(message, B_BAD_SCRIPT_SYNTAX, "Didn't understand the specifier(s)");
 		return;

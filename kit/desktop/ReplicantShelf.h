@@ -4,8 +4,8 @@
 // The Deskbar's shelf: the replicants living in its tray view, brought to life from the archives
 // applications send, each with an ID that stays its own while it lives. The shelf is a handler
 // of the Deskbar window and answers scripting: "Replicant" by index, by name and by ID, and for
-// a replicant "ID", "Name", "Signature" and its "View"; B_DELETE_PROPERTY of a replicant takes it
-// away; "Messenger" gives the shelf's own address.
+// a replicant "ID", "Name", "Signature", "Messenger" (its view's address) and its "View";
+// B_DELETE_PROPERTY of a replicant takes it away; "Messenger" alone gives the shelf's address.
 
 #include <Handler.h>
 #include <Message.h>

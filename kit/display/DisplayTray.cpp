@@ -29,6 +29,7 @@ std::vector<std::weak_ptr<DisplayTrayIcon::Data>>& sIcons =
 
 const int32 kStandInIconSize = 22;
 
+// Queued, never waited for. Nothing runs once the display has gone (the process is exiting).
 void
 on_display_thread(std::function<void()> function)
 {

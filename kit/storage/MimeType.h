@@ -67,17 +67,16 @@ public:
 	// shows it for files of this type. Needs the display.
 	status_t SetIcon(const BBitmap* icon, icon_size which);
 
-	// The type's icon name in the icon theme ("text-x-email" for "text/x-email").
-	std::string _IconName() const;
-	// The theme icon names to try, in order, or the file (for an application whose entry names
-	// one); B_ENTRY_NOT_FOUND when there is neither.
-	status_t _IconCandidates(std::vector<std::string>* names, std::string* file) const;
-
 private:
 	BMimeType(const BMimeType&) = delete;
 	BMimeType& operator=(const BMimeType&) = delete;
 
 	std::string _PackagePath() const;
+	// The type's icon name in the icon theme ("text-x-email" for "text/x-email").
+	std::string _IconName() const;
+	// The theme icon names to try, in order, or the file (for an application whose entry names
+	// one); B_ENTRY_NOT_FOUND when there is neither.
+	status_t _IconCandidates(std::vector<std::string>* names, std::string* file) const;
 
 	std::string fType;
 	std::string fShortDescription;

@@ -285,7 +285,7 @@ protected:
 			<< output;
 	}
 
-	// A client on the settings root `root`, logged in when this returns.
+	// A client on the settings root `root`; a driven one is logged in when this returns.
 	Process&
 	StartClient(const std::string& root, const char* program = VESK_E2E_CLIENT)
 	{
@@ -293,7 +293,9 @@ protected:
 			std::vector<std::string> { program }, Environment(root)));
 		Process& client = *fClients.back();
 		EXPECT_TRUE(client.Started());
-		EXPECT_NE(client.WaitFor("Login successful!"), 0u) << client.Log();
+		if (strcmp(program, VESK_E2E_CLIENT) == 0) {
+			EXPECT_NE(client.WaitFor("E2E:\tline Login successful!"), 0u) << client.Log();
+		}
 		return client;
 	}
 

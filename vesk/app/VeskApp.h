@@ -106,6 +106,7 @@ private:
 	void _LoginOK();
 	void _ConnectFailed();
 	void _ServerLost(const char* why);
+	void _ServerGoAway();
 	void _Reconnect();
 	void _CancelReconnect();
 	void _PrefsChanged();

@@ -1,13 +1,15 @@
 // Puts a status icon into the desktop's tray through the Deskbar, to look at by hand and for the
 // screenshot that scripts/tray-screenshot makes: build/kit_tray_demo. A click on the icon prints
-// its buttons and where the icon is on the screen; the primary button changes the icon's colour.
-// SIGTERM or SIGINT quits.
+// its buttons and where the icon is on the screen; the primary button changes the icon's colour,
+// the secondary one opens a status menu at the icon. SIGTERM, SIGINT or the menu's Quit quits.
 
 #include <Application.h>
 #include <Archivable.h>
 #include <Bitmap.h>
 #include <Deskbar.h>
+#include <MenuItem.h>
 #include <Message.h>
+#include <PopUpMenu.h>
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
@@ -16,6 +18,7 @@
 namespace {
 
 const char* kSignature = "application/x-vnd.Vesk-tray-demo";
+const uint32 kMsgStatus = 'stat';
 
 class DemoIcon : public BView {
 public:
@@ -88,10 +91,30 @@ public:
 		if (buttons == B_PRIMARY_MOUSE_BUTTON) {
 			fLit = !fLit;
 			Invalidate();
-		}
+		} else if (buttons == B_SECONDARY_MOUSE_BUTTON)
+			_ShowMenu(ConvertToScreen(where));
 	}
 
 private:
+	// Opens at the click, which is where the icon is in the tray; the choice goes to the
+	// application.
+	void
+	_ShowMenu(BPoint where)
+	{
+		BPopUpMenu* menu = new BPopUpMenu("Status", false, false);
+		const char* labels[] = { "Online/Available", "Away", "Do Not Disturb", "Offline" };
+		for (const char* label : labels) {
+			BMessage* message = new BMessage(kMsgStatus);
+			message->AddString("label", label);
+			menu->AddItem(new BMenuItem(label, message));
+		}
+		menu->AddSeparatorItem();
+		menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
+		menu->SetTargetForItems(BMessenger(kSignature));
+		menu->SetAsyncAutoDestruct(true);
+		menu->Go(where, true, false, true);
+	}
+
 	bool fLit;
 };
 
@@ -104,6 +127,17 @@ public:
 	TrayDemo() :
 		BApplication(kSignature)
 	{
+	}
+
+	void
+	MessageReceived(BMessage* message) override
+	{
+		if (message->what == kMsgStatus) {
+			std::printf("TrayDemo:\tchose %s\n", message->GetString("label", ""));
+			std::fflush(stdout);
+			return;
+		}
+		BApplication::MessageReceived(message);
 	}
 
 	void

@@ -92,6 +92,15 @@ public:
 		GetMouse(&where, &buttons);
 		fButtons = buttons;
 		fMessageButtons = Window()->CurrentMessage()->GetInt32("buttons", -1);
+		if (fWaitForRelease) {
+			// As a control does: follow the pointer until the button is up.
+			bigtime_t deadline = system_time() + 5000000;
+			while (buttons != 0 && system_time() < deadline) {
+				snooze(1000);
+				GetMouse(&where, &buttons, true);
+			}
+			fReleased = buttons == 0;
+		}
 		fClicks++;
 	}
 
@@ -99,6 +108,8 @@ public:
 	std::atomic<uint32> fButtons { 0 };
 	std::atomic<int32> fMessageButtons { 0 };
 	std::atomic<int32> fClicks { 0 };
+	std::atomic<bool> fWaitForRelease { false };
+	std::atomic<bool> fReleased { false };
 };
 
 struct RegisterTestIcon {
@@ -210,9 +221,14 @@ TEST_F(DeskbarShelf, AddItemBringsANewViewToLifeAndRemoveItemTakesItAway)
 	Unregistered stranger;
 	EXPECT_EQ(deskbar.AddItem(&stranger), B_BAD_TYPE);
 	EXPECT_EQ(deskbar.CountItems(), 0u);
-	// The Deskbar's window is not one of the application's.
+	// The Deskbar's window is not one of the application's: not counted, and not asked to quit
+	// when the application asks its windows.
 	for (int32 i = 0; BWindow* window = BPrivate::window_at(i); i++)
 		EXPECT_NE(window, static_cast<BWindow*>(Window()));
+	BPrivate::DeskbarWindow* before = Window();
+	EXPECT_TRUE(BPrivate::quit_all_windows(false));
+	EXPECT_EQ(Window(), before);
+	EXPECT_TRUE(deskbar.IsRunning());
 }
 
 // How an application tells its icon the status: through the window, its views, the shelf, the
@@ -298,6 +314,18 @@ TEST_F(DeskbarShelf, ReplicantsByIndexIdAndNameAndDeletedById)
 	reply = ask(shelf, signature);
 	EXPECT_STREQ(reply.GetString("result"), "application/x-vnd.Vesk-deskbar-test");
 
+	BMessage messenger(B_GET_PROPERTY);
+	messenger.AddSpecifier("Messenger");
+	messenger.AddSpecifier(&byId);
+	reply = ask(shelf, messenger);
+	BMessenger view;
+	ASSERT_EQ(reply.FindMessenger("result", &view), B_OK);
+	BMessage tell(B_SET_PROPERTY);
+	tell.AddInt32("status", 17);
+	view.SendMessage(&tell);
+	sync_with(Window());
+	EXPECT_EQ(LiveIcon(1)->fStatus, 17) << "the replicant's view itself";
+
 	BMessage remove(B_DELETE_PROPERTY);
 	remove.AddSpecifier(&byId);
 	reply = ask(shelf, remove);
@@ -348,6 +376,15 @@ TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
 		EXPECT_EQ(live->fButtons, test.buttons) << test.why << ": GetMouse";
 		EXPECT_EQ(live->fMessageButtons, static_cast<int32>(test.buttons)) << test.why;
 	}
+
+	// A replicant that waits in MouseDown for the button to go up sees it go up.
+	live->fWaitForRelease = true;
+	ASSERT_TRUE(DesktopTray::Click(0, B_PRIMARY_MOUSE_BUTTON));
+	sync_with(Window());
+	sync_with(Window());
+	EXPECT_EQ(live->fClicks, ++clicks);
+	EXPECT_EQ(live->fButtons, static_cast<uint32>(B_PRIMARY_MOUSE_BUTTON));
+	EXPECT_TRUE(live->fReleased);
 
 	// A new status shows on the icon.
 	BMessage status(B_SET_PROPERTY);

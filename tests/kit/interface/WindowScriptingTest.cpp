@@ -59,6 +59,8 @@ TEST_F(WindowScriptingTest, WindowPropertiesAreSetThenReadBack)
 		void (*check)(const BMessage& reply);
 	};
 
+	// Hidden before Minimize: a hidden window keeps its minimized state to itself, so the answer
+	// does not depend on what the desktop does with the request.
 	const Case cases[] = {
 		{ "Title", [](BMessage* message) { message->AddString("data", "renamed"); },
 			[](const BMessage& reply) {
@@ -78,17 +80,17 @@ TEST_F(WindowScriptingTest, WindowPropertiesAreSetThenReadBack)
 				ASSERT_EQ(reply.FindInt32("result", &workspaces), B_OK);
 				EXPECT_EQ(workspaces, 3);
 			} },
-		{ "Minimize", [](BMessage* message) { message->AddBool("data", true); },
-			[](const BMessage& reply) {
-				bool minimized = false;
-				ASSERT_EQ(reply.FindBool("result", &minimized), B_OK);
-				EXPECT_TRUE(minimized);
-			} },
 		{ "Hidden", [](BMessage* message) { message->AddBool("data", true); },
 			[](const BMessage& reply) {
 				bool hidden = false;
 				ASSERT_EQ(reply.FindBool("result", &hidden), B_OK);
 				EXPECT_TRUE(hidden);
+			} },
+		{ "Minimize", [](BMessage* message) { message->AddBool("data", true); },
+			[](const BMessage& reply) {
+				bool minimized = false;
+				ASSERT_EQ(reply.FindBool("result", &minimized), B_OK);
+				EXPECT_TRUE(minimized);
 			} },
 	};
 	for (const Case& item : cases) {

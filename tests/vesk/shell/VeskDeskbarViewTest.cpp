@@ -9,6 +9,8 @@
 #include <Deskbar.h>
 #include <DeskbarHost.h>
 #include <DeskbarWindow.h>
+#include <DesktopInput.h>
+#include <DesktopTray.h>
 #include <Menu.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -16,9 +18,15 @@
 #include <ReplicantShelf.h>
 #include <TrayView.h>
 #include <View.h>
+#include <WindowList.h>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -73,6 +81,29 @@ shelf_contents()
 		contents.emplace_back(shelf->ReplicantViewAt(i)->Name(), shelf->ReplicantIDAt(i));
 	window->Unlock();
 	return contents;
+}
+
+bool
+wait_until(const std::function<bool()>& done)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (!done()) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+	return true;
+}
+
+BWindow*
+find_window(const char* title)
+{
+	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
+		BWindow* window = BPrivate::window_at(index);
+		if (window != nullptr && std::strcmp(window->Title(), title) == 0)
+			return window;
+	}
+	return nullptr;
 }
 
 class VeskDeskbarViewTest : public ::testing::Test {
@@ -158,4 +189,29 @@ TEST_F(VeskDeskbarViewTest, OneOnTheShelfGoesWithoutTheConversation)
 	EXPECT_LT(system_time() - start, 900000) << "no conversation waited out its time-outs";
 	using Contents = std::vector<std::pair<std::string, int32>>;
 	EXPECT_EQ(shelf_contents(), (Contents { { "Other", other }, { "VeskDeskbarView", named } }));
+}
+
+// A click on it in the tray opens its menu and waits for the choice in the Deskbar's thread;
+// "Quit" goes to the view itself, which leaves it (and the Deskbar) as they were.
+TEST_F(VeskDeskbarViewTest, ClickOpensItsMenuWhoseQuitGoesToTheViewItself)
+{
+	VeskDeskbarView view(static_cast<BBitmap*>(nullptr));
+	ASSERT_EQ(BDeskbar().AddItem(&view), B_OK);
+	ASSERT_TRUE(wait_until([] { return BPrivate::DesktopTray::CountIcons() == 1; }));
+	ASSERT_TRUE(BPrivate::DesktopTray::Click(0, B_PRIMARY_MOUSE_BUTTON));
+
+	BWindow* shown = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (shown = find_window("Vesk Deskbar Menu")) != nullptr; }));
+	ASSERT_TRUE(shown->Lock());
+	BMenu* menu = dynamic_cast<BMenu*>(shown->FindView("Vesk Deskbar Menu"));
+	ASSERT_NE(menu, nullptr);
+	ASSERT_EQ(menu->CountItems(), 1);
+	BRect frame = menu->ItemAt(0)->Frame();
+	shown->Unlock();
+	ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
+		std::floor((frame.left + frame.right) / 2), std::floor((frame.top + frame.bottom) / 2))));
+	ASSERT_TRUE(wait_until([] { return find_window("Vesk Deskbar Menu") == nullptr; }));
+
+	EXPECT_TRUE(BDeskbar().HasItem("VeskDeskbarView"));
+	EXPECT_EQ(BPrivate::DesktopTray::CountIcons(), 1);
 }
