@@ -106,6 +106,13 @@ VeskCLWindow::VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID) :
 	Show();
 }
 
+VeskCLWindow::~VeskCLWindow()
+{
+	// The views go with BWindow's destructor, after this one.
+	for (int32 index = fResults->CountItems() - 1; index >= 0; index--)
+		delete fResults->RemoveItem(index);
+}
+
 void
 VeskCLWindow::MessageReceived(BMessage* message)
 {
