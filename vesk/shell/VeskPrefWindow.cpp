@@ -21,6 +21,7 @@
 #include <TextControl.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -207,7 +208,9 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 	MoveTo(stored.left, stored.top);
 
 	// The picker and the panel show the loaded background once the loop runs.
-	PostMessage(colour_message(&fListBackground));
+	// PostMessage copies the message.
+	std::unique_ptr<BMessage> show(colour_message(&fListBackground));
+	PostMessage(show.get());
 	PostMessage(kMsgColourChanged);
 	Unlock();
 	Show();
