@@ -146,11 +146,13 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fTopView->SetViewColor(kTopViewColor);
 	fTopView->_Attach(this);
 
-	BPrivate::register_window(this);
-
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
 	fDisplay = std::make_unique<BPrivate::DisplayWindow>(
 		fLink, display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);
+
+	// Last: other threads find the window through the list (a test's desktop input reads
+	// fDisplay), and the list's lock publishes only what was written before.
+	BPrivate::register_window(this);
 }
 
 BWindow::~BWindow()
