@@ -181,6 +181,9 @@ BWindow::_LoopStarting()
 	// Counted until the thread is gone, so that a forced quit and the process's exit can wait
 	// for it.
 	BPrivate::count_window_thread();
+	// Run() stored the thread after a forced quit had listed the running windows.
+	if (BPrivate::forced_quit_under_way())
+		PostMessage(BPrivate::kMsgQuitNow);
 }
 
 void

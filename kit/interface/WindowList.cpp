@@ -22,6 +22,8 @@ std::mutex& sWindowsLock = *new std::mutex;
 std::vector<BWindow*>& sWindows = *new std::vector<BWindow*>;
 // Those of sWindows that are the desktop's, not the application's.
 std::vector<BWindow*>& sDesktopWindows = *new std::vector<BWindow*>;
+// Forced quits of every window under way; under sWindowsLock.
+int32 sForcedQuits = 0;
 
 // With sWindowsLock held.
 bool
@@ -86,6 +88,9 @@ quit_all_windows(bool force)
 	std::vector<BMessenger> windows;
 	{
 		std::lock_guard<std::mutex> guard(sWindowsLock);
+		// A loop that starts after this look at the list quits by itself.
+		if (force)
+			sForcedQuits++;
 		for (BWindow* window : sWindows) {
 			if (window->Thread() >= 0 && (force || !is_desktop_window(window)))
 				windows.push_back(BMessenger(nullptr, window));
@@ -122,6 +127,8 @@ quit_all_windows(bool force)
 				static_cast<int>(other_live_threads()));
 			wait_for_window_threads(B_INFINITE_TIMEOUT);
 		}
+		std::lock_guard<std::mutex> guard(sWindowsLock);
+		sForcedQuits--;
 	}
 	return true;
 }
@@ -198,6 +205,13 @@ count_window_thread()
 		sLiveWindowThreads++;
 	}
 	pthread_setspecific(sThreadKey, &sThreadKey);
+}
+
+bool
+forced_quit_under_way()
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	return sForcedQuits > 0;
 }
 
 bool

@@ -33,6 +33,10 @@ void unregister_window(BWindow* window);
 
 // Counts the calling window thread as alive until it has ended, past its display teardown.
 void count_window_thread();
+// From a window's loop thread as it starts: true while a forced quit of every window is under
+// way. The quit's list of running windows may have been taken before this loop ran (a window a
+// busy window made while the quit began), so such a window is to quit at once.
+bool forced_quit_under_way();
 // Waits (up to timeout microseconds, or B_INFINITE_TIMEOUT) for every counted window thread
 // other than the caller's to end; true when none is left.
 bool wait_for_window_threads(bigtime_t timeout);
