@@ -912,6 +912,7 @@ BWindow::SetTitle(const char* title)
 {
 	fTitle = title != nullptr ? title : "";
 	SetName(fTitle.c_str());
+	BPrivate::set_window_title(this, fTitle.c_str());
 	fDisplay->SetTitle(fTitle.c_str());
 }
 

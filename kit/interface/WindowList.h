@@ -5,6 +5,9 @@
 
 #include <Messenger.h>
 #include <SupportDefs.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 class BWindow;
 
@@ -22,6 +25,12 @@ int32 count_windows();
 BWindow* window_at(int32 index);
 // The same window, addressed safely from another thread.
 BMessenger window_messenger_at(int32 index);
+// The application's windows with their titles, in the order they were made. Each title is a
+// copy SetTitle keeps in the list, so any thread may look without locking the window (which may
+// be busy, or still being made); lock a window before using it.
+std::vector<std::pair<BWindow*, std::string>> titled_windows();
+// SetTitle's copy for titled_windows.
+void set_window_title(BWindow* window, const char* title);
 
 // A window of the desktop's own stand-ins (the Deskbar's): it belongs to no application, as it
 // would live in another process on the original platform. Call before it runs.
