@@ -39,7 +39,10 @@ say(const std::string& line)
 // Echoes the status line.
 class LineEcho : public BLooper {
 public:
-	LineEcho() : BLooper("status line echo") {}
+	LineEcho() :
+		BLooper("status line echo")
+	{
+	}
 
 	void
 	MessageReceived(BMessage* message) override
@@ -55,17 +58,21 @@ public:
 
 class DriverApp : public VeskApp {
 public:
-	DriverApp(const VeskAppOptions& options) : VeskApp(options) {}
+	DriverApp(const VeskAppOptions& options) :
+		VeskApp(options)
+	{
+	}
 
 	void
 	MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
 			case kMsgDriverSend:
-				// What the send window's Send button does with the text.
+				// What the send window's Send button does with the text; the progress first, so
+				// that a quick confirmation cannot be counted before it.
+				PostMessage(MSG_SENDING_PROGRESS);
 				Server()->SendMessage(static_cast<uint32>(message->FindInt32("uinto")),
 					message->FindString("msg"), message->FindBool("direct"));
-				PostMessage(MSG_SENDING_PROGRESS);
 				break;
 			case kMsgDriverContact:
 				_ReportContact(static_cast<uint32>(message->FindInt32("uin")));
