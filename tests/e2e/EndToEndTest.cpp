@@ -273,14 +273,16 @@ protected:
 
 	void
 	MakeProfile(const std::string& root, uint32_t uin, const std::string& password,
-		uint32_t contact, const std::string& name)
+		uint32_t contact, const std::string& name, bool serverSend = false)
 	{
 		std::string output;
-		ASSERT_EQ(run({ VESK_DEMO_PROFILE, std::to_string(uin),
-						  "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name },
-					  Environment(root), password, &output),
-			0)
-			<< output;
+		std::vector<std::string> argv = { VESK_DEMO_PROFILE };
+		if (serverSend)
+			argv.push_back("--serversend");
+		for (const std::string& argument : { std::to_string(uin),
+				 "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name })
+			argv.push_back(argument);
+		ASSERT_EQ(run(argv, Environment(root), password, &output), 0) << output;
 	}
 
 	// A client on the settings root `root`; a driven one is logged in when this returns.
@@ -436,6 +438,20 @@ TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)
 	size_t stored = bert.WaitFor("SERVER_RECEIVE_MESSAGE - 1001");
 	EXPECT_NE(stored, 0u) << bert.Log();
 	EXPECT_NE(bert.WaitFor("SERVER_ALL_MSG_SENT", stored), 0u) << bert.Log();
+}
+
+TEST_F(EndToEnd, ADirectMessageToAUserOffLineGoesThroughTheServerWithServerSend)
+{
+	// What the demo sets up: the direct send fails, the server keeps the message.
+	MakeProfile("anna", kAnna, "anna-pw", kBert, "Bert", true);
+	Process& anna = StartClient("anna");
+	ASSERT_TRUE(SendAndConfirm(anna, "send 1002 direct Sent while you were away")) << anna.Log();
+	EXPECT_NE(anna.WaitFor("Going to send message through server"), 0u) << anna.Log();
+
+	Process& bert = StartClient("bert");
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << bert.Log();
+	EXPECT_NE(events[0].find("Sent while you were away"), std::string::npos);
 }
 
 TEST_F(EndToEnd, AnInvisibleUserShowsOffLine)
