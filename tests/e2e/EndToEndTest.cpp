@@ -454,6 +454,37 @@ TEST_F(EndToEnd, ADirectMessageToAUserOffLineGoesThroughTheServerWithServerSend)
 	EXPECT_NE(events[0].find("Sent while you were away"), std::string::npos);
 }
 
+TEST_F(EndToEnd, ASearchByUINAndByNicknameFindsTheOtherUser)
+{
+	Process& anna = StartClient("anna");
+	for (const char* command : { "search-uin 1002", "search-nick Bert" }) {
+		size_t from = anna.Lines();
+		anna.Send(command);
+		size_t found = anna.WaitFor("E2E:\tfound 1002 Bert", from);
+		EXPECT_NE(found, 0u) << command << "\n" << anna.Log();
+		EXPECT_NE(anna.WaitFor("E2E:\tsearch done", found), 0u) << command;
+	}
+	size_t from = anna.Lines();
+	anna.Send("search-nick Nobody");
+	size_t done = anna.WaitFor("E2E:\tsearch done", from);
+	EXPECT_NE(done, 0u) << anna.Log();
+	EXPECT_EQ(anna.WaitFor("E2E:\tfound", from, 0ms), 0u) << anna.Log();
+}
+
+TEST_F(EndToEnd, AnAuthorisationRequestReachesTheUserAndIsStored)
+{
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	anna.Send("request 1002 Anna here, may I add you?");
+	std::vector<std::string> events;
+	auto deadline = std::chrono::steady_clock::now() + 20s;
+	while (std::chrono::steady_clock::now() < deadline
+		&& CountHolding(events = Events("bert", kBert, kAnna), "may I add you?") == 0)
+		bert.WaitFor("Server:\t", bert.Lines(), 100ms);
+	EXPECT_EQ(CountHolding(events, "Anna here, may I add you?"), 1u) << bert.Log();
+	EXPECT_NE(bert.WaitFor("ProcessMessage type = 6, uinfrom = 1001"), 0u) << bert.Log();
+}
+
 TEST_F(EndToEnd, AnInvisibleUserShowsOffLine)
 {
 	Process& anna = StartClient("anna");
