@@ -493,19 +493,33 @@ TEST_F(VeskAppTest, TestItemInjectsAWellFormedPacket)
 	Start();
 	ExpectLogin();
 	Choose("Test IT...");
-	ASSERT_TRUE(fApp->MainWindow()->Lock());
-	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_TEST);
-	BMenuField* field = dynamic_cast<BMenuField*>(fApp->MainWindow()->FindView("VeskStatus"));
-	ASSERT_NE(field, nullptr);
-	EXPECT_STREQ(field->_BoxLabel(), "Test IT...");
-	fApp->MainWindow()->Unlock();
+	// The field's owner window marks the item and sets the label when the menu session's end
+	// reaches it, which may come after the menu window has gone.
+	uint32 marked = 0;
+	std::string label;
+	EXPECT_TRUE(wait_until(
+		[&] {
+			if (!fApp->MainWindow()->Lock())
+				return false;
+			marked = fApp->MainWindow()->MarkedStatusItem();
+			BMenuField* field =
+				dynamic_cast<BMenuField*>(fApp->MainWindow()->FindView("VeskStatus"));
+			label = field != nullptr && field->_BoxLabel() != nullptr ? field->_BoxLabel() : "";
+			fApp->MainWindow()->Unlock();
+			return marked == MSG_TEST && label == "Test IT...";
+		},
+		20s));
+	EXPECT_EQ(marked, MSG_TEST);
+	EXPECT_EQ(label, "Test IT...");
 
 	std::string events = fRoot.Settings() + "/Vesk-4242/1";
-	EXPECT_TRUE(wait_until([&] {
-		std::error_code error;
-		return std::filesystem::directory_iterator(events, error)
-			!= std::filesystem::directory_iterator();
-	}));
+	EXPECT_TRUE(wait_until(
+		[&] {
+			std::error_code error;
+			return std::filesystem::directory_iterator(events, error)
+				!= std::filesystem::directory_iterator();
+		},
+		20s));
 }
 
 TEST_F(VeskAppTest, AReceivedMessageIsShownAndReplyOpensASendWindowToItsSender)
