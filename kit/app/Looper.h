@@ -176,7 +176,8 @@ private:
 	BHandler* fPreferred;
 	BList* fCommonFilters;
 	BMessage* fCurrentMessage;
-	thread_id fThread;
+	// Read from other threads (a window list asking which windows run).
+	std::atomic<thread_id> fThread;
 	int32 fPriority;
 	std::atomic<bool> fTerminating;
 	// Quit() came on the loop thread, which then deletes the looper; otherwise the quitter does.

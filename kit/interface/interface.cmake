@@ -1,7 +1,7 @@
 # The graphical half of the kit: windows, views, controls, fonts and bitmaps in kit/interface,
 # the Qt display server in kit/display. Qt is linked privately so its headers stay in kit/display.
 
-find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets DBus)
 
 vesk_glob_sources(kit_interface_sources
 	${CMAKE_CURRENT_SOURCE_DIR}/interface
@@ -10,6 +10,8 @@ vesk_glob_sources(kit_interface_sources
 	${CMAKE_CURRENT_SOURCE_DIR}/desktop)
 # BMimeType's icons are bitmaps from the display's icon theme.
 list(APPEND kit_interface_sources ${CMAKE_CURRENT_SOURCE_DIR}/storage/MimeTypeIcon.cpp)
+# Named so that moc reads it: the notification service's signals reach its slots.
+list(APPEND kit_interface_sources ${CMAKE_CURRENT_SOURCE_DIR}/display/DisplayNotificationBus.h)
 
 add_library(kit_interface STATIC ${kit_interface_sources})
 # The display's headers are the kit's own: kit/display is on no other target's include path, so
@@ -18,7 +20,9 @@ target_include_directories(kit_interface
 	PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/interface ${CMAKE_CURRENT_SOURCE_DIR}/media
 		${CMAKE_CURRENT_SOURCE_DIR}/desktop
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
-target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui Qt6::Widgets)
+target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui Qt6::Widgets Qt6::DBus)
+# The notification service's signals reach a Qt object with slots, which moc writes the table of.
+set_target_properties(kit_interface PROPERTIES AUTOMOC ON)
 # play_sound plays through libcanberra, and keeps ALSA's complaints off standard error.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VESK_CANBERRA REQUIRED IMPORTED_TARGET libcanberra alsa)

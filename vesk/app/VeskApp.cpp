@@ -186,10 +186,10 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 	fMainWindow->Show();
 	_Print("Welcome to MyVesk!");
 
-	if (askForIdentity) {
+	// The identity window made above is to be shown once more here, in front of the main window
+	// (see _OpenIdentityWindow, a placeholder until that window exists).
+	if (askForIdentity)
 		_Print("Please enter ICQ details");
-		_OpenIdentityWindow();
-	}
 
 	fStatus = STATUS_OFFLINE;
 	fConnected = false;
@@ -349,6 +349,9 @@ VeskApp::MessageReceived(BMessage* message)
 			break;
 		case MSG_SERVER_NOT_CONNECTED:
 			_ServerLost("Server ended the session");
+			break;
+		case MSG_SERVER_GO_AWAY:
+			_ServerGoAway();
 			break;
 		case kMsgReconnect:
 			_Reconnect();
@@ -611,6 +614,23 @@ VeskApp::_ServerLost(const char* why)
 	}
 	_SetDeskbarStatus(STATUS_OFFLINE);
 	fRetryTimer->Schedule(wait, BMessenger(nullptr, this), kMsgReconnect);
+}
+
+void
+VeskApp::_ServerGoAway()
+{
+	// The session has disconnected itself. The server asked us to leave, so no login of our own
+	// follows; the next status chosen connects again.
+	fConnected = false;
+	_CancelReconnect();
+	_SetDeskbarStatus(STATUS_OFFLINE);
+	if (_LockMainWindow()) {
+		_Print("Disconnected by the server.");
+		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
+		if (fContactList != nullptr)
+			fContactList->SetAllOffline();
+		_UnlockMainWindow();
+	}
 }
 
 void

@@ -106,6 +106,7 @@ private:
 	void _LoginOK();
 	void _ConnectFailed();
 	void _ServerLost(const char* why);
+	void _ServerGoAway();
 	void _Reconnect();
 	void _CancelReconnect();
 	void _PrefsChanged();
@@ -129,8 +130,7 @@ private:
 	void _OpenSendWindow(uint32 to, int32 type);
 	BWindow* _OpenHistoryWindow(uint32 uin);
 	void _ShowInIncomingWindow(class VeskEvent* event);
-	// The windows other parts build; until each is there, a trace line says so where it would
-	// open (VeskAppPlaceholders.cpp).
+	// The identity, preferences and search windows (VeskAppWindows.cpp).
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
@@ -140,6 +140,7 @@ private:
 	void _SetDeskbarStatus(int32 status);
 	void _SetDeskbarIncomingWindow(BWindow* window);
 	void _ShowIncomingWindow();
+	// VeskAppSound.cpp.
 	void _PlaySoundFile(const char* path);
 
 	VeskWindow* fMainWindow;

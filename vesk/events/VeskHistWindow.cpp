@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "VeskHistListItem.h"
+#include "VeskHistoryExporter.h"
 #include "VeskHistoryList.h"
 #include "VeskPreferences.h"
 
@@ -9,6 +10,8 @@
 #include <Application.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <Entry.h>
+#include <FindDirectory.h>
 #include <Message.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -106,11 +110,15 @@ VeskHistWindow::VeskHistWindow(
 	BButton* removeAll = new BButton(BRect(0, 0, 59, 23), "DeleteAll", "Delete All",
 		new BMessage(MSG_HIST_DELETE_ALL), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 	place(removeAll, 8);
+	BButton* exportAll = new BButton(BRect(0, 0, 59, 23), "Export", "Export…",
+		new BMessage(MSG_HIST_EXPORT), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+	place(exportAll, 8);
 	fShowDate->SetValue(showDate ? B_CONTROL_ON : B_CONTROL_OFF);
 	fAllLines->SetValue(allLines ? B_CONTROL_ON : B_CONTROL_OFF);
 	fOldestFirst->SetValue(oldestFirst ? B_CONTROL_ON : B_CONTROL_OFF);
-	for (BControl* control : { (BControl*)close, (BControl*)fShowDate, (BControl*)fAllLines,
-			 (BControl*)fOldestFirst, (BControl*)remove, (BControl*)removeAll })
+	for (BControl* control :
+		{ (BControl*)close, (BControl*)fShowDate, (BControl*)fAllLines, (BControl*)fOldestFirst,
+			(BControl*)remove, (BControl*)removeAll, (BControl*)exportAll })
 		control->SetTarget(this);
 	SetDefaultButton(close);
 
@@ -165,6 +173,10 @@ VeskHistWindow::MessageReceived(BMessage* message)
 
 		case MSG_HIST_DELETE_ALL:
 			_DeleteAll();
+			break;
+
+		case MSG_HIST_EXPORT:
+			_Export();
 			break;
 
 		default:
@@ -317,4 +329,42 @@ VeskHistWindow::_UpdateHorizontalScrolling()
 	bar->SetProportion(widest > 0 ? visible / widest : 1);
 	bar->SetRange(0, widest - visible);
 	bar->SetSteps(10, 30);
+}
+
+void
+VeskHistWindow::_Export()
+{
+	// There is no file dialog to ask with: the mailbox goes to the home folder under a name of
+	// its own, never over an earlier export, and the alert says where. A mail program opens it;
+	// `vesk --export` writes other names and JSON Lines.
+	const char* home = "/boot/home";
+	std::string base = std::string(home) + "/Vesk history " + std::to_string(fUIN);
+	std::string path = base + ".mbox";
+	for (int32 copy = 2; BEntry(path.c_str()).Exists(); copy++)
+		path = base + " (" + std::to_string(copy) + ").mbox";
+
+	uint32 own = 0;
+	{
+		VeskPreferences preferences(B_READ_ONLY);
+		preferences.uidLoad(&own, nullptr);
+	}
+	VeskHistoryExporter exporter(fUIN, own);
+	status_t status = exporter.Read();
+	if (status == B_OK)
+		status = exporter.WriteFile(VeskHistoryExporter::EXPORT_MBOX, path.c_str());
+
+	std::string shown = map_platform_path(path.c_str());
+	char text[B_PATH_NAME_LENGTH + 256];
+	if (status == B_OK) {
+		snprintf(text, sizeof(text), "%lu events of this contact were saved as a mailbox in\n%s",
+			(unsigned long)exporter.Events().size(), shown.c_str());
+		(new BAlert(
+			 "History exported", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+			->Go();
+	} else {
+		snprintf(text, sizeof(text), "The history could not be saved in\n%s:\n%s", shown.c_str(),
+			VeskHistoryExporter::StatusText(status).c_str());
+		(new BAlert("Problem", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
+			->Go();
+	}
 }

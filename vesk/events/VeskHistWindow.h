@@ -19,6 +19,7 @@ const uint32 MSG_HIST_DELETE_ALL = 'Hdla';
 const uint32 MSG_HIST_SHOW_DATE = 'Hdte';
 const uint32 MSG_HIST_ALL_LINES = 'Hlns';
 const uint32 MSG_HIST_OLDEST_FIRST = 'Hold';
+const uint32 MSG_HIST_EXPORT = 'Hexp';
 
 class VeskHistWindow : public BWindow {
 public:
@@ -43,6 +44,7 @@ private:
 	void _ShowDate();
 	void _Delete();
 	void _DeleteAll();
+	void _Export();
 	void _UpdateHorizontalScrolling();
 
 	uint32 fUIN;

@@ -36,7 +36,8 @@ protected:
 	void
 	TearDown() override
 	{
-		if (fWindow->Lock())
+		// A test that quit every window has none left to quit.
+		if (fWindow != nullptr && fWindow->Lock())
 			fWindow->Quit();
 		fRecorder->Stop();
 	}

@@ -101,11 +101,15 @@ public:
 	{
 		BMenuItem* chosen = fMenu->Go(ConvertToScreen(where), false, false, false);
 		fResult = chosen != nullptr ? chosen->Label() : "(none)";
+		if (fReport != nullptr)
+			*fReport = fResult;
 		fDone = true;
 	}
 
 	BPopUpMenu* fMenu;
 	std::string fResult;
+	// Where the result goes too, for a test whose window (and this view) is gone by then.
+	std::string* fReport = nullptr;
 	std::atomic<bool> fDone { false };
 };
 
@@ -473,9 +477,13 @@ TEST_F(MenuTest, QuittingEveryWindowEndsAPopUpThatAWindowWaitsFor)
 	ASSERT_TRUE(DesktopInput(fWindow).Mouse(
 		DesktopInput::kMouseDown, BPoint(40, 30), B_PRIMARY_MOUSE_BUTTON));
 	ASSERT_NE(shown_in(fMenu), nullptr);
+	std::string outcome;
+	view->fReport = &outcome;
 	auto quit = std::async(std::launch::async, [] { return BPrivate::quit_all_windows(true); });
 	ASSERT_EQ(quit.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 	EXPECT_TRUE(quit.get());
-	EXPECT_EQ(view->fResult, "(none)");
+	// A forced quit returns once every window loop has ended: the window and its views are gone.
+	fWindow = nullptr;
+	EXPECT_EQ(outcome, "(none)");
 	EXPECT_TRUE(closed(fMenu));
 }

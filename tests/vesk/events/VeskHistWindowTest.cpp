@@ -15,6 +15,9 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -381,4 +384,45 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 		}
 		return 0;
 	});
+}
+
+TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "From the start");
+	Store(ICQ_MSG_TEXT, false, 2000, "a reply");
+	Open();
+	std::string first = fRoot.Home() + "/Vesk history 1001.mbox";
+	std::string second = fRoot.Home() + "/Vesk history 1001 (2).mbox";
+
+	ClickOn(fWindow, "Export", false);
+	Answer("History exported",
+		("2 events of this contact were saved as a mailbox in\n" + first).c_str(), 0);
+	Sync(fWindow);
+	std::ifstream file(first);
+	std::string mailbox((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_NE(mailbox.find("\n>From the start\n"), std::string::npos) << mailbox;
+	EXPECT_NE(mailbox.find("Subject: Sent ICQ message\n"), std::string::npos);
+
+	// A second export never replaces the first.
+	ClickOn(fWindow, "Export", false);
+	Answer("History exported",
+		("2 events of this contact were saved as a mailbox in\n" + second).c_str(), 0);
+	Sync(fWindow);
+	EXPECT_TRUE(std::filesystem::exists(second));
+
+	// Where the home folder takes no file, the alert says why and nothing is left behind.
+	std::filesystem::remove(second);
+	ReadOnlyDirectory locked(fRoot.Home());
+	if (!locked.IsReadOnly())
+		GTEST_SKIP() << "the home folder cannot be made read-only here";
+	ClickOn(fWindow, "Export", false);
+	BWindow* problem = WaitForWindow("Problem");
+	ASSERT_NE(problem, nullptr);
+	std::string shown = Locked(problem,
+		[problem] { return std::string(static_cast<BAlert*>(problem)->TextView()->Text()); });
+	EXPECT_EQ(shown.rfind("The history could not be saved in\n" + second, 0), 0u) << shown;
+	Answer("Problem", shown.c_str(), 0);
+	Sync(fWindow);
+	locked.Undo();
+	EXPECT_FALSE(std::filesystem::exists(second));
 }

@@ -120,8 +120,14 @@ protected:
 	void
 	TearDown() override
 	{
-		if (fApp != nullptr)
+		if (fApp != nullptr) {
+			// A test that failed may leave an alert waiting in the application's thread.
+			for (int32 index = 0; index < BPrivate::count_windows(); index++) {
+				if (BAlert* alert = dynamic_cast<BAlert*>(BPrivate::window_at(index)))
+					alert->PostMessage(B_QUIT_REQUESTED);
+			}
 			Quit();
+		}
 		if (fLines != nullptr)
 			fLines->Stop();
 		BPrivate::set_main_thread_host(nullptr);
@@ -274,23 +280,31 @@ protected:
 		window->Unlock();
 		ASSERT_NE(item, nullptr);
 		ASSERT_TRUE(BPrivate::DesktopInput(window).Click(where));
+		// The menu opens in a window of its own; the menu windows' own table tells without a race
+		// when it is shown.
 		BWindow* shown = nullptr;
-		// The menu windows' own table, which tells without a race when the menu is shown.
 		ASSERT_TRUE(
 			wait_until([&] { return (shown = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; }));
+		// Its loop lays the menu out; its lock guards the frames.
+		ASSERT_TRUE(shown->Lock());
 		BRect frame = item->Frame();
+		shown->Unlock();
 		ASSERT_TRUE(BPrivate::DesktopInput(shown).Click(BPoint(
 			floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2))));
 		ASSERT_TRUE(wait_until([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; }));
 	}
 
-	// Presses the button of the alert with that title, once it is shown.
+	// Presses the button of the alert with that title, once it is shown, with a key: Enter for its
+	// default button, Escape where the alert gives its button that shortcut.
 	void
-	Dismiss(const char* title)
+	Dismiss(const char* title, const char* key = "\n")
 	{
 		BWindow* alert = nullptr;
 		ASSERT_TRUE(wait_until([&] { return (alert = FindWindow(title)) != nullptr; }));
-		ASSERT_TRUE(BPrivate::DesktopInput(alert).Key("\x1b"));
+		// Its loop has shown it once it can be locked; it stays until a button is pressed.
+		ASSERT_TRUE(alert->Lock());
+		alert->Unlock();
+		ASSERT_TRUE(BPrivate::DesktopInput(alert).Key(key));
 	}
 
 	TempSettingsRoot fRoot;
@@ -327,7 +341,11 @@ TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
 	// Ann comes on line with her alert on; Bob, without one, as away.
 	fServer.UserOnline(kAnn, htonl(0x7F000001), 5555, 4, 0);
 	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, STATUS_AWAY);
-	Dismiss("Online Alert");
+	// The alert waits with the main window locked; the session still answers the server.
+	ASSERT_TRUE(wait_until([&] { return FindWindow("Online Alert") != nullptr; }));
+	ASSERT_TRUE(fServer.SendReliable(SERVER_ALL_MSG_SENT));
+	EXPECT_TRUE(fServer.WaitForCommand(CLIENT_ALL_MSG_RECEIVED, nullptr));
+	Dismiss("Online Alert", "\x1b");
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kAnn) == STATUS_ONLINE; }));
 	EXPECT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_AWAY; }));
 
@@ -441,6 +459,139 @@ TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
 	EXPECT_EQ(fTimer.Scheduled(), 1u);
 }
 
+// Sent away, the client shows it is off line and does not come back by itself; the next status
+// chosen connects afresh.
+TEST_F(VeskAppTest, GoAwayShowsOfflineAndTheNextStatusConnectsAgain)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	fServer.UserOnline(kBob, htonl(0x7F000001), 5556, 4, 0);
+	ASSERT_TRUE(wait_until([&] { return ContactStatus(kBob) == STATUS_ONLINE; }));
+	fServer.SendPacket(SERVER_GO_AWAY);
+	ExpectLine("Disconnected by the server.");
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(fTimer.Scheduled(), 0u);
+
+	Choose("Away");
+	ExpectLogin();
+	ExpectLine("Away");
+	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
+}
+
+// Sounds come from the settings at start-up; slots past the seventh and files that are not
+// there are reported and skipped, and with sounds off nothing is said at all.
+TEST_F(VeskAppTest, SoundSlotsOutOfBoundsOrMissingAreReported)
+{
+	StoreUser();
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("enablesounds", true), B_OK);
+		ASSERT_GT(prefs.SaveString("Sound_Incoming Message", "/nonexistent/ding.wav"), 0);
+	}
+	Start();
+	ExpectLogin(); // the settings were read before: that message was posted first
+	auto played = [this](int32 slot) {
+		EXPECT_TRUE(fApp->Lock());
+		testing::internal::CaptureStdout();
+		fApp->PlaySound(slot);
+		std::string output = testing::internal::GetCapturedStdout();
+		fApp->Unlock();
+		return output;
+	};
+	EXPECT_EQ(played(7), "App:\tsorry, sound = 7 is out of bounds (7)\n");
+	EXPECT_EQ(played(1), "App:\tSorry, could not play sound file = '/nonexistent/ding.wav'\n");
+	EXPECT_EQ(played(2), "");
+
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("enablesounds", false), B_OK);
+	}
+	fApp->PostMessage(MSG_PREFS_CHANGED);
+	ASSERT_TRUE(fApp->Lock()); // after the reload: the loop is free only between messages
+	fApp->Unlock();
+	EXPECT_TRUE(wait_until([&] { return played(7).empty(); }));
+}
+
+// The sends in progress are counted on the status line; a failed direct message goes through the
+// server when "serversend" is on, and is an alert when it is off; the twentieth message through
+// the server in one login brings the limit alert.
+TEST_F(VeskAppTest, SendsInProgressFailuresAndTheServerLimit)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ExpectLine("Online/Available");
+	fApp->PostMessage(MSG_SENDING_PROGRESS);
+	fApp->PostMessage(MSG_SENDING_PROGRESS);
+	fApp->PostMessage(MSG_TCP_MESSAGE_SENT);
+	ExpectLine("Sending Messages (1 left)...");
+	ExpectLine("Sending Messages (2 left)...");
+	ExpectLine("Sending Messages (1 left)...");
+	fApp->PostMessage(MSG_TCP_MESSAGE_SENT);
+	ExpectLine("Online/Available");
+
+	for (int sent = 1; sent < 20; sent++)
+		fApp->PostMessage(MSG_SERVER_MESSAGE_SENT);
+	ASSERT_TRUE(fApp->Lock()); // the nineteen are handled: the loop is free between messages
+	fApp->Unlock();
+	EXPECT_EQ(FindWindow("msg"), nullptr);
+	fApp->PostMessage(MSG_SERVER_MESSAGE_SENT);
+	Dismiss("msg");
+
+	auto failed = [this] {
+		BMessage message(MSG_TCP_MESSAGE_FAILED);
+		message.AddInt32("uinto", static_cast<int32>(kBob));
+		message.AddString("msg", "are you there?");
+		fApp->PostMessage(&message);
+	};
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("serversend", true), B_OK);
+	}
+	failed();
+	ClientDatagram resent;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &resent));
+	EXPECT_EQ(resent.U32(20), kBob);
+	std::string text(resent.bytes.begin() + 28, resent.bytes.end());
+	EXPECT_EQ(text.substr(0, text.find('\0')), "are you there?");
+	// Its acknowledgement is the 21st message through the server: the limit alert again, and
+	// no "could not send".
+	Dismiss("msg");
+	EXPECT_EQ(FindWindow("couldnotsend"), nullptr);
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("serversend", false), B_OK);
+	}
+	failed();
+	Dismiss("couldnotsend");
+}
+
+// Authorisation granted by a UIN without a contact file still shows its alert and tells the
+// server; a history asked for a UIN not in the list is the "UIN Error" alert.
+TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	BMessage granted(MSG_AUTH_GRANTED);
+	granted.AddInt32("uinfrom", 5555);
+	fApp->PostMessage(&granted);
+	Dismiss("ok");
+	ClientDatagram added;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
+	EXPECT_EQ(added.U32(20), 5555u);
+
+	BMessage history(MSG_CONTACT_HISTORY);
+	history.AddInt32("uin", 5555);
+	history.AddBool("open", true);
+	fApp->PostMessage(&history);
+	Dismiss("UIN Error", "\x1b");
+}
+
 TEST_F(VeskAppTest, QuitLogsOutAndSavesTheFrame)
 {
 	StoreUser();
@@ -492,25 +643,21 @@ TEST_F(VeskAppTest, TestItemInjectsAWellFormedPacket)
 	StoreUser();
 	Start();
 	ExpectLogin();
+	// The login marks its status's item last; the choice comes after it.
+	ExpectLine("Online/Available");
 	Choose("Test IT...");
-	// The field's owner window marks the item and sets the label when the menu session's end
-	// reaches it, which may come after the menu window has gone.
-	uint32 marked = 0;
-	std::string label;
-	EXPECT_TRUE(wait_until(
-		[&] {
-			if (!fApp->MainWindow()->Lock())
-				return false;
-			marked = fApp->MainWindow()->MarkedStatusItem();
-			BMenuField* field =
-				dynamic_cast<BMenuField*>(fApp->MainWindow()->FindView("VeskStatus"));
-			label = field != nullptr && field->_BoxLabel() != nullptr ? field->_BoxLabel() : "";
-			fApp->MainWindow()->Unlock();
-			return marked == MSG_TEST && label == "Test IT...";
-		},
-		20s));
-	EXPECT_EQ(marked, MSG_TEST);
-	EXPECT_EQ(label, "Test IT...");
+	EXPECT_TRUE(wait_until([&] {
+		if (!fApp->MainWindow()->Lock())
+			return false;
+		bool marked = fApp->MainWindow()->MarkedStatusItem() == MSG_TEST;
+		fApp->MainWindow()->Unlock();
+		return marked;
+	}));
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	BMenuField* field = dynamic_cast<BMenuField*>(fApp->MainWindow()->FindView("VeskStatus"));
+	ASSERT_NE(field, nullptr);
+	EXPECT_STREQ(field->_BoxLabel(), "Test IT...");
+	fApp->MainWindow()->Unlock();
 
 	std::string events = fRoot.Settings() + "/Vesk-4242/1";
 	EXPECT_TRUE(wait_until(
