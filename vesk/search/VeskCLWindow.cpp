@@ -108,9 +108,9 @@ VeskCLWindow::VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID) :
 
 VeskCLWindow::~VeskCLWindow()
 {
-	// The views go with BWindow's destructor, after this one.
-	for (int32 index = fResults->CountItems() - 1; index >= 0; index--)
-		delete fResults->RemoveItem(index);
+	// The list does not own its rows.
+	for (int32 i = fResults->CountItems() - 1; i >= 0; i--)
+		delete fResults->RemoveItem(i);
 }
 
 void

@@ -15,7 +15,6 @@ class VeskServer;
 class VeskCLWindow : public BWindow {
 public:
 	VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID);
-	// Deletes the rows: the list leaves them to its owner.
 	virtual ~VeskCLWindow();
 
 	virtual void MessageReceived(BMessage* message);

@@ -21,7 +21,6 @@
 #include <TextControl.h>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -208,9 +207,9 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 	MoveTo(stored.left, stored.top);
 
 	// The picker and the panel show the loaded background once the loop runs.
-	// PostMessage copies the message.
-	std::unique_ptr<BMessage> show(colour_message(&fListBackground));
-	PostMessage(show.get());
+	BMessage showBackground(kMsgShowColour);
+	showBackground.AddPointer("rgb_color", &fListBackground);
+	PostMessage(&showBackground);
 	PostMessage(kMsgColourChanged);
 	Unlock();
 	Show();
