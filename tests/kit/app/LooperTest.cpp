@@ -357,8 +357,9 @@ TEST(Looper, QuitFromItsOwnThreadEndsAfterTheCurrentMessage)
 	};
 	looper->Run();
 	BMessenger messenger(NULL, looper);
-	looper->PostMessage('quit');
-	looper->PostMessage('gone');
+	// Through the messenger: once 'quit' is handled the looper may be deleted at any moment.
+	EXPECT_EQ(messenger.SendMessage('quit'), B_OK);
+	messenger.SendMessage('gone');
 	ASSERT_TRUE(deleted.Wait());
 	EXPECT_FALSE(messenger.IsValid());
 	EXPECT_EQ(messenger.SendMessage('more'), B_BAD_PORT_ID);
