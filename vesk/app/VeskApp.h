@@ -141,6 +141,11 @@ private:
 	void _SetDeskbarStatus(int32 status);
 	void _SetDeskbarIncomingWindow(BWindow* window);
 	void _ShowIncomingWindow();
+	bool _IncomingWindowInFront();
+	// nullptr when notifications are off; the caller passes it on to _Notify.
+	class VeskEventNotification* _EventNotification(class VeskEvent* event);
+	void _Notify(class VeskEventNotification* notification);
+	void _NotificationAnswer(BMessage* message);
 	void _PlaySoundFile(const char* path);
 
 	VeskWindow* fMainWindow;
