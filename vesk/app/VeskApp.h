@@ -130,8 +130,7 @@ private:
 	void _OpenSendWindow(uint32 to, int32 type);
 	BWindow* _OpenHistoryWindow(uint32 uin);
 	void _ShowInIncomingWindow(class VeskEvent* event);
-	// The windows other parts build; until each is there, a trace line says so where it would
-	// open (VeskAppPlaceholders.cpp).
+	// The identity, preferences and search windows (VeskAppWindows.cpp).
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
@@ -141,11 +140,13 @@ private:
 	void _SetDeskbarStatus(int32 status);
 	void _SetDeskbarIncomingWindow(BWindow* window);
 	void _ShowIncomingWindow();
+	// VeskAppNotifications.cpp.
 	bool _IncomingWindowInFront();
 	// nullptr when notifications are off; the caller passes it on to _Notify.
 	class VeskEventNotification* _EventNotification(class VeskEvent* event);
 	void _Notify(class VeskEventNotification* notification);
 	void _NotificationAnswer(BMessage* message);
+	// VeskAppSound.cpp.
 	void _PlaySoundFile(const char* path);
 
 	VeskWindow* fMainWindow;

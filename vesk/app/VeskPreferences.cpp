@@ -59,6 +59,23 @@ frame_key(const char* name, const char* edge)
 }
 
 // A port of one to five digits, 1 to 65535, and nothing else.
+// A host name or IPv4 address (letters, digits, '-', '.', '_'), or an IPv6 address (hex digits,
+// ':' and '.'; '%' and a zone after it).
+bool
+is_host_name(const std::string& name)
+{
+	bool v6 = name.find(':') != std::string::npos;
+	size_t zone = v6 ? name.find('%') : std::string::npos;
+	for (size_t i = 0; i < name.size(); i++) {
+		unsigned char c = static_cast<unsigned char>(name[i]);
+		if (i > zone ? !isalnum(c)
+				: v6 ? !(isxdigit(c) || c == ':' || c == '.' || c == '%')
+					 : !(isalnum(c) || c == '-' || c == '.' || c == '_'))
+			return false;
+	}
+	return true;
+}
+
 bool
 parse_port(const std::string& text, uint16* port)
 {
@@ -344,8 +361,16 @@ VeskPreferences::GetServer(char* host, size_t size, uint16* port)
 	ssize_t count = LoadString(kServerKey, value, sizeof(value));
 	if (size_t(count) >= sizeof(value) && count > 0)
 		return B_NAME_TOO_LONG;
+	return ParseServer(count > 0 ? value : "", host, size, port);
+}
 
-	std::string text = count > 0 ? value : "";
+status_t
+VeskPreferences::ParseServer(const char* value, char* host, size_t size, uint16* port)
+{
+	if (value == nullptr || host == nullptr || size == 0 || port == nullptr)
+		return B_BAD_VALUE;
+
+	std::string text = value;
 	size_t first = text.find_first_not_of(" \t");
 	size_t last = text.find_last_not_of(" \t");
 	text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
@@ -371,7 +396,7 @@ VeskPreferences::GetServer(char* host, size_t size, uint16* port)
 	}
 	// More than one colon without brackets is an IPv6 address standing alone.
 
-	if (name.empty() || name.find_first_of(" \t") != std::string::npos)
+	if (name.empty() || !is_host_name(name))
 		return B_BAD_VALUE;
 	if (name.size() + 1 > size)
 		return B_NAME_TOO_LONG;

@@ -72,6 +72,8 @@ public:
 	// with the defaults when it is absent. A malformed setting is B_BAD_VALUE and a host that
 	// does not fit the buffer B_NAME_TOO_LONG; host and port are then left alone.
 	status_t GetServer(char* host, size_t size, uint16* port);
+	// The same reading of a text, for a value about to be stored.
+	static status_t ParseServer(const char* value, char* host, size_t size, uint16* port);
 
 private:
 	ssize_t _WriteAttr(const char* key, type_code type, const void* data, size_t length);

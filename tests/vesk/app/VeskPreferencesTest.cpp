@@ -412,6 +412,9 @@ TEST_F(VeskPreferencesTest, ServerSettingGivesHostAndPort)
 		{ ":4000", B_BAD_VALUE, "old", 1 },
 		{ "[::1", B_BAD_VALUE, "old", 1 },
 		{ "two words", B_BAD_VALUE, "old", 1 },
+		{ "host/path:4000", B_BAD_VALUE, "old", 1 },
+		{ "icq.example:40:00", B_BAD_VALUE, "old", 1 },
+		{ "fe80::1%eth0", B_OK, "fe80::1%eth0", 4000 },
 		{ "a-host-name-longer-than-the-buffer", B_NAME_TOO_LONG, "old", 1 },
 	};
 

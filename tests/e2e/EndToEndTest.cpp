@@ -1,0 +1,497 @@
+// The whole system as a user runs it: the real login server (build/vesk-server) on a free
+// loopback port and real clients as processes, headless, each with a settings root of its own
+// made by demo_profile. The clients are e2e_client (the application with a line protocol on
+// standard input instead of clicks) or, where nothing needs choosing, build/vesk itself. What
+// is checked is what the processes show: their trace and status lines, and the event files
+// the receiving client writes.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#if !defined(VESK_SERVER_BINARY) || !defined(VESK_CLIENT_BINARY) || !defined(VESK_E2E_CLIENT) \
+	|| !defined(VESK_DEMO_PROFILE)
+#error "the end-to-end tests need the programs' paths"
+#endif
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t kAnna = 1001;
+const uint32_t kBert = 1002;
+
+// A child process with its standard input a pipe of ours and its output (both streams) read
+// line by line into a log that tests wait on.
+class Process {
+public:
+	Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+	{
+		int in[2];
+		int out[2];
+		if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+			return;
+		fPid = fork();
+		if (fPid == 0) {
+			dup2(in[0], 0);
+			dup2(out[1], 1);
+			dup2(out[1], 2);
+			std::vector<char*> args;
+			for (const std::string& one : argv)
+				args.push_back(const_cast<char*>(one.c_str()));
+			args.push_back(nullptr);
+			std::vector<std::string> env;
+			for (char** each = environ; *each != nullptr; each++)
+				env.push_back(*each);
+			env.insert(env.end(), environment.begin(), environment.end());
+			std::vector<char*> envp;
+			for (const std::string& one : env)
+				envp.push_back(const_cast<char*>(one.c_str()));
+			envp.push_back(nullptr);
+			execve(args[0], args.data(), envp.data());
+			_exit(127);
+		}
+		close(in[0]);
+		close(out[1]);
+		fIn = in[1];
+		fOut = out[0];
+		fReader = std::thread([this] { _Read(); });
+	}
+
+	~Process()
+	{
+		Stop(SIGTERM);
+	}
+
+	bool
+	Started() const
+	{
+		return fPid > 0;
+	}
+
+	void
+	Send(const std::string& line)
+	{
+		std::string text = line + "\n";
+		if (fIn >= 0 && write(fIn, text.data(), text.size()) != ssize_t(text.size()))
+			ADD_FAILURE() << "could not write to the process: " << line;
+	}
+
+	// Waits for the process to end by itself after its input closed, or sends the signal
+	// after 10 s. Returns the exit status, -1 when it had to be killed or died of a signal.
+	int
+	Stop(int signal = 0)
+	{
+		if (fPid <= 0)
+			return -1;
+		if (fIn >= 0) {
+			close(fIn);
+			fIn = -1;
+		}
+		if (signal != 0)
+			kill(fPid, signal);
+		int status = 0;
+		auto deadline = std::chrono::steady_clock::now() + 10s;
+		bool killed = false;
+		while (waitpid(fPid, &status, WNOHANG) == 0) {
+			if (std::chrono::steady_clock::now() > deadline && !killed) {
+				kill(fPid, SIGKILL);
+				killed = true;
+			}
+			std::unique_lock<std::mutex> guard(fLock);
+			fChanged.wait_for(guard, 20ms);
+		}
+		fPid = -1;
+		if (fReader.joinable())
+			fReader.join();
+		close(fOut);
+		return !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+	// Waits for a line holding `text` after the first `from` lines; returns its index + 1 (a
+	// position to wait from next), or 0 on time-out.
+	size_t
+	WaitFor(const std::string& text, size_t from = 0, std::chrono::milliseconds timeout = 20s)
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		size_t found = 0;
+		fChanged.wait_for(guard, timeout, [&] {
+			for (size_t index = from; index < fLines.size(); index++) {
+				if (fLines[index].find(text) != std::string::npos) {
+					found = index + 1;
+					return true;
+				}
+			}
+			return false;
+		});
+		return found;
+	}
+
+	size_t
+	Count(const std::string& text)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		size_t count = 0;
+		for (const std::string& line : fLines)
+			count += line.find(text) != std::string::npos;
+		return count;
+	}
+
+	size_t
+	Lines()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fLines.size();
+	}
+
+	std::string
+	Log()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		std::string all;
+		for (const std::string& line : fLines)
+			all += line + "\n";
+		return all;
+	}
+
+private:
+	void
+	_Read()
+	{
+		std::string partial;
+		char buffer[4096];
+		ssize_t got;
+		while ((got = read(fOut, buffer, sizeof(buffer))) > 0) {
+			partial.append(buffer, got);
+			size_t end;
+			std::lock_guard<std::mutex> guard(fLock);
+			while ((end = partial.find('\n')) != std::string::npos) {
+				fLines.push_back(partial.substr(0, end));
+				partial.erase(0, end + 1);
+			}
+			fChanged.notify_all();
+		}
+	}
+
+	pid_t fPid = -1;
+	int fIn = -1;
+	int fOut = -1;
+	std::thread fReader;
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<std::string> fLines;
+};
+
+// Runs a program to its end with `input` on standard input; its exit status.
+int
+run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+	const std::string& input, std::string* output = nullptr)
+{
+	Process process(argv, environment);
+	if (!process.Started())
+		return -1;
+	process.Send(input);
+	int status = process.Stop();
+	if (output != nullptr)
+		*output = process.Log();
+	return status;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		char pattern[] = "/tmp/vesk-e2e-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fFolder = pattern;
+		fDatabase = fFolder + "/users.db";
+		const char probe = 'x';
+		if (setxattr(fFolder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0)
+			GTEST_SKIP() << fFolder << " keeps no user extended attributes";
+		for (auto [uin, nick, password] : { std::tuple(kAnna, "Anna", "anna-pw"),
+				 std::tuple(kBert, "Bert", "bert-pw") }) {
+			std::string output;
+			ASSERT_EQ(run({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user",
+						  std::to_string(uin), "--nick", nick },
+						  {}, password, &output),
+				0)
+				<< output;
+		}
+		StartServer(0);
+		MakeProfile("anna", kAnna, "anna-pw", kBert, "Bert");
+		MakeProfile("bert", kBert, "bert-pw", kAnna, "Anna");
+	}
+
+	void
+	TearDown() override
+	{
+		fClients.clear();
+		fServer.reset();
+		if (!fFolder.empty())
+			fs::remove_all(fFolder);
+	}
+
+	// On `port`, or on a free one when 0; the port is kept for a restart.
+	void
+	StartServer(uint16_t port)
+	{
+		fServer = std::make_unique<Process>(
+			std::vector<std::string> { VESK_SERVER_BINARY, "--listen",
+				"127.0.0.1:" + std::to_string(port), "--database", fDatabase,
+				"--retransmit-ms", "500" },
+			std::vector<std::string> {});
+		ASSERT_TRUE(fServer->Started());
+		size_t line = fServer->WaitFor("listening on 127.0.0.1:", 0, 10s);
+		ASSERT_NE(line, 0u) << fServer->Log();
+		std::string log = fServer->Log();
+		size_t at = log.find("127.0.0.1:") + strlen("127.0.0.1:");
+		fPort = static_cast<uint16_t>(std::stoi(log.substr(at)));
+		ASSERT_NE(fPort, 0);
+	}
+
+	std::vector<std::string>
+	Environment(const std::string& root)
+	{
+		return { "XDG_CONFIG_HOME=" + fFolder + "/" + root, "HOME=" + fFolder + "/" + root,
+			"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + fFolder };
+	}
+
+	void
+	MakeProfile(const std::string& root, uint32_t uin, const std::string& password,
+		uint32_t contact, const std::string& name)
+	{
+		std::string output;
+		ASSERT_EQ(run({ VESK_DEMO_PROFILE, std::to_string(uin),
+					  "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name },
+					  Environment(root), password, &output),
+			0)
+			<< output;
+	}
+
+	// A client on the settings root `root`; a driven one is logged in when this returns.
+	Process&
+	StartClient(const std::string& root, const char* program = VESK_E2E_CLIENT)
+	{
+		fClients.push_back(std::make_unique<Process>(
+			std::vector<std::string> { program }, Environment(root)));
+		Process& client = *fClients.back();
+		EXPECT_TRUE(client.Started());
+		if (strcmp(program, VESK_E2E_CLIENT) == 0) {
+			EXPECT_NE(client.WaitFor("E2E:\tline Login successful!"), 0u) << client.Log();
+		}
+		return client;
+	}
+
+	// Asks until the client's contact list shows the contact with that status.
+	bool
+	Shows(Process& client, uint32_t contact, int status)
+	{
+		std::string wanted =
+			"E2E:\tcontact " + std::to_string(contact) + " status " + std::to_string(status);
+		auto deadline = std::chrono::steady_clock::now() + 20s;
+		while (std::chrono::steady_clock::now() < deadline) {
+			size_t from = client.Lines();
+			client.Send("contact " + std::to_string(contact));
+			size_t answer = client.WaitFor("E2E:\tcontact " + std::to_string(contact), from, 5s);
+			if (answer != 0 && client.WaitFor(wanted, answer - 1, 0ms) == answer)
+				return true;
+			// The notice is on its way; ask again when the client has printed more.
+			client.WaitFor("Server:\t", client.Lines(), 200ms);
+		}
+		return false;
+	}
+
+	// The bodies of the events `root`'s user stored from `from`.
+	std::vector<std::string>
+	Events(const std::string& root, uint32_t user, uint32_t from)
+	{
+		std::vector<std::string> bodies;
+		fs::path folder = fs::path(fFolder) / root / ("Vesk-" + std::to_string(user))
+			/ std::to_string(from);
+		std::error_code error;
+		for (const auto& entry : fs::directory_iterator(folder, error)) {
+			if (!entry.is_regular_file()
+				|| entry.path().filename().string().rfind("Vesk-", 0) != 0)
+				continue;
+			std::ifstream file(entry.path(), std::ios::binary);
+			std::stringstream body;
+			body << file.rdbuf();
+			bodies.push_back(body.str());
+		}
+		return bodies;
+	}
+
+	// Waits until `count` events from `from` are stored.
+	std::vector<std::string>
+	WaitForEvents(const std::string& root, uint32_t user, uint32_t from, size_t count)
+	{
+		auto deadline = std::chrono::steady_clock::now() + 20s;
+		std::vector<std::string> bodies;
+		while ((bodies = Events(root, user, from)).size() < count
+			&& std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_for(20ms);
+		return bodies;
+	}
+
+	static size_t
+	CountHolding(const std::vector<std::string>& bodies, const std::string& text)
+	{
+		size_t count = 0;
+		for (const std::string& body : bodies)
+			count += body.find(text) != std::string::npos;
+		return count;
+	}
+
+	std::string fFolder;
+	std::string fDatabase;
+	uint16_t fPort = 0;
+	std::unique_ptr<Process> fServer;
+	std::vector<std::unique_ptr<Process>> fClients;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, TheShippedClientsLogInAndSeeEachOtherOnLine)
+{
+	Process& anna = StartClient("anna", VESK_CLIENT_BINARY);
+	Process& bert = StartClient("bert", VESK_CLIENT_BINARY);
+	EXPECT_NE(anna.WaitFor("SERVER_USER_ONLINE - 1002"), 0u) << anna.Log();
+	EXPECT_NE(bert.WaitFor("SERVER_USER_ONLINE - 1001"), 0u) << bert.Log();
+	// No password in any trace line.
+	EXPECT_EQ(anna.Log().find("anna-pw"), std::string::npos);
+	EXPECT_EQ(anna.Stop(SIGTERM), 0) << anna.Log();
+	EXPECT_NE(bert.WaitFor("SERVER_USER_OFFLINE - 1001"), 0u) << bert.Log();
+}
+
+TEST_F(EndToEnd, EachSeesTheOtherWithTheStatusItChose)
+{
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	bert.Send("status 115"); // Away
+	EXPECT_NE(bert.WaitFor("E2E:\tline Away"), 0u) << bert.Log();
+	EXPECT_TRUE(Shows(anna, kBert, 1)) << anna.Log();
+	EXPECT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
+
+	anna.Send("status 118"); // Do not disturb
+	EXPECT_TRUE(Shows(bert, kAnna, 19)) << bert.Log();
+}
+
+TEST_F(EndToEnd, ADirectAndAServerMessageEachArriveOnceAndAreStored)
+{
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	// A direct connection is taken only from a user the server reported on line.
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	ASSERT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
+
+	anna.Send("send 1002 direct Hello over TCP");
+	anna.Send("send 1002 server Hello through the server");
+	// Both confirmed: the status line is back to the status once nothing is pending.
+	size_t sending = anna.WaitFor("E2E:\tline Sending Messages (2 left)...");
+	ASSERT_NE(sending, 0u) << anna.Log();
+	EXPECT_NE(anna.WaitFor("E2E:\tline Online/Available", sending), 0u) << anna.Log();
+
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 2);
+	EXPECT_EQ(events.size(), 2u);
+	EXPECT_EQ(CountHolding(events, "Hello over TCP"), 1u);
+	EXPECT_EQ(CountHolding(events, "Hello through the server"), 1u);
+	// One came through the server, one over the direct connection.
+	EXPECT_EQ(bert.Count("SERVER_INSTANT_MESSAGE - 1001"), 1u) << bert.Log();
+	EXPECT_EQ(bert.Count("ClientSvr:\ttype = 1"), 1u) << bert.Log();
+	EXPECT_EQ(anna.Count("could not be sent"), 0u);
+}
+
+TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)
+{
+	Process& anna = StartClient("anna");
+	anna.Send("send 1002 server Read this when you are back");
+	size_t sending = anna.WaitFor("E2E:\tline Sending Messages (1 left)...");
+	ASSERT_NE(sending, 0u) << anna.Log();
+	ASSERT_NE(anna.WaitFor("E2E:\tline Online/Available", sending), 0u) << anna.Log();
+	EXPECT_TRUE(Events("bert", kBert, kAnna).empty());
+
+	Process& bert = StartClient("bert");
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << bert.Log();
+	EXPECT_NE(events[0].find("Read this when you are back"), std::string::npos);
+	// Stored messages come before the server's all-sent.
+	size_t stored = bert.WaitFor("SERVER_RECEIVE_MESSAGE - 1001");
+	EXPECT_NE(stored, 0u) << bert.Log();
+	EXPECT_NE(bert.WaitFor("SERVER_ALL_MSG_SENT", stored), 0u) << bert.Log();
+}
+
+TEST_F(EndToEnd, AnInvisibleUserShowsOffLine)
+{
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+
+	bert.Send("status 119"); // Invisible
+	EXPECT_NE(bert.WaitFor("E2E:\tline Invisible"), 0u) << bert.Log();
+	EXPECT_TRUE(Shows(anna, kBert, -1)) << anna.Log();
+
+	// Logging out while invisible leaves no one showing Bert on line, and a later visible
+	// login shows him again.
+	bert.Send("status 112");
+	bert.Send("status 113");
+	EXPECT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+}
+
+TEST_F(EndToEnd, ALoginAgainSurvivesTheOldSessionsLateLogout)
+{
+	// Bert on two settings roots of the same user: the second login replaces the first session,
+	// whose logout comes afterwards.
+	MakeProfile("bert-again", kBert, "bert-pw", kAnna, "Anna");
+	Process& anna = StartClient("anna");
+	Process& oldBert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	Process& newBert = StartClient("bert-again");
+	newBert.Send("status 115");
+	ASSERT_TRUE(Shows(anna, kBert, 1)) << anna.Log();
+
+	EXPECT_EQ(oldBert.Stop(), 0) << oldBert.Log(); // its logout
+	EXPECT_TRUE(Shows(anna, kBert, 1)) << anna.Log();
+	anna.Send("send 1002 server Still there?");
+	std::vector<std::string> events = WaitForEvents("bert-again", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << newBert.Log();
+	EXPECT_NE(events[0].find("Still there?"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ARestartedServerIsLoggedInToAgain)
+{
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+
+	uint16_t port = fPort;
+	EXPECT_EQ(fServer->Stop(SIGTERM), 0) << fServer->Log();
+	// The stop told both to go away: their sessions are closed, and nothing shows on line.
+	EXPECT_NE(anna.WaitFor("Disconnection finished"), 0u) << anna.Log();
+	StartServer(port);
+
+	// Choosing a status again logs in to the new server.
+	for (Process* client : { &anna, &bert }) {
+		size_t before = client->Lines();
+		client->Send("status 113");
+		EXPECT_NE(client->WaitFor("E2E:\tline Login successful!", before), 0u) << client->Log();
+	}
+	EXPECT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	EXPECT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
+}

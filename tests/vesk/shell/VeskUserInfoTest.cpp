@@ -1,0 +1,354 @@
+// The identity window through the desktop's input path: the password fields' masking and
+// bookkeeping (typing, UTF-8, Backspace over a selection, the dropped keys, Tab, the Command
+// key), and saving: mismatched or too long passwords store nothing, the same UIN asks for no
+// new list, a new one does and becomes the settings directory.
+
+#include "VeskUserInfo.h"
+
+#include "Messages.h"
+#include "PassControl.h"
+#include "VeskPreferences.h"
+
+#include <DesktopInput.h>
+#include <InterfaceDefs.h>
+#include <RecordingApplication.h>
+#include <TempSettingsRoot.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <WindowDriver.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kTitle = "New/Change User Info";
+
+struct Identity {
+	uint32 uin = 0;
+	std::string password;
+};
+
+Identity
+stored_identity(const std::string& directory)
+{
+	char saved[B_PATH_NAME_LENGTH];
+	std::memcpy(saved, Vesk_uin_dir, sizeof(saved));
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", directory.c_str());
+	Identity identity;
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		char password[9] = {};
+		prefs.uidLoad(&identity.uin, password);
+		identity.password = password;
+	}
+	std::memcpy(Vesk_uin_dir, saved, sizeof(saved));
+	return identity;
+}
+
+class VeskUserInfoTest : public ::testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		ASSERT_FALSE(fRoot.Base().empty());
+		if (!fRoot.HasAttributes())
+			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
+		fApp = new RecordingApplication;
+	}
+
+	void
+	TearDown() override
+	{
+		for (const char* title : { kTitle, "nomatch", "toolong" }) {
+			if (BWindow* window = find_window(title)) {
+				if (window->Lock())
+					window->Quit();
+			}
+		}
+		delete fApp;
+	}
+
+	void
+	StoreIdentity(uint32 uin, const char* password)
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.uidSave(uin, password), B_OK);
+	}
+
+	void
+	Open()
+	{
+		fWindow = new VeskUserInfo();
+		ASSERT_TRUE(wait_until([&] { return find_window(kTitle) == fWindow; }));
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Activate(true));
+		ASSERT_TRUE(wait_until([&] {
+			bool active = false;
+			if (fWindow->Lock()) {
+				active = fWindow->IsActive();
+				fWindow->Unlock();
+			}
+			return active;
+		}));
+	}
+
+	BTextControl*
+	Field(const char* name)
+	{
+		return dynamic_cast<BTextControl*>(fWindow->FindView(name));
+	}
+
+	// A click in the middle of the field's text.
+	void
+	ClickInto(const char* name)
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		BTextControl* field = Field(name);
+		ASSERT_NE(field, nullptr);
+		BTextView* text = field->TextView();
+		BRect frame = text->ConvertToScreen(text->Bounds());
+		BPoint where = fWindow->ConvertFromScreen(
+			BPoint(frame.left + frame.Width() / 2, frame.top + frame.Height() / 2));
+		fWindow->Unlock();
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Click(where));
+		ASSERT_TRUE(wait_until([&] { return FocusName() == name; })) << name;
+	}
+
+	void
+	Type(const char* keys, uint32 modifiers = 0)
+	{
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Key(keys, modifiers));
+		Sync();
+	}
+
+	void
+	Sync()
+	{
+		sync_window(fWindow);
+	}
+
+	// Selects everything in the focused field and deletes it.
+	void
+	Clear()
+	{
+		Type("a", B_COMMAND_KEY);
+		Type("\b");
+	}
+
+	// What the field shows and what it keeps.
+	std::pair<std::string, std::string>
+	Password(const char* name)
+	{
+		std::pair<std::string, std::string> result;
+		if (!fWindow->Lock())
+			return result;
+		PassControl* field = dynamic_cast<PassControl*>(fWindow->FindView(name));
+		if (field != nullptr)
+			result = { field->Text(), field->actualText() };
+		fWindow->Unlock();
+		return result;
+	}
+
+	std::string
+	FocusName()
+	{
+		std::string name;
+		if (fWindow->Lock()) {
+			BView* focus = fWindow->CurrentFocus();
+			if (focus != nullptr && focus->Parent() != nullptr)
+				name = focus->Parent()->Name();
+			fWindow->Unlock();
+		}
+		return name;
+	}
+
+	void
+	PressSave()
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		BView* save = fWindow->FindView("Save");
+		ASSERT_NE(save, nullptr);
+		BPoint where = save->ConvertToScreen(save->Bounds()).LeftTop() + BPoint(5, 5);
+		where = fWindow->ConvertFromScreen(where);
+		fWindow->Unlock();
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Click(where));
+	}
+
+	void
+	DismissAlert(const char* title)
+	{
+		ASSERT_TRUE(answer_alert(title)) << "no alert " << title;
+	}
+
+	bool
+	Closed()
+	{
+		return wait_until([&] { return find_window(kTitle) == nullptr; });
+	}
+
+	TempSettingsRoot fRoot;
+	RecordingApplication* fApp = nullptr;
+	VeskUserInfo* fWindow = nullptr;
+};
+
+TEST_F(VeskUserInfoTest, ShowsTheStoredUINAndEightAsterisks)
+{
+	StoreIdentity(4242, "abc");
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(Field("UIN")->Text(), "4242");
+	EXPECT_EQ(fWindow->CurrentFocus(), Field("UIN")->TextView());
+	fWindow->Unlock();
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("********"), std::string("abc")));
+	EXPECT_EQ(Password("CN"), std::make_pair(std::string("********"), std::string("abc")));
+}
+
+TEST_F(VeskUserInfoTest, PasswordFieldKeepsTheTypedTextAndShowsAsterisks)
+{
+	Open();
+	ClickInto("PW");
+	Clear();
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string(""), std::string("")));
+
+	Type("a");
+	Type("b");
+	Type("c");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("***"), std::string("abc")));
+
+	// Two bytes, one character: one asterisk, and one Backspace takes both bytes.
+	Type("\xc3\xa9");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("****"), std::string("abc\xc3\xa9")));
+	Type("\b");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("***"), std::string("abc")));
+	Type("d");
+
+	// The first two asterisks selected: Backspace takes the last two characters.
+	for (int i = 0; i < 4; i++)
+		Type("\x1c");
+	Type("\x1d", B_SHIFT_KEY);
+	Type("\x1d", B_SHIFT_KEY);
+	Type("\b");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("**"), std::string("ab")));
+
+	// Enter and Delete never reach the field: nothing changes and nothing is saved.
+	Type("\n");
+	Type("\x7f");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("**"), std::string("ab")));
+	EXPECT_EQ(find_window("nomatch"), nullptr);
+	EXPECT_EQ(find_window(kTitle), fWindow);
+
+	// Tab moves on to the confirmation field and types nothing.
+	Type("\t");
+	EXPECT_EQ(FocusName(), "CN");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("**"), std::string("ab")));
+
+	// With Command held the key goes to the text view as it is: Command-A selects, and the
+	// Backspace after it clears the asterisks without touching the kept text of an untyped
+	// field.
+	Clear();
+	EXPECT_EQ(Password("CN"), std::make_pair(std::string(""), std::string("")));
+}
+
+TEST_F(VeskUserInfoTest, RefusedPasswordsStoreNothing)
+{
+	struct Case {
+		const char* what;
+		const char* password;
+		const char* confirmation;
+		const char* alert;
+	};
+
+	const Case cases[] = {
+		{ "differ in the last character", "abcd", "abce", "nomatch" },
+		{ "nine characters", "abcdefghi", "abcdefghi", "toolong" },
+	};
+	StoreIdentity(4242, "secret");
+	for (const Case& one : cases) {
+		SCOPED_TRACE(one.what);
+		Open();
+		ClickInto("UIN");
+		Type("a", B_COMMAND_KEY);
+		Type("7");
+		ClickInto("PW");
+		Clear();
+		for (const char* key = one.password; *key != '\0'; key++)
+			Type(std::string(1, *key).c_str());
+		ClickInto("CN");
+		Clear();
+		for (const char* key = one.confirmation; *key != '\0'; key++)
+			Type(std::string(1, *key).c_str());
+		PressSave();
+		DismissAlert(one.alert);
+
+		EXPECT_EQ(find_window(kTitle), fWindow) << "the window stays open";
+		EXPECT_EQ(Password("PW").second, one.password);
+		Identity root = stored_identity(fRoot.Settings());
+		EXPECT_EQ(root.uin, 4242u);
+		EXPECT_EQ(root.password, "secret");
+		EXPECT_STREQ(Vesk_uin_dir, kVeskSettingsRoot);
+		EXPECT_FALSE(std::filesystem::exists(fRoot.Settings() + "/Vesk-7"));
+		EXPECT_EQ(fApp->Recorder()->Count(MSG_NEW_CONTACT_LIST), 0u);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+	}
+}
+
+TEST_F(VeskUserInfoTest, SavingTheSameUINAsksForNoNewList)
+{
+	StoreIdentity(4242, "secret");
+	Open();
+	PressSave();
+	ASSERT_TRUE(Closed());
+
+	std::string own = fRoot.Settings() + "/Vesk-4242";
+	for (const std::string& directory : { fRoot.Settings(), own }) {
+		Identity stored = stored_identity(directory);
+		EXPECT_EQ(stored.uin, 4242u) << directory;
+		EXPECT_EQ(stored.password, "secret") << directory;
+	}
+	EXPECT_EQ(std::string(Vesk_uin_dir), std::string(kVeskSettingsRoot) + "/Vesk-4242");
+	// The frame went into both directories.
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)), BRect(280, 32, 480, 152));
+	}
+	EXPECT_FALSE(fApp->Recorder()->WaitFor(MSG_NEW_CONTACT_LIST, nullptr, 200ms));
+}
+
+TEST_F(VeskUserInfoTest, ANewUINIsStoredInBothDirectoriesAndAsksForANewList)
+{
+	StoreIdentity(4242, "secret");
+	Open();
+	ClickInto("UIN");
+	Type("a", B_COMMAND_KEY);
+	for (const char* key : { "7", "7", "7", "x" })
+		Type(key);
+	for (const char* field : { "PW", "CN" }) {
+		ClickInto(field);
+		Type("p");
+		Type("%");
+	}
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("**********"), std::string("p%")));
+	PressSave();
+
+	BMessage list;
+	ASSERT_TRUE(fApp->Recorder()->WaitFor(MSG_NEW_CONTACT_LIST, &list));
+	EXPECT_EQ(list.FindInt32("uin"), 777);
+	ASSERT_TRUE(Closed());
+	std::string own = fRoot.Settings() + "/Vesk-777";
+	for (const std::string& directory : { fRoot.Settings(), own }) {
+		Identity stored = stored_identity(directory);
+		EXPECT_EQ(stored.uin, 777u) << directory;
+		EXPECT_EQ(stored.password, "p%") << directory;
+	}
+	EXPECT_EQ(std::string(Vesk_uin_dir), std::string(kVeskSettingsRoot) + "/Vesk-777");
+}
+
+} // namespace

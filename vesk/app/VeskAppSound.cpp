@@ -1,0 +1,21 @@
+// What the application relies on that is not a window of its own: playing a sound file.
+
+#include "VeskApp.h"
+
+#include <Entry.h>
+#include <MediaDefs.h>
+#include <cstdio>
+
+void
+VeskApp::_PlaySoundFile(const char* path)
+{
+	BEntry entry(path);
+	entry_ref ref;
+	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.GetRef(&ref) != B_OK) {
+		std::printf("App:\tSorry, could not play sound file = '%s'\n", path);
+		std::fflush(stdout);
+		return;
+	}
+	// Mixed, queued, in the background.
+	play_sound(&ref, true, true, true);
+}

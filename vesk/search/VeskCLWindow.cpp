@@ -1,0 +1,242 @@
+#include "VeskCLWindow.h"
+
+#include "Messages.h"
+#include "VeskContactItem.h"
+#include "VeskPreferences.h"
+#include "VeskServer.h"
+
+#include <Alert.h>
+#include <Application.h>
+#include <Button.h>
+#include <ListView.h>
+#include <Message.h>
+#include <ScrollView.h>
+#include <TextControl.h>
+#include <cstdio>
+
+namespace {
+
+const uint32 kMsgAdd = 'Aadd';
+const uint32 kMsgCancel = 'Acxl';
+
+const rgb_color kViewColour = { 219, 219, 219, 255 };
+
+// Distances from the top view's edges: left, top, then from the right and the bottom.
+const BRect kListInset(20, 20, 34, 70);
+const BRect kReasonInset(16, 60, 18, 50);
+const float kReasonDivider = 40;
+const BRect kAddInset(140, 30, 88, 20);
+const BRect kCancelInset(70, 30, 18, 20);
+
+BRect
+inset_frame(BRect bounds, BRect inset)
+{
+	return BRect(bounds.left + inset.left, bounds.top + inset.top, bounds.right - inset.right,
+		bounds.bottom - inset.bottom);
+}
+
+// Edges measured from the right and bottom only.
+BRect
+corner_frame(BRect bounds, BRect inset)
+{
+	return BRect(bounds.right - inset.left, bounds.bottom - inset.top, bounds.right - inset.right,
+		bounds.bottom - inset.bottom);
+}
+
+BRect
+reason_frame(BRect bounds)
+{
+	return BRect(kReasonInset.left, bounds.bottom - kReasonInset.top,
+		bounds.right - kReasonInset.right, bounds.bottom - kReasonInset.bottom);
+}
+
+void
+show_alert(const char* title, const char* text, const char* button)
+{
+	BAlert* alert =
+		new BAlert(title, text, button, nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	alert->Go();
+}
+
+} // namespace
+
+VeskCLWindow::VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID) :
+	BWindow(frame, "Search Results", B_TITLED_WINDOW, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+	fTopView(nullptr),
+	fAddButton(nullptr),
+	fCancelButton(nullptr),
+	fServer(server),
+	fReason(nullptr),
+	fResults(nullptr),
+	fSearchID(searchID),
+	fHits(0)
+{
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		frame = prefs.winLoad("CL", frame);
+	}
+	MoveTo(frame.left, frame.top);
+	ResizeTo(frame.Width(), frame.Height());
+
+	BRect bounds = Bounds();
+	fTopView = new BView(bounds, "SMView", B_FOLLOW_ALL, B_WILL_DRAW);
+	fTopView->SetViewColor(kViewColour);
+	AddChild(fTopView);
+
+	fResults = new BListView(
+		inset_frame(bounds, kListInset), "matches", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+	fTopView->AddChild(
+		new BScrollView("clScroll", fResults, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER));
+
+	fReason = new BTextControl(reason_frame(bounds), "Reason", "Reason:", "", nullptr,
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+	fReason->SetDivider(kReasonDivider);
+	fTopView->AddChild(fReason);
+
+	fAddButton = new BButton(corner_frame(bounds, kAddInset), "Add", "Add", new BMessage(kMsgAdd),
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fTopView->AddChild(fAddButton);
+	fAddButton->SetTarget(this);
+	SetDefaultButton(fAddButton);
+	fCancelButton = new BButton(corner_frame(bounds, kCancelInset), "Cancel", "Cancel",
+		new BMessage(kMsgCancel), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fTopView->AddChild(fCancelButton);
+	fCancelButton->SetTarget(this);
+
+	Show();
+}
+
+void
+VeskCLWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case MSG_SEARCH_USER_FOUND:
+			_UserFound(message);
+			break;
+		case MSG_SEARCH_END:
+			_SearchEnd(message);
+			break;
+		case kMsgAdd:
+			_Add();
+			break;
+		case kMsgCancel:
+			_Cancel();
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+bool
+VeskCLWindow::QuitRequested()
+{
+	return _ConfirmClose();
+}
+
+void
+VeskCLWindow::SetSearchID(uint16 id)
+{
+	// Called from the search window's thread while hits may already be arriving here.
+	if (Lock()) {
+		fSearchID = id;
+		Unlock();
+	}
+}
+
+void
+VeskCLWindow::_UserFound(BMessage* message)
+{
+	fHits++;
+	fResults->AddItem(new VeskContactItem(message->FindInt32("uin"), message->FindString("nick"),
+		message->FindString("first"), message->FindString("last"), message->FindString("email"),
+		message->FindBool("allow")));
+	if (fHits >= kTooManyHits) {
+		show_alert("Warning!",
+			"The search has generated too many hits (displaying 40), try to be more specific "
+			"next time.",
+			"OK");
+	}
+}
+
+void
+VeskCLWindow::_SearchEnd(BMessage* message)
+{
+	if (fHits > 0)
+		return;
+	// The end names its search: an end that comes before the search window has handed over the
+	// identifier still frees the right slot.
+	int16 id;
+	if (message->FindInt16("search", &id) == B_OK)
+		fSearchID = static_cast<uint16>(id);
+	show_alert("Search", "No users found!", "OK");
+	_EndSearch();
+	Quit();
+}
+
+void
+VeskCLWindow::_Add()
+{
+	_SaveFrame();
+	_EndSearch();
+	VeskContactItem* item =
+		dynamic_cast<VeskContactItem*>(fResults->ItemAt(fResults->CurrentSelection()));
+	if (item == nullptr)
+		return;
+
+	char name[2 * kContactTextSize + 1];
+	std::snprintf(name, sizeof(name), "%s %s", item->first, item->last);
+	if (item->allow) {
+		fServer->AddContact(static_cast<uint32>(item->uin));
+		show_alert("ok", "User Added to Contact List", "OK");
+	} else {
+		const char* reason = fReason->Text();
+		if (reason == nullptr || reason[0] == '\0') {
+			show_alert("ok", "Please enter a reason to add this user to your contact list.", "OK");
+			fReason->MakeFocus(true);
+			return;
+		}
+		fServer->RequestToAdd(static_cast<uint32>(item->uin), reason);
+	}
+
+	BMessage add(MSG_ADD_TO_CONTACT_LIST);
+	add.AddString("name", name);
+	add.AddInt32("uin", item->uin);
+	add.AddString("email", item->email);
+	add.AddString("nick", item->nick);
+	add.AddBool("auth", item->allow);
+	be_app->PostMessage(&add);
+	Quit();
+}
+
+void
+VeskCLWindow::_Cancel()
+{
+	_SaveFrame();
+	if (_ConfirmClose())
+		Quit();
+}
+
+bool
+VeskCLWindow::_ConfirmClose()
+{
+	BAlert* alert = new BAlert("Warning!", "Quit without adding any contacts?", "Yes", "No",
+		nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	if (alert->Go() != 0)
+		return false;
+	_EndSearch();
+	return true;
+}
+
+void
+VeskCLWindow::_SaveFrame()
+{
+	VeskPreferences prefs(B_WRITE_ONLY);
+	prefs.winSave("CL", Frame());
+}
+
+void
+VeskCLWindow::_EndSearch()
+{
+	fServer->EndSearch(fSearchID);
+}

@@ -1,0 +1,223 @@
+#include "VeskUserInfo.h"
+
+#include "Messages.h"
+#include "PassControl.h"
+#include "VeskPreferences.h"
+
+#include <Alert.h>
+#include <Application.h>
+#include <Button.h>
+#include <Message.h>
+#include <TextControl.h>
+#include <View.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const uint32 kMsgSave = 'Psav';
+const uint32 kMsgCancel = 'Pcxl';
+const uint32 kMsgText = 'txtM';
+
+const BRect kWindowFrame(400, 300, 600, 420);
+const BRect kDefaultFrame(280, 32, 480, 152);
+const BRect kUINFrame(4, 6, 195, 15);
+const BRect kPasswordFrame(4, 31, 195, 40);
+const BRect kConfirmFrame(4, 56, 195, 65);
+// Button edges, in pixels from the window's right and bottom edges.
+const float kSaveLeft = 130;
+const float kSaveRight = 78;
+const float kCancelLeft = 60;
+const float kCancelRight = 8;
+const float kButtonTop = 30;
+const float kButtonBottom = 15;
+
+const char* const kMasked = "********";
+
+const rgb_color kViewColour = { 219, 219, 219, 255 };
+
+} // namespace
+
+VeskUserInfo::VeskUserInfo() :
+	BWindow(kWindowFrame, "New/Change User Info", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
+		B_CURRENT_WORKSPACE),
+	fUINControl(nullptr),
+	fPassword1(nullptr),
+	fPassword2(nullptr),
+	fUIN(0)
+{
+	std::memset(fPassword, 0, sizeof(fPassword));
+	Lock();
+
+	BRect bounds = Bounds();
+	BView* view = new BView(bounds, "SMView", B_FOLLOW_ALL, B_WILL_DRAW);
+	view->SetViewColor(kViewColour);
+	AddChild(view);
+
+	fUINControl = new BTextControl(kUINFrame, "UIN", "ICQ UIN:", "", nullptr,
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	view->AddChild(fUINControl);
+	fPassword1 = new PassControl(kPasswordFrame, "PW", "Password:", "", new BMessage(kMsgText));
+	view->AddChild(fPassword1);
+	fPassword2 =
+		new PassControl(kConfirmFrame, "CN", "Confirm password:", "", new BMessage(kMsgText));
+	view->AddChild(fPassword2);
+
+	BButton* save = new BButton(BRect(bounds.right - kSaveLeft, bounds.bottom - kButtonTop,
+									bounds.right - kSaveRight, bounds.bottom - kButtonBottom),
+		"Save", "Save", new BMessage(kMsgSave), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW | B_NAVIGABLE);
+	view->AddChild(save);
+	save->SetTarget(this);
+	SetDefaultButton(save);
+	BButton* cancel = new BButton(BRect(bounds.right - kCancelLeft, bounds.bottom - kButtonTop,
+									  bounds.right - kCancelRight, bounds.bottom - kButtonBottom),
+		"Cancel", "Cancel", new BMessage(kMsgCancel), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW | B_NAVIGABLE);
+	view->AddChild(cancel);
+	cancel->SetTarget(this);
+
+	fUINControl->MakeFocus(true);
+
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		BRect frame = prefs.winLoad("UserInfo", kDefaultFrame);
+		MoveTo(frame.left, frame.top);
+		ResizeTo(frame.Width(), frame.Height());
+	}
+
+	Load();
+	Unlock();
+	Show();
+}
+
+VeskUserInfo::~VeskUserInfo()
+{
+	std::memset(fPassword, 0, sizeof(fPassword));
+}
+
+void
+VeskUserInfo::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgSave:
+			_SaveRequested();
+			break;
+		case kMsgCancel:
+			_Cancel();
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+void
+VeskUserInfo::Save()
+{
+	VeskPreferences prefs(B_WRITE_ONLY);
+	prefs.uidSave(fUIN, fPassword);
+}
+
+void
+VeskUserInfo::Load()
+{
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		prefs.uidLoad(&fUIN, fPassword);
+	}
+	char text[16];
+	std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(fUIN));
+	fUINControl->SetText(text);
+	fPassword1->SetActual(fPassword);
+	fPassword2->SetActual(fPassword);
+	fPassword1->SetText(kMasked);
+	fPassword2->SetText(kMasked);
+}
+
+void
+VeskUserInfo::_SaveRequested()
+{
+	const char* password = fPassword1->actualText();
+	if (std::strcmp(password, fPassword2->actualText()) != 0) {
+		_Alert("nomatch", "Password and confirmation fields must match.\nPlease re-enter.");
+		return;
+	}
+	// The settings and the login keep 8 characters; a longer entry would quietly become a
+	// different password.
+	if (std::strlen(password) > kMaxPassword) {
+		_Alert("toolong",
+			"The password is longer than 8 characters.\nICQ passwords have at "
+			"most 8; please enter a shorter one.");
+		return;
+	}
+
+	uint32 oldUIN = fUIN;
+	uint32 newUIN = static_cast<uint32>(std::strtol(fUINControl->Text(), nullptr, 10));
+	uint32 savedUIN = fUIN;
+	char savedPassword[sizeof(fPassword)];
+	std::memcpy(savedPassword, fPassword, sizeof(fPassword));
+	fUIN = newUIN;
+	std::memset(fPassword, 0, sizeof(fPassword));
+	std::strncpy(fPassword, password, kMaxPassword);
+
+	char directory[B_PATH_NAME_LENGTH];
+	std::snprintf(
+		directory, sizeof(directory), "%s/Vesk-%lu", kVeskSettingsRoot, (unsigned long)newUIN);
+	if (!_SaveIn(kVeskSettingsRoot) || !_SaveIn(directory)) {
+		fUIN = savedUIN;
+		std::memcpy(fPassword, savedPassword, sizeof(fPassword));
+		std::memset(savedPassword, 0, sizeof(savedPassword));
+		return;
+	}
+	std::memset(savedPassword, 0, sizeof(savedPassword));
+
+	if (newUIN != oldUIN) {
+		BMessage list(MSG_NEW_CONTACT_LIST);
+		list.AddInt32("uin", static_cast<int32>(newUIN));
+		be_app->PostMessage(&list);
+	}
+	Quit();
+}
+
+bool
+VeskUserInfo::_SaveIn(const char* directory)
+{
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", directory);
+	std::printf("UserInfo:\tSaving prefs in Vesk directory --> '%s'\n", Vesk_uin_dir);
+	std::fflush(stdout);
+	status_t status;
+	{
+		VeskPreferences prefs(B_WRITE_ONLY);
+		status = prefs.InitCheck();
+		if (status == B_OK)
+			status = prefs.winSave("UserInfo", Frame());
+	}
+	if (status != B_OK) {
+		char text[B_PATH_NAME_LENGTH + 128];
+		std::snprintf(text, sizeof(text),
+			"Could not save the user information in\n'%s'.\nNothing was changed there.", directory);
+		_Alert("Error", text);
+		return false;
+	}
+	Save();
+	return true;
+}
+
+void
+VeskUserInfo::_Cancel()
+{
+	{
+		VeskPreferences prefs(B_WRITE_ONLY);
+		prefs.winSave("UserInfo", Frame());
+	}
+	PostMessage(B_QUIT_REQUESTED);
+}
+
+void
+VeskUserInfo::_Alert(const char* title, const char* text)
+{
+	BAlert* alert = new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	alert->Go();
+}
