@@ -65,7 +65,8 @@ const uint32 MSG_TEST = 'tttt';
 // (the icon lives in the Deskbar and cannot reach the window itself).
 const uint32 MSG_SHOW_INCOMING_WINDOW = 'MRsh';
 // An action chosen on the desktop notification of a received event: "action" ("reply", "read",
-// "authorize" or "deny"), "uin" (the sender), "type" and "path" (the event file).
+// "default" (a click on the notification), "authorize" or "deny"), "uin" (the sender), "type" and
+// "path" (the event file).
 const uint32 MSG_NOTIFICATION_ANSWER = 'Ntfy';
 
 // Peers and the network side rely on these exact values.

@@ -87,7 +87,7 @@ VeskApp::_NotificationAnswer(BMessage* message)
 	std::string chosen = action;
 	if (chosen == "reply")
 		_OpenSendWindow(uin, ICQ_MSG_TEXT);
-	else if (chosen == "read")
+	else if (chosen == "read" || chosen == "default")
 		_ShowIncomingWindow();
 	else if (chosen == "authorize") {
 		if (fConnected)

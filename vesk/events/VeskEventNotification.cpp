@@ -45,6 +45,9 @@ VeskEventNotification::VeskEventNotification(const VeskEvent* event, int32 statu
 	static const Action kEventActions[] = { { "reply", "Reply" }, { "read", "Read" } };
 	static const Action kRequestActions[] = { { "authorize", "Authorize" }, { "deny", "Deny" } };
 	const Action* actions = event->Type() == ICQ_MSG_AUTH_REQUEST ? kRequestActions : kEventActions;
+	// A click on the notification itself (the "default" action, which desktops show as no
+	// button) shows the event in the incoming window, as "Read" does.
+	fNotification.AddAction("default", "Show", _Answer(event, path));
 	for (int32 i = 0; i < 2; i++)
 		fNotification.AddAction(actions[i].key, actions[i].label, _Answer(event, path));
 }

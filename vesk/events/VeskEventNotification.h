@@ -3,8 +3,9 @@
 
 // The desktop notification of a received event: the sender's nickname, the first line of the
 // text, the sender's status icon, and the answers that fit the event: "Reply" and "Read" for a
-// message or URL, "Authorize" and "Deny" for an authorisation request. A chosen answer reaches
-// the target as MSG_NOTIFICATION_ANSWER.
+// message or URL, "Authorize" and "Deny" for an authorisation request; a click on the
+// notification itself shows the event. A chosen answer reaches the target as
+// MSG_NOTIFICATION_ANSWER.
 
 #include <Messenger.h>
 #include <Notification.h>

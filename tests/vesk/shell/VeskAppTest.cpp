@@ -752,7 +752,8 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	ASSERT_EQ(shown.size(), 1u);
 	EXPECT_EQ(shown[0]["summary"], "annie");
 	EXPECT_EQ(shown[0]["body"], "Asks for authorization: From work");
-	EXPECT_EQ(shown[0]["actions"], nlohmann::json({ "authorize", "Authorize", "deny", "Deny" }));
+	EXPECT_EQ(shown[0]["actions"],
+		nlohmann::json({ "default", "Show", "authorize", "Authorize", "deny", "Deny" }));
 	EXPECT_EQ(shown[0]["image"], nlohmann::json({ 16, 16, 16 * 16 * 4 }));
 
 	// "Authorize" sends the grant, as the window's button does.
@@ -771,7 +772,8 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	shown = nlohmann::json::parse(service.WaitForShown(2));
 	ASSERT_EQ(shown.size(), 2u);
 	EXPECT_EQ(shown[1]["body"], "Lunch?");
-	EXPECT_EQ(shown[1]["actions"], nlohmann::json({ "reply", "Reply", "read", "Read" }));
+	EXPECT_EQ(shown[1]["actions"],
+		nlohmann::json({ "default", "Show", "reply", "Reply", "read", "Read" }));
 	std::string directory =
 		fRoot.Settings() + "/Vesk-" + std::to_string(kUser) + "/" + std::to_string(kAnn);
 	std::string message;
