@@ -9,10 +9,12 @@
 #include "VeskEventNotification.h"
 #include "VeskList.h"
 #include "VeskListItem.h"
+#include "VeskMRWindow.h"
 #include "VeskPreferences.h"
 
 #include <Window.h>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -87,9 +89,14 @@ VeskApp::_NotificationAnswer(BMessage* message)
 	std::string chosen = action;
 	if (chosen == "reply")
 		_OpenSendWindow(uin, ICQ_MSG_TEXT);
-	else if (chosen == "read" || chosen == "default")
+	else if (chosen == "read" || chosen == "default") {
+		// At that event, when it still waits in the window.
+		const char* path = message->FindString("path");
+		const char* name = path != nullptr ? strrchr(path, '/') : nullptr;
+		if (name != nullptr && fIncomingWindow != nullptr)
+			static_cast<VeskMRWindow*>(fIncomingWindow)->ShowEvent(name + 1);
 		_ShowIncomingWindow();
-	else if (chosen == "authorize") {
+	} else if (chosen == "authorize") {
 		if (fConnected)
 			fServer->AllowUserAdd(uin);
 	} else if (chosen == "deny") {

@@ -724,6 +724,14 @@ minimize_incoming()
 		}
 		return incoming != nullptr;
 	}));
+	// A restore the application asked for (an answer shows the window) is through first.
+	ASSERT_TRUE(wait_until([&] {
+		if (!incoming->Lock())
+			return false;
+		bool restored = !incoming->IsMinimized();
+		incoming->Unlock();
+		return restored;
+	}));
 	incoming->Minimize(true);
 	ASSERT_TRUE(wait_until([&] {
 		if (!incoming->Lock())
@@ -788,16 +796,28 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	EXPECT_TRUE(wait_until([&] {
 		return read_raw_attribute(message, "MAIL:status")->data == std::string("Read", 5);
 	}));
+	// The window shows that message now, in front of the request it showed.
+	EXPECT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") != nullptr; }));
 
-	// "Reply" opens the send window to the sender.
+	// "Reply" opens the send window to the sender, and marks the message read though the window
+	// never showed it.
 	minimize_incoming();
 	BMessage another = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
 	another.AddString("msg", "?");
 	fApp->PostMessage(&another);
 	shown = nlohmann::json::parse(service.WaitForShown(3));
 	ASSERT_EQ(shown.size(), 3u);
+	std::string third;
+	for (auto& entry : std::filesystem::directory_iterator(directory)) {
+		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
+		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message)
+			third = entry.path();
+	}
+	ASSERT_FALSE(third.empty());
+	EXPECT_EQ(read_raw_attribute(third, "MAIL:status")->data, std::string("New", 4));
 	ASSERT_TRUE(service.Invoke(shown[2]["id"], "reply"));
 	EXPECT_TRUE(wait_until([&] { return FindWindow("Send Message - Ann Example") != nullptr; }));
+	EXPECT_EQ(read_raw_attribute(third, "MAIL:status")->data, std::string("Read", 5));
 }
 
 TEST_F(VeskAppTest, NotificationsCanBeTurnedOffAndAreNotNeededToCarryOn)
