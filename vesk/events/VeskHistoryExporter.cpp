@@ -32,14 +32,13 @@ const char kAddressDomain[] = "uin.icq";
 
 // The attribute's text up to its first NUL, as valid UTF-8; empty when absent.
 std::string
-read_text(const BNode& node, const char* name)
+read_text(BNode& node, const char* name)
 {
 	attr_info info;
 	if (node.GetAttrInfo(name, &info) != B_OK || info.size <= 0)
 		return std::string();
 	std::vector<char> bytes(size_t(std::min<off_t>(info.size, kMostBody)));
-	ssize_t read =
-		const_cast<BNode&>(node).ReadAttr(name, B_STRING_TYPE, 0, bytes.data(), bytes.size());
+	ssize_t read = node.ReadAttr(name, B_STRING_TYPE, 0, bytes.data(), bytes.size());
 	if (read <= 0)
 		return std::string();
 	return display_text(bytes.data(), size_t(read));
