@@ -121,6 +121,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fShowLevel = 1;
 	fEverShown = false;
 	fMinimized = false;
+	fDisplayMinimized = false;
 	fActive = false;
 	fUpdatesDisabled = 0;
 	fMinWidth = 0;
@@ -283,8 +284,13 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 							fMinimizeEchoes.pop_front();
 							return;
 						}
-						// The desktop did it on its own; the hook still hears of it.
 						fMinimizeEchoes.clear();
+						// The desktop restating the state it already had (as when a window is
+						// shown or hidden) is no change; a hidden window's own state stands.
+						if (minimize == fDisplayMinimized)
+							return;
+						// The desktop did it on its own; the hook still hears of it.
+						fDisplayMinimized = minimize;
 						fMinimized = minimize;
 					}
 					Minimize(minimize);
@@ -456,6 +462,7 @@ BWindow::_AskDisplayToMinimize(bool minimize)
 	if (fMinimizeEchoes.size() >= 8)
 		fMinimizeEchoes.pop_front();
 	fMinimizeEchoes.push_back(minimize);
+	fDisplayMinimized = minimize;
 	fDisplay->Minimize(minimize);
 }
 

@@ -238,6 +238,8 @@ private:
 	// Minimized states asked of the desktop whose report has not come back yet, oldest first:
 	// a late report of one request must not undo the next.
 	std::deque<bool> fMinimizeEchoes;
+	// What the desktop was last told or last reported: a report of that same state is no change.
+	bool fDisplayMinimized;
 	bool fActive;
 	int32 fUpdatesDisabled;
 	float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;

@@ -168,14 +168,17 @@ LoginWorkers::_Run(int /*index*/)
 			dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
 		}
 		store.CommitBatch();
-		out.Flush(fCore.SocketOf(job.shard));
-
-		std::lock_guard<std::mutex> guard(fLock);
-		fPending.erase(_KeyOf(job));
-		auto address = fPendingAddresses.find(std::get<0>(_KeyOf(job)));
-		if (address != fPendingAddresses.end())
-			fPendingAddresses.erase(address);
+		// No longer pending before the answer leaves: a client that hears it may send its next
+		// login at once, and that one must not be taken for a repeat of this one.
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			fPending.erase(_KeyOf(job));
+			auto address = fPendingAddresses.find(std::get<0>(_KeyOf(job)));
+			if (address != fPendingAddresses.end())
+				fPendingAddresses.erase(address);
+		}
 		wipe(job.login.password);
+		out.Flush(fCore.SocketOf(job.shard));
 	}
 }
 

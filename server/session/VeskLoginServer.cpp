@@ -60,6 +60,30 @@ port_is_free(const sockaddr_in& address, std::string* error)
 	return free;
 }
 
+// Port 0 asks for any free port. The kernel's choice for a socket with SO_REUSEPORT may be a port
+// another such socket of the same user holds (another server, another test), which would then
+// share its traffic: the port comes from a socket without it, which only gets a port nobody has.
+bool
+pick_free_port(sockaddr_in* address, std::string* error)
+{
+	int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	if (probe < 0) {
+		*error = std::string("socket: ") + strerror(errno);
+		return false;
+	}
+	sockaddr_in bound = *address;
+	bound.sin_port = 0;
+	socklen_t length = sizeof(bound);
+	bool picked = bind(probe, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) == 0
+		&& getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &length) == 0;
+	if (!picked)
+		*error = std::string("cannot pick a free port: ") + strerror(errno);
+	else
+		address->sin_port = bound.sin_port;
+	close(probe);
+	return picked;
+}
+
 } // namespace
 
 VeskLoginServer::VeskLoginServer(const ServerConfig& config) :
@@ -105,6 +129,8 @@ VeskLoginServer::Start(std::string* error)
 	if (!resolve(fConfig.address, fConfig.port, &address, error))
 		return false;
 	if (fConfig.port != 0 && !port_is_free(address, error))
+		return false;
+	if (fConfig.port == 0 && !pick_free_port(&address, error))
 		return false;
 
 	std::vector<ServerShard*> shards;

@@ -209,7 +209,9 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 	MoveTo(stored.left, stored.top);
 
 	// The picker and the panel show the loaded background once the loop runs.
-	PostMessage(colour_message(&fListBackground));
+	BMessage showBackground(kMsgShowColour);
+	showBackground.AddPointer("rgb_color", &fListBackground);
+	PostMessage(&showBackground);
 	PostMessage(kMsgColourChanged);
 	Unlock();
 	Show();

@@ -331,7 +331,7 @@ TEST_F(VeskSearchTest, AHitThatNeedsAuthorisationWaitsForAReason)
 
 	ASSERT_TRUE(type_text(results, "hi there"));
 	// The row is still the selected one: Enter presses Add, the default button.
-	ASSERT_TRUE(press_key(results, "\n"));
+	ASSERT_TRUE(press_key(results, "\n", 0, false));
 	ClientDatagram request;
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_NEW_USER_MESSAGE, &request));
 	EXPECT_EQ(request.U32(20), 557u);

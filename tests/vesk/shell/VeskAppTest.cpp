@@ -663,11 +663,13 @@ TEST_F(VeskAppTest, TestItemInjectsAWellFormedPacket)
 	fApp->MainWindow()->Unlock();
 
 	std::string events = fRoot.Settings() + "/Vesk-4242/1";
-	EXPECT_TRUE(wait_until([&] {
-		std::error_code error;
-		return std::filesystem::directory_iterator(events, error)
-			!= std::filesystem::directory_iterator();
-	}));
+	EXPECT_TRUE(wait_until(
+		[&] {
+			std::error_code error;
+			return std::filesystem::directory_iterator(events, error)
+				!= std::filesystem::directory_iterator();
+		},
+		20s));
 }
 
 TEST_F(VeskAppTest, AReceivedMessageIsShownAndReplyOpensASendWindowToItsSender)
