@@ -251,9 +251,8 @@ protected:
 	BWindow*
 	FindWindow(const char* title)
 	{
-		for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-			BWindow* window = BPrivate::window_at(index);
-			if (window != nullptr && std::strcmp(window->Title(), title) == 0)
+		for (const auto& [window, windowTitle] : BPrivate::titled_windows()) {
+			if (windowTitle == title)
 				return window;
 		}
 		return nullptr;
