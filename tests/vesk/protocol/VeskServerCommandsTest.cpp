@@ -102,7 +102,8 @@ TEST_F(ServerSessionTest, SearchSlotsAndNumbersHoldUnderConcurrentCallers)
 		thread.join();
 	EXPECT_FALSE(clash);
 
-	ASSERT_TRUE(fServer.WaitForCount(CLIENT_STATUS, 200));
+	// Unacknowledged, a status may come again before the last ones arrive: wait for numbers.
+	ASSERT_TRUE(fServer.WaitForNumbers(CLIENT_STATUS, 200));
 	std::set<uint16> numbers;
 	for (const ClientDatagram& datagram : fServer.Received()) {
 		if (datagram.command == CLIENT_STATUS)
