@@ -102,6 +102,13 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	fRecvSem = create_sem(1, "recv_sem");
 }
 
+void
+VeskServer::Quit()
+{
+	Disconnect();
+	BLooper::Quit();
+}
+
 VeskServer::~VeskServer()
 {
 	Disconnect();

@@ -50,6 +50,9 @@ public:
 	virtual ~VeskServer();
 
 	virtual void MessageReceived(BMessage* message);
+	// Disconnects first: the connect and receive threads call this object's virtual methods, so
+	// they must be gone before any destructor starts.
+	virtual void Quit();
 
 	virtual bool Connect(const char* host = kDefaultServerHost, uint16 port = kDefaultServerPort);
 	virtual void Disconnect();
