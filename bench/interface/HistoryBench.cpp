@@ -1,6 +1,7 @@
 // A contact history of 10,000 events. Aims: the window shown with its rows in under 150 ms
 // (reading every event file included), and one scroll step, drawn and shown, under 2 ms.
 
+#include "InterfaceBench.h"
 #include "TempSettingsRoot.h"
 #include "VeskHistWindow.h"
 #include "VeskHistoryList.h"
@@ -111,20 +112,8 @@ ScrollStepHistoryOf10000Events(benchmark::State& state)
 	settle(window);
 	window->Lock();
 	VeskHistoryList* list = window->List();
-	float step = list->ItemAt(0)->Height();
-	float bottom = list->ItemFrame(list->CountItems() - 1).bottom - list->Bounds().Height();
 	window->Unlock();
-
-	float direction = 1;
-	for (auto _ : state) {
-		window->Lock();
-		float top = list->Bounds().top;
-		if (top + direction * step > bottom || top + direction * step < 0)
-			direction = -direction;
-		list->ScrollBar(B_VERTICAL)->SetValue(top + direction * step);
-		window->UpdateIfNeeded();
-		window->Unlock();
-	}
+	scroll_step_rows(state, window, list);
 	window->Lock();
 	window->Quit();
 }
