@@ -125,17 +125,11 @@ BENCHMARK(ScrollStepHistoryOf10000Events)->Unit(benchmark::kMicrosecond)->UseRea
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// No BApplication: the display is started from another thread, so it gets a thread of its own
-	// and presenting reaches a running display.
-	std::thread([] { BScreen screen; }).join();
+	start_display();
 	TempSettingsRoot root;
 	if (!root.HasAttributes() || !write_history()) {
 		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
 		return 1;
 	}
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return run_benchmarks(argc, argv);
 }

@@ -4,9 +4,12 @@
 // What the interface kit's benchmarks share.
 
 #include <ListView.h>
+#include <Screen.h>
 #include <ScrollBar.h>
 #include <Window.h>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <thread>
 
 // One scroll step per iteration of a shown list, as the scroll bar's arrow does it: one row,
 // drawn and shown, turning back at either end.
@@ -28,6 +31,24 @@ scroll_step_rows(benchmark::State& state, BWindow* window, BListView* list)
 		window->UpdateIfNeeded();
 		window->Unlock();
 	}
+}
+
+// No BApplication: the display is started from another thread, so it gets a thread of its own
+// and presenting reaches a running display. It is stopped and joined at exit.
+inline void
+start_display()
+{
+	setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	std::thread([] { BScreen screen; }).join();
+}
+
+inline int
+run_benchmarks(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
 }
 
 #endif // INTERFACE_BENCH_H

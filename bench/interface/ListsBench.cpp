@@ -215,12 +215,6 @@ BENCHMARK(Add10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// No BApplication: the display is started from another thread, so it gets a thread of its own
-	// and presenting reaches a running display.
-	std::thread([] { BScreen screen; }).join();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	start_display();
+	return run_benchmarks(argc, argv);
 }
