@@ -248,9 +248,18 @@ protected:
 	BWindow*
 	FindWindow(const char* title)
 	{
+		// A window's title is its own to change (a new one sets it as its views attach): read
+		// it with the window locked, through a messenger in case the window has just gone.
 		for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-			BWindow* window = BPrivate::window_at(index);
-			if (window != nullptr && std::strcmp(window->Title(), title) == 0)
+			BMessenger messenger = BPrivate::window_messenger_at(index);
+			if (messenger.LockTargetWithTimeout(100000) != B_OK)
+				continue;
+			BLooper* looper = nullptr;
+			messenger.Target(&looper);
+			BWindow* window = dynamic_cast<BWindow*>(looper);
+			bool found = window != nullptr && std::strcmp(window->Title(), title) == 0;
+			looper->Unlock();
+			if (found)
 				return window;
 		}
 		return nullptr;
