@@ -147,11 +147,13 @@ BWindow::_Init(BRect frame, const char* title, window_look look, window_feel fee
 	fTopView->SetViewColor(kTopViewColor);
 	fTopView->_Attach(this);
 
-	BPrivate::register_window(this);
-
 	fLink = std::make_shared<BPrivate::WindowLink>(this);
 	fDisplay = std::make_unique<BPrivate::DisplayWindow>(
 		fLink, display_look(fLook, fFeel, fFlags, fWorkspaces), fTitle.c_str(), fFrame);
+
+	// Last: other threads find the window through the list (a test's desktop input reads
+	// fDisplay), and the list's lock publishes only what was written before.
+	BPrivate::register_window(this);
 }
 
 BWindow::~BWindow()
@@ -180,6 +182,9 @@ BWindow::_LoopStarting()
 	// Counted until the thread is gone, so that a forced quit and the process's exit can wait
 	// for it.
 	BPrivate::count_window_thread();
+	// Run() stored the thread after a forced quit had listed the running windows.
+	if (BPrivate::forced_quit_under_way())
+		PostMessage(BPrivate::kMsgQuitNow);
 }
 
 void
@@ -914,6 +919,7 @@ BWindow::SetTitle(const char* title)
 {
 	fTitle = title != nullptr ? title : "";
 	SetName(fTitle.c_str());
+	BPrivate::set_window_title(this, fTitle.c_str());
 	fDisplay->SetTitle(fTitle.c_str());
 }
 

@@ -42,20 +42,20 @@ public:
 		uint32 workspace = B_CURRENT_WORKSPACE);
 	BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 		uint32 workspace = B_CURRENT_WORKSPACE);
-	virtual ~BWindow();
+	~BWindow() override;
 
 	// Hooks.
-	virtual void DispatchMessage(BMessage* message, BHandler* target);
-	virtual void MessageReceived(BMessage* message);
+	void DispatchMessage(BMessage* message, BHandler* target) override;
+	void MessageReceived(BMessage* message) override;
 	virtual void FrameMoved(BPoint newPosition);
 	virtual void FrameResized(float newWidth, float newHeight);
 	virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
 	virtual void WindowActivated(bool active);
 	virtual void Zoom(BPoint origin, float width, float height);
 	virtual void ScreenChanged(BRect screenFrame, color_space depth);
-	virtual bool QuitRequested();
+	bool QuitRequested() override;
 	// With the window locked: hides it, detaches and deletes its views and ends its loop.
-	virtual void Quit();
+	void Quit() override;
 
 	// The first Show() starts the window's thread. Show and Hide nest.
 	virtual void Show();
@@ -163,9 +163,9 @@ public:
 	// Scripting: "Active", "Flags", "Frame", "Hidden", "Minimize", "Title", "Workspaces" (get
 	// answers "result", set takes "data"; every reply carries "error"), and "View" by index among
 	// the window's views or by name anywhere in it.
-	virtual BHandler* ResolveSpecifier(
-		BMessage* message, int32 index, BMessage* specifier, int32 what, const char* property);
-	virtual status_t GetSupportedSuites(BMessage* data);
+	BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
+		const char* property) override;
+	status_t GetSupportedSuites(BMessage* data) override;
 
 	// Kit use: the window on the desktop.
 	BPrivate::DisplayWindow*
@@ -175,7 +175,7 @@ public:
 	}
 
 protected:
-	virtual void MessageQueueEmptied();
+	void MessageQueueEmptied() override;
 
 	// Kit use, for a window the desktop never shows (the Deskbar's): draws what is invalid in
 	// rect (window coordinates) even while hidden, and copies that part of the picture as

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <vector>
@@ -20,8 +21,12 @@ namespace {
 // Every window of the process, for closing them all when the application quits.
 std::mutex& sWindowsLock = *new std::mutex;
 std::vector<BWindow*>& sWindows = *new std::vector<BWindow*>;
+// The titles of sWindows, for looking windows up without locking them.
+std::map<BWindow*, std::string>& sTitles = *new std::map<BWindow*, std::string>;
 // Those of sWindows that are the desktop's, not the application's.
 std::vector<BWindow*>& sDesktopWindows = *new std::vector<BWindow*>;
+// Forced quits of every window under way; under sWindowsLock.
+int32 sForcedQuits = 0;
 
 // With sWindowsLock held.
 bool
@@ -86,6 +91,9 @@ quit_all_windows(bool force)
 	std::vector<BMessenger> windows;
 	{
 		std::lock_guard<std::mutex> guard(sWindowsLock);
+		// A loop that starts after this look at the list quits by itself.
+		if (force)
+			sForcedQuits++;
 		for (BWindow* window : sWindows) {
 			if (window->Thread() >= 0 && (force || !is_desktop_window(window)))
 				windows.push_back(BMessenger(nullptr, window));
@@ -122,6 +130,8 @@ quit_all_windows(bool force)
 				static_cast<int>(other_live_threads()));
 			wait_for_window_threads(B_INFINITE_TIMEOUT);
 		}
+		std::lock_guard<std::mutex> guard(sWindowsLock);
+		sForcedQuits--;
 	}
 	return true;
 }
@@ -154,6 +164,25 @@ window_messenger_at(int32 index)
 	return BMessenger(nullptr, windows[index]);
 }
 
+std::vector<std::pair<BWindow*, std::string>>
+titled_windows()
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	std::vector<std::pair<BWindow*, std::string>> windows;
+	for (BWindow* window : application_windows())
+		windows.emplace_back(window, sTitles[window]);
+	return windows;
+}
+
+void
+set_window_title(BWindow* window, const char* title)
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	auto found = sTitles.find(window);
+	if (found != sTitles.end())
+		found->second = title;
+}
+
 void
 set_desktop_window(BWindow* window)
 {
@@ -174,6 +203,7 @@ register_window(BWindow* window)
 	});
 	std::lock_guard<std::mutex> guard(sWindowsLock);
 	sWindows.push_back(window);
+	sTitles[window] = window->Title();
 }
 
 void
@@ -181,6 +211,7 @@ unregister_window(BWindow* window)
 {
 	std::lock_guard<std::mutex> guard(sWindowsLock);
 	sWindows.erase(std::find(sWindows.begin(), sWindows.end(), window));
+	sTitles.erase(window);
 	auto desktop = std::find(sDesktopWindows.begin(), sDesktopWindows.end(), window);
 	if (desktop != sDesktopWindows.end())
 		sDesktopWindows.erase(desktop);
@@ -198,6 +229,13 @@ count_window_thread()
 		sLiveWindowThreads++;
 	}
 	pthread_setspecific(sThreadKey, &sThreadKey);
+}
+
+bool
+forced_quit_under_way()
+{
+	std::lock_guard<std::mutex> guard(sWindowsLock);
+	return sForcedQuits > 0;
 }
 
 bool

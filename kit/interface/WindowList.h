@@ -5,6 +5,9 @@
 
 #include <Messenger.h>
 #include <SupportDefs.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 class BWindow;
 
@@ -22,6 +25,12 @@ int32 count_windows();
 BWindow* window_at(int32 index);
 // The same window, addressed safely from another thread.
 BMessenger window_messenger_at(int32 index);
+// The application's windows with their titles, in the order they were made. Each title is a
+// copy SetTitle keeps in the list, so any thread may look without locking the window (which may
+// be busy, or still being made); lock a window before using it.
+std::vector<std::pair<BWindow*, std::string>> titled_windows();
+// SetTitle's copy for titled_windows.
+void set_window_title(BWindow* window, const char* title);
 
 // A window of the desktop's own stand-ins (the Deskbar's): it belongs to no application, as it
 // would live in another process on the original platform. Call before it runs.
@@ -33,6 +42,10 @@ void unregister_window(BWindow* window);
 
 // Counts the calling window thread as alive until it has ended, past its display teardown.
 void count_window_thread();
+// From a window's loop thread as it starts: true while a forced quit of every window is under
+// way. The quit's list of running windows may have been taken before this loop ran (a window a
+// busy window made while the quit began), so such a window is to quit at once.
+bool forced_quit_under_way();
 // Waits (up to timeout microseconds, or B_INFINITE_TIMEOUT) for every counted window thread
 // other than the caller's to end; true when none is left.
 bool wait_for_window_threads(bigtime_t timeout);

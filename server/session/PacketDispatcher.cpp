@@ -77,11 +77,12 @@ PacketDispatcher::Handle(
 			return;
 		}
 		// A client that thinks it is logged in (the server restarted, or its session timed out)
-		// learns that it is not; one whose login is still being checked only waits.
+		// learns that it is not, and may log in again; one whose login is still being checked
+		// only waits.
 		fStatistics.Add(kUnknownSender);
 		_Acknowledge(from);
 		if (!fCore.Workers()->IsPending(key))
-			_GoAway(from, fPacket.UIN());
+			_NotConnected(from, fPacket.UIN());
 		return;
 	}
 	if (fPacket.UIN() != session->UIN()) {
@@ -205,11 +206,15 @@ PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 
 			fStatistics.Add(kStored);
 	}
 
-	// A client still running learns that it is off line. A session replaced from the same address
-	// is the new one's client: it must not be told to go.
+	// A client still running learns that it is off line. One whose session was dropped (silent,
+	// or not answering) may log in again; one replaced by a login elsewhere, or on an
+	// administrative stop, is told to go. A session replaced from the same address is the new
+	// one's client: it must not be told anything.
 	bool sameClient =
 		reason == kReplaced && fCore.Sessions().ByAddress(session->AddressKey()) != nullptr;
-	if (reason != kLoggedOut && !sameClient)
+	if (reason == kTimedOut || reason == kUnanswered)
+		_NotConnected(session->Address(), session->UIN());
+	else if (reason != kLoggedOut && !sameClient)
 		_GoAway(session->Address(), session->UIN());
 }
 
@@ -384,6 +389,14 @@ PacketDispatcher::_GoAway(const sockaddr_in& to, uint32 uin)
 {
 	// Sent once: the client disconnects on it and never acknowledges.
 	fBuilder.CreateHeaderPacket(SERVER_GO_AWAY, fCore.Loose().NextSequence(), uin);
+	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
+}
+
+void
+PacketDispatcher::_NotConnected(const sockaddr_in& to, uint32 uin)
+{
+	// Sent once, like go-away; the client acknowledges it and logs in again after a wait.
+	fBuilder.CreateHeaderPacket(SERVER_NOT_CONNECTED, fCore.Loose().NextSequence(), uin);
 	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
 }
 

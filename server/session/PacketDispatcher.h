@@ -45,6 +45,7 @@ private:
 	bool _Command(const SessionRef& session, uint16 command, int64 now);
 	void _Acknowledge(const sockaddr_in& to);
 	void _GoAway(const sockaddr_in& to, uint32 uin);
+	void _NotConnected(const sockaddr_in& to, uint32 uin);
 	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now);
 
 	void _SendBuilt(const SessionRef& to, int64 now);

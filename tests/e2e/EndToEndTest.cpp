@@ -1,9 +1,11 @@
 // The whole system as a user runs it: the real login server (build/vesk-server) on a free
 // loopback port and real clients as processes, headless, each with a settings root of its own
 // made by demo_profile. The clients are e2e_client (the application with a line protocol on
-// standard input instead of clicks) or, where nothing needs choosing, build/vesk itself. What
-// is checked is what the processes show: their trace and status lines, and the event files
-// the receiving client writes.
+// standard input instead of clicks) or, where nothing needs choosing, build/vesk itself; a bare
+// client of our codec plays an old session where one is needed. What is checked is what the
+// processes show: their trace and status lines, and the event files the receiving client writes.
+
+#include "CodecClient.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
-#if !defined(VESK_SERVER_BINARY) || !defined(VESK_CLIENT_BINARY) || !defined(VESK_E2E_CLIENT) \
+#if !defined(VESK_SERVER_BINARY) || !defined(VESK_CLIENT_BINARY) || !defined(VESK_E2E_CLIENT)      \
 	|| !defined(VESK_DEMO_PROFILE)
 #error "the end-to-end tests need the programs' paths"
 #endif
@@ -74,10 +76,7 @@ public:
 		fReader = std::thread([this] { _Read(); });
 	}
 
-	~Process()
-	{
-		Stop(SIGTERM);
-	}
+	~Process() { Stop(SIGTERM); }
 
 	bool
 	Started() const
@@ -225,11 +224,11 @@ protected:
 		const char probe = 'x';
 		if (setxattr(fFolder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0)
 			GTEST_SKIP() << fFolder << " keeps no user extended attributes";
-		for (auto [uin, nick, password] : { std::tuple(kAnna, "Anna", "anna-pw"),
-				 std::tuple(kBert, "Bert", "bert-pw") }) {
+		for (auto [uin, nick, password] :
+			{ std::tuple(kAnna, "Anna", "anna-pw"), std::tuple(kBert, "Bert", "bert-pw") }) {
 			std::string output;
 			ASSERT_EQ(run({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user",
-						  std::to_string(uin), "--nick", nick },
+							  std::to_string(uin), "--nick", nick },
 						  {}, password, &output),
 				0)
 				<< output;
@@ -252,10 +251,9 @@ protected:
 	void
 	StartServer(uint16_t port)
 	{
-		fServer = std::make_unique<Process>(
-			std::vector<std::string> { VESK_SERVER_BINARY, "--listen",
-				"127.0.0.1:" + std::to_string(port), "--database", fDatabase,
-				"--retransmit-ms", "500" },
+		fServer = std::make_unique<Process>(std::vector<std::string> { VESK_SERVER_BINARY,
+												"--listen", "127.0.0.1:" + std::to_string(port),
+												"--database", fDatabase, "--retransmit-ms", "500" },
 			std::vector<std::string> {});
 		ASSERT_TRUE(fServer->Started());
 		size_t line = fServer->WaitFor("listening on 127.0.0.1:", 0, 10s);
@@ -275,22 +273,24 @@ protected:
 
 	void
 	MakeProfile(const std::string& root, uint32_t uin, const std::string& password,
-		uint32_t contact, const std::string& name)
+		uint32_t contact, const std::string& name, bool serverSend = false)
 	{
 		std::string output;
-		ASSERT_EQ(run({ VESK_DEMO_PROFILE, std::to_string(uin),
-					  "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name },
-					  Environment(root), password, &output),
-			0)
-			<< output;
+		std::vector<std::string> argv = { VESK_DEMO_PROFILE };
+		if (serverSend)
+			argv.push_back("--serversend");
+		for (const std::string& argument : { std::to_string(uin),
+				 "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name })
+			argv.push_back(argument);
+		ASSERT_EQ(run(argv, Environment(root), password, &output), 0) << output;
 	}
 
 	// A client on the settings root `root`; a driven one is logged in when this returns.
 	Process&
 	StartClient(const std::string& root, const char* program = VESK_E2E_CLIENT)
 	{
-		fClients.push_back(std::make_unique<Process>(
-			std::vector<std::string> { program }, Environment(root)));
+		fClients.push_back(
+			std::make_unique<Process>(std::vector<std::string> { program }, Environment(root)));
 		Process& client = *fClients.back();
 		EXPECT_TRUE(client.Started());
 		if (strcmp(program, VESK_E2E_CLIENT) == 0) {
@@ -318,17 +318,27 @@ protected:
 		return false;
 	}
 
+	// Sends one message and waits for its confirmation: the status line goes back from
+	// "Sending Messages (1 left)..." to the status.
+	bool
+	SendAndConfirm(Process& client, const std::string& command)
+	{
+		size_t from = client.Lines();
+		client.Send(command);
+		size_t sending = client.WaitFor("E2E:\tline Sending Messages (1 left)...", from);
+		return sending != 0 && client.WaitFor("E2E:\tline Online/Available", sending) != 0;
+	}
+
 	// The bodies of the events `root`'s user stored from `from`.
 	std::vector<std::string>
 	Events(const std::string& root, uint32_t user, uint32_t from)
 	{
 		std::vector<std::string> bodies;
-		fs::path folder = fs::path(fFolder) / root / ("Vesk-" + std::to_string(user))
-			/ std::to_string(from);
+		fs::path folder =
+			fs::path(fFolder) / root / ("Vesk-" + std::to_string(user)) / std::to_string(from);
 		std::error_code error;
 		for (const auto& entry : fs::directory_iterator(folder, error)) {
-			if (!entry.is_regular_file()
-				|| entry.path().filename().string().rfind("Vesk-", 0) != 0)
+			if (!entry.is_regular_file() || entry.path().filename().string().rfind("Vesk-", 0) != 0)
 				continue;
 			std::ifstream file(entry.path(), std::ios::binary);
 			std::stringstream body;
@@ -401,12 +411,8 @@ TEST_F(EndToEnd, ADirectAndAServerMessageEachArriveOnceAndAreStored)
 	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
 	ASSERT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
 
-	anna.Send("send 1002 direct Hello over TCP");
-	anna.Send("send 1002 server Hello through the server");
-	// Both confirmed: the status line is back to the status once nothing is pending.
-	size_t sending = anna.WaitFor("E2E:\tline Sending Messages (2 left)...");
-	ASSERT_NE(sending, 0u) << anna.Log();
-	EXPECT_NE(anna.WaitFor("E2E:\tline Online/Available", sending), 0u) << anna.Log();
+	EXPECT_TRUE(SendAndConfirm(anna, "send 1002 direct Hello over TCP")) << anna.Log();
+	EXPECT_TRUE(SendAndConfirm(anna, "send 1002 server Hello through the server")) << anna.Log();
 
 	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 2);
 	EXPECT_EQ(events.size(), 2u);
@@ -421,10 +427,7 @@ TEST_F(EndToEnd, ADirectAndAServerMessageEachArriveOnceAndAreStored)
 TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)
 {
 	Process& anna = StartClient("anna");
-	anna.Send("send 1002 server Read this when you are back");
-	size_t sending = anna.WaitFor("E2E:\tline Sending Messages (1 left)...");
-	ASSERT_NE(sending, 0u) << anna.Log();
-	ASSERT_NE(anna.WaitFor("E2E:\tline Online/Available", sending), 0u) << anna.Log();
+	ASSERT_TRUE(SendAndConfirm(anna, "send 1002 server Read this when you are back")) << anna.Log();
 	EXPECT_TRUE(Events("bert", kBert, kAnna).empty());
 
 	Process& bert = StartClient("bert");
@@ -435,6 +438,51 @@ TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)
 	size_t stored = bert.WaitFor("SERVER_RECEIVE_MESSAGE - 1001");
 	EXPECT_NE(stored, 0u) << bert.Log();
 	EXPECT_NE(bert.WaitFor("SERVER_ALL_MSG_SENT", stored), 0u) << bert.Log();
+}
+
+TEST_F(EndToEnd, ADirectMessageToAUserOffLineGoesThroughTheServerWithServerSend)
+{
+	// What the demo sets up: the direct send fails, the server keeps the message.
+	MakeProfile("anna", kAnna, "anna-pw", kBert, "Bert", true);
+	Process& anna = StartClient("anna");
+	ASSERT_TRUE(SendAndConfirm(anna, "send 1002 direct Sent while you were away")) << anna.Log();
+	EXPECT_NE(anna.WaitFor("Going to send message through server"), 0u) << anna.Log();
+
+	Process& bert = StartClient("bert");
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << bert.Log();
+	EXPECT_NE(events[0].find("Sent while you were away"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ASearchByUINAndByNicknameFindsTheOtherUser)
+{
+	Process& anna = StartClient("anna");
+	for (const char* command : { "search-uin 1002", "search-nick Bert" }) {
+		size_t from = anna.Lines();
+		anna.Send(command);
+		size_t found = anna.WaitFor("E2E:\tfound 1002 Bert", from);
+		EXPECT_NE(found, 0u) << command << "\n" << anna.Log();
+		EXPECT_NE(anna.WaitFor("E2E:\tsearch done", found), 0u) << command;
+	}
+	size_t from = anna.Lines();
+	anna.Send("search-nick Nobody");
+	size_t done = anna.WaitFor("E2E:\tsearch done", from);
+	EXPECT_NE(done, 0u) << anna.Log();
+	EXPECT_EQ(anna.WaitFor("E2E:\tfound", from, 0ms), 0u) << anna.Log();
+}
+
+TEST_F(EndToEnd, AnAuthorisationRequestReachesTheUserAndIsStored)
+{
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	anna.Send("request 1002 Anna here, may I add you?");
+	std::vector<std::string> events;
+	auto deadline = std::chrono::steady_clock::now() + 20s;
+	while (std::chrono::steady_clock::now() < deadline
+		&& CountHolding(events = Events("bert", kBert, kAnna), "may I add you?") == 0)
+		bert.WaitFor("Server:\t", bert.Lines(), 100ms);
+	EXPECT_EQ(CountHolding(events, "Anna here, may I add you?"), 1u) << bert.Log();
+	EXPECT_NE(bert.WaitFor("ProcessMessage type = 6, uinfrom = 1001"), 0u) << bert.Log();
 }
 
 TEST_F(EndToEnd, AnInvisibleUserShowsOffLine)
@@ -456,21 +504,23 @@ TEST_F(EndToEnd, AnInvisibleUserShowsOffLine)
 
 TEST_F(EndToEnd, ALoginAgainSurvivesTheOldSessionsLateLogout)
 {
-	// Bert on two settings roots of the same user: the second login replaces the first session,
-	// whose logout comes afterwards.
-	MakeProfile("bert-again", kBert, "bert-pw", kAnna, "Anna");
+	// The old session is a bare client of our codec: it must send its logout after the new
+	// login, which a real client, told to go away by then, no longer does.
 	Process& anna = StartClient("anna");
-	Process& oldBert = StartClient("bert");
+	CodecClient oldBert(fPort);
+	ASSERT_TRUE(oldBert.LogIn(kBert, "bert-pw"));
 	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
-	Process& newBert = StartClient("bert-again");
-	newBert.Send("status 115");
+
+	Process& bert = StartClient("bert");
+	bert.Send("status 115");
 	ASSERT_TRUE(Shows(anna, kBert, 1)) << anna.Log();
 
-	EXPECT_EQ(oldBert.Stop(), 0) << oldBert.Log(); // its logout
+	EXPECT_TRUE(oldBert.WaitForAck(oldBert.Logout()));
 	EXPECT_TRUE(Shows(anna, kBert, 1)) << anna.Log();
+	EXPECT_EQ(anna.Count("SERVER_USER_OFFLINE - 1002"), 0u) << anna.Log();
 	anna.Send("send 1002 server Still there?");
-	std::vector<std::string> events = WaitForEvents("bert-again", kBert, kAnna, 1);
-	ASSERT_EQ(events.size(), 1u) << newBert.Log();
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << bert.Log();
 	EXPECT_NE(events[0].find("Still there?"), std::string::npos);
 }
 

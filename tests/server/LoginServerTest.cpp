@@ -75,6 +75,7 @@ TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAw
 	EXPECT_TRUE(client->WaitForAck(status));
 	EXPECT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
 	EXPECT_EQ(client->Count(SERVER_GO_AWAY), 0u);
+	EXPECT_EQ(client->Count(SERVER_NOT_CONNECTED), 0u);
 }
 
 TEST_F(LoginServerFixture, RefusedLoginIsRetransmittedUntilAcknowledged)
@@ -276,7 +277,7 @@ TEST_F(LoginServerFixture, MessagesNeverAcknowledgedByASessionThatEndsAreKept)
 	ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &again));
 	EXPECT_EQ(first.sequence, again.sequence) << "retransmitted under its number";
 	EXPECT_TRUE(anna->WaitFor(SERVER_USER_OFFLINE)) << "Bert stopped answering";
-	EXPECT_TRUE(bert->WaitFor(SERVER_GO_AWAY));
+	EXPECT_TRUE(bert->WaitFor(SERVER_NOT_CONNECTED)) << "may log in again";
 	EXPECT_EQ(Counter(kSessionsUnanswered), 1u);
 	EXPECT_EQ(StoredFor(kBert), 1);
 
@@ -411,14 +412,17 @@ TEST_F(LoginServerFixture, SilentUsersTimeOutAndAreToldSo)
 	}
 	ASSERT_TRUE(gone);
 	EXPECT_EQ(offline.U32(16), kAnna);
-	EXPECT_TRUE(anna->WaitFor(SERVER_GO_AWAY));
+	EXPECT_TRUE(anna->WaitFor(SERVER_NOT_CONNECTED));
+	EXPECT_EQ(anna->Count(SERVER_GO_AWAY), 0u) << "a dropped session is not sent away";
 	EXPECT_EQ(Counter(kSessionsTimedOut), 1u);
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 
-	// Anna's next packet meets no session: acknowledged, and told again to go.
+	// Anna's next packet meets no session: acknowledged, and told again that she is not
+	// connected, so her client logs in again.
 	uint16 late = anna->Command(CLIENT_KEEP_ALIVE);
 	EXPECT_TRUE(anna->WaitForAck(late));
-	EXPECT_TRUE(anna->WaitFor(SERVER_GO_AWAY));
+	EXPECT_TRUE(anna->WaitFor(SERVER_NOT_CONNECTED));
+	EXPECT_EQ(anna->Count(SERVER_GO_AWAY), 0u);
 }
 
 TEST_F(LoginServerFixture, MalformedDatagramsAreDroppedAndCounted)
@@ -472,7 +476,7 @@ TEST_F(LoginServerFixture, AFloodFromOneAddressCannotStarveTheOthers)
 	for (int i = 0; i < 20; i++)
 		EXPECT_TRUE(anna->WaitForAck(anna->Message(kBert, "through")));
 	EXPECT_GT(Counter(kRateLimited), 4000u);
-	EXPECT_LT(flood->CountAfterQuiet(SERVER_GO_AWAY, 100ms), 500u);
+	EXPECT_LT(flood->CountAfterQuiet(SERVER_NOT_CONNECTED, 100ms), 500u);
 }
 
 TEST_F(LoginServerFixture, StopTellsEveryoneToGoAndKeepsWhatTheyWereNeverGiven)

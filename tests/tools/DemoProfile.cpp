@@ -3,13 +3,17 @@
 // server, and the user's contact list holds the given contacts, authorised. Contacts already
 // there are kept; nothing else of the user's settings is touched.
 //
-//     demo_profile UIN HOST:PORT [CONTACT-UIN NAME]... < password-file
+//     demo_profile [--serversend] UIN HOST:PORT [CONTACT-UIN NAME]... < password-file
+//         --serversend: a direct message that fails (the contact is off line) goes through
+//         the server instead
+//     demo_profile --configured     exits 0 when the settings root names a user already
 //
 // $XDG_CONFIG_HOME (or ~/.config) chooses the settings root, as for the client.
 
 #include "VeskContactStore.h"
 #include "VeskPreferences.h"
 
+#include <Entry.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +32,45 @@ parse_uin(const char* text, uint32* uin)
 	return true;
 }
 
+// Whether the settings root names a UIN, without creating anything.
+int
+configured()
+{
+	std::string root = std::string(kVeskSettingsRoot) + "/Vesk-preferences";
+	BEntry entry(root.c_str());
+	if (!entry.Exists())
+		return 1;
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
+	uint32 uin = 0;
+	char password[9] = "";
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		// uidLoad traces what it read; that is not this tool's answer.
+		std::fflush(stdout);
+		FILE* quiet = std::freopen("/dev/null", "w", stdout);
+		prefs.uidLoad(&uin, password);
+		(void)quiet;
+	}
+	std::memset(password, 0, sizeof(password));
+	return uin != 0 ? 0 : 1;
+}
+
 } // namespace
 
 int
 main(int argc, char** argv)
 {
+	if (argc == 2 && std::strcmp(argv[1], "--configured") == 0)
+		return configured();
+	bool serverSend = argc > 1 && std::strcmp(argv[1], "--serversend") == 0;
+	if (serverSend) {
+		argv++;
+		argc--;
+	}
 	uint32 uin = 0;
 	if (argc < 3 || argc % 2 == 0 || !parse_uin(argv[1], &uin)) {
-		std::fprintf(stderr, "usage: demo_profile UIN HOST:PORT [CONTACT-UIN NAME]... < password\n");
+		std::fprintf(
+			stderr, "usage: demo_profile UIN HOST:PORT [CONTACT-UIN NAME]... < password\n");
 		return 2;
 	}
 	char password[64] = "";
@@ -62,7 +97,8 @@ main(int argc, char** argv)
 	{
 		VeskPreferences prefs(B_READ_WRITE);
 		if (prefs.InitCheck() != B_OK || prefs.uidSave(uin, password) != B_OK
-			|| prefs.SaveString("server", argv[2]) <= 0) {
+			|| prefs.SaveString("server", argv[2]) <= 0
+			|| (serverSend && prefs.SaveBool("serversend", true) != B_OK)) {
 			std::fprintf(stderr, "demo_profile: cannot write the settings of %s\n", argv[1]);
 			return 1;
 		}

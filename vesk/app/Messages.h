@@ -64,6 +64,10 @@ const uint32 MSG_TEST = 'tttt';
 // The Deskbar icon to the application, by its signature: bring the incoming events window back
 // (the icon lives in the Deskbar and cannot reach the window itself).
 const uint32 MSG_SHOW_INCOMING_WINDOW = 'MRsh';
+// An action chosen on the desktop notification of a received event: "action" ("reply", "read",
+// "default" (a click on the notification), "authorize" or "deny"), "uin" (the sender), "type" and
+// "path" (the event file).
+const uint32 MSG_NOTIFICATION_ANSWER = 'Ntfy';
 
 // Peers and the network side rely on these exact values.
 static_assert(MSG_CONNECTED == 0x436E6374);

@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "StatusTable.h"
 #include "VeskEvent.h"
+#include "VeskEventNotification.h"
 #include "VeskListColours.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
@@ -414,6 +415,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_SHOW_INCOMING_WINDOW:
 			_ShowIncomingWindow();
 			break;
+		case MSG_NOTIFICATION_ANSWER:
+			_NotificationAnswer(message);
+			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
@@ -815,8 +819,15 @@ VeskApp::_EventReceived(BMessage* message, int32 sound)
 	PlaySound(sound);
 	message->AddPointer("contactlist", fContactList);
 	VeskEvent* event = new VeskEvent(message);
+	// Looked at before the event is shown: a window opened for it is not one the user was
+	// reading in.
+	// The notification is made while the event is still the application's: the window that
+	// takes it may free it at any time in its own thread.
+	VeskEventNotification* notification =
+		_IncomingWindowInFront() ? nullptr : _EventNotification(event);
 	_ShowInIncomingWindow(event);
 	_SetDeskbarIncomingWindow(fIncomingWindow);
+	_Notify(notification);
 }
 
 void

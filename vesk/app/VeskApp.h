@@ -140,6 +140,12 @@ private:
 	void _SetDeskbarStatus(int32 status);
 	void _SetDeskbarIncomingWindow(BWindow* window);
 	void _ShowIncomingWindow();
+	// VeskAppNotifications.cpp.
+	bool _IncomingWindowInFront();
+	// nullptr when notifications are off; the caller passes it on to _Notify.
+	class VeskEventNotification* _EventNotification(class VeskEvent* event);
+	void _Notify(class VeskEventNotification* notification);
+	void _NotificationAnswer(BMessage* message);
 	// VeskAppSound.cpp.
 	void _PlaySoundFile(const char* path);
 

@@ -10,6 +10,7 @@ char Vesk_uin_dir[B_PATH_NAME_LENGTH] = "/boot/home/config/settings";
 
 const char* const kVeskSettingsRoot = "/boot/home/config/settings";
 const char* const kVeskDefaultServer = "127.0.0.1";
+const char* const kVeskNotificationsKey = "notifications";
 
 namespace {
 
@@ -166,6 +167,15 @@ VeskPreferences::_WriteDefaults()
 {
 	for (const auto& setting : kDefaults)
 		SaveBool(setting.key, setting.value);
+}
+
+bool
+VeskPreferences::LoadBool(const char* key, bool absent)
+{
+	uint8 value = 0;
+	if (fFile.ReadAttr(key, B_BOOL_TYPE, 0, &value, 1) != 1)
+		return absent;
+	return value != 0;
 }
 
 bool

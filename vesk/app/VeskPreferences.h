@@ -22,6 +22,10 @@ extern const char* const kVeskSettingsRoot;
 extern const char* const kVeskDefaultServer;
 const uint16 kVeskDefaultServerPort = 4000;
 
+// Whether an arriving event is shown as a desktop notification. Not among the settings a first
+// start writes: read with LoadBool(key, true), absent means on.
+extern const char* const kVeskNotificationsKey;
+
 class VeskPreferences {
 public:
 	// mode is a file open mode: B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE. A missing directory
@@ -36,6 +40,8 @@ public:
 	bool Existed() const;
 
 	bool LoadBool(const char* key);
+	// The same, with the value an absent key has.
+	bool LoadBool(const char* key, bool absent);
 	status_t SaveBool(const char* key, bool value);
 
 	// Negative stored values read as 0, as an absent key does.

@@ -388,12 +388,30 @@ VeskEvent::SetRead()
 {
 	if (InitCheck() != B_OK)
 		return;
+	_SetRead(this);
+}
+
+bool
+VeskEvent::SetRead(const char* path)
+{
+	if (path == nullptr || path[0] == '\0')
+		return false;
+	BNode node(path);
+	if (node.InitCheck() != B_OK)
+		return false;
+	_SetRead(&node);
+	return true;
+}
+
+void
+VeskEvent::_SetRead(BNode* node)
+{
 	char type[64] = {};
-	ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type) - 1);
+	node->ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type) - 1);
 	if (memcmp(type, kEmailType, sizeof(kEmailType)) != 0)
 		return;
 	char status[64] = {};
-	ReadAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof(status) - 1);
+	node->ReadAttr("MAIL:status", B_STRING_TYPE, 0, status, sizeof(status) - 1);
 	if (memcmp(status, "New", 4) == 0)
-		_WriteText("MAIL:status", "Read");
+		node->WriteAttr("MAIL:status", B_STRING_TYPE, 0, "Read", 5);
 }

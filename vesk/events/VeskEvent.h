@@ -119,8 +119,12 @@ public:
 	// A received message not seen before becomes read ("MAIL:status" "New" to "Read"); any
 	// other event or status is left as it is.
 	void SetRead();
+	// The same for the event file at that path, as an answer given elsewhere (a desktop
+	// notification) marks it; false when there is no such file.
+	static bool SetRead(const char* path);
 
 private:
+	static void _SetRead(BNode* node);
 	status_t _Write();
 	status_t _WriteAttributes();
 	status_t _WriteText(const char* attribute, const char* text);

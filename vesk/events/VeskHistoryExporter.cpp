@@ -32,14 +32,13 @@ const char kAddressDomain[] = "uin.icq";
 
 // The attribute's text up to its first NUL, as valid UTF-8; empty when absent.
 std::string
-read_text(const BNode& node, const char* name)
+read_text(BNode& node, const char* name)
 {
 	attr_info info;
 	if (node.GetAttrInfo(name, &info) != B_OK || info.size <= 0)
 		return std::string();
 	std::vector<char> bytes(size_t(std::min<off_t>(info.size, kMostBody)));
-	ssize_t read =
-		const_cast<BNode&>(node).ReadAttr(name, B_STRING_TYPE, 0, bytes.data(), bytes.size());
+	ssize_t read = node.ReadAttr(name, B_STRING_TYPE, 0, bytes.data(), bytes.size());
 	if (read <= 0)
 		return std::string();
 	return display_text(bytes.data(), size_t(read));
@@ -405,8 +404,18 @@ VeskHistoryExporter::_FormatMbox(const Event& event, std::string* out) const
 		: event.type == ICQ_MSG_URL                  ? "ICQ URL"
 													 : "ICQ authorisation request";
 	*out += std::string("Subject: ") + prefix + subject + "\n";
-	*out += "Message-ID: <" + event.file + "." + std::to_string(fContactUIN) + "@" + kAddressDomain
-		+ ">\n";
+	// From the file's name, whose trailing dots would make two dots in a row: "Vesk-<s>" with
+	// n dots becomes "<contact>.<s>.<n>".
+	std::string stem = event.file;
+	size_t dots = 0;
+	while (!stem.empty() && stem.back() == '.') {
+		stem.pop_back();
+		dots++;
+	}
+	if (stem.compare(0, 5, "Vesk-") == 0)
+		stem.erase(0, 5);
+	*out += "Message-ID: <" + std::to_string(fContactUIN) + "." + stem + "." + std::to_string(dots)
+		+ "@" + kAddressDomain + ">\n";
 	*out += "MIME-Version: 1.0\n"
 			"Content-Type: text/plain; charset=UTF-8\n"
 			"Content-Transfer-Encoding: 8bit\n";

@@ -10,6 +10,7 @@
 #include <List.h>
 #include <TextView.h>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -85,6 +86,28 @@ VeskMRWindow::AddEvent(VeskEvent* event)
 		PostMessage(MSG_MR_UPDATE);
 	}
 	return true;
+}
+
+bool
+VeskMRWindow::ShowEvent(const char* name)
+{
+	if (name == nullptr || name[0] == '\0')
+		return false;
+	std::lock_guard<std::mutex> lock(sQueueLock);
+	if (sOpenWindow != this || eventQueue == nullptr)
+		return false;
+	for (int32 i = 0; i < eventQueue->CountItems(); i++) {
+		VeskEvent* event = static_cast<VeskEvent*>(eventQueue->ItemAt(i));
+		if (strcmp(event->Name(), name) != 0)
+			continue;
+		if (i > 0) {
+			eventQueue->RemoveItem(i);
+			eventQueue->AddItem(event, 0);
+		}
+		PostMessage(MSG_MR_UPDATE);
+		return true;
+	}
+	return false;
 }
 
 VeskEvent*

@@ -34,6 +34,11 @@ public:
 	// still the caller's, once the window has begun to close: the application may not have heard
 	// of that yet, and the event needs a new window.
 	bool AddEvent(VeskEvent* event);
+	// Brings the queued event stored as that file ("Vesk-<seconds>") to the front, as an answer
+	// on its desktop notification asks: it is shown now and the one shown before comes next.
+	// False when no such event waits here (the user has moved past it, or it is another
+	// window's). Called from the application's thread, like AddEvent.
+	bool ShowEvent(const char* name);
 	// Attaches the event's view in place of the one shown and marks the event read.
 	void DisplayView(VeskEvent* event);
 	// The event shown, or nullptr.

@@ -106,6 +106,13 @@ VeskCLWindow::VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID) :
 	Show();
 }
 
+VeskCLWindow::~VeskCLWindow()
+{
+	// The list does not own its rows.
+	for (int32 i = fResults->CountItems() - 1; i >= 0; i--)
+		delete fResults->RemoveItem(i);
+}
+
 void
 VeskCLWindow::MessageReceived(BMessage* message)
 {

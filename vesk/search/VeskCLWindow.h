@@ -15,6 +15,7 @@ class VeskServer;
 class VeskCLWindow : public BWindow {
 public:
 	VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID);
+	virtual ~VeskCLWindow();
 
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();

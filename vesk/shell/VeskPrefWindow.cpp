@@ -81,6 +81,7 @@ const CheckBoxRow kGeneralRows[] = {
 	{ "dateshow", "Show date received in Incoming Message window.", true },
 	{ "autologin", "Automatically login on program launch.", true },
 	{ "serversend", "Auto-send undeliverable messages through ICQ server.", true },
+	{ "notifications", "Desktop notifications of arriving events.", true },
 };
 
 const CheckBoxRow kSecurityRows[] = {
@@ -94,7 +95,8 @@ const CheckBoxRow kSoundRow = { "enablesounds", "Enable Sounds", true };
 // The order in which the check boxes are stored.
 const char* const kSaveOrder[VeskPrefWindow::kCheckBoxCount] = { "allworkspaces", "inworkspaces",
 	"alwaysontop", "autohide", "snaptoedge", "entertosend", "incomingopen", "replyclose",
-	"autologin", "authorizeadd", "hideip", "webaware", "dateshow", "serversend", "enablesounds" };
+	"autologin", "authorizeadd", "hideip", "webaware", "dateshow", "serversend", "enablesounds",
+	"notifications" };
 
 // By status item name, in the order of ListItemNames.
 const rgb_color kDefaultColours[kStatusCount] = {
@@ -207,7 +209,9 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 	MoveTo(stored.left, stored.top);
 
 	// The picker and the panel show the loaded background once the loop runs.
-	PostMessage(colour_message(&fListBackground));
+	BMessage showBackground(kMsgShowColour);
+	showBackground.AddPointer("rgb_color", &fListBackground);
+	PostMessage(&showBackground);
 	PostMessage(kMsgColourChanged);
 	Unlock();
 	Show();
@@ -387,8 +391,12 @@ void
 VeskPrefWindow::_LoadValues(VeskPreferences& prefs)
 {
 	trace("PrefWindow:\tinitialising preferences\n");
-	for (int32 i = 0; i < fCheckBoxCount; i++)
-		fCheckBoxes[i]->SetValue(prefs.LoadBool(fCheckBoxes[i]->Name()) ? 1 : 0);
+	for (int32 i = 0; i < fCheckBoxCount; i++) {
+		// Notifications are on until turned off: a first start does not write them.
+		const char* key = fCheckBoxes[i]->Name();
+		bool absent = std::strcmp(key, kVeskNotificationsKey) == 0;
+		fCheckBoxes[i]->SetValue(prefs.LoadBool(key, absent) ? 1 : 0);
+	}
 
 	ssize_t count = prefs.LoadString(kServerKey, fLoadedServer, sizeof(fLoadedServer));
 	fServerStored = count > 0;

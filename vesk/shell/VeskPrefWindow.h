@@ -20,7 +20,7 @@ public:
 
 	virtual void MessageReceived(BMessage* message);
 
-	static const int32 kCheckBoxCount = 15;
+	static const int32 kCheckBoxCount = 16;
 
 private:
 	// The rows of one tab of check boxes start below the previous ones.

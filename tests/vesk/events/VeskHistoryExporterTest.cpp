@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -271,6 +272,7 @@ for message in mailbox.mbox(sys.argv[1], create=False):
         "subject": message["Subject"],
         "date": parsedate_to_datetime(message["Date"]).isoformat(),
         "separator": message.get_from(),
+        "id": message["Message-ID"],
         "body": message.get_payload(decode=True).decode("utf-8"),
     })
 print(json.dumps(out))
@@ -285,6 +287,9 @@ print(json.dumps(out))
 	EXPECT_EQ(greeting["from"], "Änni <1001@uin.icq>");
 	EXPECT_EQ(greeting["to"], "<4242@uin.icq>") << "the user is not in their own list";
 	EXPECT_EQ(greeting["subject"], "Received ICQ message");
+	EXPECT_TRUE(std::regex_match(
+		std::string(greeting["id"]), std::regex("<1001\\.[0-9]+\\.[0-9]+@uin\\.icq>")))
+		<< greeting["id"];
 	EXPECT_EQ(greeting["date"], "2023-11-14T22:13:20+00:00");
 	// mboxrd quoting: one ">" more before any line that reads as a separator.
 	EXPECT_EQ(greeting["body"],
@@ -294,6 +299,8 @@ print(json.dumps(out))
 	EXPECT_EQ(reply["from"], "\"me\" <4242@uin.icq>");
 	EXPECT_EQ(reply["to"], "Ann Exämple <1001@uin.icq>");
 	EXPECT_EQ(reply["subject"], "Sent ICQ message");
+	// Two events of one second, one file name with a dot more: still two message IDs.
+	EXPECT_NE(reply["id"], greeting["id"]);
 	EXPECT_EQ(reply["body"], "Thanks!\n");
 
 	std::map<std::string, std::string> bodies;

@@ -331,7 +331,7 @@ TEST_F(VeskSearchTest, AHitThatNeedsAuthorisationWaitsForAReason)
 
 	ASSERT_TRUE(type_text(results, "hi there"));
 	// The row is still the selected one: Enter presses Add, the default button.
-	ASSERT_TRUE(press_key(results, "\n"));
+	ASSERT_TRUE(press_key(results, "\n", 0, false));
 	ClientDatagram request;
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_NEW_USER_MESSAGE, &request));
 	EXPECT_EQ(request.U32(20), 557u);
@@ -385,9 +385,15 @@ TEST_F(VeskSearchTest, ClosingAsksAndNoKeepsTheRows)
 
 	// "Cancel" asks the same; "Yes" closes.
 	ASSERT_TRUE(click_view(Find<BButton>(results, "Cancel"), BPoint(-1, -1), false));
-	BAlert* alert = dynamic_cast<BAlert*>(wait_for_window("Warning!"));
-	ASSERT_NE(alert, nullptr);
-	ASSERT_TRUE(click_view(alert->ButtonAt(0), BPoint(-1, -1), false));
+	BWindow* window = wait_for_window("Warning!");
+	ASSERT_NE(window, nullptr);
+	// Listed while its maker still builds it: its lock is free once it runs.
+	ASSERT_TRUE(window->Lock());
+	BAlert* alert = dynamic_cast<BAlert*>(window);
+	BButton* yes = alert != nullptr ? alert->ButtonAt(0) : nullptr;
+	window->Unlock();
+	ASSERT_NE(yes, nullptr);
+	ASSERT_TRUE(click_view(yes, BPoint(-1, -1), false));
 	EXPECT_TRUE(wait_until([&] { return find_window(kResultsTitle) == nullptr; }));
 	EXPECT_FALSE(fApp->Recorder()->WaitFor(MSG_ADD_TO_CONTACT_LIST, nullptr, 50ms));
 }

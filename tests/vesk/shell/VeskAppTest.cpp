@@ -22,6 +22,8 @@
 #include <MenuItem.h>
 #include <MenuWindow.h>
 #include <MessageRecorder.h>
+#include <NotificationService.h>
+#include <RawAttributes.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
@@ -34,6 +36,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -248,18 +251,8 @@ protected:
 	BWindow*
 	FindWindow(const char* title)
 	{
-		// A window's title is its own to change (a new one sets it as its views attach): read
-		// it with the window locked, through a messenger in case the window has just gone.
-		for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-			BMessenger messenger = BPrivate::window_messenger_at(index);
-			if (messenger.LockTargetWithTimeout(100000) != B_OK)
-				continue;
-			BLooper* looper = nullptr;
-			messenger.Target(&looper);
-			BWindow* window = dynamic_cast<BWindow*>(looper);
-			bool found = window != nullptr && std::strcmp(window->Title(), title) == 0;
-			looper->Unlock();
-			if (found)
+		for (const auto& [window, windowTitle] : BPrivate::titled_windows()) {
+			if (windowTitle == title)
 				return window;
 		}
 		return nullptr;
@@ -703,6 +696,171 @@ TEST_F(VeskAppTest, AReceivedMessageIsShownAndReplyOpensASendWindowToItsSender)
 	ASSERT_NE(to, nullptr);
 	EXPECT_STREQ(to->Text(), "1");
 	send->Unlock();
+}
+
+// An event as the server session posts it, from Ann.
+BMessage
+from_ann(uint32 what, int32 type)
+{
+	BMessage message(what);
+	message.AddInt32("type", type);
+	message.AddBool("incoming", true);
+	message.AddInt32("uinfrom", int32(kAnn));
+	message.AddInt32("uinto", int32(kUser));
+	message.AddString("nickfrom", "");
+	return message;
+}
+
+// The incoming events window, once the application has opened it, taken out of the front.
+void
+minimize_incoming()
+{
+	BWindow* incoming = nullptr;
+	ASSERT_TRUE(wait_until([&] {
+		for (int32 index = 0; index < BPrivate::count_windows() && incoming == nullptr; index++) {
+			BWindow* window = BPrivate::window_at(index);
+			std::string title = window != nullptr ? window->Title() : "";
+			if (title.rfind("Incoming ", 0) == 0 || title.rfind("Authorisation Request", 0) == 0)
+				incoming = window;
+		}
+		return incoming != nullptr;
+	}));
+	// A restore the application asked for (an answer shows the window) is through first.
+	ASSERT_TRUE(wait_until([&] {
+		if (!incoming->Lock())
+			return false;
+		bool restored = !incoming->IsMinimized();
+		incoming->Unlock();
+		return restored;
+	}));
+	incoming->Minimize(true);
+	ASSERT_TRUE(wait_until([&] {
+		if (!incoming->Lock())
+			return false;
+		bool done = incoming->IsMinimized();
+		incoming->Unlock();
+		return done;
+	}));
+}
+
+TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
+{
+	NotificationService service;
+	ASSERT_EQ(service.Problem(), "");
+	StoreUser();
+	Start();
+	ExpectLogin();
+
+	BMessage request = from_ann(MSG_AUTH_REQUEST_RECEIVED, ICQ_MSG_AUTH_REQUEST);
+	request.AddString("first", "Ann");
+	request.AddString("last", "Example");
+	request.AddString("email", "ann@example.org");
+	request.AddString("reason", "From work\nsecond line");
+	fApp->PostMessage(&request);
+	nlohmann::json shown = nlohmann::json::parse(service.WaitForShown(1));
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_EQ(shown[0]["summary"], "annie");
+	EXPECT_EQ(shown[0]["body"], "Asks for authorization: From work");
+	EXPECT_EQ(shown[0]["actions"],
+		nlohmann::json({ "default", "Show", "authorize", "Authorize", "deny", "Deny" }));
+	EXPECT_EQ(shown[0]["image"], nlohmann::json({ 16, 16, 16 * 16 * 4 }));
+
+	// "Authorize" sends the grant, as the window's button does.
+	ASSERT_TRUE(service.Invoke(shown[0]["id"], "authorize"));
+	ClientDatagram granted;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_NEW_USER_MESSAGE, &granted));
+	EXPECT_EQ(granted.U16(24), ICQ_MSG_AUTH_GRANTED);
+	EXPECT_EQ(granted.U32(20), kAnn);
+
+	// While the incoming window is in front nothing is notified; behind, a message is.
+	minimize_incoming();
+	// A message waiting behind the request: "Read" marks it read and shows the window.
+	BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	text.AddString("msg", "Lunch?\nAt noon");
+	fApp->PostMessage(&text);
+	shown = nlohmann::json::parse(service.WaitForShown(2));
+	ASSERT_EQ(shown.size(), 2u);
+	EXPECT_EQ(shown[1]["body"], "Lunch?");
+	EXPECT_EQ(shown[1]["actions"],
+		nlohmann::json({ "default", "Show", "reply", "Reply", "read", "Read" }));
+	std::string directory =
+		fRoot.Settings() + "/Vesk-" + std::to_string(kUser) + "/" + std::to_string(kAnn);
+	std::string message;
+	for (auto& entry : std::filesystem::directory_iterator(directory)) {
+		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
+		if (type && type->data == std::string("text/x-email", 13))
+			message = entry.path();
+	}
+	ASSERT_FALSE(message.empty());
+	EXPECT_EQ(read_raw_attribute(message, "MAIL:status")->data, std::string("New", 4));
+	ASSERT_TRUE(service.Invoke(shown[1]["id"], "read"));
+	EXPECT_TRUE(wait_until([&] {
+		return read_raw_attribute(message, "MAIL:status")->data == std::string("Read", 5);
+	}));
+	// The window shows that message now, in front of the request it showed.
+	EXPECT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") != nullptr; }));
+
+	// "Reply" opens the send window to the sender, and marks the message read though the window
+	// never showed it.
+	minimize_incoming();
+	BMessage another = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	another.AddString("msg", "?");
+	fApp->PostMessage(&another);
+	shown = nlohmann::json::parse(service.WaitForShown(3));
+	ASSERT_EQ(shown.size(), 3u);
+	std::string third;
+	for (auto& entry : std::filesystem::directory_iterator(directory)) {
+		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
+		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message)
+			third = entry.path();
+	}
+	ASSERT_FALSE(third.empty());
+	EXPECT_EQ(read_raw_attribute(third, "MAIL:status")->data, std::string("New", 4));
+	ASSERT_TRUE(service.Invoke(shown[2]["id"], "reply"));
+	EXPECT_TRUE(wait_until([&] { return FindWindow("Send Message - Ann Example") != nullptr; }));
+	EXPECT_EQ(read_raw_attribute(third, "MAIL:status")->data, std::string("Read", 5));
+}
+
+TEST_F(VeskAppTest, NotificationsCanBeTurnedOffAndAreNotNeededToCarryOn)
+{
+	{
+		// No notification service on the bus: the events are still shown.
+		NotificationService bus(false);
+		ASSERT_EQ(bus.Problem(), "");
+		StoreUser();
+		Start();
+		ExpectLogin();
+		BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+		text.AddString("msg", "hello");
+		fApp->PostMessage(&text);
+		EXPECT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") != nullptr; }));
+		Quit();
+	}
+
+	NotificationService service;
+	ASSERT_EQ(service.Problem(), "");
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool(kVeskNotificationsKey, false), B_OK);
+	}
+	Start();
+	ExpectLogin();
+	BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	text.AddString("msg", "quiet");
+	fApp->PostMessage(&text);
+	EXPECT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") != nullptr; }));
+	// The setting is read for each event: on again, the next one is the first notified.
+	minimize_incoming();
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool(kVeskNotificationsKey, true), B_OK);
+	}
+	BMessage loud = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	loud.AddString("msg", "loud");
+	fApp->PostMessage(&loud);
+	nlohmann::json shown = nlohmann::json::parse(service.WaitForShown(1));
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_EQ(shown[0]["body"], "loud");
 }
 
 } // namespace

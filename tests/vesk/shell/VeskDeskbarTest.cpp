@@ -114,9 +114,8 @@ wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout 
 BWindow*
 find_window(const char* title)
 {
-	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-		BWindow* window = BPrivate::window_at(index);
-		if (window != nullptr && std::strncmp(window->Title(), title, std::strlen(title)) == 0)
+	for (const auto& [window, windowTitle] : BPrivate::titled_windows()) {
+		if (windowTitle.rfind(title, 0) == 0)
 			return window;
 	}
 	return nullptr;

@@ -98,9 +98,8 @@ wait_until(const std::function<bool()>& done)
 BWindow*
 find_window(const char* title)
 {
-	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-		BWindow* window = BPrivate::window_at(index);
-		if (window != nullptr && std::strcmp(window->Title(), title) == 0)
+	for (const auto& [window, windowTitle] : BPrivate::titled_windows()) {
+		if (windowTitle == title)
 			return window;
 	}
 	return nullptr;

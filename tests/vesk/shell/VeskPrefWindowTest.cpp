@@ -40,7 +40,7 @@ const uint32 kUser = 4242;
 
 const char* const kBoolKeys[] = { "allworkspaces", "inworkspaces", "alwaysontop", "autohide",
 	"snaptoedge", "entertosend", "incomingopen", "replyclose", "autologin", "authorizeadd",
-	"hideip", "webaware", "dateshow", "serversend", "enablesounds" };
+	"hideip", "webaware", "dateshow", "serversend", "enablesounds", "notifications" };
 
 // Every key the window reads and writes, but its frame.
 std::vector<std::string>
@@ -245,6 +245,28 @@ TEST_F(VeskPrefWindowTest, AFirstOpeningShowsAndSavesTheDefaults)
 		EXPECT_EQ(StoredData(std::string("Sound_") + name), std::string("/boot/home/\0", 12));
 	EXPECT_EQ(StoredData("server"), "(absent)") << "nothing typed, nothing stored";
 	EXPECT_EQ(StoredData("enablesounds"), std::string("\0", 1));
+}
+
+TEST_F(VeskPrefWindowTest, NotificationsAreOnUntilTurnedOff)
+{
+	// Absent (a first start writes no such key): ticked, and saved as on.
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(Find<BCheckBox>("notifications")->Value(), B_CONTROL_ON);
+	fWindow->Unlock();
+	SaveAndWait();
+	EXPECT_EQ(StoredData("notifications"), std::string("\x01", 1));
+
+	{
+		VeskPreferences prefs(B_WRITE_ONLY);
+		ASSERT_EQ(prefs.SaveBool("notifications", false), B_OK);
+	}
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(Find<BCheckBox>("notifications")->Value(), B_CONTROL_OFF);
+	fWindow->Unlock();
+	SaveAndWait();
+	EXPECT_EQ(StoredData("notifications"), std::string("\0", 1));
 }
 
 TEST_F(VeskPrefWindowTest, AColourPickedForAwayChangesOnlyAway)
