@@ -39,6 +39,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -443,13 +444,22 @@ TEST_F(VeskAppTest, SoundSlotsOutOfBoundsOrMissingAreReported)
 	}
 	Start();
 	ExpectLogin(); // the settings were read before: that message was posted first
+	// Only the application's own lines: the session and the fake server keep tracing on their
+	// threads while the output is captured.
 	auto played = [this](int32 slot) {
 		EXPECT_TRUE(fApp->Lock());
 		testing::internal::CaptureStdout();
 		fApp->PlaySound(slot);
 		std::string output = testing::internal::GetCapturedStdout();
 		fApp->Unlock();
-		return output;
+		std::istringstream lines(output);
+		std::string line;
+		std::string own;
+		while (std::getline(lines, line)) {
+			if (line.rfind("App:\t", 0) == 0)
+				own += line + "\n";
+		}
+		return own;
 	};
 	EXPECT_EQ(played(7), "App:\tsorry, sound = 7 is out of bounds (7)\n");
 	EXPECT_EQ(played(1), "App:\tSorry, could not play sound file = '/nonexistent/ding.wav'\n");
