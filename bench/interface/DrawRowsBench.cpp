@@ -1,6 +1,8 @@
 // Time to draw and present a window of 100 list-like rows (an icon, a name in a colour, a
 // selected row), the way the contact list and the history window draw. Aim: under 5 ms a frame.
 
+#include "InterfaceBench.h"
+
 #include <Bitmap.h>
 #include <Screen.h>
 #include <View.h>
@@ -88,12 +90,6 @@ BENCHMARK(DrawAndPresent100Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// No BApplication: the display is started from another thread, so it gets a thread of its own
-	// and presenting reaches a running display. It is stopped and joined at exit.
-	std::thread([] { BScreen screen; }).join();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	start_display();
+	return run_benchmarks(argc, argv);
 }

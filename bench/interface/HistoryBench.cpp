@@ -1,6 +1,7 @@
 // A contact history of 10,000 events. Aims: the window shown with its rows in under 150 ms
 // (reading every event file included), and one scroll step, drawn and shown, under 2 ms.
 
+#include "InterfaceBench.h"
 #include "TempSettingsRoot.h"
 #include "VeskHistWindow.h"
 #include "VeskHistoryList.h"
@@ -111,20 +112,8 @@ ScrollStepHistoryOf10000Events(benchmark::State& state)
 	settle(window);
 	window->Lock();
 	VeskHistoryList* list = window->List();
-	float step = list->ItemAt(0)->Height();
-	float bottom = list->ItemFrame(list->CountItems() - 1).bottom - list->Bounds().Height();
 	window->Unlock();
-
-	float direction = 1;
-	for (auto _ : state) {
-		window->Lock();
-		float top = list->Bounds().top;
-		if (top + direction * step > bottom || top + direction * step < 0)
-			direction = -direction;
-		list->ScrollBar(B_VERTICAL)->SetValue(top + direction * step);
-		window->UpdateIfNeeded();
-		window->Unlock();
-	}
+	scroll_step_rows(state, window, list);
 	window->Lock();
 	window->Quit();
 }
@@ -136,17 +125,11 @@ BENCHMARK(ScrollStepHistoryOf10000Events)->Unit(benchmark::kMicrosecond)->UseRea
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// No BApplication: the display is started from another thread, so it gets a thread of its own
-	// and presenting reaches a running display.
-	std::thread([] { BScreen screen; }).join();
+	start_display();
 	TempSettingsRoot root;
 	if (!root.HasAttributes() || !write_history()) {
 		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
 		return 1;
 	}
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return run_benchmarks(argc, argv);
 }

@@ -3,6 +3,8 @@
 // display's translation, the window's queue, KeyDown, drawing, presenting, the desktop window's
 // paint). Aim: well under a millisecond, so the display must not wait for Qt's update timer.
 
+#include "InterfaceBench.h"
+
 #include <DesktopInput.h>
 #include <DesktopPicture.h>
 #include <Screen.h>
@@ -72,11 +74,6 @@ BENCHMARK(KeyToRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// No BApplication: the display gets a thread of its own, stopped and joined at exit.
-	std::thread([] { BScreen screen; }).join();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	start_display();
+	return run_benchmarks(argc, argv);
 }

@@ -2,6 +2,8 @@
 // groups and redrawing its 100 rows under 2 ms; one scroll step of a 10,000-row history under
 // 2 ms a frame (drawn and presented).
 
+#include "InterfaceBench.h"
+
 #include <Bitmap.h>
 #include <ListView.h>
 #include <OutlineListView.h>
@@ -160,22 +162,7 @@ ScrollStep10000Rows(benchmark::State& state)
 		list->AddItem(new BStringItem(text));
 	}
 	window->Show();
-	window->Lock();
-	float step = list->ItemAt(0)->Height();
-	float bottom = list->ItemFrame(kRows - 1).bottom - list->Bounds().Height();
-	window->Unlock();
-
-	float direction = 1;
-	for (auto _ : state) {
-		window->Lock();
-		float top = list->Bounds().top;
-		if (top + direction * step > bottom || top + direction * step < 0)
-			direction = -direction;
-		// What the scroll bar's arrow does: one row, drawn and shown.
-		list->ScrollBar(B_VERTICAL)->SetValue(top + direction * step);
-		window->UpdateIfNeeded();
-		window->Unlock();
-	}
+	scroll_step_rows(state, window, list);
 
 	window->Lock();
 	// Out of the list first: it looks at its rows while it lets them go.
@@ -228,12 +215,6 @@ BENCHMARK(Add10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 int
 main(int argc, char** argv)
 {
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	// No BApplication: the display is started from another thread, so it gets a thread of its own
-	// and presenting reaches a running display.
-	std::thread([] { BScreen screen; }).join();
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	start_display();
+	return run_benchmarks(argc, argv);
 }

@@ -1,6 +1,8 @@
 // Scripting a view: its properties as a table, and "View" for the views inside it, by index among
 // its children or by name anywhere below it.
 
+#include "PropertyScripting.h"
+
 #include <Message.h>
 #include <PropertyInfo.h>
 #include <View.h>
@@ -20,13 +22,7 @@ const property_info kViewProperties[] = {
 	{ nullptr, {}, {}, nullptr, 0, {} },
 };
 
-struct Accessor {
-	const char* property;
-	void (*get)(BView* view, BMessage* reply);
-	status_t (*set)(BView* view, BMessage* request);
-};
-
-const Accessor kAccessors[] = {
+const BPrivate::PropertyAccessor<BView> kAccessors[] = {
 	{ "Frame", [](BView* view, BMessage* reply) { reply->AddRect("result", view->Frame()); },
 		[](BView* view, BMessage* request) -> status_t {
 			BRect frame;
@@ -77,10 +73,8 @@ BView::ResolveSpecifier(
 		child = ChildAt(position);
 	}
 	if (child == nullptr) {
-		BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
-		reply.AddInt32("error", what == B_NAME_SPECIFIER ? B_NAME_NOT_FOUND : B_BAD_INDEX);
-		reply.AddString("message", "No such view");
-		message->SendReply(&reply);
+		BPrivate::reply_not_understood(
+			message, what == B_NAME_SPECIFIER ? B_NAME_NOT_FOUND : B_BAD_INDEX, "No such view");
 		return nullptr;
 	}
 	message->PopSpecifier();
@@ -103,32 +97,5 @@ BView::GetSupportedSuites(BMessage* data)
 bool
 BView::_HandleScripting(BMessage* message)
 {
-	int32 index;
-	BMessage specifier;
-	int32 form;
-	const char* property = nullptr;
-	if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK
-		|| property == nullptr)
-		return false;
-	int32 match =
-		BPropertyInfo(kViewProperties).FindMatch(message, index, &specifier, form, property);
-	const Accessor* accessor = nullptr;
-	for (const Accessor& candidate : kAccessors) {
-		if (match >= 0 && std::strcmp(candidate.property, kViewProperties[match].name) == 0)
-			accessor = &candidate;
-	}
-	if (accessor == nullptr)
-		return false;
-
-	BMessage reply(B_REPLY);
-	status_t error = B_OK;
-	if (message->what == B_GET_PROPERTY)
-		accessor->get(this, &reply);
-	else
-		error = accessor->set(this, message);
-	if (error != B_OK)
-		reply.what = B_MESSAGE_NOT_UNDERSTOOD;
-	reply.AddInt32("error", error);
-	message->SendReply(&reply);
-	return true;
+	return BPrivate::handle_property_scripting(this, message, kViewProperties, kAccessors);
 }

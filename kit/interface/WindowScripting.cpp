@@ -1,6 +1,8 @@
 // Scripting: the window's properties as a table, and "View" for the views inside it, by index
 // among the window's own views or by name anywhere in its view tree.
 
+#include "PropertyScripting.h"
+
 #include <Message.h>
 #include <PropertyInfo.h>
 #include <View.h>
@@ -32,13 +34,7 @@ const property_info kWindowProperties[] = {
 };
 
 // What a get puts in "result", and what a set takes from "data", for each property of the table.
-struct Accessor {
-	const char* property;
-	void (*get)(BWindow* window, BMessage* reply);
-	status_t (*set)(BWindow* window, BMessage* request);
-};
-
-const Accessor kAccessors[] = {
+const BPrivate::PropertyAccessor<BWindow> kAccessors[] = {
 	{ "Active",
 		[](BWindow* window, BMessage* reply) { reply->AddBool("result", window->IsActive()); },
 		[](BWindow* window, BMessage* request) -> status_t {
@@ -110,25 +106,6 @@ const Accessor kAccessors[] = {
 		} },
 };
 
-const Accessor*
-accessor_for(const char* property)
-{
-	for (const Accessor& accessor : kAccessors) {
-		if (std::strcmp(accessor.property, property) == 0)
-			return &accessor;
-	}
-	return nullptr;
-}
-
-void
-reply_error(BMessage* message, status_t error, const char* text)
-{
-	BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
-	reply.AddInt32("error", error);
-	reply.AddString("message", text);
-	message->SendReply(&reply);
-}
-
 } // namespace
 
 BHandler*
@@ -154,7 +131,7 @@ BWindow::ResolveSpecifier(
 		view = ChildAt(position);
 	}
 	if (view == nullptr) {
-		reply_error(
+		BPrivate::reply_not_understood(
 			message, what == B_NAME_SPECIFIER ? B_NAME_NOT_FOUND : B_BAD_INDEX, "No such view");
 		return nullptr;
 	}
@@ -178,28 +155,5 @@ BWindow::GetSupportedSuites(BMessage* data)
 bool
 BWindow::_HandleScripting(BMessage* message)
 {
-	int32 index;
-	BMessage specifier;
-	int32 form;
-	const char* property = nullptr;
-	if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK
-		|| property == nullptr)
-		return false;
-	int32 match =
-		BPropertyInfo(kWindowProperties).FindMatch(message, index, &specifier, form, property);
-	const Accessor* accessor = match >= 0 ? accessor_for(kWindowProperties[match].name) : nullptr;
-	if (accessor == nullptr)
-		return false;
-
-	BMessage reply(B_REPLY);
-	status_t error = B_OK;
-	if (message->what == B_GET_PROPERTY)
-		accessor->get(this, &reply);
-	else
-		error = accessor->set(this, message);
-	if (error != B_OK)
-		reply.what = B_MESSAGE_NOT_UNDERSTOOD;
-	reply.AddInt32("error", error);
-	message->SendReply(&reply);
-	return true;
+	return BPrivate::handle_property_scripting(this, message, kWindowProperties, kAccessors);
 }

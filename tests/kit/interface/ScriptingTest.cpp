@@ -2,12 +2,12 @@
 // messages with specifiers sent to the application's signature, answered with "result" and
 // "error".
 
-#include "RunningApplication.h"
 #include "WindowSync.h"
 
 #include <AppDefs.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <RunningApplication.h>
 #include <View.h>
 #include <Window.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "VeskApp.h"
 
+#include "AppTestHost.h"
 #include "ManualRetryTimer.h"
 #include "MessageTypes.h"
 #include "Messages.h"
@@ -38,10 +39,13 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
+using vesk_test::message_body;
+using vesk_test::wait_until;
 
 namespace {
 
@@ -49,63 +53,7 @@ const uint32 kUser = 4242;
 const uint32 kAnn = 1001;
 const uint32 kBob = 1002;
 
-// The display already runs on the main thread (the test program's main); the application's Run
-// only needs somewhere to wait until its loop ends, once per test.
-class AppHost : public BPrivate::MainThreadHost {
-public:
-	void
-	Run() override
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		fChanged.wait(guard, [this] { return fStopped; });
-		fStopped = false;
-	}
-
-	void
-	Stop() override
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fStopped = true;
-		fChanged.notify_all();
-	}
-
-	bool
-	QuitWindows(bool force) override
-	{
-		return BPrivate::display_main_thread_host()->QuitWindows(force);
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fStopped = false;
-};
-
-AppHost sHost;
-
-std::vector<uint8>
-message_body(uint32 from, uint16 type, const std::string& text)
-{
-	std::vector<uint8> body;
-	FakeLoginServer::Put32(body, from);
-	FakeLoginServer::Put16(body, type);
-	FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
-	body.insert(body.end(), text.begin(), text.end());
-	body.push_back(0);
-	return body;
-}
-
-bool
-wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(5ms);
-	}
-	return true;
-}
+vesk_test::AppHost sHost;
 
 class VeskAppTest : public ::testing::Test {
 protected:
@@ -496,13 +444,22 @@ TEST_F(VeskAppTest, SoundSlotsOutOfBoundsOrMissingAreReported)
 	}
 	Start();
 	ExpectLogin(); // the settings were read before: that message was posted first
+	// Only the application's own lines: the session and the fake server keep tracing on their
+	// threads while the output is captured.
 	auto played = [this](int32 slot) {
 		EXPECT_TRUE(fApp->Lock());
 		testing::internal::CaptureStdout();
 		fApp->PlaySound(slot);
 		std::string output = testing::internal::GetCapturedStdout();
 		fApp->Unlock();
-		return output;
+		std::istringstream lines(output);
+		std::string line;
+		std::string own;
+		while (std::getline(lines, line)) {
+			if (line.rfind("App:\t", 0) == 0)
+				own += line + "\n";
+		}
+		return own;
 	};
 	EXPECT_EQ(played(7), "App:\tsorry, sound = 7 is out of bounds (7)\n");
 	EXPECT_EQ(played(1), "App:\tSorry, could not play sound file = '/nonexistent/ding.wav'\n");

@@ -4,6 +4,7 @@
 
 #include "VeskDeskbar.h"
 
+#include "AppTestHost.h"
 #include "MessageTypes.h"
 #include "Messages.h"
 #include "StatusTable.h"
@@ -46,69 +47,15 @@
 
 using namespace std::chrono_literals;
 using BPrivate::DesktopTray;
+using vesk_test::message_body;
+using vesk_test::wait_until;
 
 namespace {
 
 const uint32 kUser = 4242;
 const char* kVeskSignature = "application/x-vnd.Vesk";
 
-// The display runs on the main thread (the test program's main); the application's Run only
-// needs somewhere to wait until its loop ends.
-class AppHost : public BPrivate::MainThreadHost {
-public:
-	void
-	Run() override
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		fChanged.wait(guard, [this] { return fStopped; });
-		fStopped = false;
-	}
-
-	void
-	Stop() override
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fStopped = true;
-		fChanged.notify_all();
-	}
-
-	bool
-	QuitWindows(bool force) override
-	{
-		return BPrivate::display_main_thread_host()->QuitWindows(force);
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fStopped = false;
-};
-
-AppHost sHost;
-
-std::vector<uint8>
-message_body(uint32 from, uint16 type, const std::string& text)
-{
-	std::vector<uint8> body;
-	FakeLoginServer::Put32(body, from);
-	FakeLoginServer::Put16(body, type);
-	FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
-	body.insert(body.end(), text.begin(), text.end());
-	body.push_back(0);
-	return body;
-}
-
-bool
-wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(2ms);
-	}
-	return true;
-}
+vesk_test::AppHost sHost;
 
 // The first window whose title starts with this.
 BWindow*
