@@ -178,6 +178,9 @@ VeskSMWindow::_Send(BMessage* message)
 
 	int32 type = message->FindInt32("type");
 	uint32 to = uint32(message->FindInt32("uinto"));
+	// Counted before it goes: a direct send can be confirmed before a count posted after it,
+	// which left the status line at "Sending Messages (0 left)...".
+	be_app_messenger.SendMessage(MSG_SENDING_PROGRESS);
 	if (type == ICQ_MSG_URL) {
 		message->AddString("url", fURL->Text());
 		message->AddString("desc", fText->Text());
@@ -192,7 +195,6 @@ VeskSMWindow::_Send(BMessage* message)
 	// The sent event, in the recipient's history.
 	delete new VeskEvent(message);
 
-	be_app_messenger.SendMessage(MSG_SENDING_PROGRESS);
 	VeskPreferences(B_READ_WRITE).winSave("SM", Frame());
 	Quit();
 }

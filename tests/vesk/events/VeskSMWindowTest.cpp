@@ -128,6 +128,14 @@ TEST_F(VeskSMWindowTest, SendHandsTheTextToTheSessionStoresTheEventAsSentAndClos
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_TCP_MESSAGE_FAILED, &failed));
 	EXPECT_EQ(uint32(failed.FindInt32("uinto")), kAnn);
 	EXPECT_STREQ(failed.GetString("msg", ""), "see you at 8");
+	// The send is counted before its outcome can arrive, so the count on the status line goes
+	// back down to nothing.
+	std::vector<uint32> order;
+	for (const BMessage& each : fRecorder->All()) {
+		if (each.what == MSG_SENDING_PROGRESS || each.what == MSG_TCP_MESSAGE_FAILED)
+			order.push_back(each.what);
+	}
+	EXPECT_EQ(order, (std::vector<uint32> { MSG_SENDING_PROGRESS, MSG_TCP_MESSAGE_FAILED }));
 
 	auto files = EventFiles(kAnn);
 	ASSERT_EQ(files.size(), 1u);
