@@ -143,9 +143,9 @@ ClientSession::IsRepeat(uint16 command, uint32 sequenceField)
 	}
 	if (sequenceField > fHighestSeen)
 		return false;
-	// Older than the window: a very late repeat.
+	// Older than the window: a very late repeat, unless it is one we refused.
 	if (fHighestSeen - sequenceField >= kSeenWindow)
-		return true;
+		return fRefused.count(sequenceField) == 0;
 	return fSeen.test(sequenceField % kSeenWindow);
 }
 
@@ -161,6 +161,8 @@ ClientSession::MarkSeen(uint16 command, uint32 sequenceField)
 			fSeenSearches.pop_front();
 		return;
 	}
+	if (!fRefused.empty() && fRefused.erase(sequenceField) != 0 && fRefused.empty())
+		fRefusedOrder.clear();
 	if (sequenceField > fHighestSeen) {
 		if (sequenceField - fHighestSeen >= kSeenWindow)
 			fSeen.reset();
@@ -170,7 +172,24 @@ ClientSession::MarkSeen(uint16 command, uint32 sequenceField)
 		}
 		fHighestSeen = sequenceField;
 	}
-	fSeen.set(sequenceField % kSeenWindow);
+	// A number older than the window has no bit of its own: its bit is a newer number's now.
+	if (fHighestSeen - sequenceField < kSeenWindow)
+		fSeen.set(sequenceField % kSeenWindow);
+}
+
+void
+ClientSession::MarkRefused(uint16 command, uint32 sequenceField)
+{
+	if (needs_no_memory(command) || is_search(command))
+		return;
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!fRefused.insert(sequenceField).second)
+		return;
+	fRefusedOrder.push_back(sequenceField);
+	if (fRefusedOrder.size() > kRefusedRemembered) {
+		fRefused.erase(fRefusedOrder.front());
+		fRefusedOrder.pop_front();
+	}
 }
 
 bool

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class OutputQueue;
@@ -129,6 +130,9 @@ public:
 	// on.
 	bool IsRepeat(uint16 command, uint32 sequenceField);
 	void MarkSeen(uint16 command, uint32 sequenceField);
+	// A packet neither acted on nor acknowledged (a relay held back): the client sends it again,
+	// maybe long after hundreds of newer ones, and it is then new, not a repeat.
+	void MarkRefused(uint16 command, uint32 sequenceField);
 
 	void
 	Heard(int64 now)
@@ -178,11 +182,15 @@ private:
 	std::deque<std::pair<int64, uint16>> fDeadlines;
 
 	// The client numbers its packets with one counter per login: a window of the last 1024
-	// numbers tells a repeat. Searches carry only the counter's low byte and the search id, so the
-	// last few of them are remembered whole.
+	// numbers tells a repeat. A number older than that was acted on, unless we refused it: those
+	// are remembered apart, as many as a client can keep waiting. Searches carry only the
+	// counter's low byte and the search id, so the last few of them are remembered whole.
 	static const uint32 kSeenWindow = 1024;
+	static const size_t kRefusedRemembered = 8192;
 	uint32 fHighestSeen;
 	std::bitset<kSeenWindow> fSeen;
+	std::unordered_set<uint32> fRefused;
+	std::deque<uint32> fRefusedOrder;
 	std::deque<uint32> fSeenSearches;
 };
 

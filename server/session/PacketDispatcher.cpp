@@ -107,8 +107,10 @@ PacketDispatcher::Handle(
 		_Acknowledge(from);
 		return;
 	}
-	if (!_Command(session, command, now))
+	if (!_Command(session, command, now)) {
+		session->MarkRefused(command, sequenceField);
 		return;
+	}
 	session->MarkSeen(command, sequenceField);
 	_Acknowledge(from);
 }

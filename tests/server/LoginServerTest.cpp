@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <set>
 
 using namespace std::chrono_literals;
 
@@ -222,6 +223,46 @@ TEST_F(LoginServerFixture, UndeliverableMessagesAreNeverAcknowledged)
 	EXPECT_FALSE(anna->WaitForAck(longOne, 10ms));
 	EXPECT_EQ(Counter(kUndeliverable), 2u);
 	EXPECT_EQ(bert->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), 1u);
+}
+
+TEST_F(LoginServerFixture, AHeldBackMessageSentAgainAfterManyNewerPacketsIsRelayed)
+{
+	fConfig.window = 1;
+	fConfig.queueLimit = 1;
+	fConfig.transmissions = 1000;
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+	bert->SetAutoAck(false);
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "one"))) << "in flight to Bert";
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "two"))) << "waiting behind it";
+	VeskPacket third;
+	third.CreateMessagePacket(kBert, kAnna, "three", anna->Next());
+	uint16 sequence = third.GetV4Sequence();
+	third.EncDecV4Packet();
+	anna->SendRaw(third.DataBlock(0, nullptr), third.Size());
+	ASSERT_TRUE(WaitForCounter(kHeldBack, 1));
+	EXPECT_FALSE(anna->WaitForAck(sequence, 50ms));
+
+	// A client keeps sending while one message waits: more than the server's memory of recent
+	// numbers goes by before the held-back one is sent again.
+	uint16 last = 0;
+	for (int i = 0; i < 1500; i++)
+		last = anna->Command(CLIENT_ALL_MSG_RECEIVED);
+	ASSERT_TRUE(anna->WaitForAck(last));
+	bert->SetAutoAck(true);
+	std::set<std::string> texts;
+	ServerDatagram relayed;
+	while (texts.count("two") == 0 && bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed))
+		texts.insert(text_at(relayed, 24));
+	ASSERT_EQ(texts.count("two"), 1u) << "Bert's queue has room again";
+
+	anna->SendRaw(third.DataBlock(0, nullptr), third.Size());
+	EXPECT_TRUE(anna->WaitForAck(sequence));
+	EXPECT_EQ(Counter(kRepeats), 0u) << "taken for a repeat and dropped";
+	while (texts.count("three") == 0 && bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed))
+		texts.insert(text_at(relayed, 24));
+	EXPECT_EQ(texts.count("three"), 1u);
 }
 
 TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
