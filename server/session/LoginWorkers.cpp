@@ -8,6 +8,7 @@
 #include "VeskUserStore.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -114,8 +115,10 @@ LoginWorkers::RecentHashTimes()
 }
 
 void
-LoginWorkers::_Run(int /*index*/)
+LoginWorkers::_Run(int index)
 {
+	std::string name = "vesk-login-" + std::to_string(index);
+	pthread_setname_np(pthread_self(), name.c_str());
 	// A password check is tens of milliseconds of work by design; the relay for users already on
 	// line goes first, logins take what the cores leave. On Linux the nice value is per thread.
 	setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNiceness);
@@ -178,7 +181,10 @@ LoginWorkers::_Run(int /*index*/)
 				fPendingAddresses.erase(address);
 		}
 		wipe(job.login.password);
-		out.Flush(fCore.SocketOf(job.shard));
+		uint64 failed = 0;
+		out.Flush(fCore.SocketOf(job.shard), &failed);
+		if (failed > 0)
+			fCore.Statistics().Add(kSendFailures, failed);
 	}
 }
 

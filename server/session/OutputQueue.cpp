@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
 
 const size_t kBatch = 64;
+// How long one datagram may wait for room in the send buffer before it is given up.
+const int kRoomWaitMs = 20;
+
+bool
+short_of_room(int error)
+{
+	return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+}
 
 } // namespace
 
@@ -18,10 +27,11 @@ OutputQueue::Add(const sockaddr_in& to, const uint8* bytes, size_t size)
 }
 
 size_t
-OutputQueue::Flush(int socket)
+OutputQueue::Flush(int socket, uint64* failed)
 {
 	size_t sent = 0;
 	size_t next = 0;
+	bool waited = false;
 	mmsghdr messages[kBatch];
 	iovec vectors[kBatch];
 	while (next < fEntries.size()) {
@@ -40,12 +50,25 @@ OutputQueue::Flush(int socket)
 		if (result < 0) {
 			if (errno == EINTR)
 				continue;
-			// The first datagram could not go (an unreachable address): skip it, keep the rest.
+			// Dropping here would cost the client a retransmission seconds later: wait for room
+			// once, then try the same datagram again.
+			if (short_of_room(errno) && !waited) {
+				pollfd fd = { socket, POLLOUT, 0 };
+				poll(&fd, 1, kRoomWaitMs);
+				waited = true;
+				continue;
+			}
+			// The first datagram could not go (an unreachable address, or still no room): skip
+			// it, keep the rest.
+			if (failed != nullptr)
+				(*failed)++;
 			next++;
+			waited = false;
 			continue;
 		}
 		sent += static_cast<size_t>(result);
 		next += result > 0 ? static_cast<size_t>(result) : 1;
+		waited = false;
 	}
 	fEntries.clear();
 	fBytes.clear();

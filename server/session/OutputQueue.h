@@ -18,8 +18,10 @@ public:
 		return fEntries.empty();
 	}
 
-	// Sends everything on the socket and empties the queue; returns how many went out.
-	size_t Flush(int socket);
+	// Sends everything on the socket and empties the queue; returns how many went out. A socket
+	// short of buffer space is waited for briefly rather than losing the datagram; what still
+	// cannot go is counted in *failed.
+	size_t Flush(int socket, uint64* failed = nullptr);
 
 private:
 	struct Entry {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -130,8 +131,20 @@ ServerShard::Adopt(const SessionRef& session)
 }
 
 void
+ServerShard::_Flush()
+{
+	uint64 failed = 0;
+	fOut.Flush(fSocket, &failed);
+	if (failed > 0)
+		fCore.Statistics().Add(kSendFailures, failed);
+}
+
+void
 ServerShard::_Run()
 {
+	// Named, so that top and the benchmark tell the receive threads from the password checks.
+	std::string name = "vesk-shard-" + std::to_string(fIndex);
+	pthread_setname_np(pthread_self(), name.c_str());
 	fNextTick = ServerCore::Now();
 	fNextPrune = fNextTick + kPruneInterval;
 	pollfd fds[2] = { { fSocket, POLLIN, 0 }, { fWake, POLLIN, 0 } };
@@ -152,7 +165,7 @@ ServerShard::_Run()
 			fNextTick = now + microseconds(fCore.Config().tick);
 		}
 		fStore.CommitBatch();
-		fOut.Flush(fSocket);
+		_Flush();
 	}
 }
 
@@ -190,7 +203,7 @@ ServerShard::_ReceiveBatches()
 				fMessages[i].msg_len, from, fIndex, now);
 		}
 		fStore.CommitBatch();
-		fOut.Flush(fSocket);
+		_Flush();
 		if (count < kBatch)
 			return;
 	}

@@ -51,6 +51,7 @@ private:
 	void _Run();
 	void _ReceiveBatches();
 	void _Tick(int64 now);
+	void _Flush();
 	void _Wake();
 
 	ServerCore& fCore;

@@ -13,7 +13,7 @@ ServerStatistics::Name(ServerCounter counter)
 		"bad check code", "rate limited", "unknown sender", "repeats", "retransmissions", "relayed",
 		"stored", "delivered", "held back", "undeliverable", "logins accepted", "logins refused",
 		"logins throttled", "logins deferred", "sessions timed out", "sessions unanswered",
-		"sessions replaced", "unknown commands" };
+		"sessions replaced", "unknown commands", "send failures" };
 	return counter < kCounterCount ? kNames[counter] : "?";
 }
 

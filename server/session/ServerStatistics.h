@@ -29,6 +29,7 @@ enum ServerCounter {
 	kSessionsUnanswered, // gave up on our own packets
 	kSessionsReplaced,
 	kUnknownCommands,
+	kSendFailures, // datagrams the socket would not take, even after waiting for room
 	kCounterCount
 };
 

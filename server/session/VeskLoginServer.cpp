@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -199,6 +200,7 @@ VeskLoginServer::Stop()
 void
 VeskLoginServer::_Checkpoints()
 {
+	pthread_setname_np(pthread_self(), "vesk-checkpoint");
 	VeskUserStore store;
 	std::string error;
 	if (!store.Open(fConfig.databasePath, &error)) {
