@@ -15,7 +15,7 @@
 
 namespace {
 
-const size_t kHashTimesKept = 1024;
+const size_t kTimingsKept = 1024;
 const int kNiceness = 10;
 
 // The password leaves memory with the job.
@@ -83,19 +83,22 @@ LoginWorkers::Stop()
 LoginWorkers::SubmitResult
 LoginWorkers::Submit(LoginJob&& job)
 {
-	std::lock_guard<std::mutex> guard(fLock);
-	auto key = _KeyOf(job);
-	if (fPending.count(key) != 0) {
-		wipe(job.login.password);
-		return kRepeat;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		auto key = _KeyOf(job);
+		if (fPending.count(key) != 0) {
+			wipe(job.login.password);
+			return kRepeat;
+		}
+		if (fStopping || fJobs.size() >= static_cast<size_t>(fCore.Config().loginQueueLimit)) {
+			wipe(job.login.password);
+			return kFull;
+		}
+		fPending.insert(key);
+		fPendingAddresses.insert(std::get<0>(key));
+		fJobs.push_back(std::move(job));
 	}
-	if (fStopping || fJobs.size() >= static_cast<size_t>(fCore.Config().loginQueueLimit)) {
-		wipe(job.login.password);
-		return kFull;
-	}
-	fPending.insert(key);
-	fPendingAddresses.insert(std::get<0>(key));
-	fJobs.push_back(std::move(job));
+	// Outside the lock: the worker woken does not find it still held.
 	fChanged.notify_one();
 	return kQueued;
 }
@@ -107,11 +110,11 @@ LoginWorkers::IsPending(uint64 addressKey)
 	return fPendingAddresses.count(addressKey) != 0;
 }
 
-std::vector<int64>
-LoginWorkers::RecentHashTimes()
+std::vector<LoginTiming>
+LoginWorkers::RecentLogins()
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	return std::vector<int64>(fHashTimes.begin(), fHashTimes.end());
+	return std::vector<LoginTiming>(fTimings.begin(), fTimings.end());
 }
 
 void
@@ -153,6 +156,9 @@ LoginWorkers::_Run(int index)
 			fJobs.pop_front();
 		}
 
+		bool timed = false;
+		LoginTiming timing;
+		int64 checked = 0;
 		if (job.kind == LoginJob::kRegister)
 			dispatcher.FinishRegistration(job, ServerCore::Now());
 		else {
@@ -162,11 +168,10 @@ LoginWorkers::_Run(int index)
 			if (found) {
 				int64 started = ServerCore::Now();
 				passwordOk = VeskPasswordHash::Verify(user.passwordHash, job.login.password);
-				int64 took = ServerCore::Now() - started;
-				std::lock_guard<std::mutex> guard(fLock);
-				fHashTimes.push_back(took);
-				if (fHashTimes.size() > kHashTimesKept)
-					fHashTimes.pop_front();
+				checked = ServerCore::Now();
+				timed = true;
+				timing.queued = started - job.received;
+				timing.hash = checked - started;
 			}
 			dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
 		}
@@ -185,6 +190,13 @@ LoginWorkers::_Run(int index)
 		out.Flush(fCore.SocketOf(job.shard), &failed);
 		if (failed > 0)
 			fCore.Statistics().Add(kSendFailures, failed);
+		if (timed) {
+			timing.reply = ServerCore::Now() - checked;
+			std::lock_guard<std::mutex> guard(fLock);
+			fTimings.push_back(timing);
+			if (fTimings.size() > kTimingsKept)
+				fTimings.pop_front();
+		}
 	}
 }
 

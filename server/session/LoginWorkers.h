@@ -6,6 +6,7 @@
 // Each worker has its own store connection and answers on the socket of the shard that heard the
 // login, so the client's datagrams keep going through one socket.
 
+#include "LoginTiming.h"
 #include "VeskClientPacket.h"
 
 #include <condition_variable>
@@ -45,8 +46,8 @@ public:
 	// Whether a login from that address is waiting for its check.
 	bool IsPending(uint64 addressKey);
 
-	// How long the most recent password checks took, in microseconds, oldest first.
-	std::vector<int64> RecentHashTimes();
+	// The most recent password logins, oldest first.
+	std::vector<LoginTiming> RecentLogins();
 
 private:
 	void _Run(int index);
@@ -61,7 +62,7 @@ private:
 	std::deque<LoginJob> fJobs;
 	std::set<std::tuple<uint64, uint32, uint32>> fPending;
 	std::multiset<uint64> fPendingAddresses;
-	std::deque<int64> fHashTimes;
+	std::deque<LoginTiming> fTimings;
 	bool fStopping;
 	int fReady;
 	int fFailed;

@@ -246,8 +246,8 @@ VeskLoginServer::ReceiveBuffer() const
 	return fShards.empty() ? 0 : fShards.front()->ReceiveBuffer();
 }
 
-std::vector<int64>
-VeskLoginServer::RecentHashTimes() const
+std::vector<LoginTiming>
+VeskLoginServer::RecentLogins() const
 {
-	return fWorkers != nullptr ? fWorkers->RecentHashTimes() : std::vector<int64>();
+	return fWorkers != nullptr ? fWorkers->RecentLogins() : std::vector<LoginTiming>();
 }

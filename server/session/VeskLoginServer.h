@@ -5,6 +5,7 @@
 // share. Start opens the store and the sockets and starts the threads; Stop tells every user on
 // line to go away, keeps what they were never given for their next login, and ends the threads.
 
+#include "LoginTiming.h"
 #include "ServerConfig.h"
 
 #include <condition_variable>
@@ -36,8 +37,8 @@ public:
 	size_t OnlineCount() const;
 	// The receive buffer each socket got, in bytes.
 	int ReceiveBuffer() const;
-	// The most recent password checks, microseconds each.
-	std::vector<int64> RecentHashTimes() const;
+	// The most recent password logins, oldest first: where their time went.
+	std::vector<LoginTiming> RecentLogins() const;
 
 private:
 	// Copies the write-ahead log back into the database once a second, so that no receive thread
