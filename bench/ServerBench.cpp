@@ -1,10 +1,18 @@
 // vesk-server under load on loopback, driven by clients of our own codec, each on its own thread:
 // relayed messages a second at several windows and with several pairs at once, acknowledgement
-// round trips, losses and retransmissions, login latency with the password hash apart, the relay
-// while 100 logins a second arrive, and a burst of stored messages. Prints one table; the figures
-// depend on the machine and on what else runs on it. One part alone: VESK_BENCH_PAIRS=n (with
-// VESK_BENCH_WINDOW=w), VESK_BENCH_LOGINS=1 or VESK_BENCH_STORED=1; VESK_BENCH_REPORT=1 adds the
-// server's counters after each relay run and on every stall.
+// round trips, losses, duplicates, retransmissions and datagrams dropped at the sockets, login
+// latency with the password hash apart, the relay with and without 100 logins a second, a burst of
+// stored messages, and how many cores the server, its password workers and the driver used.
+//
+// The whole report, in about two minutes on an idle machine (at most five on a busy one):
+//
+//     build/bench/bench_Server
+//
+// The figures depend on the machine and on what else runs on it; compare runs taken side by side.
+// One part alone: VESK_BENCH_PAIRS=n (with VESK_BENCH_WINDOW=w and VESK_BENCH_REPEAT=k),
+// VESK_BENCH_LATENCY=1 (200 logins), VESK_BENCH_LOGINS=1 (the relay with and without logins) or
+// VESK_BENCH_STORED=1;
+// VESK_BENCH_REPORT=1 adds the server's counters after each relay run and on every stall.
 
 #include "ServerStatistics.h"
 #include "VeskLoginServer.h"
@@ -15,17 +23,26 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <bitset>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 const uint32 kFirstUIN = 50000;
 const uint32 kLoginUIN = 40000;
 const int kPairsAtMost = 4;
+const int kShards = 4;
 // For the stall report, when asked for.
 const ServerStatistics* gStatistics = nullptr;
 const char kPassword[] = "bench-pw";
@@ -55,6 +73,172 @@ percentile(std::vector<double> values, double fraction)
 	size_t index = static_cast<size_t>(fraction * (values.size() - 1));
 	return values[index];
 }
+
+unsigned long long
+ull(uint64 value)
+{
+	return static_cast<unsigned long long>(value);
+}
+
+double
+thread_cpu_seconds()
+{
+	timespec spent = {};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+	return spent.tv_sec + spent.tv_nsec / 1e9;
+}
+
+// Datagrams the kernel dropped at the UDP sockets of the server's port (its shards) and at the
+// sockets connected to it (our clients), from /proc/net/udp; a socket's count lives as long as the
+// socket. Also the machine's receive backlog drops, which no socket sees.
+struct SocketDrops {
+	uint64 server = 0;
+	uint64 clients = 0;
+	uint64 backlog = 0;
+
+	static SocketDrops
+	Read(uint16 port)
+	{
+		SocketDrops drops;
+		std::ifstream table("/proc/net/udp");
+		std::string line;
+		std::getline(table, line);
+		while (std::getline(table, line)) {
+			std::istringstream fields(line);
+			std::string slot, local, remote;
+			fields >> slot >> local >> remote;
+			std::string field;
+			std::vector<std::string> rest;
+			while (fields >> field)
+				rest.push_back(field);
+			if (rest.empty() || local.size() < 13 || remote.size() < 13)
+				continue;
+			uint64 dropped = std::stoull(rest.back());
+			unsigned localPort = std::stoul(local.substr(9), nullptr, 16);
+			unsigned remotePort = std::stoul(remote.substr(9), nullptr, 16);
+			if (localPort == port)
+				drops.server += dropped;
+			else if (remotePort == port)
+				drops.clients += dropped;
+		}
+		std::ifstream softnet("/proc/net/softnet_stat");
+		while (std::getline(softnet, line)) {
+			std::istringstream fields(line);
+			std::string processed, dropped;
+			if (fields >> processed >> dropped)
+				drops.backlog += std::stoull(dropped, nullptr, 16);
+		}
+		return drops;
+	}
+
+	SocketDrops
+	Since(const SocketDrops& before) const
+	{
+		SocketDrops delta;
+		delta.server = server - before.server;
+		delta.clients = clients - before.clients;
+		delta.backlog = backlog - before.backlog;
+		return delta;
+	}
+};
+
+// CPU time of the server's threads (named by the server: vesk-shard-N and vesk-login-N) from
+// /proc/self/task, and of the driver's threads as they report it when they end.
+class CpuMeter {
+public:
+	void
+	Start()
+	{
+		fStart = Clock::now();
+		fBefore = _ServerThreads();
+		fDriver.store(0);
+	}
+
+	void
+	Stop()
+	{
+		fSeconds = seconds_since(fStart);
+		std::map<std::string, double> after = _ServerThreads();
+		fShards = fWorkers = fOther = 0;
+		for (const auto& [name, seconds] : after) {
+			double spent = seconds - (fBefore.count(name) != 0 ? fBefore[name] : 0);
+			if (name.rfind("vesk-shard", 0) == 0)
+				fShards += spent;
+			else if (name.rfind("vesk-login", 0) == 0)
+				fWorkers += spent;
+			else if (name.rfind("vesk-", 0) == 0)
+				fOther += spent;
+		}
+	}
+
+	// Called by each driver thread as it ends.
+	void
+	AddDriver(double seconds)
+	{
+		double old = fDriver.load();
+		while (!fDriver.compare_exchange_weak(old, old + seconds)) { }
+	}
+
+	// Cores busy on average over the run.
+	std::string
+	Split() const
+	{
+		char text[160];
+		snprintf(text, sizeof(text), "cores busy: shards %.2f, password workers %.2f, driver %.2f",
+			fShards / fSeconds, fWorkers / fSeconds, fDriver.load() / fSeconds);
+		return text;
+	}
+
+private:
+	// Per thread, keyed by name and id: CPU seconds so far.
+	static std::map<std::string, double>
+	_ServerThreads()
+	{
+		std::map<std::string, double> threads;
+		DIR* tasks = opendir("/proc/self/task");
+		if (tasks == nullptr)
+			return threads;
+		double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+		while (dirent* entry = readdir(tasks)) {
+			if (entry->d_name[0] == '.')
+				continue;
+			std::string folder = std::string("/proc/self/task/") + entry->d_name;
+			std::ifstream commFile(folder + "/comm");
+			std::string name;
+			std::getline(commFile, name);
+			if (name.rfind("vesk-", 0) != 0)
+				continue;
+			std::ifstream statFile(folder + "/stat");
+			std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+			size_t close = stat.rfind(')');
+			if (close == std::string::npos)
+				continue;
+			// After the name: state is field 3, user and system time fields 14 and 15.
+			std::istringstream fields(stat.substr(close + 2));
+			std::string field;
+			uint64 user = 0, system = 0;
+			for (int number = 3; number <= 15 && (fields >> field); number++) {
+				if (number == 14)
+					user = std::stoull(field);
+				if (number == 15)
+					system = std::stoull(field);
+			}
+			threads[name + "/" + entry->d_name] = (user + system) / tick;
+		}
+		closedir(tasks);
+		return threads;
+	}
+
+	Clock::time_point fStart;
+	std::map<std::string, double> fBefore;
+	std::atomic<double> fDriver { 0 };
+	double fSeconds = 1;
+	double fShards = 0;
+	double fWorkers = 0;
+	double fOther = 0;
+};
+
+CpuMeter gCpu;
 
 // One UDP socket speaking the client's side with VeskPacket, without a receive thread: the loops
 // below read it themselves in batches.
@@ -140,6 +324,14 @@ public:
 		return false;
 	}
 
+	void
+	LogOut()
+	{
+		VeskPacket logout;
+		logout.CreateLogoutPacket(fUIN, Next());
+		Send(logout);
+	}
+
 	uint32
 	UIN() const
 	{
@@ -188,37 +380,89 @@ struct Batch {
 	}
 };
 
-struct PairResult {
-	uint64 sent = 0;
-	uint64 received = 0;
-	uint64 retransmitted = 0;
-	double seconds = 0;
-	std::vector<double> roundTrips; // microseconds, window 1 only
+// A sender and a receiver logged in.
+struct Pair {
+	std::unique_ptr<BenchClient> sender;
+	std::unique_ptr<BenchClient> receiver;
+
+	Pair(uint16 port, int index) :
+		sender(std::make_unique<BenchClient>(port)),
+		receiver(std::make_unique<BenchClient>(port))
+	{
+		if (!sender->LogIn(kFirstUIN + 2 * index, kPassword)
+			|| !receiver->LogIn(kFirstUIN + 2 * index + 1, kPassword))
+			throw std::runtime_error("bench login failed");
+	}
+
+	// So that the next run starts with nobody on line.
+	~Pair()
+	{
+		sender->LogOut();
+		receiver->LogOut();
+	}
 };
 
-// One sender keeps `window` messages in flight to one receiver until `count` are acknowledged and
+struct PairResult {
+	uint64 sent = 0;
+	uint64 received = 0; // distinct messages
+	uint64 duplicates = 0;
+	uint64 retransmitted = 0;
+	std::vector<double> roundTrips; // microseconds, when asked for
+};
+
+// The server numbers its packets to one user with 16 bits: a number seen is forgotten half the
+// range later, so a repeat within the last 32,768 is told from a new one.
+class SeenNumbers {
+public:
+	bool
+	Add(uint16 sequence)
+	{
+		fSeen.reset(static_cast<uint16>(sequence + 32768));
+		if (fSeen.test(sequence))
+			return false;
+		fSeen.set(sequence);
+		return true;
+	}
+
+private:
+	std::bitset<65536> fSeen;
+};
+
+// The sender keeps `window` messages in flight to the receiver until `count` are acknowledged and
 // the receiver has them; each side on its own thread.
 PairResult
-relay_pair(
-	BenchClient& sender, BenchClient& receiver, int window, uint64 count, bool timeRoundTrips)
+relay_pair(Pair& pair, int window, uint64 count, bool timeRoundTrips)
 {
+	BenchClient& sender = *pair.sender;
+	BenchClient& receiver = *pair.receiver;
 	PairResult result;
-	std::atomic<uint64> received(0);
+	std::mutex lock;
+	std::condition_variable arrived;
+	uint64 received = 0;
+	uint64 duplicates = 0;
 	std::atomic<bool> done(false);
 
 	std::thread receiving([&] {
+		pthread_setname_np(pthread_self(), "bench-receive");
 		Batch batch;
+		SeenNumbers seen;
 		std::vector<VeskPacket> acks(Batch::kSize);
 		std::vector<mmsghdr> out(Batch::kSize);
 		std::vector<iovec> vectors(Batch::kSize);
 		while (!done.load(std::memory_order_relaxed)) {
 			int got = batch.Receive(receiver.Socket(), 20);
 			int answers = 0;
+			uint64 fresh = 0;
+			uint64 repeated = 0;
 			for (int i = 0; i < got; i++) {
 				if (batch.Command(i) == SERVER_ACK)
 					continue;
-				if (batch.Command(i) == SERVER_INSTANT_MESSAGE)
-					received.fetch_add(1, std::memory_order_relaxed);
+				if (batch.Command(i) == SERVER_INSTANT_MESSAGE) {
+					if (seen.Add(batch.Sequence(i)))
+						fresh++;
+					else
+						repeated++;
+				}
 				acks[answers].CreateCommandPacket(CLIENT_ACK, receiver.UIN(), batch.Sequence(i));
 				acks[answers].EncDecV4Packet();
 				vectors[answers] = { acks[answers].DataBlock(0, nullptr), acks[answers].Size() };
@@ -229,7 +473,15 @@ relay_pair(
 			}
 			if (answers > 0)
 				sendmmsg(receiver.Socket(), out.data(), answers, 0);
+			if (fresh + repeated > 0) {
+				std::lock_guard<std::mutex> guard(lock);
+				received += fresh;
+				duplicates += repeated;
+				if (received >= count)
+					arrived.notify_all();
+			}
 		}
+		gCpu.AddDriver(thread_cpu_seconds());
 	});
 
 	const char* text = "Are we still on for lunch tomorrow? I can be there by half past twelve.";
@@ -241,11 +493,11 @@ relay_pair(
 		std::vector<uint8> bytes;
 	};
 
+	double cpuBefore = thread_cpu_seconds();
 	std::vector<Flight> flights(65536);
 	int flying = 0;
 	auto lastScan = Clock::now();
 	Batch batch;
-	auto start = Clock::now();
 	uint64 acknowledged = 0;
 	while (acknowledged < count) {
 		while (flying < window && result.sent < count) {
@@ -263,9 +515,9 @@ relay_pair(
 		}
 		int got = batch.Receive(sender.Socket(), 50);
 		if (got == 0 && getenv("VESK_BENCH_REPORT") != nullptr) {
+			std::lock_guard<std::mutex> guard(lock);
 			fprintf(stderr, "stalled: %d in flight, %llu acknowledged, receiver has %llu\n", flying,
-				static_cast<unsigned long long>(acknowledged),
-				static_cast<unsigned long long>(received.load()));
+				ull(acknowledged), ull(received));
 			if (gStatistics != nullptr)
 				fputs(gStatistics->Report().c_str(), stderr);
 		}
@@ -301,19 +553,23 @@ relay_pair(
 			acknowledged++;
 		}
 	}
-	auto deadline = Clock::now() + std::chrono::seconds(10);
-	while (received.load() < count && Clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::microseconds(200));
-	result.seconds = seconds_since(start);
-	result.received = received.load();
+	// Everything is acknowledged; what the server still holds for the receiver follows. Longer
+	// than the server's retransmission interval, so a relay lost on the way comes again in time.
+	{
+		std::unique_lock<std::mutex> guard(lock);
+		arrived.wait_for(guard, std::chrono::seconds(12), [&] { return received >= count; });
+		result.received = received;
+	}
 	done = true;
 	receiving.join();
+	result.duplicates = duplicates;
+	gCpu.AddDriver(thread_cpu_seconds() - cpuBefore);
 	return result;
 }
 
 class Bench {
 public:
-	Bench(int shards, int pairs)
+	Bench(int shards)
 	{
 		char pattern[] = "/tmp/vesk-server-bench-XXXXXX";
 		if (mkdtemp(pattern) == nullptr)
@@ -332,7 +588,7 @@ public:
 		// Relay users with the smallest hash so the set-up is quick; the login user with the real
 		// one.
 		store.BeginBatch();
-		for (int i = 0; i < 2 * pairs + 2; i++) {
+		for (int i = 0; i < 2 * kPairsAtMost + 2; i++) {
 			UserRecord user;
 			user.uin = kFirstUIN + i;
 			user.nick = "bench" + std::to_string(i);
@@ -373,6 +629,12 @@ public:
 		return fServer->Port();
 	}
 
+	uint64
+	Counter(ServerCounter counter) const
+	{
+		return fServer->Statistics().Get(counter);
+	}
+
 	std::string fFolder;
 	ServerConfig fConfig;
 	std::unique_ptr<VeskLoginServer> fServer;
@@ -381,67 +643,152 @@ public:
 struct RelayFigures {
 	double rate = 0;
 	uint64 lost = 0;
+	uint64 duplicates = 0;
 	uint64 clientRetransmissions = 0;
 	uint64 serverRetransmissions = 0;
+	uint64 heldBack = 0;
+	uint64 sendFailures = 0;
+	SocketDrops drops;
 	std::vector<double> roundTrips;
+
+	bool
+	Clean() const
+	{
+		return lost == 0 && duplicates == 0 && clientRetransmissions == 0
+			&& serverRetransmissions == 0 && drops.server == 0 && drops.clients == 0
+			&& sendFailures == 0;
+	}
 };
 
+// `pairs` logged-in pairs relay at once, `perPair` messages each.
 RelayFigures
-relay(Bench& bench, int pairs, int window, uint64 perPair, bool timeRoundTrips = false)
+relay_on(Bench& bench, std::vector<std::unique_ptr<Pair>>& pairs, int window, uint64 perPair,
+	bool timeRoundTrips = false)
 {
-	std::vector<std::unique_ptr<BenchClient>> senders;
-	std::vector<std::unique_ptr<BenchClient>> receivers;
-	for (int i = 0; i < pairs; i++) {
-		senders.push_back(std::make_unique<BenchClient>(bench.Port()));
-		receivers.push_back(std::make_unique<BenchClient>(bench.Port()));
-		if (!senders.back()->LogIn(kFirstUIN + 2 * i, kPassword)
-			|| !receivers.back()->LogIn(kFirstUIN + 2 * i + 1, kPassword))
-			throw std::runtime_error("bench login failed");
-	}
-	uint64 serverBefore = bench.Server().Statistics().Get(kRetransmissions);
-	std::vector<PairResult> results(pairs);
+	uint64 serverBefore = bench.Counter(kRetransmissions);
+	uint64 heldBefore = bench.Counter(kHeldBack);
+	uint64 failedBefore = bench.Counter(kSendFailures);
+	SocketDrops dropsBefore = SocketDrops::Read(bench.Port());
+	std::vector<PairResult> results(pairs.size());
 	std::vector<std::thread> threads;
 	auto start = Clock::now();
-	for (int i = 0; i < pairs; i++) {
+	for (size_t i = 0; i < pairs.size(); i++) {
 		threads.emplace_back([&, i] {
-			results[i] = relay_pair(*senders[i], *receivers[i], window, perPair, timeRoundTrips);
+			pthread_setname_np(pthread_self(), "bench-send");
+			results[i] = relay_pair(*pairs[i], window, perPair, timeRoundTrips);
 		});
 	}
 	for (std::thread& thread : threads)
 		thread.join();
 	double seconds = seconds_since(start);
-	// Logged out, so that the next run starts with nobody on line.
-	for (auto* clients : { &senders, &receivers }) {
-		for (auto& client : *clients) {
-			VeskPacket logout;
-			logout.CreateLogoutPacket(client->UIN(), client->Next());
-			client->Send(logout);
-		}
-	}
 	RelayFigures figures;
+	// Before the clients close: a socket's count goes with it.
+	figures.drops = SocketDrops::Read(bench.Port()).Since(dropsBefore);
 	uint64 received = 0;
 	for (const PairResult& result : results) {
 		received += std::min(result.received, perPair);
 		figures.lost += perPair - std::min(result.received, perPair);
+		figures.duplicates += result.duplicates;
 		figures.clientRetransmissions += result.retransmitted;
 		figures.roundTrips.insert(
 			figures.roundTrips.end(), result.roundTrips.begin(), result.roundTrips.end());
 	}
 	figures.rate = received / seconds;
-	figures.serverRetransmissions =
-		bench.Server().Statistics().Get(kRetransmissions) - serverBefore;
+	figures.serverRetransmissions = bench.Counter(kRetransmissions) - serverBefore;
+	figures.heldBack = bench.Counter(kHeldBack) - heldBefore;
+	figures.sendFailures = bench.Counter(kSendFailures) - failedBefore;
 	if (getenv("VESK_BENCH_REPORT") != nullptr)
 		fputs(bench.Server().Statistics().Report().c_str(), stdout);
 	return figures;
 }
 
+// Logs `pairs` pairs in, relays, logs them out.
+RelayFigures
+relay(Bench& bench, int pairs, int window, uint64 perPair, bool timeRoundTrips = false)
+{
+	std::vector<std::unique_ptr<Pair>> logged;
+	for (int i = 0; i < pairs; i++)
+		logged.push_back(std::make_unique<Pair>(bench.Port(), i));
+	return relay_on(bench, logged, window, perPair, timeRoundTrips);
+}
+
+std::string
+losses(const RelayFigures& figures)
+{
+	char text[256];
+	snprintf(text, sizeof(text),
+		"lost %llu, dup %llu, sent again %llu+%llu, dropped %llu+%llu (backlog %llu)",
+		ull(figures.lost), ull(figures.duplicates), ull(figures.clientRetransmissions),
+		ull(figures.serverRetransmissions), ull(figures.drops.server), ull(figures.drops.clients),
+		ull(figures.drops.backlog));
+	std::string result = text;
+	if (figures.heldBack > 0)
+		result += ", held back " + std::to_string(figures.heldBack);
+	if (figures.sendFailures > 0)
+		result += ", send failures " + std::to_string(figures.sendFailures);
+	return result;
+}
+
 void
 print_relay(const char* what, const RelayFigures& figures)
 {
-	printf("%-34s %10.0f msg/s   lost %llu   retransmitted by clients %llu, by server %llu\n", what,
-		figures.rate, static_cast<unsigned long long>(figures.lost),
-		static_cast<unsigned long long>(figures.clientRetransmissions),
-		static_cast<unsigned long long>(figures.serverRetransmissions));
+	printf("%-32s %9.0f msg/s  %s\n", what, figures.rate, losses(figures).c_str());
+	fflush(stdout);
+}
+
+// One run at a window; the cores line says where the time went.
+double
+relay_row(Bench& bench, int pairs, int window, uint64 perPair)
+{
+	gCpu.Start();
+	RelayFigures figures = relay(bench, pairs, window, perPair);
+	gCpu.Stop();
+	char what[64];
+	if (pairs == 1)
+		snprintf(what, sizeof(what), "relay, window %d", window);
+	else
+		snprintf(what, sizeof(what), "relay, window %d, %d pairs", window, pairs);
+	print_relay(what, figures);
+	printf("  %s\n", gCpu.Split().c_str());
+	return figures.rate;
+}
+
+// Many runs at one window, each with fresh logins: any loss or drop in any of them shows.
+void
+relay_repeated(Bench& bench, int window, int runs, uint64 perRun)
+{
+	std::vector<double> rates;
+	RelayFigures total;
+	int clean = 0;
+	gCpu.Start();
+	for (int run = 0; run < runs; run++) {
+		RelayFigures figures = relay(bench, 1, window, perRun);
+		rates.push_back(figures.rate);
+		clean += figures.Clean();
+		total.lost += figures.lost;
+		total.duplicates += figures.duplicates;
+		total.clientRetransmissions += figures.clientRetransmissions;
+		total.serverRetransmissions += figures.serverRetransmissions;
+		total.heldBack += figures.heldBack;
+		total.sendFailures += figures.sendFailures;
+		total.drops.server += figures.drops.server;
+		total.drops.clients += figures.drops.clients;
+		total.drops.backlog += figures.drops.backlog;
+		if (!figures.Clean()) {
+			char what[64];
+			snprintf(what, sizeof(what), "  run %d", run + 1);
+			print_relay(what, figures);
+		}
+	}
+	gCpu.Stop();
+	char what[64];
+	snprintf(what, sizeof(what), "relay, window %d, %d runs", window, runs);
+	total.rate = percentile(rates, 0.5);
+	print_relay(what, total);
+	printf("  median of the runs; slowest %.0f, fastest %.0f msg/s; %d of %d runs without a loss, "
+		   "repeat or drop\n",
+		percentile(rates, 0), percentile(rates, 1), clean, runs);
+	printf("  %s\n", gCpu.Split().c_str());
 	fflush(stdout);
 }
 
@@ -449,6 +796,8 @@ void
 logins(Bench& bench)
 {
 	std::vector<double> latencies;
+	gCpu.Start();
+	double driverBefore = thread_cpu_seconds();
 	for (int i = 0; i < 200; i++) {
 		BenchClient client(bench.Port());
 		auto start = Clock::now();
@@ -456,54 +805,181 @@ logins(Bench& bench)
 			throw std::runtime_error("login refused");
 		latencies.push_back(
 			std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+		client.LogOut();
 	}
-	std::vector<int64> hashes = bench.Server().RecentHashTimes();
-	std::vector<double> hashMs;
-	std::vector<double> rest;
-	size_t first = hashes.size() >= latencies.size() ? hashes.size() - latencies.size() : 0;
-	for (size_t i = 0; i < latencies.size() && first + i < hashes.size(); i++) {
-		hashMs.push_back(hashes[first + i] / 1000.0);
-		rest.push_back(latencies[i] - hashes[first + i] / 1000.0);
+	gCpu.AddDriver(thread_cpu_seconds() - driverBefore);
+	gCpu.Stop();
+	std::vector<LoginTiming> timings = bench.Server().RecentLogins();
+	std::vector<double> hash, rest, queued, reply, outside;
+	size_t first = timings.size() >= latencies.size() ? timings.size() - latencies.size() : 0;
+	for (size_t i = 0; i < latencies.size() && first + i < timings.size(); i++) {
+		const LoginTiming& timing = timings[first + i];
+		hash.push_back(timing.hash / 1000.0);
+		rest.push_back(latencies[i] - timing.hash / 1000.0);
+		queued.push_back(timing.queued / 1000.0);
+		reply.push_back(timing.reply / 1000.0);
+		outside.push_back(latencies[i] - (timing.queued + timing.hash + timing.reply) / 1000.0);
 	}
-	printf("login, 200 in a row                 median %.2f ms, p99 %.2f ms\n",
+	auto line = [](const char* what, const std::vector<double>& values) {
+		printf("  %-32s median %.3f ms, p99 %.3f ms\n", what, percentile(values, 0.5),
+			percentile(values, 0.99));
+	};
+	printf("login, 200 in a row                median %.2f ms, p99 %.2f ms\n",
 		percentile(latencies, 0.5), percentile(latencies, 0.99));
-	printf("  of which the Argon2id check        median %.2f ms, p99 %.2f ms\n",
-		percentile(hashMs, 0.5), percentile(hashMs, 0.99));
-	printf("  the rest (receive, queue, reply)   median %.3f ms, p99 %.3f ms\n",
-		percentile(rest, 0.5), percentile(rest, 0.99));
+	line("of which the Argon2id check", hash);
+	line("the rest", rest);
+	line("  read to check (queue, record)", queued);
+	line("  check to reply sent", reply);
+	line("  on the way (sockets, client)", outside);
+	printf("  %s\n", gCpu.Split().c_str());
 	fflush(stdout);
 }
 
-// 100 logins a second from other addresses, half of them with a wrong password, while one pair
-// relays at window 32.
-void
-relay_under_logins(Bench& bench, double quietRate)
-{
-	std::atomic<bool> stop(false);
-	std::atomic<int> attempted(0);
-	std::thread logging([&] {
-		auto next = Clock::now();
-		int i = 0;
-		while (!stop.load()) {
-			std::string address = "127.0.1." + std::to_string(1 + i % 200);
-			BenchClient client(bench.Port(), address.c_str());
-			VeskPacket login;
-			login.CreateLoginPacket(kLoginUIN, i % 2 == 0 ? kPassword : "wrong", 5000, 0, 0, 0);
-			client.Send(login);
-			attempted++;
-			i++;
-			next += std::chrono::milliseconds(10);
-			std::this_thread::sleep_until(next);
+// 100 logins a second, every other one with a wrong password, each from an address of its own in
+// 127.1.0.0/16: the failed-login limit (a few a minute from one address) never comes into play,
+// so every one of them costs a full Argon2id check.
+class LoginLoad {
+public:
+	LoginLoad(uint16 port) :
+		fPort(port)
+	{
+	}
+
+	~LoginLoad() { Stop(); }
+
+	void
+	Start()
+	{
+		fStop = false;
+		fThread = std::thread([this] { _Run(); });
+	}
+
+	void
+	Stop()
+	{
+		if (!fThread.joinable())
+			return;
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			fStop = true;
 		}
-	});
-	RelayFigures figures = relay(bench, 1, 32, 300000);
-	stop = true;
-	logging.join();
-	char what[96];
-	snprintf(what, sizeof(what), "relay, window 32, 100 logins/s");
-	print_relay(what, figures);
-	printf("  %d logins arrived; relay at %.0f %% of its rate without them\n", attempted.load(),
-		100.0 * figures.rate / quietRate);
+		fWake.notify_all();
+		fThread.join();
+	}
+
+	int
+	Sent() const
+	{
+		return fSent;
+	}
+
+	// How long it has sent, over all its turns.
+	double
+	Seconds() const
+	{
+		return fSeconds;
+	}
+
+private:
+	void
+	_Run()
+	{
+		pthread_setname_np(pthread_self(), "bench-logins");
+		double cpuBefore = thread_cpu_seconds();
+		auto started = Clock::now();
+		auto next = started;
+		std::unique_lock<std::mutex> guard(fLock);
+		while (!fStop) {
+			int n = fNext++;
+			std::string address =
+				"127.1." + std::to_string(n / 250 % 250) + "." + std::to_string(1 + n % 250);
+			BenchClient client(fPort, address.c_str());
+			VeskPacket login;
+			login.CreateLoginPacket(kLoginUIN, n % 2 == 0 ? kPassword : "wrong", 5000, 0, 0, 0);
+			client.Send(login);
+			fSent++;
+			next += std::chrono::milliseconds(10);
+			fWake.wait_until(guard, next, [this] { return fStop; });
+		}
+		fSeconds += seconds_since(started);
+		gCpu.AddDriver(thread_cpu_seconds() - cpuBefore);
+	}
+
+	const uint16 fPort;
+	std::thread fThread;
+	std::mutex fLock;
+	std::condition_variable fWake;
+	bool fStop = false;
+	int fNext = 0;
+	int fSent = 0;
+	double fSeconds = 0;
+};
+
+// The relay of one pair at window 32, in turns without and with 100 logins a second (in the order
+// quiet, busy, busy, quiet, ... so that a drift in the machine's load weighs on both alike).
+void
+relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
+{
+	std::vector<std::unique_ptr<Pair>> pairs;
+	pairs.push_back(std::make_unique<Pair>(bench.Port(), 0));
+	// One turn to warm up.
+	relay_on(bench, pairs, 32, perTurn / 4);
+
+	LoginLoad load(bench.Port());
+	std::vector<double> quiet;
+	std::vector<double> busy;
+	uint64 quietLost = 0;
+	uint64 busyLost = 0;
+	uint64 acceptedBefore = bench.Counter(kLoginsAccepted);
+	uint64 refusedBefore = bench.Counter(kLoginsRefused);
+	uint64 throttledBefore = bench.Counter(kLoginsThrottled);
+	uint64 deferredBefore = bench.Counter(kLoginsDeferred);
+	gCpu.Start();
+	for (int turn = 0; turn < 2 * rounds; turn++) {
+		bool withLogins = turn % 4 == 1 || turn % 4 == 2;
+		if (withLogins) {
+			load.Start();
+			// The first checks under way before the relay starts.
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		}
+		RelayFigures figures = relay_on(bench, pairs, 32, perTurn);
+		if (withLogins) {
+			load.Stop();
+			busy.push_back(figures.rate);
+			busyLost += figures.lost;
+		} else {
+			quiet.push_back(figures.rate);
+			quietLost += figures.lost;
+		}
+	}
+	gCpu.Stop();
+	// The last checks are still under way.
+	auto answered = [&] {
+		return bench.Counter(kLoginsAccepted) + bench.Counter(kLoginsRefused)
+			+ bench.Counter(kLoginsThrottled) + bench.Counter(kLoginsDeferred) - acceptedBefore
+			- refusedBefore - throttledBefore - deferredBefore;
+	};
+	auto patience = Clock::now() + std::chrono::seconds(5);
+	while (answered() < static_cast<uint64>(load.Sent()) && Clock::now() < patience)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	uint64 accepted = bench.Counter(kLoginsAccepted) - acceptedBefore;
+	uint64 refused = bench.Counter(kLoginsRefused) - refusedBefore;
+	uint64 throttled = bench.Counter(kLoginsThrottled) - throttledBefore;
+	uint64 deferred = bench.Counter(kLoginsDeferred) - deferredBefore;
+	double quietRate = percentile(quiet, 0.5);
+	double busyRate = percentile(busy, 0.5);
+	printf("relay, window 32, no logins       %9.0f msg/s  median of %d turns (%.0f to %.0f), "
+		   "lost %llu\n",
+		quietRate, rounds, percentile(quiet, 0), percentile(quiet, 1), ull(quietLost));
+	printf("relay, window 32, 100 logins/s    %9.0f msg/s  median of %d turns (%.0f to %.0f), "
+		   "lost %llu\n",
+		busyRate, rounds, percentile(busy, 0), percentile(busy, 1), ull(busyLost));
+	printf("  with logins at %.1f %% of the rate without; %d logins sent at %.0f/s: %llu accepted, "
+		   "%llu refused, %llu throttled, %llu told to try again\n",
+		100.0 * busyRate / quietRate, load.Sent(), load.Sent() / load.Seconds(), ull(accepted),
+		ull(refused), ull(throttled), ull(deferred));
+	printf("  %s (all turns)\n", gCpu.Split().c_str());
+	fflush(stdout);
 }
 
 void
@@ -579,7 +1055,7 @@ stored_burst(Bench& bench)
 		}
 	}
 	double deliveredIn = seconds_since(start);
-	printf("10,000 stored messages              stored in %.3f s (%d acknowledged, %d sent again), "
+	printf("10,000 stored messages            stored in %.3f s (%d acknowledged, %d sent again), "
 		   "delivered at login in %.3f s (%d, %s)\n",
 		storedIn, acknowledged, retransmitted, deliveredIn, delivered,
 		all ? "then all-sent" : "no all-sent");
@@ -591,54 +1067,65 @@ int
 main()
 {
 	unsigned cores = std::thread::hardware_concurrency();
-	int shards = 4;
-	printf("vesk-server on loopback: %d shards, %d password workers, %u cores; each client on a "
-		   "thread of its own\n\n",
-		shards, ServerConfig::DefaultHashWorkers(), cores);
-
-	Bench bench(shards, kPairsAtMost);
+	auto began = Clock::now();
+	Bench bench(kShards);
 	bench.Start();
 	gStatistics = &bench.Server().Statistics();
-	printf("receive buffer per socket: %d bytes\n\n", bench.Server().ReceiveBuffer());
+	const ServerConfig& config = bench.Server().Config();
+	int workers = config.hashWorkers > 0 ? config.hashWorkers : ServerConfig::DefaultHashWorkers();
+	printf("vesk-server on loopback, in this process, on a machine of %u cores:\n", cores);
+	printf("  server: %d receive shards (normal priority), %d password workers (nice 10), "
+		   "%d bytes of receive buffer a socket\n",
+		kShards, workers, bench.Server().ReceiveBuffer());
+	printf("  driver: 2 threads a pair (sender, receiver), 1 more sending logins; cores busy "
+		   "below are CPU seconds over wall seconds\n");
+	printf("  lost: never reached the receiver; dup: reached it twice; sent again: by the "
+		   "clients+by the server;\n  dropped: at the server's+the clients' sockets; backlog: the "
+		   "kernel's receive backlog, whole machine\n\n");
+	fflush(stdout);
 
 	if (getenv("VESK_BENCH_STORED") != nullptr) {
 		stored_burst(bench);
 		return 0;
 	}
+	if (getenv("VESK_BENCH_LATENCY") != nullptr) {
+		logins(bench);
+		return 0;
+	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
-		relay_under_logins(bench, 1);
+		relay_under_logins(bench, 5, 200000);
 		return 0;
 	}
 	if (getenv("VESK_BENCH_PAIRS") != nullptr) {
+		int pairs = atoi(getenv("VESK_BENCH_PAIRS"));
 		int window =
 			getenv("VESK_BENCH_WINDOW") != nullptr ? atoi(getenv("VESK_BENCH_WINDOW")) : 32;
-		print_relay("pairs", relay(bench, atoi(getenv("VESK_BENCH_PAIRS")), window, 300000));
+		int runs = getenv("VESK_BENCH_REPEAT") != nullptr ? atoi(getenv("VESK_BENCH_REPEAT")) : 1;
+		if (runs > 1 && pairs == 1)
+			relay_repeated(bench, window, runs, 100000);
+		else
+			relay_row(bench, std::clamp(pairs, 1, kPairsAtMost), window, 300000);
 		return 0;
 	}
+
+	gCpu.Start();
 	RelayFigures roundTrip = relay(bench, 1, 1, 20000, true);
+	gCpu.Stop();
 	print_relay("relay, window 1", roundTrip);
-	printf("  acknowledgement round trip         median %.1f us, p99 %.1f us\n",
+	printf("  acknowledgement round trip       median %.1f us, p99 %.1f us\n",
 		percentile(roundTrip.roundTrips, 0.5), percentile(roundTrip.roundTrips, 0.99));
-	double rate32 = 0;
-	for (int window : { 8, 32, 64, 256 }) {
-		RelayFigures figures = relay(bench, 1, window, 400000);
-		if (window == 32)
-			rate32 = figures.rate;
-		char what[64];
-		snprintf(what, sizeof(what), "relay, window %d", window);
-		print_relay(what, figures);
-	}
-	for (int pairs : { 2, 4 }) {
-		RelayFigures figures = relay(bench, pairs, 32, 300000);
-		char what[64];
-		snprintf(what, sizeof(what), "relay, window 32, %d pairs at once", pairs);
-		print_relay(what, figures);
-	}
+	printf("  %s\n", gCpu.Split().c_str());
+	for (int window : { 8, 32, 64, 256 })
+		relay_row(bench, 1, window, 400000);
+	relay_repeated(bench, 256, 30, 100000);
+	for (int pairs : { 2, 4 })
+		relay_row(bench, pairs, 32, 300000);
 	printf("\n");
 	logins(bench);
 	printf("\n");
-	relay_under_logins(bench, rate32);
+	relay_under_logins(bench, 5, 200000);
 	printf("\n");
 	stored_burst(bench);
+	printf("\nthe whole report took %.0f s\n", seconds_since(began));
 	return 0;
 }
