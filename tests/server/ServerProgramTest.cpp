@@ -3,6 +3,7 @@
 
 #include "CodecClient.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -52,8 +53,11 @@ run(const std::vector<std::string>& arguments, const std::string& input)
 	close(in[0]);
 	close(out[1]);
 	close(err[1]);
-	if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
-		ADD_FAILURE() << "write";
+	// A program that refuses its arguments may be gone before its input is written: that is no
+	// fault, and it must not kill the test with SIGPIPE.
+	signal(SIGPIPE, SIG_IGN);
+	if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE)
+		ADD_FAILURE() << "write: " << strerror(errno);
 	close(in[1]);
 	ProgramRun result;
 	char buffer[4096];
