@@ -2,10 +2,12 @@
 
 #include <argon2.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <sodium.h>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -17,20 +19,39 @@ const uint32_t kMaxMemoryKiB = 1u << 20;
 // Each checking thread keeps the memory Argon2 works in. libsodium maps and unmaps it on every
 // check, and at a hundred checks a second those 64 MiB mappings and their page faults hold the
 // process's memory lock long enough to stall every other thread, the relay included.
-thread_local std::unique_ptr<uint8_t[]> tMemory;
+// Argon2 jumps about its whole memory: on small pages nearly every block it reads misses the TLB,
+// and the page walks take memory bandwidth the relay needs too. The memory is aligned to and asks
+// for large pages where the system has them.
+const size_t kLargePage = 2 << 20;
+
+struct FreeMemory {
+	void
+	operator()(uint8_t* memory) const
+	{
+		free(memory);
+	}
+};
+
+thread_local std::unique_ptr<uint8_t, FreeMemory> tMemory;
 thread_local size_t tMemorySize = 0;
 
 int
 reuse_memory(uint8_t** memory, size_t size)
 {
 	if (size > tMemorySize) {
-		tMemory.reset(new (std::nothrow) uint8_t[size]);
+		tMemory.reset();
 		tMemorySize = 0;
-		if (!tMemory)
+		size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
+		void* allocated = nullptr;
+		if (posix_memalign(&allocated, kLargePage, rounded) != 0)
 			return ARGON2_MEMORY_ALLOCATION_ERROR;
+		tMemory.reset(static_cast<uint8_t*>(allocated));
+#ifdef MADV_HUGEPAGE
+		madvise(allocated, rounded, MADV_HUGEPAGE);
+#endif
 		// Touched once here so later checks fault no page in.
-		memset(tMemory.get(), 0, size);
-		tMemorySize = size;
+		memset(allocated, 0, rounded);
+		tMemorySize = rounded;
 	}
 	*memory = tMemory.get();
 	return ARGON2_OK;
@@ -113,6 +134,13 @@ VeskPasswordHash::Hash(const std::string& password, Strength strength, std::stri
 		return false;
 	hash->assign(text);
 	return true;
+}
+
+void
+VeskPasswordHash::Prepare()
+{
+	uint8_t* memory = nullptr;
+	reuse_memory(&memory, crypto_pwhash_MEMLIMIT_INTERACTIVE);
 }
 
 bool
