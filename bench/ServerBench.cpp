@@ -580,6 +580,8 @@ public:
 		fConfig.shards = shards;
 		fConfig.rateLimit = 0;
 		fConfig.window = 256;
+		if (getenv("VESK_BENCH_WORKERS") != nullptr)
+			fConfig.hashWorkers = atoi(getenv("VESK_BENCH_WORKERS"));
 		VeskPasswordHash::Initialize();
 		VeskUserStore store;
 		std::string error;
@@ -968,16 +970,24 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
 	uint64 deferred = bench.Counter(kLoginsDeferred) - deferredBefore;
 	double quietRate = percentile(quiet, 0.5);
 	double busyRate = percentile(busy, 0.5);
+	// Turns run in couples, one of each, side by side in time.
+	std::vector<double> paired;
+	for (size_t i = 0; i < busy.size() && i < quiet.size(); i++)
+		paired.push_back(100.0 * busy[i] / quiet[i]);
 	printf("relay, window 32, no logins       %9.0f msg/s  median of %d turns (%.0f to %.0f), "
 		   "lost %llu\n",
 		quietRate, rounds, percentile(quiet, 0), percentile(quiet, 1), ull(quietLost));
 	printf("relay, window 32, 100 logins/s    %9.0f msg/s  median of %d turns (%.0f to %.0f), "
 		   "lost %llu\n",
 		busyRate, rounds, percentile(busy, 0), percentile(busy, 1), ull(busyLost));
-	printf("  with logins at %.1f %% of the rate without; %d logins sent at %.0f/s: %llu accepted, "
-		   "%llu refused, %llu throttled, %llu told to try again\n",
-		100.0 * busyRate / quietRate, load.Sent(), load.Sent() / load.Seconds(), ull(accepted),
-		ull(refused), ull(throttled), ull(deferred));
+	printf("  with logins at %.1f %% of the rate without (median of the %zu couples' own ratios "
+		   "%.1f %%, %.1f to %.1f)\n",
+		100.0 * busyRate / quietRate, paired.size(), percentile(paired, 0.5), percentile(paired, 0),
+		percentile(paired, 1));
+	printf("  %d logins sent at %.0f/s, half of them wrong: %llu accepted, %llu refused, "
+		   "%llu throttled, %llu told to try again\n",
+		load.Sent(), load.Sent() / load.Seconds(), ull(accepted), ull(refused), ull(throttled),
+		ull(deferred));
 	printf("  %s (all turns)\n", gCpu.Split().c_str());
 	fflush(stdout);
 }
@@ -1093,7 +1103,7 @@ main()
 		return 0;
 	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
-		relay_under_logins(bench, 5, 200000);
+		relay_under_logins(bench, 10, 100000);
 		return 0;
 	}
 	if (getenv("VESK_BENCH_PAIRS") != nullptr) {
@@ -1123,7 +1133,7 @@ main()
 	printf("\n");
 	logins(bench);
 	printf("\n");
-	relay_under_logins(bench, 5, 200000);
+	relay_under_logins(bench, 10, 100000);
 	printf("\n");
 	stored_burst(bench);
 	printf("\nthe whole report took %.0f s\n", seconds_since(began));
