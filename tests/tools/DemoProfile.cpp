@@ -1,9 +1,9 @@
 // Prepares a client's settings for a user: the settings root and the user's own settings name
 // the UIN, the password (read from standard input, never from the command line) and the login
-// server, and the user's contact list holds the given contacts, authorised. Contacts already
-// there are kept; nothing else of the user's settings is touched.
+// server, and the user's contact list holds the given contacts, authorised unless --waiting.
+// Contacts already there are kept; nothing else of the user's settings is touched.
 //
-//     demo_profile [--serversend] [--waiting] UIN HOST:PORT [CONTACT-UIN NAME]... < password-file
+//     demo_profile [--serversend] [--waiting] UIN HOST:PORT [CONTACT-UIN NAME]... < password
 //         --serversend: a direct message that fails (the contact is off line) goes through
 //         the server instead
 //         --waiting: the contacts have not authorised the user yet (they wait under "Waiting")
