@@ -913,7 +913,7 @@ private:
 	std::condition_variable fWake;
 	bool fStop = false;
 	int fNext = 0;
-	int fSent = 0;
+	std::atomic<int> fSent { 0 };
 	double fSeconds = 0;
 };
 
@@ -936,6 +936,23 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
 	uint64 refusedBefore = bench.Counter(kLoginsRefused);
 	uint64 throttledBefore = bench.Counter(kLoginsThrottled);
 	uint64 deferredBefore = bench.Counter(kLoginsDeferred);
+	auto answered = [&] {
+		return bench.Counter(kLoginsAccepted) + bench.Counter(kLoginsRefused)
+			+ bench.Counter(kLoginsThrottled) + bench.Counter(kLoginsDeferred) - acceptedBefore
+			- refusedBefore - throttledBefore - deferredBefore;
+	};
+	// Checks still waiting when a busy turn ends would weigh on the next quiet one: it starts
+	// once every login sent has its answer.
+	uint64 mostWaiting = 0;
+	double longestDrain = 0;
+	auto drain = [&] {
+		auto started = Clock::now();
+		mostWaiting = std::max(mostWaiting, static_cast<uint64>(load.Sent()) - answered());
+		auto patience = started + std::chrono::seconds(10);
+		while (answered() < static_cast<uint64>(load.Sent()) && Clock::now() < patience)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		longestDrain = std::max(longestDrain, seconds_since(started));
+	};
 	gCpu.Start();
 	for (int turn = 0; turn < 2 * rounds; turn++) {
 		bool withLogins = turn % 4 == 1 || turn % 4 == 2;
@@ -947,6 +964,7 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
 		RelayFigures figures = relay_on(bench, pairs, 32, perTurn);
 		if (withLogins) {
 			load.Stop();
+			drain();
 			busy.push_back(figures.rate);
 			busyLost += figures.lost;
 		} else {
@@ -955,15 +973,6 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
 		}
 	}
 	gCpu.Stop();
-	// The last checks are still under way.
-	auto answered = [&] {
-		return bench.Counter(kLoginsAccepted) + bench.Counter(kLoginsRefused)
-			+ bench.Counter(kLoginsThrottled) + bench.Counter(kLoginsDeferred) - acceptedBefore
-			- refusedBefore - throttledBefore - deferredBefore;
-	};
-	auto patience = Clock::now() + std::chrono::seconds(5);
-	while (answered() < static_cast<uint64>(load.Sent()) && Clock::now() < patience)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	uint64 accepted = bench.Counter(kLoginsAccepted) - acceptedBefore;
 	uint64 refused = bench.Counter(kLoginsRefused) - refusedBefore;
 	uint64 throttled = bench.Counter(kLoginsThrottled) - throttledBefore;
@@ -988,6 +997,9 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
 		   "%llu throttled, %llu told to try again\n",
 		load.Sent(), load.Sent() / load.Seconds(), ull(accepted), ull(refused), ull(throttled),
 		ull(deferred));
+	printf("  at the end of a busy turn at most %llu logins were still waiting or being checked, "
+		   "all answered within %.0f ms\n",
+		ull(mostWaiting), 1000 * longestDrain);
 	printf("  %s (all turns)\n", gCpu.Split().c_str());
 	fflush(stdout);
 }
