@@ -4,14 +4,14 @@
 // latency with the password hash apart, the relay with and without 100 logins a second, a burst of
 // stored messages, and how many cores the server, its password workers and the driver used.
 //
-// The whole report, in about two minutes on an idle machine (at most five on a busy one):
+// The whole report, in about a minute and a half on an idle machine (at most five on a busy one):
 //
 //     build/bench/bench_Server
 //
 // The figures depend on the machine and on what else runs on it; compare runs taken side by side.
 // One part alone: VESK_BENCH_PAIRS=n (with VESK_BENCH_WINDOW=w and VESK_BENCH_REPEAT=k),
 // VESK_BENCH_LATENCY=1 (200 logins), VESK_BENCH_LOGINS=1 (the relay with and without logins) or
-// VESK_BENCH_STORED=1;
+// VESK_BENCH_STORED=1. VESK_BENCH_WORKERS=n sets the number of password workers;
 // VESK_BENCH_REPORT=1 adds the server's counters after each relay run and on every stall.
 
 #include "ServerStatistics.h"
