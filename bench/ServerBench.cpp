@@ -794,6 +794,23 @@ relay_repeated(Bench& bench, int window, int runs, uint64 perRun)
 	fflush(stdout);
 }
 
+// Logins at once, twice as many as there are workers, so that every worker has made its first
+// check (and taken its 64 MiB) before anything is measured, as in a server that has been running.
+void
+warm_up(Bench& bench, int workers)
+{
+	std::vector<std::unique_ptr<BenchClient>> clients;
+	std::vector<std::thread> threads;
+	for (int i = 0; i < 2 * workers; i++)
+		clients.push_back(std::make_unique<BenchClient>(bench.Port()));
+	for (auto& client : clients)
+		threads.emplace_back([&client] { client->LogIn(kLoginUIN, kPassword); });
+	for (std::thread& thread : threads)
+		thread.join();
+	for (auto& client : clients)
+		client->LogOut();
+}
+
 void
 logins(Bench& bench)
 {
@@ -1101,6 +1118,7 @@ main()
 		kShards, workers, bench.Server().ReceiveBuffer());
 	printf("  driver: 2 threads a pair (sender, receiver), 1 more sending logins; cores busy "
 		   "below are CPU seconds over wall seconds\n");
+	warm_up(bench, workers);
 	printf("  lost: never reached the receiver; dup: reached it twice; sent again: by the "
 		   "clients+by the server;\n  dropped: at the server's+the clients' sockets; backlog: the "
 		   "kernel's receive backlog, whole machine\n\n");

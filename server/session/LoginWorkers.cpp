@@ -142,8 +142,6 @@ LoginWorkers::_Run(int index)
 	fChanged.notify_all();
 	if (!opened)
 		return;
-	// After the server is up, so that starting waits for none of it; before the first check.
-	VeskPasswordHash::Prepare();
 
 	OutputQueue out;
 	PacketDispatcher dispatcher(fCore, store, out);

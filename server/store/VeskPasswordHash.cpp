@@ -136,13 +136,6 @@ VeskPasswordHash::Hash(const std::string& password, Strength strength, std::stri
 	return true;
 }
 
-void
-VeskPasswordHash::Prepare()
-{
-	uint8_t* memory = nullptr;
-	reuse_memory(&memory, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-}
-
 bool
 VeskPasswordHash::Verify(const std::string& hash, const std::string& password)
 {

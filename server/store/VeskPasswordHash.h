@@ -18,9 +18,6 @@ public:
 	static bool Initialize();
 	static bool Hash(const std::string& password, Strength strength, std::string* hash);
 	static bool Verify(const std::string& hash, const std::string& password);
-	// Takes the calling thread's working memory for checks at the interactive limits now, so that
-	// its first check does not wait for 64 MiB of pages.
-	static void Prepare();
 };
 
 #endif // VESK_PASSWORD_HASH_H
