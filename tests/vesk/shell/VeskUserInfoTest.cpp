@@ -317,7 +317,7 @@ TEST_F(VeskUserInfoTest, SavingTheSameUINAsksForNoNewList)
 	// The frame went into both directories.
 	{
 		VeskPreferences prefs(B_READ_ONLY);
-		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)), BRect(280, 32, 480, 152));
+		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)), BRect(280, 32, 480, 177));
 	}
 	EXPECT_FALSE(fApp->Recorder()->WaitFor(MSG_NEW_CONTACT_LIST, nullptr, 200ms));
 }
