@@ -35,7 +35,8 @@ const BRect kDefaultFrame(280, 32, 480, 152 + kServerRow);
 const BRect kUINFrame(4, 6, 195, 15);
 const BRect kPasswordFrame(4, 31, 195, 40);
 const BRect kConfirmFrame(4, 56, 195, 65);
-const BRect kServerFrame(4, 81, 195, 100);
+// The menu field draws its label 2 px in: this lines it up with the fields' labels.
+const BRect kServerFrame(2, 81, 195, 100);
 // Button edges, in pixels from the window's right and bottom edges.
 const float kSaveLeft = 130;
 const float kSaveRight = 78;
@@ -84,7 +85,8 @@ VeskUserInfo::VeskUserInfo() :
 	fCurrentServer->SetMarked(true);
 	fServerField = new BMenuField(kServerFrame, "Server", "Server:", fServerMenu,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
-	fServerField->SetDivider(fPassword2->Divider());
+	// The box starts right after the label: an address and a name need the room.
+	fServerField->SetViewColor(kViewColour);
 	view->AddChild(fServerField);
 
 	BButton* save = new BButton(BRect(bounds.right - kSaveLeft, bounds.bottom - kButtonTop,
@@ -301,8 +303,13 @@ VeskUserInfo::_ServerFound(BMessage* message)
 	chosen->AddString("server", server.c_str());
 	BMenuItem* item = _ServerItem(name);
 	if (item == nullptr) {
+		// In the order of their names, after the current setting.
+		int32 index = 1;
+		while (index < fServerMenu->CountItems()
+			&& std::strcmp(fServerMenu->ItemAt(index)->Label(), label.c_str()) < 0)
+			index++;
 		item = new BMenuItem(label.c_str(), chosen);
-		fServerMenu->AddItem(item);
+		fServerMenu->AddItem(item, index);
 	} else {
 		// Moved to another address: a choice of it follows.
 		item->SetLabel(label.c_str());
