@@ -86,17 +86,6 @@ ServerAnnouncer::Stop()
 		_Log("withdrew the announcement");
 }
 
-std::string
-ServerAnnouncer::Name()
-{
-	if (fPoll == nullptr)
-		return fAnnounced;
-	avahi_threaded_poll_lock(fPoll);
-	std::string name = fAnnounced;
-	avahi_threaded_poll_unlock(fPoll);
-	return name;
-}
-
 void
 ServerAnnouncer::_Connect()
 {

@@ -28,9 +28,6 @@ public:
 	bool Start(std::string* error);
 	void Stop();
 
-	// The name now announced (it changes after a collision); empty until announced.
-	std::string Name();
-
 private:
 	static void _ClientChanged(AvahiClient* client, AvahiClientState state, void* self);
 	static void _GroupChanged(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self);
@@ -43,15 +40,15 @@ private:
 	void _RetryLater();
 	void _Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-	std::string fName;
-	std::string fAnnounced;
+	std::string fName; // the name asked for, or the alternative taken after a collision
+	std::string fAnnounced; // the name the daemon confirmed; empty while nothing is announced
 	uint16 fPort;
 	FILE* fLog;
 	AvahiThreadedPoll* fPoll;
 	AvahiClient* fClient;
 	AvahiEntryGroup* fGroup;
 	AvahiTimeout* fRetry;
-	bool fWaitingSaid;
+	bool fWaitingSaid; // the wait for a daemon was reported once: not again every retry
 };
 
 #endif // SERVER_ANNOUNCER_H
