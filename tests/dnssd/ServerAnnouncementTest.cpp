@@ -101,7 +101,8 @@ public:
 		return fErrText;
 	}
 
-	// SIGTERM, and the rest of its standard error.
+	// SIGTERM, and the rest of its standard error. A server that does not end cleanly (a
+	// sanitizer's report, a crash) fails the test.
 	void
 	Stop()
 	{
@@ -109,8 +110,12 @@ public:
 			return;
 		kill(fChild, SIGTERM);
 		while (_Read(fErr, fErrText, 10s)) { }
-		waitpid(fChild, nullptr, 0);
+		int status = 0;
+		waitpid(fChild, &status, 0);
 		fChild = -1;
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< "vesk-server ended with status " << status << ":\n"
+			<< fErrText;
 	}
 
 private:
