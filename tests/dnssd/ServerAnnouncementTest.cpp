@@ -1,7 +1,8 @@
 // vesk-server --announce against the client's server browser through a real Avahi daemon: a
 // private one, on a D-Bus bus and network of its own (tests/tools/with-private-avahi runs this
 // program). An announced server is found with its address and port and is lost when it stops;
-// a second server of the same name takes Avahi's alternative name; both ends come through a
+// a second server of the same name takes Avahi's alternative name, on this machine and on a
+// second one joined to it by a network link of its own; both ends come through a
 // daemon that goes and comes back; a server started with no daemon waits for one, and one with
 // no bus at all serves on and says so.
 
@@ -30,8 +31,9 @@ namespace {
 // vesk-server as a child, its standard error read as it comes.
 class ServerProcess {
 public:
+	// control: run on the second machine through the private daemons' control script.
 	ServerProcess(const std::string& folder, const std::vector<std::string>& arguments,
-		const char* busAddress = nullptr)
+		const char* busAddress = nullptr, const char* control = nullptr)
 	{
 		int err[2];
 		int out[2];
@@ -46,13 +48,17 @@ public:
 			if (busAddress != nullptr)
 				setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress, 1);
 			std::string database = folder + "/users.db";
-			std::vector<char*> argv = { const_cast<char*>(VESK_SERVER_BINARY),
-				const_cast<char*>("--listen"), const_cast<char*>("127.0.0.1:0"),
-				const_cast<char*>("--database"), database.data() };
+			std::vector<char*> argv;
+			if (control != nullptr)
+				argv = { const_cast<char*>(control), const_cast<char*>("peer-run") };
+			argv.insert(argv.end(),
+				{ const_cast<char*>(VESK_SERVER_BINARY), const_cast<char*>("--listen"),
+					const_cast<char*>(control != nullptr ? "0.0.0.0:0" : "127.0.0.1:0"),
+					const_cast<char*>("--database"), database.data() });
 			for (const std::string& argument : arguments)
 				argv.push_back(const_cast<char*>(argument.c_str()));
 			argv.push_back(nullptr);
-			execv(VESK_SERVER_BINARY, argv.data());
+			execv(argv[0], argv.data());
 			_exit(127);
 		}
 		close(err[1]);
@@ -74,9 +80,10 @@ public:
 	int
 	Port()
 	{
-		if (!_WaitFor(fOut, fOutText, "listening on 127.0.0.1:", 10s))
+		if (!_WaitFor(fOut, fOutText, "listening on ", 10s)
+			|| !_WaitFor(fOut, fOutText, " (database", 10s))
 			return -1;
-		size_t at = fOutText.find("127.0.0.1:") + 10;
+		size_t at = fOutText.find(':', fOutText.find("listening on ")) + 1;
 		return std::atoi(fOutText.c_str() + at);
 	}
 
@@ -186,8 +193,10 @@ protected:
 		fBrowser.reset();
 		if (fRecorder != nullptr)
 			fRecorder->Stop();
-		if (!fControl.empty())
+		if (!fControl.empty()) {
+			Daemon("peer-stop");
 			Daemon("start");
+		}
 		if (!fFolder.empty())
 			std::filesystem::remove_all(fFolder);
 	}
@@ -199,16 +208,15 @@ protected:
 		ASSERT_EQ(fBrowser->Start(), B_OK);
 	}
 
-	// Waits for the found message naming that server at that port.
+	// Waits for the found message naming that server at that address.
 	bool
-	Found(const std::string& name, int port)
+	Found(const std::string& name, int port, const std::string& host = "127.0.0.1")
 	{
 		return fRecorder->WaitUntil([&](const std::vector<BMessage>& messages) {
 			for (const BMessage& message : messages) {
 				if (message.what == VeskServerBrowser::kMsgServerFound
 					&& name == message.GetString("name", "")
-					&& std::string(message.GetString("host", "")) == "127.0.0.1"
-					&& message.GetInt32("port", 0) == port)
+					&& host == message.GetString("host", "") && message.GetInt32("port", 0) == port)
 					return true;
 			}
 			return false;
@@ -316,4 +324,28 @@ TEST_F(ServerAnnouncement, WithoutADaemonBothWaitAndWithoutABusTheServerServesOn
 	EXPECT_TRUE(Found("Patient", port));
 	alone.Stop();
 	EXPECT_EQ(alone.Errors().find("announced as"), std::string::npos) << alone.Errors();
+}
+
+TEST_F(ServerAnnouncement, AServerOnAnotherMachineIsFoundAtItsAddressAndGivesWayToANameTakenHere)
+{
+	Daemon("peer-start");
+	ServerProcess local(fFolder + "/a", { "--announce=Twin" });
+	int localPort = local.Port();
+	ASSERT_TRUE(local.WaitForError("announced as \"Twin\"")) << local.Errors();
+	ServerProcess remote(fFolder + "/b", { "--announce=Twin" }, nullptr, fControl.c_str());
+	int remotePort = remote.Port();
+	ASSERT_GT(remotePort, 0) << remote.Errors();
+	// Its own daemon accepted the name; the daemon here defends it on the link.
+	ASSERT_TRUE(remote.WaitForError("another service on the LAN is called \"Twin\"; announcing "
+									"as \"Twin #2\""))
+		<< remote.Errors();
+	ASSERT_TRUE(remote.WaitForError("announced as \"Twin #2\"")) << remote.Errors();
+
+	Browse();
+	// Ours is seen on loopback and on the link, and offered at the loopback address.
+	EXPECT_TRUE(Found("Twin", localPort));
+	EXPECT_TRUE(Found("Twin #2", remotePort, "198.51.100.2"));
+	remote.Stop();
+	EXPECT_TRUE(Lost("Twin #2"));
+	EXPECT_EQ(fRecorder->Count(VeskServerBrowser::kMsgServerLost), 1u);
 }

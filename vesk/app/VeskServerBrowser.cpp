@@ -1,6 +1,7 @@
 #include "VeskServerBrowser.h"
 
 #include <Message.h>
+#include <arpa/inet.h>
 #include <avahi-common/address.h>
 #include <avahi-common/error.h>
 
@@ -45,7 +46,7 @@ VeskServerBrowser::Stop()
 		return;
 	avahi_threaded_poll_stop(fPoll);
 	_Forget();
-	fSeen.clear();
+	fServers.clear();
 	avahi_threaded_poll_free(fPoll);
 	fPoll = nullptr;
 }
@@ -107,7 +108,7 @@ VeskServerBrowser::_BrowserEvent(AvahiServiceBrowser* serviceBrowser, AvahiIfInd
 	VeskServerBrowser* browser = static_cast<VeskServerBrowser*>(self);
 	switch (event) {
 		case AVAHI_BROWSER_NEW: {
-			browser->fSeen[name].insert({ interface, protocol });
+			browser->fServers[name].places[{ interface, protocol }];
 			// The resolver frees itself when it answers; the client frees any still pending.
 			avahi_service_resolver_new(avahi_service_browser_get_client(serviceBrowser), interface,
 				protocol, name, type, domain, AVAHI_PROTO_INET, AvahiLookupFlags(0), &_Resolved,
@@ -115,16 +116,11 @@ VeskServerBrowser::_BrowserEvent(AvahiServiceBrowser* serviceBrowser, AvahiIfInd
 			break;
 		}
 		case AVAHI_BROWSER_REMOVE: {
-			auto found = browser->fSeen.find(name);
-			if (found == browser->fSeen.end())
+			auto found = browser->fServers.find(name);
+			if (found == browser->fServers.end())
 				break;
-			found->second.erase({ interface, protocol });
-			if (!found->second.empty())
-				break;
-			browser->fSeen.erase(found);
-			BMessage lost(kMsgServerLost);
-			lost.AddString("name", name);
-			browser->fTarget.SendMessage(&lost);
+			found->second.places.erase({ interface, protocol });
+			browser->_Report(name);
 			break;
 		}
 		default:
@@ -133,35 +129,77 @@ VeskServerBrowser::_BrowserEvent(AvahiServiceBrowser* serviceBrowser, AvahiIfInd
 }
 
 void
-VeskServerBrowser::_Resolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
-	AvahiResolverEvent event, const char* name, const char*, const char*, const char*,
-	const AvahiAddress* address, uint16_t port, AvahiStringList*, AvahiLookupResultFlags,
-	void* self)
+VeskServerBrowser::_Resolved(AvahiServiceResolver* resolver, AvahiIfIndex interface,
+	AvahiProtocol protocol, AvahiResolverEvent event, const char* name, const char*, const char*,
+	const char*, const AvahiAddress* address, uint16_t port, AvahiStringList*,
+	AvahiLookupResultFlags, void* self)
 {
 	VeskServerBrowser* browser = static_cast<VeskServerBrowser*>(self);
-	// A server that went while it was being resolved is not reported.
-	if (event == AVAHI_RESOLVER_FOUND && address != nullptr
-		&& browser->fSeen.find(name) != browser->fSeen.end()) {
-		char text[AVAHI_ADDRESS_STR_MAX];
-		avahi_address_snprint(text, sizeof(text), address);
-		BMessage found(kMsgServerFound);
-		found.AddString("name", name);
-		found.AddString("host", text);
-		found.AddInt32("port", port);
-		browser->fTarget.SendMessage(&found);
-	}
 	avahi_service_resolver_free(resolver);
+	if (event != AVAHI_RESOLVER_FOUND || address == nullptr || address->proto != AVAHI_PROTO_INET)
+		return;
+	// A server that went while it was being resolved is not reported.
+	auto server = browser->fServers.find(name);
+	if (server == browser->fServers.end())
+		return;
+	auto place = server->second.places.find({ interface, protocol });
+	if (place == server->second.places.end())
+		return;
+	char text[AVAHI_ADDRESS_STR_MAX];
+	avahi_address_snprint(text, sizeof(text), address);
+	place->second.host = text;
+	place->second.port = port;
+	place->second.loopback = (ntohl(address->data.ipv4.address) >> 24) == 127;
+	browser->_Report(name);
+}
+
+void
+VeskServerBrowser::_Report(const std::string& name)
+{
+	auto found = fServers.find(name);
+	if (found == fServers.end())
+		return;
+	Server& server = found->second;
+	if (server.places.empty()) {
+		bool told = !server.reported.host.empty();
+		fServers.erase(found);
+		if (told) {
+			BMessage lost(kMsgServerLost);
+			lost.AddString("name", name.c_str());
+			fTarget.SendMessage(&lost);
+		}
+		return;
+	}
+	// The places are ordered by interface: the first loopback address, else the first.
+	const Address* best = nullptr;
+	for (const auto& [place, address] : server.places) {
+		if (address.host.empty())
+			continue;
+		if (best == nullptr || (address.loopback && !best->loopback))
+			best = &address;
+	}
+	if (best == nullptr
+		|| (best->host == server.reported.host && best->port == server.reported.port))
+		return;
+	server.reported = *best;
+	BMessage message(kMsgServerFound);
+	message.AddString("name", name.c_str());
+	message.AddString("host", best->host.c_str());
+	message.AddInt32("port", best->port);
+	fTarget.SendMessage(&message);
 }
 
 void
 VeskServerBrowser::_ForgetAll()
 {
-	for (const auto& [name, places] : fSeen) {
+	for (const auto& [name, server] : fServers) {
+		if (server.reported.host.empty())
+			continue;
 		BMessage lost(kMsgServerLost);
 		lost.AddString("name", name.c_str());
 		fTarget.SendMessage(&lost);
 	}
-	fSeen.clear();
+	fServers.clear();
 }
 
 void

@@ -4,7 +4,8 @@
 // Looks for Vesk login servers that announce themselves on the LAN (DNS-SD, through the Avahi
 // daemon) and tells a target about them as they come and go, from a thread of its own:
 //   kMsgServerFound: "name" (string), "host" (string, an address), "port" (int32); sent again
-//                    when a known server's address changes;
+//                    when a known server's address changes (a server seen on several
+//                    interfaces is reported at one address: loopback first, for one of ours);
 //   kMsgServerLost:  "name" (string), once the server is gone everywhere it was seen.
 // Without a daemon nothing is found and nothing fails; a daemon that comes or comes back is
 // used, and what the one that went had found is reported lost.
@@ -15,7 +16,6 @@
 #include <avahi-client/lookup.h>
 #include <avahi-common/thread-watch.h>
 #include <map>
-#include <set>
 #include <string>
 
 class VeskServerBrowser {
@@ -51,9 +51,26 @@ private:
 	AvahiThreadedPoll* fPoll;
 	AvahiClient* fClient;
 	AvahiServiceBrowser* fBrowser;
-	// Where each found name was seen (interface and protocol): a name is lost when the last
-	// place it was seen reports it gone.
-	std::map<std::string, std::set<std::pair<int, int>>> fSeen;
+	// Where a server was seen: an interface and protocol, and the address resolved there.
+	typedef std::pair<int, int> Place;
+
+	struct Address {
+		std::string host; // empty until resolved
+		int32 port = 0;
+		bool loopback = false;
+	};
+
+	struct Server {
+		std::map<Place, Address> places;
+		Address reported; // what the target was last told
+	};
+
+	// Tells the target what changed for the server: the best address it was seen at (on this
+	// machine loopback first, since it reaches a local server whatever the LAN does), or that
+	// it is gone once no place is left.
+	void _Report(const std::string& name);
+
+	std::map<std::string, Server> fServers;
 };
 
 #endif // VESK_SERVER_BROWSER_H
