@@ -339,11 +339,17 @@ BWindow::MessageReceived(BMessage* message)
 		case B_UNDO:
 		case B_REDO:
 			// Only when sent to the window: one that comes up from a view was not wanted there.
+			// It passes the focus view's filters first, as if it had been posted to the view.
 			if (fFocus != nullptr && (fDispatchTarget == this || fDispatchTarget == nullptr)) {
-				fDispatchTarget = fFocus;
-				fFocus->MessageReceived(message);
-				fDispatchTarget = this;
-				return;
+				BHandler* handler = fFocus;
+				if (!_RunViewFilters(message, fFocus, &handler) || handler == nullptr)
+					return;
+				if (handler != this) {
+					fDispatchTarget = handler;
+					handler->MessageReceived(message);
+					fDispatchTarget = this;
+					return;
+				}
 			}
 			break;
 		default:

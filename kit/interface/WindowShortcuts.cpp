@@ -115,9 +115,12 @@ BWindow::_HandleShortcut(BMessage* message, BView* target)
 	BView* receiver = target != nullptr ? target : fFocus;
 	if (receiver == nullptr)
 		return false;
-	// At once, so the keys typed after it find the edit done.
+	// At once, so the keys typed after it find the edit done. Through the view's filters, as a
+	// command posted to the view would go: a filter may take it (a password field's) or skip it.
 	BMessage edit(command);
 	edit.AddInt64("when", system_time());
-	DispatchMessage(&edit, receiver);
+	BHandler* handler = receiver;
+	if (_RunViewFilters(&edit, receiver, &handler) && handler != nullptr)
+		DispatchMessage(&edit, handler);
 	return true;
 }

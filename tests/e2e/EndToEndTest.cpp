@@ -7,6 +7,8 @@
 
 #include "CodecClient.h"
 
+#include <Node.h>
+#include <TypeConstants.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -273,12 +276,14 @@ protected:
 
 	void
 	MakeProfile(const std::string& root, uint32_t uin, const std::string& password,
-		uint32_t contact, const std::string& name, bool serverSend = false)
+		uint32_t contact, const std::string& name, bool serverSend = false, bool waiting = false)
 	{
 		std::string output;
 		std::vector<std::string> argv = { VESK_DEMO_PROFILE };
 		if (serverSend)
 			argv.push_back("--serversend");
+		if (waiting)
+			argv.push_back("--waiting");
 		for (const std::string& argument : { std::to_string(uin),
 				 "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name })
 			argv.push_back(argument);
@@ -303,8 +308,14 @@ protected:
 	bool
 	Shows(Process& client, uint32_t contact, int status)
 	{
-		std::string wanted =
-			"E2E:\tcontact " + std::to_string(contact) + " status " + std::to_string(status);
+		return Shows(client, contact, "status " + std::to_string(status) + " ");
+	}
+
+	// Asks until the client's answer for the contact holds `wanted` ("status 0 group Online").
+	bool
+	Shows(Process& client, uint32_t contact, const std::string& state)
+	{
+		std::string wanted = "E2E:\tcontact " + std::to_string(contact) + " " + state;
 		auto deadline = std::chrono::steady_clock::now() + 20s;
 		while (std::chrono::steady_clock::now() < deadline) {
 			size_t from = client.Lines();
@@ -358,6 +369,39 @@ protected:
 			&& std::chrono::steady_clock::now() < deadline)
 			std::this_thread::sleep_for(20ms);
 		return bodies;
+	}
+
+	// Anna asks Bert for authorisation and waits until his client has stored the request.
+	void
+	RequestAndWait(Process& anna, Process& bert)
+	{
+		anna.Send("request 1002 Anna here, may I add you?");
+		std::vector<std::string> events;
+		auto deadline = std::chrono::steady_clock::now() + 20s;
+		while (std::chrono::steady_clock::now() < deadline
+			&& CountHolding(events = Events("bert", kBert, kAnna), "may I add you?") == 0)
+			bert.WaitFor("Server:\t", bert.Lines(), 100ms);
+		EXPECT_EQ(CountHolding(events, "Anna here, may I add you?"), 1u) << bert.Log();
+		EXPECT_NE(bert.WaitFor("ProcessMessage type = 6, uinfrom = 1001"), 0u) << bert.Log();
+	}
+
+	// The "VESK:authorised" attribute of `user`'s contact file for `contact`; nothing when
+	// there is no such file or it lacks the attribute.
+	std::optional<bool>
+	AuthorisedIn(const std::string& root, uint32_t user, uint32_t contact)
+	{
+		fs::path folder = fs::path(fFolder) / root / ("Vesk-" + std::to_string(user)) / "contacts";
+		std::error_code error;
+		for (const auto& entry : fs::directory_iterator(folder, error)) {
+			BNode node(entry.path().c_str());
+			uint32 uin = 0;
+			bool authorised = false;
+			if (node.ReadAttr("VESK:uin", B_UINT32_TYPE, 0, &uin, sizeof(uin)) == sizeof(uin)
+				&& uin == contact
+				&& node.ReadAttr("VESK:authorised", B_BOOL_TYPE, 0, &authorised, 1) == 1)
+				return authorised;
+		}
+		return std::nullopt;
 	}
 
 	static size_t
@@ -471,18 +515,54 @@ TEST_F(EndToEnd, ASearchByUINAndByNicknameFindsTheOtherUser)
 	EXPECT_EQ(anna.WaitFor("E2E:\tfound", from, 0ms), 0u) << anna.Log();
 }
 
-TEST_F(EndToEnd, AnAuthorisationRequestReachesTheUserAndIsStored)
+TEST_F(EndToEnd, AnAuthorisationRequestRoundTripsAndTheGrantMovesTheContactOutOfWaiting)
 {
-	Process& anna = StartClient("anna");
+	// Anna has Bert in her list, but he has not authorised her yet.
+	MakeProfile("anna-asks", kAnna, "anna-pw", kBert, "Bert", false, true);
+	Process& anna = StartClient("anna-asks");
 	Process& bert = StartClient("bert");
-	anna.Send("request 1002 Anna here, may I add you?");
-	std::vector<std::string> events;
-	auto deadline = std::chrono::steady_clock::now() + 20s;
-	while (std::chrono::steady_clock::now() < deadline
-		&& CountHolding(events = Events("bert", kBert, kAnna), "may I add you?") == 0)
-		bert.WaitFor("Server:\t", bert.Lines(), 100ms);
-	EXPECT_EQ(CountHolding(events, "Anna here, may I add you?"), 1u) << bert.Log();
-	EXPECT_NE(bert.WaitFor("ProcessMessage type = 6, uinfrom = 1001"), 0u) << bert.Log();
+	ASSERT_TRUE(Shows(anna, kBert, "status 0 group Waiting authorised 0")) << anna.Log();
+	ASSERT_TRUE(AuthorisedIn("anna-asks", kAnna, kBert).has_value());
+	EXPECT_FALSE(*AuthorisedIn("anna-asks", kAnna, kBert));
+
+	RequestAndWait(anna, bert);
+	// Bert presses "Authorize" in his incoming events window.
+	size_t from = bert.Lines();
+	bert.Send("click authorize Authorisation Request");
+	EXPECT_NE(bert.WaitFor("E2E:\tclicked authorize", from), 0u) << bert.Log();
+
+	EXPECT_NE(anna.WaitFor("ProcessMessage type = 8, uinfrom = 1002"), 0u) << anna.Log();
+	from = anna.Lines();
+	anna.Send("alert OK");
+	size_t alert = anna.WaitFor("E2E:\talert ok: You were granted authorization to add 1002", from);
+	EXPECT_NE(alert, 0u) << anna.Log();
+	EXPECT_NE(anna.WaitFor("E2E:\talert answered", alert), 0u) << anna.Log();
+
+	// Answered, the grant is kept in the contact's file and the list, and Bert, added to the
+	// server's list again, shows on line.
+	EXPECT_TRUE(Shows(anna, kBert, "status 0 group Online authorised 1")) << anna.Log();
+	EXPECT_EQ(AuthorisedIn("anna-asks", kAnna, kBert), std::optional<bool>(true));
+}
+
+TEST_F(EndToEnd, ARefusedAuthorisationRequestIsToldWithTheReasonAndChangesNothing)
+{
+	MakeProfile("anna-asks", kAnna, "anna-pw", kBert, "Bert", false, true);
+	Process& anna = StartClient("anna-asks");
+	Process& bert = StartClient("bert");
+	RequestAndWait(anna, bert);
+	size_t from = bert.Lines();
+	bert.Send("click deny Authorisation Request");
+	EXPECT_NE(bert.WaitFor("E2E:\tclicked deny", from), 0u) << bert.Log();
+
+	// The reason is what the window's reason field held.
+	from = anna.Lines();
+	anna.Send("alert OK");
+	size_t alert = anna.WaitFor(
+		"E2E:\talert ok: You were denied authorization to add 1002||Reason:|'no reason'", from);
+	EXPECT_NE(alert, 0u) << anna.Log();
+	EXPECT_NE(anna.WaitFor("E2E:\talert answered", alert), 0u) << anna.Log();
+	EXPECT_TRUE(Shows(anna, kBert, "status 0 group Waiting authorised 0")) << anna.Log();
+	EXPECT_EQ(AuthorisedIn("anna-asks", kAnna, kBert), std::optional<bool>(false));
 }
 
 TEST_F(EndToEnd, AnInvisibleUserShowsOffLine)

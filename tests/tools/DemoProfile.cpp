@@ -1,11 +1,12 @@
 // Prepares a client's settings for a user: the settings root and the user's own settings name
 // the UIN, the password (read from standard input, never from the command line) and the login
-// server, and the user's contact list holds the given contacts, authorised. Contacts already
-// there are kept; nothing else of the user's settings is touched.
+// server, and the user's contact list holds the given contacts, authorised unless --waiting.
+// Contacts already there are kept; nothing else of the user's settings is touched.
 //
-//     demo_profile [--serversend] UIN HOST:PORT [CONTACT-UIN NAME]... < password-file
+//     demo_profile [--serversend] [--waiting] UIN HOST:PORT [CONTACT-UIN NAME]... < password
 //         --serversend: a direct message that fails (the contact is off line) goes through
 //         the server instead
+//         --waiting: the contacts have not authorised the user yet (they wait under "Waiting")
 //     demo_profile --configured     exits 0 when the settings root names a user already
 //
 // $XDG_CONFIG_HOME (or ~/.config) chooses the settings root, as for the client.
@@ -62,15 +63,19 @@ main(int argc, char** argv)
 {
 	if (argc == 2 && std::strcmp(argv[1], "--configured") == 0)
 		return configured();
-	bool serverSend = argc > 1 && std::strcmp(argv[1], "--serversend") == 0;
-	if (serverSend) {
+	bool serverSend = false;
+	bool waiting = false;
+	while (argc > 1
+		&& (std::strcmp(argv[1], "--serversend") == 0 || std::strcmp(argv[1], "--waiting") == 0)) {
+		(std::strcmp(argv[1], "--waiting") == 0 ? waiting : serverSend) = true;
 		argv++;
 		argc--;
 	}
 	uint32 uin = 0;
 	if (argc < 3 || argc % 2 == 0 || !parse_uin(argv[1], &uin)) {
-		std::fprintf(
-			stderr, "usage: demo_profile UIN HOST:PORT [CONTACT-UIN NAME]... < password\n");
+		std::fprintf(stderr,
+			"usage: demo_profile [--serversend] [--waiting] UIN HOST:PORT [CONTACT-UIN NAME]... < "
+			"password\n");
 		return 2;
 	}
 	char password[64] = "";
@@ -117,7 +122,7 @@ main(int argc, char** argv)
 			continue;
 		std::string name = argv[index + 1];
 		int32 added = -1;
-		if (store.AddContact(name.data(), contact, "", argv[index + 1], true, &added) != B_OK) {
+		if (store.AddContact(name.data(), contact, "", argv[index + 1], !waiting, &added) != B_OK) {
 			std::fprintf(stderr, "demo_profile: cannot add the contact %s\n", argv[index]);
 			return 1;
 		}

@@ -1,11 +1,13 @@
 #include "PassControl.h"
 
+#include "PassEditFilter.h"
 #include "myFilter.h"
 
 #include <Message.h>
 #include <TextView.h>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -29,15 +31,19 @@ PassControl::PassControl(
 	fActual(static_cast<char*>(std::calloc(kInitialCapacity, 1))),
 	fCapacity(fActual != nullptr ? kInitialCapacity : 0),
 	fCount(0),
-	fFilter(new myFilter)
+	fFilter(new myFilter),
+	fEditFilter(new PassEditFilter)
 {
 	TextView()->AddFilter(fFilter);
+	TextView()->AddFilter(fEditFilter);
 }
 
 PassControl::~PassControl()
 {
 	if (TextView()->RemoveFilter(fFilter))
 		delete fFilter;
+	if (TextView()->RemoveFilter(fEditFilter))
+		delete fEditFilter;
 	if (fActual != nullptr)
 		wipe(fActual, fCapacity);
 	std::free(fActual);
@@ -64,17 +70,59 @@ PassControl::actualText() const
 void
 PassControl::PushChar(BMessage* keyDown)
 {
-	int32 count = 0;
-	type_code type;
-	if (keyDown->GetInfo("byte", &type, &count) != B_OK)
-		return;
-	if (fCount + count + 1 > fCapacity)
-		_Grow(fCount + count + 1);
-	if (fCount + count + 1 > fCapacity)
-		return;
+	std::string bytes;
 	int8 byte;
 	for (int32 i = 0; keyDown->FindInt8("byte", i, &byte) == B_OK; i++)
-		fActual[fCount++] = static_cast<char>(byte);
+		bytes.push_back(static_cast<char>(byte));
+	if (!bytes.empty())
+		_PushBytes(bytes.data(), bytes.size());
+	// The copy held the character too.
+	wipe(bytes.data(), bytes.size());
+}
+
+void
+PassControl::PasteText(const char* text, size_t length)
+{
+	if (text == nullptr)
+		return;
+	std::string kept;
+	int32 characters = 0;
+	for (size_t i = 0; i < length; i++) {
+		uint8 byte = static_cast<uint8>(text[i]);
+		if (byte < 0x20 || byte == 0x7F)
+			continue;
+		kept.push_back(static_cast<char>(byte));
+		// A continuation byte (10xxxxxx) is part of the character before it.
+		if ((byte & 0xC0) != 0x80)
+			characters++;
+	}
+	if (characters > 0) {
+		BTextView* view = TextView();
+		int32 start = 0;
+		int32 end = 0;
+		view->GetSelection(&start, &end);
+		for (int32 i = end - start; i > 0; i--)
+			PopChar();
+		_PushBytes(kept.data(), kept.size());
+		std::string stars(characters, '*');
+		if (start != end)
+			view->Delete(start, end);
+		view->Insert(start, stars.data(), int32(stars.size()));
+		view->Select(start + characters, start + characters);
+		view->ScrollToSelection();
+	}
+	wipe(kept.data(), kept.size());
+}
+
+void
+PassControl::_PushBytes(const char* bytes, size_t length)
+{
+	if (fCount + length + 1 > fCapacity)
+		_Grow(fCount + length + 1);
+	if (fCount + length + 1 > fCapacity)
+		return;
+	std::memcpy(fActual + fCount, bytes, length);
+	fCount += length;
 	fActual[fCount] = '\0';
 }
 

@@ -3,10 +3,16 @@
 //
 //     status CODE              choose a status from the Status menu (113 online ... 119 invisible)
 //     send UIN direct|server TEXT   send a message the way the send window does
-//     contact UIN              answer "E2E:\tcontact UIN status S" from the contact list
+//     contact UIN              answer "E2E:\tcontact UIN status S group G authorised A" from the
+//                              contact list (G its group row's text, A 1 or 0)
 //     search-uin UIN, search-nick NICK   search the white pages as the search window does;
 //                              each hit is "E2E:\tfound UIN NICK", the end "E2E:\tsearch done"
 //     request UIN TEXT         ask the user for authorisation to add them
+//     click VIEW TITLE         click the view of that name in the newest window whose title
+//                              begins with TITLE, as the pointer does; "E2E:\tclicked VIEW"
+//     alert BUTTON             wait for an alert, say "E2E:\talert TITLE: TEXT" (its lines joined
+//                              by "|"), click its button of that label and say "E2E:\talert
+//                              answered" once it is gone
 //     quit                     quit as the menu's Quit does
 //
 // Every status line text is echoed as "E2E:\tline TEXT"; the client's own trace lines follow
@@ -16,10 +22,16 @@
 #include "VeskApp.h"
 #include "VeskListItem.h"
 #include "VeskWindow.h"
+#include "WindowDriver.h"
 
+#include <Alert.h>
+#include <Button.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <StringItem.h>
+#include <TextView.h>
+#include <WindowList.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,19 +129,128 @@ private:
 	_ReportContact(uint32 uin)
 	{
 		int32 status = -2;
+		std::string group = "none";
+		bool authorised = false;
 		VeskWindow* window = MainWindow();
 		if (window != nullptr && window->Lock()) {
 			VeskList* list = GetContactList();
 			int32 index = list != nullptr ? list->IndexOfContact(uin) : -1;
-			if (index >= 0 && list->RowAt(index) != nullptr)
+			if (index >= 0 && list->RowAt(index) != nullptr) {
 				status = list->RowAt(index)->Status();
+				BStringItem* row = dynamic_cast<BStringItem*>(list->Superitem(list->RowAt(index)));
+				if (row != nullptr && row->Text() != nullptr)
+					group = row->Text();
+				authorised = list->Store().ContactAt(index)->authorised;
+			}
 			window->Unlock();
 		}
-		say("contact " + std::to_string(uin) + " status " + std::to_string(status));
+		say("contact " + std::to_string(uin) + " status " + std::to_string(status) + " group "
+			+ group + " authorised " + (authorised ? "1" : "0"));
 	}
 
 	BLooper* fResults;
 };
+
+// The newest window whose title begins with `prefix`.
+BWindow*
+find_window_starting(const std::string& prefix)
+{
+	BWindow* found = nullptr;
+	for (const auto& [window, title] : BPrivate::titled_windows()) {
+		if (title.rfind(prefix, 0) == 0)
+			found = window;
+	}
+	return found;
+}
+
+// Clicks a view of a window, by their names; the window's thread is left to answer it.
+void
+click(const std::string& rest)
+{
+	size_t space = rest.find(' ');
+	std::string name = rest.substr(0, space);
+	std::string title = space == std::string::npos ? "" : rest.substr(space + 1);
+	BWindow* window = nullptr;
+	BView* view = nullptr;
+	wait_until([&] {
+		window = find_window_starting(title);
+		if (window == nullptr || window->LockWithTimeout(100000) != B_OK)
+			return false;
+		view = window->IsHidden() ? nullptr : window->FindView(name.c_str());
+		window->Unlock();
+		return view != nullptr;
+	});
+	if (view == nullptr || !click_view(view)) {
+		say("no view " + name + " in " + title);
+		return;
+	}
+	say("clicked " + name);
+}
+
+// The alert on screen, locked, or nullptr. Reached through messengers: an alert may be deleted
+// at any time by the answer to it.
+BAlert*
+lock_shown_alert(BMessenger* found)
+{
+	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
+		BMessenger messenger = BPrivate::window_messenger_at(index);
+		BLooper* looper = nullptr;
+		if (messenger.LockTargetWithTimeout(100000) != B_OK)
+			continue;
+		messenger.Target(&looper);
+		BAlert* alert = dynamic_cast<BAlert*>(looper);
+		if (alert != nullptr && !alert->IsHidden()) {
+			*found = messenger;
+			return alert;
+		}
+		looper->Unlock();
+	}
+	return nullptr;
+}
+
+// Answers the alert on screen with the button of that label, as a click on it does.
+void
+answer_alert(const std::string& label)
+{
+	BMessenger messenger;
+	BAlert* alert = nullptr;
+	BButton* button = nullptr;
+	std::string text;
+	wait_until(
+		[&] {
+			alert = lock_shown_alert(&messenger);
+			if (alert == nullptr)
+				return false;
+			text = std::string(alert->Title()) + ": " + alert->TextView()->Text();
+			for (int32 index = 0; index < alert->CountButtons(); index++) {
+				if (label == alert->ButtonAt(index)->Label())
+					button = alert->ButtonAt(index);
+			}
+			alert->Unlock();
+			return true;
+		},
+		std::chrono::seconds(20));
+	for (char& each : text) {
+		if (each == '\n')
+			each = '|';
+	}
+	if (alert == nullptr) {
+		say("no alert");
+		return;
+	}
+	say("alert " + text);
+	if (button == nullptr) {
+		say("no button " + label);
+		return;
+	}
+	// Answered, the alert goes away: its messenger no longer reaches it.
+	if (!wait_until([&] { return click_view(button, BPoint(-1, -1), false); })
+		|| !wait_until([&] { return !messenger.IsValid(); })) {
+		say("alert not answered");
+		return;
+	}
+	say("alert answered");
+}
 
 // Reads commands until standard input ends; its end quits the client too, so a test that dies
 // leaves no client behind.
@@ -172,6 +293,10 @@ read_commands(BMessenger app)
 			request.AddString(
 				"msg", space == std::string::npos ? "" : rest.substr(space + 1).c_str());
 			app.SendMessage(&request);
+		} else if (command == "click") {
+			click(rest);
+		} else if (command == "alert") {
+			answer_alert(rest);
 		} else if (command == "quit") {
 			break;
 		} else

@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 
+#include <Clipboard.h>
 #include <DesktopClipboard.h>
 #include <MessageFilter.h>
 #include <ScrollBar.h>
@@ -39,6 +40,27 @@ public:
 	}
 
 	std::string typed;
+};
+
+// Notes the editing commands that reach its view, and keeps them from it when told to.
+class CommandFilter : public BMessageFilter {
+public:
+	CommandFilter() :
+		BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE)
+	{
+	}
+
+	filter_result
+	Filter(BMessage* message, BHandler**) override
+	{
+		if (message->what != B_PASTE && message->what != B_COPY)
+			return B_DISPATCH_MESSAGE;
+		seen.push_back(message->what);
+		return skip ? B_SKIP_MESSAGE : B_DISPATCH_MESSAGE;
+	}
+
+	std::vector<uint32> seen;
+	bool skip = true;
 };
 
 } // namespace
@@ -268,6 +290,55 @@ TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheClipboard)
 	std::string clipboard;
 	ASSERT_EQ(BPrivate::desktop_clipboard_text(&clipboard), B_OK);
 	EXPECT_EQ(clipboard, "one ");
+}
+
+// As a command posted to the view would: the Command key's editing shortcuts and the commands
+// sent to the window reach the focus view through its filters.
+TEST_F(TextViewTest, EditingCommandsPassTheFocusViewsFilters)
+{
+	BTextView* text =
+		new BTextView(BRect(10, 10, 200, 60), "text", BRect(2, 2, 188, 48), B_FOLLOW_ALL);
+	fPanel->AddChild(text);
+	CommandFilter* filter = new CommandFilter();
+	text->AddFilter(filter);
+	text->SetText("abc");
+	text->MakeFocus(true);
+	Show();
+	ASSERT_TRUE(be_clipboard->Lock());
+	be_clipboard->Clear();
+	be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, "X", 1);
+	ASSERT_EQ(be_clipboard->Commit(), B_OK);
+	be_clipboard->Unlock();
+
+	fWindow->Lock();
+	text->Select(3, 3);
+	fWindow->Unlock();
+	Type(fWindow, "v", B_COMMAND_KEY);
+	fWindow->PostMessage(B_PASTE);
+	Sync(fWindow);
+	fWindow->Lock();
+	text->Select(0, 3);
+	fWindow->Unlock();
+	Type(fWindow, "c", B_COMMAND_KEY);
+	fWindow->PostMessage(B_COPY);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "abc");
+	EXPECT_EQ(filter->seen, std::vector<uint32>({ B_PASTE, B_PASTE, B_COPY, B_COPY }));
+	filter->skip = false;
+	text->Select(3, 3);
+	fWindow->Unlock();
+	std::string clipboard;
+	ASSERT_EQ(BPrivate::desktop_clipboard_text(&clipboard), B_OK);
+	EXPECT_EQ(clipboard, "X");
+
+	// Let through, they do what they always did.
+	Type(fWindow, "v", B_COMMAND_KEY);
+	fWindow->PostMessage(B_PASTE);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "abcXX");
+	fWindow->Unlock();
 }
 
 TEST_F(TextViewTest, CommandZTakesBackTheLastEditAndAgainRedoesIt)

@@ -1,9 +1,9 @@
 // The identity window through the desktop's input path: the password fields' masking and
 // bookkeeping (typing, UTF-8, Backspace over a selection, the dropped keys, Tab, the Command
-// key), and saving: mismatched or too long passwords store nothing, the same UIN asks for no
-// new list, a new one does and becomes the settings directory. The server menu: announced
-// servers come and go as the browser's messages, one chosen is stored on Save, and a chosen
-// one that goes leaves the setting as it was.
+// key, pastes, copies and cuts through the clipboard), and saving: mismatched or too long passwords
+// store nothing, the same UIN asks for no new list, a new one does and becomes the settings
+// directory. The server menu: announced servers come and go as the browser's messages, one
+// chosen is stored on Save, and a chosen one that goes leaves the setting as it was.
 
 #include "VeskUserInfo.h"
 
@@ -12,6 +12,8 @@
 #include "VeskPreferences.h"
 #include "VeskServerBrowser.h"
 
+#include <Clipboard.h>
+#include <DesktopClipboard.h>
 #include <DesktopInput.h>
 #include <InterfaceDefs.h>
 #include <Menu.h>
@@ -180,6 +182,34 @@ protected:
 		return name;
 	}
 
+	// What another program copied.
+	static void
+	PutOnClipboard(const std::string& text)
+	{
+		ASSERT_TRUE(be_clipboard->Lock());
+		be_clipboard->Clear();
+		be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text.data(), text.size());
+		EXPECT_EQ(be_clipboard->Commit(), B_OK);
+		be_clipboard->Unlock();
+	}
+
+	static std::string
+	OnClipboard()
+	{
+		std::string text;
+		EXPECT_EQ(BPrivate::desktop_clipboard_text(&text), B_OK);
+		return text;
+	}
+
+	// Selects the field's text view's bytes from start to end, as dragging over them does.
+	void
+	Select(const char* name, int32 start, int32 end)
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		Field(name)->TextView()->Select(start, end);
+		fWindow->Unlock();
+	}
+
 	void
 	PressSave()
 	{
@@ -329,6 +359,48 @@ TEST_F(VeskUserInfoTest, PasswordFieldKeepsTheTypedTextAndShowsAsterisks)
 	// field.
 	Clear();
 	EXPECT_EQ(Password("CN"), std::make_pair(std::string(""), std::string("")));
+}
+
+TEST_F(VeskUserInfoTest, APasteIsTypedAsAsteriskAndNothingOfThePasswordReachesTheClipboard)
+{
+	Open();
+	ClickInto("PW");
+	Clear();
+	Type("a");
+	// A line break copied with the text cannot be typed into the field: it is left out.
+	PutOnClipboard("xy\xc3\xa9\n");
+	Type("v", B_COMMAND_KEY);
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("****"), std::string("axy\xc3\xa9")));
+
+	// The window's Paste command goes the same way.
+	fWindow->PostMessage(B_PASTE);
+	Sync();
+	EXPECT_EQ(Password("PW"),
+		std::make_pair(std::string("*******"), std::string("axy\xc3\xa9xy\xc3\xa9")));
+
+	// Over a selection the selected characters give way, from the end as Backspace takes them.
+	PutOnClipboard("q");
+	Select("PW", 1, 6);
+	Type("v", B_COMMAND_KEY);
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("***"), std::string("axq")));
+
+	// Copy and cut leave the clipboard as it was and the field untouched, by key or command;
+	// undo would take asterisks away without the text they stand for.
+	Select("PW", 0, 3);
+	for (const char* key : { "c", "x", "z" })
+		Type(key, B_COMMAND_KEY);
+	for (uint32 command : { B_COPY, B_CUT, B_UNDO }) {
+		fWindow->PostMessage(command);
+		Sync();
+	}
+	EXPECT_EQ(OnClipboard(), "q");
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("***"), std::string("axq")));
+
+	// Nothing the clipboard gives is left out but control characters; a paste of only those
+	// changes nothing.
+	PutOnClipboard("\n\t");
+	Type("v", B_COMMAND_KEY);
+	EXPECT_EQ(Password("PW"), std::make_pair(std::string("***"), std::string("axq")));
 }
 
 TEST_F(VeskUserInfoTest, RefusedPasswordsStoreNothing)
