@@ -63,6 +63,21 @@ stored_identity(const std::string& directory)
 	return identity;
 }
 
+std::string
+stored_server(const std::string& directory)
+{
+	char saved[B_PATH_NAME_LENGTH];
+	std::memcpy(saved, Vesk_uin_dir, sizeof(saved));
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", directory.c_str());
+	char server[256] = {};
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		prefs.LoadString("server", server, sizeof(server));
+	}
+	std::memcpy(Vesk_uin_dir, saved, sizeof(saved));
+	return server;
+}
+
 class VeskUserInfoTest : public ::testing::Test {
 protected:
 	void
@@ -459,6 +474,7 @@ TEST_F(VeskUserInfoTest, SavingTheSameUINAsksForNoNewList)
 		Identity stored = stored_identity(directory);
 		EXPECT_EQ(stored.uin, 4242u) << directory;
 		EXPECT_EQ(stored.password, "secret") << directory;
+		EXPECT_EQ(stored_server(directory), "") << "no server was chosen: " << directory;
 	}
 	EXPECT_EQ(std::string(Vesk_uin_dir), std::string(kVeskSettingsRoot) + "/Vesk-4242");
 	// The frame went into both directories.
@@ -496,21 +512,6 @@ TEST_F(VeskUserInfoTest, ANewUINIsStoredInBothDirectoriesAndAsksForANewList)
 		EXPECT_EQ(stored.password, "p%") << directory;
 	}
 	EXPECT_EQ(std::string(Vesk_uin_dir), std::string(kVeskSettingsRoot) + "/Vesk-777");
-}
-
-std::string
-stored_server(const std::string& directory)
-{
-	char saved[B_PATH_NAME_LENGTH];
-	std::memcpy(saved, Vesk_uin_dir, sizeof(saved));
-	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", directory.c_str());
-	char server[256] = {};
-	{
-		VeskPreferences prefs(B_READ_ONLY);
-		prefs.LoadString("server", server, sizeof(server));
-	}
-	std::memcpy(Vesk_uin_dir, saved, sizeof(saved));
-	return server;
 }
 
 TEST_F(VeskUserInfoTest, TheServerMenuFollowsAnnouncedServersAndSaveStoresTheOneChosen)
