@@ -348,4 +348,12 @@ TEST_F(ServerAnnouncement, AServerOnAnotherMachineIsFoundAtItsAddressAndGivesWay
 	remote.Stop();
 	EXPECT_TRUE(Lost("Twin #2"));
 	EXPECT_EQ(fRecorder->Count(VeskServerBrowser::kMsgServerLost), 1u);
+	// Whichever place answered last, the loopback address is the one left standing.
+	std::string last;
+	for (const BMessage& message : fRecorder->All()) {
+		if (message.what == VeskServerBrowser::kMsgServerFound
+			&& std::string(message.GetString("name", "")) == "Twin")
+			last = message.GetString("host", "");
+	}
+	EXPECT_EQ(last, "127.0.0.1");
 }
