@@ -1,12 +1,28 @@
 // vesk-server: a login server for a LAN, and the peer of the end-to-end tests.
 
+#include "ServerAnnouncer.h"
 #include "ServerOptions.h"
 #include "ServerStatistics.h"
 #include "UserAdmin.h"
 #include "VeskLoginServer.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+bool
+listens_on_loopback(const std::string& address)
+{
+	in_addr parsed;
+	if (address == "localhost")
+		return true;
+	return inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
+}
+
+} // namespace
 
 int
 main(int argc, char** argv)
@@ -53,8 +69,23 @@ main(int argc, char** argv)
 		fflush(stdout);
 	}
 
+	std::unique_ptr<ServerAnnouncer> announcer;
+	if (options.announce) {
+		if (listens_on_loopback(options.config.address)) {
+			fprintf(stderr,
+				"vesk-server: warning: announcing a server that listens on %s only: other "
+				"machines on the LAN cannot reach it (use --listen 0.0.0.0:%u)\n",
+				options.config.address.c_str(), server.Port());
+		}
+		announcer = std::make_unique<ServerAnnouncer>(options.announceName, server.Port(), stderr);
+		if (!announcer->Start(&error))
+			fprintf(stderr, "vesk-server: not announced: %s\n", error.c_str());
+	}
+
 	int signal = 0;
 	sigwait(&stops, &signal);
+	// Withdrawn first, so that no client picks a server that is going.
+	announcer.reset();
 	server.Stop();
 	if (!options.quiet) {
 		printf("vesk-server: stopped; every user was told to go away\n%s",

@@ -18,6 +18,7 @@ enum Option {
 	kRateLimit,
 	kRegistration,
 	kQuiet,
+	kAnnounce,
 	kNick,
 	kFirst,
 	kLast,
@@ -100,6 +101,8 @@ ServerOptions::Usage()
 		   "  --rate-limit N            datagrams a second from one address, 0 = no limit (5000)\n"
 		   "  --registration            let new users register over the network\n"
 		   "  --quiet                   no start-up line\n"
+		   "  --announce[=NAME]         announce the server on the LAN by DNS-SD (Avahi),\n"
+		   "                            as NAME (\"Vesk server on <host>\")\n"
 		   "details of add-user:\n"
 		   "  --nick TEXT --first TEXT --last TEXT --email TEXT\n"
 		   "  --authorization           others must ask before adding this user\n";
@@ -117,7 +120,9 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 		{ "retransmit-ms", required_argument, nullptr, kRetransmit },
 		{ "rate-limit", required_argument, nullptr, kRateLimit },
 		{ "registration", no_argument, nullptr, kRegistration },
-		{ "quiet", no_argument, nullptr, kQuiet }, { "nick", required_argument, nullptr, kNick },
+		{ "quiet", no_argument, nullptr, kQuiet },
+		{ "announce", optional_argument, nullptr, kAnnounce },
+		{ "nick", required_argument, nullptr, kNick },
 		{ "first", required_argument, nullptr, kFirst },
 		{ "last", required_argument, nullptr, kLast },
 		{ "email", required_argument, nullptr, kEmail },
@@ -182,6 +187,10 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 				break;
 			case kQuiet:
 				quiet = true;
+				break;
+			case kAnnounce:
+				announce = true;
+				announceName = optarg != nullptr ? optarg : "";
 				break;
 			case kNick:
 				user.nick = optarg;

@@ -16,6 +16,8 @@ struct ServerOptions {
 	ServerConfig config;
 	UserRecord user; // add-user and remove-user: the UIN and the white-pages details
 	bool quiet = false;
+	bool announce = false; // announce the server on the LAN by DNS-SD
+	std::string announceName; // the announced name; empty for the default
 
 	// False with a message in *error when the line makes no sense.
 	bool Parse(int argc, char** argv, std::string* error);

@@ -3,28 +3,40 @@
 #include "Messages.h"
 #include "PassControl.h"
 #include "VeskPreferences.h"
+#include "VeskServerBrowser.h"
 
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <Message.h>
+#include <PopUpMenu.h>
 #include <TextControl.h>
 #include <View.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const uint32 kMsgSave = 'Psav';
 const uint32 kMsgCancel = 'Pcxl';
 const uint32 kMsgText = 'txtM';
+const uint32 kMsgServerChosen = 'Psrv';
 
-const BRect kWindowFrame(400, 300, 600, 420);
-const BRect kDefaultFrame(280, 32, 480, 152);
+// The server menu adds a row under the three fields: the window is that much taller than the
+// 200 x 120 the fields and buttons were laid out in, and the buttons stay at the bottom.
+const float kServerRow = 25;
+const BRect kWindowFrame(400, 300, 600, 420 + kServerRow);
+const BRect kDefaultFrame(280, 32, 480, 152 + kServerRow);
 const BRect kUINFrame(4, 6, 195, 15);
 const BRect kPasswordFrame(4, 31, 195, 40);
 const BRect kConfirmFrame(4, 56, 195, 65);
+// The menu field draws its label 2 px in: this lines it up with the fields' labels.
+const BRect kServerFrame(2, 81, 195, 100);
 // Button edges, in pixels from the window's right and bottom edges.
 const float kSaveLeft = 130;
 const float kSaveRight = 78;
@@ -45,6 +57,9 @@ VeskUserInfo::VeskUserInfo() :
 	fUINControl(nullptr),
 	fPassword1(nullptr),
 	fPassword2(nullptr),
+	fServerField(nullptr),
+	fServerMenu(nullptr),
+	fCurrentServer(nullptr),
 	fUIN(0)
 {
 	std::memset(fPassword, 0, sizeof(fPassword));
@@ -63,6 +78,16 @@ VeskUserInfo::VeskUserInfo() :
 	fPassword2 =
 		new PassControl(kConfirmFrame, "CN", "Confirm password:", "", new BMessage(kMsgText));
 	view->AddChild(fPassword2);
+
+	fServerMenu = new BPopUpMenu("server");
+	fCurrentServer = new BMenuItem("", new BMessage(kMsgServerChosen));
+	fServerMenu->AddItem(fCurrentServer);
+	fCurrentServer->SetMarked(true);
+	fServerField = new BMenuField(kServerFrame, "Server", "Server:", fServerMenu,
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	// The box starts right after the label: an address and a name need the room.
+	fServerField->SetViewColor(kViewColour);
+	view->AddChild(fServerField);
 
 	BButton* save = new BButton(BRect(bounds.right - kSaveLeft, bounds.bottom - kButtonTop,
 									bounds.right - kSaveRight, bounds.bottom - kButtonBottom),
@@ -84,16 +109,22 @@ VeskUserInfo::VeskUserInfo() :
 		VeskPreferences prefs(B_READ_ONLY);
 		BRect frame = prefs.winLoad("UserInfo", kDefaultFrame);
 		MoveTo(frame.left, frame.top);
-		ResizeTo(frame.Width(), frame.Height());
+		// A frame stored before the server row was there would cut the buttons off.
+		ResizeTo(frame.Width(), std::max(frame.Height(), kDefaultFrame.Height()));
 	}
 
 	Load();
+	// Announced servers arrive as messages; without Avahi the menu keeps the current setting.
+	fBrowser = std::make_unique<VeskServerBrowser>(BMessenger(this));
+	fBrowser->Start();
 	Unlock();
 	Show();
 }
 
 VeskUserInfo::~VeskUserInfo()
 {
+	// Before the window goes: the browser's thread sends to it.
+	fBrowser.reset();
 	std::memset(fPassword, 0, sizeof(fPassword));
 }
 
@@ -107,6 +138,15 @@ VeskUserInfo::MessageReceived(BMessage* message)
 		case kMsgCancel:
 			_Cancel();
 			break;
+		case VeskServerBrowser::kMsgServerFound:
+			_ServerFound(message);
+			break;
+		case VeskServerBrowser::kMsgServerLost:
+			_ServerLost(message);
+			break;
+		case kMsgServerChosen:
+			_ServerChosen(message);
+			break;
 		default:
 			BWindow::MessageReceived(message);
 			break;
@@ -118,6 +158,8 @@ VeskUserInfo::Save()
 {
 	VeskPreferences prefs(B_WRITE_ONLY);
 	prefs.uidSave(fUIN, fPassword);
+	if (!fChosenServer.empty())
+		prefs.SaveString("server", fChosenServer.c_str());
 }
 
 void
@@ -126,6 +168,13 @@ VeskUserInfo::Load()
 	{
 		VeskPreferences prefs(B_READ_ONLY);
 		prefs.uidLoad(&fUIN, fPassword);
+		// The setting as it is, or the address used when there is none.
+		char server[B_PATH_NAME_LENGTH] = {};
+		if (prefs.LoadString("server", server, sizeof(server)) <= 0 || server[0] == '\0') {
+			std::snprintf(server, sizeof(server), "%s:%u", kVeskDefaultServer,
+				static_cast<unsigned>(kVeskDefaultServerPort));
+		}
+		fCurrentServer->SetLabel(server);
 	}
 	char text[16];
 	std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(fUIN));
@@ -220,4 +269,82 @@ VeskUserInfo::_Alert(const char* title, const char* text)
 {
 	BAlert* alert = new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 	alert->Go();
+}
+
+// The item of the announced server of that name; nullptr when there is none.
+BMenuItem*
+VeskUserInfo::_ServerItem(const char* name)
+{
+	for (int32 i = 0; i < fServerMenu->CountItems(); i++) {
+		BMenuItem* item = fServerMenu->ItemAt(i);
+		BMessage* message = item->Message();
+		const char* itemName = nullptr;
+		if (item != fCurrentServer && message != nullptr
+			&& message->FindString("name", &itemName) == B_OK && std::strcmp(itemName, name) == 0)
+			return item;
+	}
+	return nullptr;
+}
+
+void
+VeskUserInfo::_ServerFound(BMessage* message)
+{
+	const char* name = nullptr;
+	const char* host = nullptr;
+	int32 port = 0;
+	if (message->FindString("name", &name) != B_OK || message->FindString("host", &host) != B_OK
+		|| message->FindInt32("port", &port) != B_OK || port <= 0 || port > 65535)
+		return;
+	std::string server = std::string(host) + ":" + std::to_string(port);
+	std::string label = std::string(name) + " (" + server + ")";
+
+	BMessage* chosen = new BMessage(kMsgServerChosen);
+	chosen->AddString("name", name);
+	chosen->AddString("server", server.c_str());
+	BMenuItem* item = _ServerItem(name);
+	if (item == nullptr) {
+		// In the order of their names, after the current setting.
+		int32 index = 1;
+		while (index < fServerMenu->CountItems()
+			&& std::strcmp(fServerMenu->ItemAt(index)->Label(), label.c_str()) < 0)
+			index++;
+		item = new BMenuItem(label.c_str(), chosen);
+		fServerMenu->AddItem(item, index);
+	} else {
+		// Moved to another address: a choice of it follows.
+		item->SetLabel(label.c_str());
+		item->SetMessage(chosen);
+		if (item->IsMarked())
+			fChosenServer = server;
+	}
+	fServerField->Invalidate();
+}
+
+void
+VeskUserInfo::_ServerLost(BMessage* message)
+{
+	const char* name = nullptr;
+	if (message->FindString("name", &name) != B_OK)
+		return;
+	BMenuItem* item = _ServerItem(name);
+	if (item == nullptr)
+		return;
+	// A server that went cannot be kept as the choice: back to the current setting.
+	if (item->IsMarked()) {
+		fCurrentServer->SetMarked(true);
+		fChosenServer.clear();
+	}
+	fServerMenu->RemoveItem(item);
+	delete item;
+	fServerField->Invalidate();
+}
+
+void
+VeskUserInfo::_ServerChosen(BMessage* message)
+{
+	const char* server = nullptr;
+	if (message->FindString("server", &server) == B_OK)
+		fChosenServer = server;
+	else
+		fChosenServer.clear();
 }

@@ -3,12 +3,20 @@
 
 // The identity window: the user's UIN and password, typed twice. Saving stores both in the
 // settings root and in the UIN's own directory, which becomes the settings directory, and asks
-// the application for a new contact list when the UIN changed.
+// the application for a new contact list when the UIN changed. Its "Server:" menu offers the
+// login servers announced on the LAN beside the current setting; one chosen is stored as the
+// "server" setting with the identity.
 
 #include <Window.h>
+#include <memory>
+#include <string>
 
+class BMenuField;
+class BMenuItem;
+class BPopUpMenu;
 class BTextControl;
 class PassControl;
+class VeskServerBrowser;
 
 class VeskUserInfo : public BWindow {
 public:
@@ -30,10 +38,20 @@ private:
 	// telling the user, when the settings file could not be written.
 	bool _SaveIn(const char* directory);
 	void _Alert(const char* title, const char* text);
+	void _ServerFound(BMessage* message);
+	void _ServerLost(BMessage* message);
+	void _ServerChosen(BMessage* message);
+	BMenuItem* _ServerItem(const char* name);
 
 	BTextControl* fUINControl;
 	PassControl* fPassword1;
 	PassControl* fPassword2;
+	BMenuField* fServerField;
+	BPopUpMenu* fServerMenu;
+	// The first item: the "server" setting as loaded, kept unless another item is chosen.
+	BMenuItem* fCurrentServer;
+	std::string fChosenServer; // "host:port" of the chosen announced server; empty for none
+	std::unique_ptr<VeskServerBrowser> fBrowser;
 	uint32 fUIN;
 	char fPassword[kMaxPassword + 1];
 };

@@ -2,30 +2,38 @@
 // bookkeeping (typing, UTF-8, Backspace over a selection, the dropped keys, Tab, the Command
 // key, pastes, copies and cuts through the clipboard), and saving: mismatched or too long passwords
 // store nothing, the same UIN asks for no new list, a new one does and becomes the settings
-// directory.
+// directory. The server menu: announced servers come and go as the browser's messages, one
+// chosen is stored on Save, and a chosen one that goes leaves the setting as it was.
 
 #include "VeskUserInfo.h"
 
 #include "Messages.h"
 #include "PassControl.h"
 #include "VeskPreferences.h"
+#include "VeskServerBrowser.h"
 
 #include <Clipboard.h>
 #include <DesktopClipboard.h>
 #include <DesktopInput.h>
 #include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <MenuWindow.h>
 #include <RecordingApplication.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <WindowDriver.h>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +63,21 @@ stored_identity(const std::string& directory)
 	return identity;
 }
 
+std::string
+stored_server(const std::string& directory)
+{
+	char saved[B_PATH_NAME_LENGTH];
+	std::memcpy(saved, Vesk_uin_dir, sizeof(saved));
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", directory.c_str());
+	char server[256] = {};
+	{
+		VeskPreferences prefs(B_READ_ONLY);
+		prefs.LoadString("server", server, sizeof(server));
+	}
+	std::memcpy(Vesk_uin_dir, saved, sizeof(saved));
+	return server;
+}
+
 class VeskUserInfoTest : public ::testing::Test {
 protected:
 	void
@@ -64,6 +87,8 @@ protected:
 		if (!fRoot.HasAttributes())
 			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
 		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
+		// The window's own browser finds nothing here: the servers are the test's messages.
+		setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + fRoot.Base() + "/no-bus").c_str(), 1);
 		fApp = new RecordingApplication;
 	}
 
@@ -222,6 +247,70 @@ protected:
 	Closed()
 	{
 		return wait_until([&] { return find_window(kTitle) == nullptr; });
+	}
+
+	// What the browser sends when it finds a server or loses one.
+	void
+	Announce(const char* name, const char* host = nullptr, int32 port = 0)
+	{
+		BMessage message(host != nullptr ? VeskServerBrowser::kMsgServerFound
+										 : VeskServerBrowser::kMsgServerLost);
+		message.AddString("name", name);
+		if (host != nullptr) {
+			message.AddString("host", host);
+			message.AddInt32("port", port);
+		}
+		fWindow->PostMessage(&message);
+		Sync();
+	}
+
+	// The labels of the server menu, and what its box shows.
+	std::vector<std::string>
+	ServerMenu(std::string* shown = nullptr)
+	{
+		std::vector<std::string> labels;
+		if (!fWindow->Lock())
+			return labels;
+		BMenuField* field = dynamic_cast<BMenuField*>(fWindow->FindView("Server"));
+		if (field != nullptr) {
+			for (int32 i = 0; i < field->Menu()->CountItems(); i++)
+				labels.push_back(field->Menu()->ItemAt(i)->Label());
+			if (shown != nullptr)
+				*shown = field->_BoxLabel();
+		}
+		fWindow->Unlock();
+		return labels;
+	}
+
+	// Opens the server menu with a click and clicks the item with that label.
+	void
+	ChooseServer(const std::string& label)
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		BMenuField* field = dynamic_cast<BMenuField*>(fWindow->FindView("Server"));
+		ASSERT_NE(field, nullptr);
+		BMenu* menu = field->Menu();
+		BPoint box = fWindow->ConvertFromScreen(
+			field->ConvertToScreen(BPoint(field->Divider() + 20, field->Bounds().top + 8)));
+		fWindow->Unlock();
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Click(box));
+		BWindow* menuWindow = nullptr;
+		ASSERT_TRUE(wait_until(
+			[&] { return (menuWindow = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; }));
+		BMenuItem* item = nullptr;
+		ASSERT_TRUE(menuWindow->Lock());
+		for (int32 i = 0; i < menu->CountItems(); i++) {
+			if (label == menu->ItemAt(i)->Label())
+				item = menu->ItemAt(i);
+		}
+		BRect frame = item != nullptr ? item->Frame() : BRect();
+		menuWindow->Unlock();
+		ASSERT_NE(item, nullptr) << label;
+		ASSERT_TRUE(BPrivate::DesktopInput(menuWindow)
+						.Click(BPoint(std::floor((frame.left + frame.right) / 2),
+							std::floor((frame.top + frame.bottom) / 2))));
+		ASSERT_TRUE(wait_until([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; }));
+		Sync();
 	}
 
 	TempSettingsRoot fRoot;
@@ -385,12 +474,13 @@ TEST_F(VeskUserInfoTest, SavingTheSameUINAsksForNoNewList)
 		Identity stored = stored_identity(directory);
 		EXPECT_EQ(stored.uin, 4242u) << directory;
 		EXPECT_EQ(stored.password, "secret") << directory;
+		EXPECT_EQ(stored_server(directory), "") << "no server was chosen: " << directory;
 	}
 	EXPECT_EQ(std::string(Vesk_uin_dir), std::string(kVeskSettingsRoot) + "/Vesk-4242");
 	// The frame went into both directories.
 	{
 		VeskPreferences prefs(B_READ_ONLY);
-		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)), BRect(280, 32, 480, 152));
+		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)), BRect(280, 32, 480, 177));
 	}
 	EXPECT_FALSE(fApp->Recorder()->WaitFor(MSG_NEW_CONTACT_LIST, nullptr, 200ms));
 }
@@ -422,6 +512,66 @@ TEST_F(VeskUserInfoTest, ANewUINIsStoredInBothDirectoriesAndAsksForANewList)
 		EXPECT_EQ(stored.password, "p%") << directory;
 	}
 	EXPECT_EQ(std::string(Vesk_uin_dir), std::string(kVeskSettingsRoot) + "/Vesk-777");
+}
+
+TEST_F(VeskUserInfoTest, TheServerMenuFollowsAnnouncedServersAndSaveStoresTheOneChosen)
+{
+	StoreIdentity(4242, "secret");
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_GT(prefs.SaveString("server", "10.0.0.9:4000"), 0);
+	}
+	Open();
+	std::string shown;
+	EXPECT_EQ(ServerMenu(&shown), std::vector<std::string>({ "10.0.0.9:4000" }));
+	EXPECT_EQ(shown, "10.0.0.9:4000");
+
+	Announce("Beta", "192.0.2.8", 4002);
+	Announce("Alpha", "192.0.2.7", 4001);
+	// Found again at another address: the same entry, moved.
+	Announce("Alpha", "192.0.2.7", 4005);
+	EXPECT_EQ(ServerMenu(),
+		std::vector<std::string>(
+			{ "10.0.0.9:4000", "Alpha (192.0.2.7:4005)", "Beta (192.0.2.8:4002)" }));
+	Announce("Beta");
+	Announce("Gamma"); // never found: nothing to take away
+	EXPECT_EQ(
+		ServerMenu(), std::vector<std::string>({ "10.0.0.9:4000", "Alpha (192.0.2.7:4005)" }));
+	EXPECT_EQ(shown, "10.0.0.9:4000");
+
+	ChooseServer("Alpha (192.0.2.7:4005)");
+	ServerMenu(&shown);
+	EXPECT_EQ(shown, "Alpha (192.0.2.7:4005)");
+	PressSave();
+	ASSERT_TRUE(Closed());
+	for (const std::string& directory : { fRoot.Settings(), fRoot.Settings() + "/Vesk-4242" })
+		EXPECT_EQ(stored_server(directory), "192.0.2.7:4005") << directory;
+}
+
+TEST_F(VeskUserInfoTest, AChosenServerThatGoesLeavesTheSettingAsItWas)
+{
+	StoreIdentity(4242, "secret");
+	// A frame stored when the window had no server row: it grows to show the buttons.
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.winSave("UserInfo", BRect(300, 40, 500, 160)), B_OK);
+	}
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fWindow->Frame(), BRect(300, 40, 500, 185));
+	fWindow->Unlock();
+	// No setting: the menu shows the address the client uses then.
+	std::string shown;
+	EXPECT_EQ(ServerMenu(&shown), std::vector<std::string>({ "127.0.0.1:4000" }));
+
+	Announce("Alpha", "192.0.2.7", 4001);
+	ChooseServer("Alpha (192.0.2.7:4001)");
+	Announce("Alpha");
+	EXPECT_EQ(ServerMenu(&shown), std::vector<std::string>({ "127.0.0.1:4000" }));
+	EXPECT_EQ(shown, "127.0.0.1:4000");
+	PressSave();
+	ASSERT_TRUE(Closed());
+	EXPECT_EQ(stored_server(fRoot.Settings()), "");
 }
 
 } // namespace
