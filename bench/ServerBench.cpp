@@ -762,11 +762,13 @@ relay_repeated(Bench& bench, int window, int runs, uint64 perRun)
 	std::vector<double> rates;
 	RelayFigures total;
 	int clean = 0;
+	int heldRuns = 0;
 	gCpu.Start();
 	for (int run = 0; run < runs; run++) {
 		RelayFigures figures = relay(bench, 1, window, perRun);
 		rates.push_back(figures.rate);
 		clean += figures.Clean();
+		heldRuns += figures.heldBack > 0;
 		total.lost += figures.lost;
 		total.duplicates += figures.duplicates;
 		total.clientRetransmissions += figures.clientRetransmissions;
@@ -788,8 +790,9 @@ relay_repeated(Bench& bench, int window, int runs, uint64 perRun)
 	total.rate = percentile(rates, 0.5);
 	print_relay(what, total);
 	printf("  median of the runs; slowest %.0f, fastest %.0f msg/s; %d of %d runs without a loss, "
-		   "repeat or drop\n",
-		percentile(rates, 0), percentile(rates, 1), clean, runs);
+		   "duplicate, drop or anything sent again; %d with relays held back (the receiver's queue "
+		   "full, so the sender sent them again)\n",
+		percentile(rates, 0), percentile(rates, 1), clean, runs, heldRuns);
 	printf("  %s\n", gCpu.Split().c_str());
 	fflush(stdout);
 }
