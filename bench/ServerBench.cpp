@@ -4,7 +4,7 @@
 // latency with the password hash apart, the relay with and without 100 logins a second, a burst of
 // stored messages, and how many cores the server, its password workers and the driver used.
 //
-// The whole report, in about a minute and a half on an idle machine (at most five on a busy one):
+// The whole report, in about two minutes on an idle machine (at most five on a busy one):
 //
 //     build/bench/bench_Server
 //
@@ -857,13 +857,16 @@ logins(Bench& bench)
 	fflush(stdout);
 }
 
-// 100 logins a second, every other one with a wrong password, each from an address of its own in
-// 127.1.0.0/16: the failed-login limit (a few a minute from one address) never comes into play,
-// so every one of them costs a full Argon2id check.
+// 100 logins a second, every other one with a wrong password. Each right one comes from an
+// address of its own in 127.1.0.0/16. The wrong ones do too when spread, so the failed-login limit
+// (a few a minute from one address) never comes into play and every login costs a full Argon2id
+// check; otherwise they all come from 127.1.255.1, as a password guesser's would, and the limit
+// refuses most of them without a check.
 class LoginLoad {
 public:
-	LoginLoad(uint16 port) :
-		fPort(port)
+	LoginLoad(uint16 port, bool spreadWrongOnes) :
+		fPort(port),
+		fSpreadWrongOnes(spreadWrongOnes)
 	{
 	}
 
@@ -913,11 +916,13 @@ private:
 		std::unique_lock<std::mutex> guard(fLock);
 		while (!fStop) {
 			int n = fNext++;
-			std::string address =
-				"127.1." + std::to_string(n / 250 % 250) + "." + std::to_string(1 + n % 250);
+			bool right = n % 2 == 0;
+			std::string address = right || fSpreadWrongOnes
+				? "127.1." + std::to_string(n / 250 % 250) + "." + std::to_string(1 + n % 250)
+				: "127.1.255.1";
 			BenchClient client(fPort, address.c_str());
 			VeskPacket login;
-			login.CreateLoginPacket(kLoginUIN, n % 2 == 0 ? kPassword : "wrong", 5000, 0, 0, 0);
+			login.CreateLoginPacket(kLoginUIN, right ? kPassword : "wrong", 5000, 0, 0, 0);
 			client.Send(login);
 			fSent++;
 			next += std::chrono::milliseconds(10);
@@ -928,6 +933,7 @@ private:
 	}
 
 	const uint16 fPort;
+	const bool fSpreadWrongOnes;
 	std::thread fThread;
 	std::mutex fLock;
 	std::condition_variable fWake;
@@ -940,14 +946,17 @@ private:
 // The relay of one pair at window 32, in turns without and with 100 logins a second (in the order
 // quiet, busy, busy, quiet, ... so that a drift in the machine's load weighs on both alike).
 void
-relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
+relay_under_logins(Bench& bench, int rounds, uint64 perTurn, bool spreadWrongOnes)
 {
 	std::vector<std::unique_ptr<Pair>> pairs;
 	pairs.push_back(std::make_unique<Pair>(bench.Port(), 0));
 	// One turn to warm up.
 	relay_on(bench, pairs, 32, perTurn / 4);
 
-	LoginLoad load(bench.Port());
+	LoginLoad load(bench.Port(), spreadWrongOnes);
+	printf("relay with and without 100 logins/s, the wrong ones %s\n",
+		spreadWrongOnes ? "each from an address of its own (every login checked)"
+						: "all from one address (the failed-login limit refuses most)");
 	std::vector<double> quiet;
 	std::vector<double> busy;
 	uint64 quietLost = 0;
@@ -1003,10 +1012,10 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn)
 	std::vector<double> paired;
 	for (size_t i = 0; i < busy.size() && i < quiet.size(); i++)
 		paired.push_back(100.0 * busy[i] / quiet[i]);
-	printf("relay, window 32, no logins       %9.0f msg/s  median of %d turns (%.0f to %.0f), "
+	printf("  relay, window 32, no logins     %9.0f msg/s  median of %d turns (%.0f to %.0f), "
 		   "lost %llu\n",
 		quietRate, rounds, percentile(quiet, 0), percentile(quiet, 1), ull(quietLost));
-	printf("relay, window 32, 100 logins/s    %9.0f msg/s  median of %d turns (%.0f to %.0f), "
+	printf("  relay, window 32, 100 logins/s  %9.0f msg/s  median of %d turns (%.0f to %.0f), "
 		   "lost %llu\n",
 		busyRate, rounds, percentile(busy, 0), percentile(busy, 1), ull(busyLost));
 	printf("  with logins at %.1f %% of the rate without (median of the %zu couples' own ratios "
@@ -1136,7 +1145,8 @@ main()
 		return 0;
 	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
-		relay_under_logins(bench, 10, 100000);
+		relay_under_logins(bench, 10, 100000, true);
+		relay_under_logins(bench, 10, 100000, false);
 		return 0;
 	}
 	if (getenv("VESK_BENCH_PAIRS") != nullptr) {
@@ -1166,7 +1176,8 @@ main()
 	printf("\n");
 	logins(bench);
 	printf("\n");
-	relay_under_logins(bench, 10, 100000);
+	relay_under_logins(bench, 10, 100000, true);
+	relay_under_logins(bench, 10, 100000, false);
 	printf("\n");
 	stored_burst(bench);
 	printf("\nthe whole report took %.0f s\n", seconds_since(began));
