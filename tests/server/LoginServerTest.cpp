@@ -233,6 +233,10 @@ TEST_F(LoginServerFixture, AHeldBackMessageSentAgainAfterManyNewerPacketsIsRelay
 	StartServer();
 	auto anna = LoggedIn(kAnna, "anna-pw");
 	auto bert = LoggedIn(kBert, "bert-pw");
+	// Bert's acknowledgement of his login reply may reach the server after Anna's message (each
+	// socket has a shard of its own); his later packet answered means it has been taken, and
+	// the window to him is free.
+	ASSERT_TRUE(bert->WaitForAck(bert->Command(CLIENT_KEEP_ALIVE)));
 	bert->SetAutoAck(false);
 	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "one"))) << "in flight to Bert";
 	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "two"))) << "waiting behind it";
