@@ -97,9 +97,14 @@ MenuTracker::Pointer(int32 kind, BPoint screen, uint32 buttons)
 	for (int32 level = static_cast<int32>(fLevels.size()) - 1; level >= 0; level--) {
 		if (!fLevels[level].frame.Contains(screen))
 			continue;
-		BMessenger window = fLevels[level].window;
 		if (kind == kDown)
 			fOptions.awaitRelease = false;
+		BMessenger window = fLevels[level].window;
+		if (!window.IsValid()) {
+			// Its maker sends this on once the window is there, ahead of anything later.
+			fLevels[level].early.push_back(PointerEvent { kind, screen, buttons });
+			return;
+		}
 		lock.unlock();
 		post_pointer(window, kind, screen, buttons);
 		return;
@@ -379,7 +384,7 @@ MenuTracker::_OpenLevel(
 		if (fDone)
 			return;
 		level = static_cast<int32>(fLevels.size());
-		fLevels.push_back(Level { menu, opener, BMessenger(), frame });
+		fLevels.push_back(Level { menu, opener, BMessenger(), frame, {} });
 	}
 	menu->fTracker = shared_from_this();
 	menu->fLevel = level;
@@ -398,6 +403,9 @@ MenuTracker::_OpenLevel(
 		std::lock_guard<std::mutex> guard(fLock);
 		if (!fDone && level < static_cast<int32>(fLevels.size()) && fLevels[level].menu == menu) {
 			fLevels[level].window = messenger;
+			for (const PointerEvent& event : fLevels[level].early)
+				post_pointer(messenger, event.kind, event.screen, event.buttons);
+			fLevels[level].early.clear();
 			if (fKeyLevel < 0)
 				_SendNextKeyLocked();
 		} else

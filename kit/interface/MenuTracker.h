@@ -102,11 +102,19 @@ public:
 	~MenuTracker();
 
 private:
+	struct PointerEvent {
+		int32 kind;
+		BPoint screen;
+		uint32 buttons;
+	};
+
 	struct Level {
 		BMenu* menu;
 		BMenuItem* opener;
 		BMessenger window;
 		BRect frame;
+		// What came for the level while its window was still being made.
+		std::vector<PointerEvent> early;
 	};
 
 	explicit MenuTracker(const Options& options);

@@ -9,6 +9,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MenuTracker.h>
 #include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
@@ -120,7 +121,14 @@ protected:
 	{
 		// No test leaves a menu open for the next.
 		if (fMenu != nullptr) {
-			closed(fMenu);
+			// A test that failed with the menu open ends its session, or the window waiting in
+			// Go() would hold its lock against the quit below.
+			if (!closed(fMenu)) {
+				if (std::shared_ptr<BPrivate::MenuTracker> session =
+						BPrivate::MenuTracker::Current())
+					session->Dismiss();
+				closed(fMenu);
+			}
 			delete fMenu;
 		}
 		ControlFixture::TearDown();
@@ -223,6 +231,39 @@ TEST_F(MenuTest, APopUpItemIsChosenByAClickOnItFromAWindowThatWaitsForIt)
 
 	if (other->Lock())
 		other->Quit();
+}
+
+// A pop-up that is clicked on "Two" while its window is still being made, before the session
+// has the window's messenger: as input the desktop routes to the session in that moment.
+class ClickedEarlyMenu : public BPopUpMenu {
+public:
+	ClickedEarlyMenu() :
+		BPopUpMenu("Early", false, false)
+	{
+	}
+
+	void
+	AttachedToWindow() override
+	{
+		BPopUpMenu::AttachedToWindow();
+		BPoint two = ConvertToScreen(centre_of(FindItem("Two")));
+		BPrivate::MenuTracker::RouteMouse(
+			BPrivate::MenuTracker::kDown, two, B_PRIMARY_MOUSE_BUTTON);
+		BPrivate::MenuTracker::RouteMouse(BPrivate::MenuTracker::kUp, two, 0);
+	}
+};
+
+TEST_F(MenuTest, AClickThatComesWhileTheMenuWindowIsBeingMadeChoosesAllTheSame)
+{
+	BPopUpMenu* menu = new ClickedEarlyMenu;
+	fMenu = menu;
+	menu->AddItem(new BMenuItem("One", new BMessage(kOne)));
+	menu->AddItem(new BMenuItem("Two", new BMessage(kTwo)));
+	menu->SetTargetForItems(fRecorder);
+	Show();
+	fMenu->Go(fWindow->ConvertToScreen(BPoint(20, 20)), true, false, true);
+	EXPECT_TRUE(fRecorder->WaitFor(kTwo)) << "the click was kept until the window was there";
+	EXPECT_TRUE(closed(fMenu));
 }
 
 TEST_F(MenuTest, ASubmenuOpensWhenItsItemIsHoveredAndClosesWhenThePointerMovesOn)
