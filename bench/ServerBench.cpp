@@ -30,8 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <time.h>
@@ -247,6 +251,8 @@ public:
 	BenchClient(uint16 port, const char* localAddress = "127.0.0.1")
 	{
 		fSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		if (fSocket < 0)
+			throw std::runtime_error(std::string("socket: ") + strerror(errno));
 		int size = 4 << 20;
 		setsockopt(fSocket, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
 		sockaddr_in local = {};
@@ -322,6 +328,16 @@ public:
 				return false;
 		}
 		return false;
+	}
+
+	// Sends a login and leaves the answer to whoever reads the socket.
+	void
+	SendLogIn(uint32 uin, const char* password)
+	{
+		fUIN = uin;
+		VeskPacket login;
+		login.CreateLoginPacket(uin, password, 5000, static_cast<int32>(fAddress), 0, Next());
+		Send(login);
 	}
 
 	void
@@ -861,16 +877,40 @@ logins(Bench& bench)
 // address of its own in 127.1.0.0/16. The wrong ones do too when spread, so the failed-login limit
 // (a few a minute from one address) never comes into play and every login costs a full Argon2id
 // check; otherwise they all come from 127.1.255.1, as a password guesser's would, and the limit
-// refuses most of them without a check.
+// refuses most of them without a check. The sockets are made before the turns and answer what the
+// server sends, as clients do: a socket made and closed for every login, its replies sent again
+// to a closed port, cost the machine as much as the logins cost the server.
 class LoginLoad {
 public:
 	LoginLoad(uint16 port, bool spreadWrongOnes) :
-		fPort(port),
 		fSpreadWrongOnes(spreadWrongOnes)
 	{
+		// A wrong login from one address every kSockets / 50 seconds at most: under the limit.
+		for (int i = 0; i < kSockets; i++) {
+			std::string address =
+				"127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
+			fClients.push_back(std::make_unique<BenchClient>(port, address.c_str()));
+		}
+		// Ports of their own: a login from a socket whose last one is still being checked is
+		// taken for a repeat of it.
+		for (int i = 0; i < kGuesserSockets; i++)
+			fGuesser.push_back(std::make_unique<BenchClient>(port, "127.1.255.1"));
+		if (pipe2(fStopAnswering, O_CLOEXEC | O_NONBLOCK) != 0)
+			throw std::runtime_error("pipe");
+		fAnswering = std::thread([this] { _Answer(); });
 	}
 
-	~LoginLoad() { Stop(); }
+	~LoginLoad()
+	{
+		Stop();
+		char one = 1;
+		if (write(fStopAnswering[1], &one, 1) == 1)
+			fAnswering.join();
+		else
+			fAnswering.detach();
+		close(fStopAnswering[0]);
+		close(fStopAnswering[1]);
+	}
 
 	void
 	Start()
@@ -906,6 +946,9 @@ public:
 	}
 
 private:
+	static const int kSockets = 3000;
+	static const int kGuesserSockets = 100;
+
 	void
 	_Run()
 	{
@@ -917,13 +960,9 @@ private:
 		while (!fStop) {
 			int n = fNext++;
 			bool right = n % 2 == 0;
-			std::string address = right || fSpreadWrongOnes
-				? "127.1." + std::to_string(n / 250 % 250) + "." + std::to_string(1 + n % 250)
-				: "127.1.255.1";
-			BenchClient client(fPort, address.c_str());
-			VeskPacket login;
-			login.CreateLoginPacket(kLoginUIN, right ? kPassword : "wrong", 5000, 0, 0, 0);
-			client.Send(login);
+			BenchClient& client = right || fSpreadWrongOnes ? *fClients[n % kSockets]
+															: *fGuesser[n / 2 % kGuesserSockets];
+			client.SendLogIn(kLoginUIN, right ? kPassword : "wrong");
 			fSent++;
 			next += std::chrono::milliseconds(10);
 			fWake.wait_until(guard, next, [this] { return fStop; });
@@ -932,9 +971,62 @@ private:
 		gCpu.AddDriver(thread_cpu_seconds() - cpuBefore);
 	}
 
-	const uint16 fPort;
+	// Acknowledges every reply, refusal and go-away, so the server sends none of them again.
+	void
+	_Answer()
+	{
+		pthread_setname_np(pthread_self(), "bench-answers");
+		int poller = epoll_create1(EPOLL_CLOEXEC);
+		std::vector<BenchClient*> all;
+		for (auto& client : fClients)
+			all.push_back(client.get());
+		for (auto& client : fGuesser)
+			all.push_back(client.get());
+		for (size_t i = 0; i < all.size(); i++) {
+			epoll_event event = {};
+			event.events = EPOLLIN;
+			event.data.u64 = i;
+			epoll_ctl(poller, EPOLL_CTL_ADD, all[i]->Socket(), &event);
+		}
+		epoll_event stop = {};
+		stop.events = EPOLLIN;
+		stop.data.u64 = all.size();
+		epoll_ctl(poller, EPOLL_CTL_ADD, fStopAnswering[0], &stop);
+		// Counted as it goes: the turns are measured while this thread still runs.
+		double reported = thread_cpu_seconds();
+		uint8 buffer[2048];
+		epoll_event events[64];
+		for (bool stopping = false; !stopping;) {
+			int count = epoll_wait(poller, events, 64, -1);
+			double spent = thread_cpu_seconds();
+			gCpu.AddDriver(spent - reported);
+			reported = spent;
+			for (int i = 0; i < count; i++) {
+				if (events[i].data.u64 == all.size()) {
+					stopping = true;
+					continue;
+				}
+				BenchClient* client = all[events[i].data.u64];
+				ssize_t got;
+				while ((got = recv(client->Socket(), buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) {
+					if (got < 16)
+						continue;
+					uint16 command = static_cast<uint16>(buffer[2] | buffer[3] << 8);
+					uint16 sequence = static_cast<uint16>(buffer[4] | buffer[5] << 8);
+					if (command != SERVER_ACK)
+						client->Ack(sequence);
+				}
+			}
+		}
+		close(poller);
+	}
+
 	const bool fSpreadWrongOnes;
+	std::vector<std::unique_ptr<BenchClient>> fClients;
+	std::vector<std::unique_ptr<BenchClient>> fGuesser;
 	std::thread fThread;
+	std::thread fAnswering;
+	int fStopAnswering[2] = { -1, -1 };
 	std::mutex fLock;
 	std::condition_variable fWake;
 	bool fStop = false;
@@ -944,7 +1036,11 @@ private:
 };
 
 // The relay of one pair at window 32, in turns without and with 100 logins a second (in the order
-// quiet, busy, busy, quiet, ... so that a drift in the machine's load weighs on both alike).
+// quiet, busy, busy, quiet, ... so that a drift in the machine's load weighs on both alike). Many
+// short turns: on a shared host one turn's rate swings by a third, so few long ones say little.
+const int kLoginCouples = 30;
+const uint64 kLoginTurn = 30000;
+
 void
 relay_under_logins(Bench& bench, int rounds, uint64 perTurn, bool spreadWrongOnes)
 {
@@ -970,6 +1066,17 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn, bool spreadWrongOne
 			+ bench.Counter(kLoginsThrottled) + bench.Counter(kLoginsDeferred) - acceptedBefore
 			- refusedBefore - throttledBefore - deferredBefore;
 	};
+	// Between the measured turns the pair goes on relaying, so that every turn starts with the
+	// relay under way: one that starts after a pause is slower for a while (threads asleep, caches
+	// cold), and only the busy turns would have a pause before them.
+	auto relayWhile = [&](const std::function<bool()>& going) {
+		while (going())
+			relay_on(bench, pairs, 32, 2000);
+	};
+	auto relayFor = [&](std::chrono::milliseconds length) {
+		auto end = Clock::now() + length;
+		relayWhile([&] { return Clock::now() < end; });
+	};
 	// Checks still waiting when a busy turn ends would weigh on the next quiet one: it starts
 	// once every login sent has its answer.
 	uint64 mostWaiting = 0;
@@ -978,18 +1085,18 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn, bool spreadWrongOne
 		auto started = Clock::now();
 		mostWaiting = std::max(mostWaiting, static_cast<uint64>(load.Sent()) - answered());
 		auto patience = started + std::chrono::seconds(10);
-		while (answered() < static_cast<uint64>(load.Sent()) && Clock::now() < patience)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		relayWhile([&] {
+			return answered() < static_cast<uint64>(load.Sent()) && Clock::now() < patience;
+		});
 		longestDrain = std::max(longestDrain, seconds_since(started));
 	};
 	gCpu.Start();
 	for (int turn = 0; turn < 2 * rounds; turn++) {
 		bool withLogins = turn % 4 == 1 || turn % 4 == 2;
-		if (withLogins) {
+		// The first checks under way before the measured relay starts.
+		if (withLogins)
 			load.Start();
-			// The first checks under way before the relay starts.
-			std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		}
+		relayFor(std::chrono::milliseconds(200));
 		RelayFigures figures = relay_on(bench, pairs, 32, perTurn);
 		if (withLogins) {
 			load.Stop();
@@ -1019,8 +1126,9 @@ relay_under_logins(Bench& bench, int rounds, uint64 perTurn, bool spreadWrongOne
 		   "lost %llu\n",
 		busyRate, rounds, percentile(busy, 0), percentile(busy, 1), ull(busyLost));
 	printf("  with logins at %.1f %% of the rate without (median of the %zu couples' own ratios "
-		   "%.1f %%, %.1f to %.1f)\n",
-		100.0 * busyRate / quietRate, paired.size(), percentile(paired, 0.5), percentile(paired, 0),
+		   "%.1f %%, the middle half %.1f to %.1f, all %.1f to %.1f)\n",
+		100.0 * busyRate / quietRate, paired.size(), percentile(paired, 0.5),
+		percentile(paired, 0.25), percentile(paired, 0.75), percentile(paired, 0),
 		percentile(paired, 1));
 	printf("  %d logins sent at %.0f/s, half of them wrong: %llu accepted, %llu refused, "
 		   "%llu throttled, %llu told to try again\n",
@@ -1117,6 +1225,13 @@ stored_burst(Bench& bench)
 int
 main()
 {
+	// The login load keeps thousands of client sockets open; many systems start programs with a
+	// soft limit of 1,024 descriptors.
+	rlimit files = {};
+	if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+		files.rlim_cur = files.rlim_max;
+		setrlimit(RLIMIT_NOFILE, &files);
+	}
 	unsigned cores = std::thread::hardware_concurrency();
 	auto began = Clock::now();
 	Bench bench(kShards);
@@ -1145,8 +1260,8 @@ main()
 		return 0;
 	}
 	if (getenv("VESK_BENCH_LOGINS") != nullptr) {
-		relay_under_logins(bench, 10, 100000, true);
-		relay_under_logins(bench, 10, 100000, false);
+		relay_under_logins(bench, kLoginCouples, kLoginTurn, true);
+		relay_under_logins(bench, kLoginCouples, kLoginTurn, false);
 		return 0;
 	}
 	if (getenv("VESK_BENCH_PAIRS") != nullptr) {
@@ -1176,8 +1291,8 @@ main()
 	printf("\n");
 	logins(bench);
 	printf("\n");
-	relay_under_logins(bench, 10, 100000, true);
-	relay_under_logins(bench, 10, 100000, false);
+	relay_under_logins(bench, kLoginCouples, kLoginTurn, true);
+	relay_under_logins(bench, kLoginCouples, kLoginTurn, false);
 	printf("\n");
 	stored_burst(bench);
 	printf("\nthe whole report took %.0f s\n", seconds_since(began));
