@@ -690,7 +690,9 @@ minimize_incoming()
 		incoming->Unlock();
 		return restored;
 	}));
+	ASSERT_TRUE(incoming->Lock());
 	incoming->Minimize(true);
+	incoming->Unlock();
 	ASSERT_TRUE(wait_until([&] {
 		if (!incoming->Lock())
 			return false;
