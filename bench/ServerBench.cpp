@@ -665,6 +665,7 @@ struct RelayFigures {
 	uint64 clientRetransmissions = 0;
 	uint64 serverRetransmissions = 0;
 	uint64 heldBack = 0;
+	uint64 paced = 0;
 	uint64 sendFailures = 0;
 	SocketDrops drops;
 	std::vector<double> roundTrips;
@@ -685,6 +686,7 @@ relay_on(Bench& bench, std::vector<std::unique_ptr<Pair>>& pairs, int window, ui
 {
 	uint64 serverBefore = bench.Counter(kRetransmissions);
 	uint64 heldBefore = bench.Counter(kHeldBack);
+	uint64 pacedBefore = bench.Counter(kAcksPaced);
 	uint64 failedBefore = bench.Counter(kSendFailures);
 	SocketDrops dropsBefore = SocketDrops::Read(bench.Port());
 	std::vector<PairResult> results(pairs.size());
@@ -714,6 +716,7 @@ relay_on(Bench& bench, std::vector<std::unique_ptr<Pair>>& pairs, int window, ui
 	figures.rate = received / seconds;
 	figures.serverRetransmissions = bench.Counter(kRetransmissions) - serverBefore;
 	figures.heldBack = bench.Counter(kHeldBack) - heldBefore;
+	figures.paced = bench.Counter(kAcksPaced) - pacedBefore;
 	figures.sendFailures = bench.Counter(kSendFailures) - failedBefore;
 	if (getenv("VESK_BENCH_REPORT") != nullptr)
 		fputs(bench.Server().Statistics().Report().c_str(), stdout);
@@ -742,6 +745,8 @@ losses(const RelayFigures& figures)
 	std::string result = text;
 	if (figures.heldBack > 0)
 		result += ", held back " + std::to_string(figures.heldBack);
+	if (figures.paced > 0)
+		result += ", acknowledged later " + std::to_string(figures.paced);
 	if (figures.sendFailures > 0)
 		result += ", send failures " + std::to_string(figures.sendFailures);
 	return result;
@@ -790,6 +795,7 @@ relay_repeated(Bench& bench, int window, int runs, uint64 perRun)
 		total.clientRetransmissions += figures.clientRetransmissions;
 		total.serverRetransmissions += figures.serverRetransmissions;
 		total.heldBack += figures.heldBack;
+		total.paced += figures.paced;
 		total.sendFailures += figures.sendFailures;
 		total.drops.server += figures.drops.server;
 		total.drops.clients += figures.drops.clients;
@@ -1243,12 +1249,14 @@ main()
 	printf("  server: %d receive shards (normal priority), %d password workers (nice 10), "
 		   "%d bytes of receive buffer a socket\n",
 		kShards, workers, bench.Server().ReceiveBuffer());
-	printf("  driver: 2 threads a pair (sender, receiver), 1 more sending logins; cores busy "
+	printf("  driver: 2 threads a pair (sender, receiver), 2 more for logins (sending, answering); "
+		   "cores busy "
 		   "below are CPU seconds over wall seconds\n");
 	warm_up(bench, workers);
 	printf("  lost: never reached the receiver; dup: reached it twice; sent again: by the "
 		   "clients+by the server;\n  dropped: at the server's+the clients' sockets; backlog: the "
-		   "kernel's receive backlog, whole machine\n\n");
+		   "kernel's receive backlog, whole machine;\n  acknowledged later: taken while the "
+		   "receiver's queue was long, the sender's window holding it back meanwhile\n\n");
 	fflush(stdout);
 
 	if (getenv("VESK_BENCH_STORED") != nullptr) {

@@ -79,8 +79,8 @@ ClientSession::End(bool* alreadyEnded)
 }
 
 ClientSession::SendResult
-ClientSession::Send(
-	Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config, bool force)
+ClientSession::Send(Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config,
+	bool force, HeldAck* ack)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	if (fEnded.load(std::memory_order_relaxed))
@@ -89,7 +89,21 @@ ClientSession::Send(
 		return kFull;
 	fWaiting.push_back(std::move(item));
 	_Pump(out, now, config);
+	if (ack != nullptr && config.paceAbove > 0
+		&& fWaiting.size() >= static_cast<size_t>(config.paceAbove)) {
+		fHeldAcks.push_back(std::move(*ack));
+		return kQueuedAckHeld;
+	}
 	return kQueued;
+}
+
+std::vector<HeldAck>
+ClientSession::TakeHeldAcks()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::vector<HeldAck> acks;
+	acks.swap(fHeldAcks);
+	return acks;
 }
 
 int64
@@ -210,7 +224,7 @@ ClientSession::_Pump(OutputQueue& out, int64 now, const ServerConfig& config)
 {
 	while (!fWaiting.empty() && fInFlight.size() < static_cast<size_t>(config.window)) {
 		if (fWaiting.front().barrier && !fInFlight.empty())
-			return;
+			break;
 		uint16 sequence = fNextSequence++;
 		// A number still in flight after 65536 more would be ambiguous; it cannot be, the window
 		// is far smaller, but a stuck one is skipped rather than overwritten.
@@ -221,6 +235,11 @@ ClientSession::_Pump(OutputQueue& out, int64 now, const ServerConfig& config)
 		fWaiting.pop_front();
 		VeskServerPacket::SetSequence(packet.item.bytes.data(), sequence);
 		_Transmit(sequence, packet, out, now, config);
+	}
+	if (!fHeldAcks.empty() && fWaiting.size() <= static_cast<size_t>(config.paceResume)) {
+		for (const HeldAck& ack : fHeldAcks)
+			out.Add(ack.to, ack.bytes.data(), ack.bytes.size());
+		fHeldAcks.clear();
 	}
 }
 

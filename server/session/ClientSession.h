@@ -23,6 +23,12 @@
 class OutputQueue;
 struct ServerConfig;
 
+// An acknowledgement to a sender that waits until the recipient's queue has room again.
+struct HeldAck {
+	sockaddr_in to;
+	std::vector<uint8> bytes;
+};
+
 struct Outgoing {
 	std::vector<uint8> bytes; // a version-3 packet; its sequence is written when it is numbered
 	bool barrier = false;
@@ -37,7 +43,7 @@ struct Outgoing {
 
 class ClientSession {
 public:
-	enum SendResult { kQueued, kFull, kEnded };
+	enum SendResult { kQueued, kQueuedAckHeld, kFull, kEnded };
 
 	ClientSession(
 		uint32 uin, const sockaddr_in& address, const LoginFields& login, int shard, int64 now);
@@ -116,10 +122,14 @@ public:
 	// Marks the session ended and hands back the relayed messages the user never acknowledged;
 	// *alreadyEnded tells a second call, which hands back nothing.
 	std::vector<Outgoing> End(bool* alreadyEnded);
+	// After End: the acknowledgements still held, for relays that End handed back to be stored.
+	std::vector<HeldAck> TakeHeldAcks();
 
 	// force: presence and replies are never held back; only relays respect the queue's limit.
-	SendResult Send(
-		Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config, bool force);
+	// A relay given its sender's acknowledgement keeps it (kQueuedAckHeld) while the queue is
+	// long, and sends it once the queue has shrunk; otherwise the caller acknowledges at once.
+	SendResult Send(Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config,
+		bool force, HeldAck* ack = nullptr);
 	// Forgets the acknowledged packet and lets waiting ones go; the stored message id it carried,
 	// 0 for none.
 	int64 Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config);
@@ -177,6 +187,7 @@ private:
 	std::mutex fLock;
 	uint16 fNextSequence;
 	std::deque<Outgoing> fWaiting;
+	std::vector<HeldAck> fHeldAcks;
 	std::unordered_map<uint16, InFlightPacket> fInFlight;
 	// Deadlines in the order they were set; an entry whose packet has gone or moved on is skipped.
 	std::deque<std::pair<int64, uint16>> fDeadlines;

@@ -107,12 +107,14 @@ PacketDispatcher::Handle(
 		_Acknowledge(from);
 		return;
 	}
+	fAckHeld = false;
 	if (!_Command(session, command, now)) {
 		session->MarkRefused(command, sequenceField);
 		return;
 	}
 	session->MarkSeen(command, sequenceField);
-	_Acknowledge(from);
+	if (!fAckHeld)
+		_Acknowledge(from);
 }
 
 void
@@ -207,6 +209,9 @@ PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 
 		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent))
 			fStatistics.Add(kStored);
 	}
+	// Their relays are stored now; the acknowledgements go out after the batch is committed.
+	for (const HeldAck& ack : session->TakeHeldAcks())
+		fOut.Add(ack.to, ack.bytes.data(), ack.bytes.size());
 
 	// A client still running learns that it is off line. One whose session was dropped (silent,
 	// or not answering) may log in again; one replaced by a login elsewhere, or on an
@@ -386,6 +391,15 @@ PacketDispatcher::_Acknowledge(const sockaddr_in& to)
 	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
 }
 
+HeldAck
+PacketDispatcher::_AcknowledgementOf(const sockaddr_in& to)
+{
+	fBuilder.CreateHeaderPacket(SERVER_ACK, fPacket.Sequence(), fPacket.UIN(),
+		static_cast<uint16>(fPacket.SequenceField() >> 16));
+	const uint8* bytes = fBuilder.DataBlock(0, nullptr);
+	return HeldAck { to, std::vector<uint8>(bytes, bytes + fBuilder.Size()) };
+}
+
 void
 PacketDispatcher::_GoAway(const sockaddr_in& to, uint32 uin)
 {
@@ -503,9 +517,15 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 		item.type = message.type;
 		item.text = message.text;
 		item.sent = time(nullptr);
-		switch (target->Send(std::move(item), fOut, now, fConfig, false)) {
+		HeldAck ack = _AcknowledgementOf(session->Address());
+		switch (target->Send(std::move(item), fOut, now, fConfig, false, &ack)) {
 			case ClientSession::kQueued:
 				fStatistics.Add(kRelayed);
+				return true;
+			case ClientSession::kQueuedAckHeld:
+				fStatistics.Add(kRelayed);
+				fStatistics.Add(kAcksPaced);
+				fAckHeld = true;
 				return true;
 			case ClientSession::kFull:
 				fStatistics.Add(kHeldBack);

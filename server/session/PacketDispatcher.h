@@ -63,6 +63,8 @@ private:
 	void _SendFound(const SessionRef& session, const UserRecord& user, uint16 searchId, int64 now);
 
 	Outgoing _Built() const;
+	// The acknowledgement of the packet being handled, to send now or later.
+	HeldAck _AcknowledgementOf(const sockaddr_in& to);
 
 	ServerCore& fCore;
 	const ServerConfig& fConfig;
@@ -71,6 +73,8 @@ private:
 	OutputQueue& fOut;
 	VeskClientPacket fPacket;
 	VeskServerPacket fBuilder;
+	// The packet being handled was a relay whose acknowledgement the recipient's session keeps.
+	bool fAckHeld = false;
 };
 
 #endif // PACKET_DISPATCHER_H

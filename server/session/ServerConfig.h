@@ -26,6 +26,10 @@ struct ServerConfig {
 
 	int window = 128; // our packets in flight to one user
 	int queueLimit = 8192; // relayed packets waiting behind the window before a sender is held back
+	// With this many waiting, a sender's relays are taken but acknowledged only once the queue is
+	// down to paceResume: its window then holds it back, and nothing is refused or sent again.
+	int paceAbove = 4096;
+	int paceResume = 2048;
 
 	double rateLimit = 5000; // datagrams a second from one address; 0 = unlimited
 	double rateBurst = 10000;

@@ -11,9 +11,9 @@ ServerStatistics::Name(ServerCounter counter)
 {
 	static const char* const kNames[kCounterCount] = { "datagrams received", "malformed",
 		"bad check code", "rate limited", "unknown sender", "repeats", "retransmissions", "relayed",
-		"stored", "delivered", "held back", "undeliverable", "logins accepted", "logins refused",
-		"logins throttled", "logins deferred", "sessions timed out", "sessions unanswered",
-		"sessions replaced", "unknown commands", "send failures" };
+		"stored", "delivered", "held back", "acks paced", "undeliverable", "logins accepted",
+		"logins refused", "logins throttled", "logins deferred", "sessions timed out",
+		"sessions unanswered", "sessions replaced", "unknown commands", "send failures" };
 	return counter < kCounterCount ? kNames[counter] : "?";
 }
 

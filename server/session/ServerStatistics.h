@@ -20,6 +20,7 @@ enum ServerCounter {
 	kStored,
 	kDelivered, // stored messages acknowledged by their recipient
 	kHeldBack, // relays not taken because the recipient's queue was full
+	kAcksPaced, // relays taken whose acknowledgement waited for the recipient's queue to shrink
 	kUndeliverable, // to no such user, or too long for the client to read
 	kLoginsAccepted,
 	kLoginsRefused,

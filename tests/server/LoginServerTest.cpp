@@ -269,6 +269,51 @@ TEST_F(LoginServerFixture, AHeldBackMessageSentAgainAfterManyNewerPacketsIsRelay
 	EXPECT_EQ(texts.count("three"), 1u);
 }
 
+TEST_F(LoginServerFixture, ASenderAheadOfItsRecipientWaitsForItsAcknowledgementsNotARefusal)
+{
+	fConfig.window = 1;
+	fConfig.queueLimit = 8;
+	fConfig.paceAbove = 2;
+	fConfig.paceResume = 1;
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+	ASSERT_TRUE(bert->WaitForAck(bert->Command(CLIENT_KEEP_ALIVE))) << "his window is free";
+	bert->SetAutoAck(false);
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "one"))) << "in flight";
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "two"))) << "the first to wait";
+	uint16 three = anna->Message(kBert, "three");
+	uint16 four = anna->Message(kBert, "four");
+	ASSERT_TRUE(WaitForCounter(kAcksPaced, 2));
+	EXPECT_FALSE(anna->WaitForAck(three, 50ms)) << "taken, its acknowledgement kept";
+	EXPECT_EQ(Counter(kHeldBack), 0u);
+
+	// Bert catches up: once one is left waiting, Anna hears of both.
+	bert->SetAutoAck(true);
+	ServerDatagram first;
+	ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &first));
+	bert->Ack(first.sequence);
+	EXPECT_TRUE(anna->WaitForAck(three));
+	EXPECT_TRUE(anna->WaitForAck(four));
+	std::vector<std::string> texts = { text_at(first, 24) };
+	ServerDatagram relayed;
+	while (texts.size() < 4 && bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed))
+		texts.push_back(text_at(relayed, 24));
+	EXPECT_EQ(texts, (std::vector<std::string> { "one", "two", "three", "four" }));
+
+	// A recipient who leaves with acknowledgements still kept: what waited is stored, then the
+	// sender hears that it was taken.
+	bert->SetAutoAck(false);
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "five")));
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, "six")));
+	uint16 seven = anna->Message(kBert, "seven");
+	ASSERT_TRUE(WaitForCounter(kAcksPaced, 3));
+	EXPECT_FALSE(anna->WaitForAck(seven, 50ms));
+	bert->Logout();
+	EXPECT_TRUE(anna->WaitForAck(seven));
+	EXPECT_EQ(StoredFor(kBert), 3) << "five, six and seven, none acknowledged by Bert";
+}
+
 TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
 {
 	StartServer();
