@@ -1249,9 +1249,9 @@ main()
 	printf("  server: %d receive shards (normal priority), %d password workers (nice 10), "
 		   "%d bytes of receive buffer a socket\n",
 		kShards, workers, bench.Server().ReceiveBuffer());
-	printf("  driver: 2 threads a pair (sender, receiver), 2 more for logins (sending, answering); "
-		   "cores busy "
-		   "below are CPU seconds over wall seconds\n");
+	printf(
+		"  driver: 2 threads a pair (sender, receiver), 2 more for logins (sending, answering);\n"
+		"  cores busy below are CPU seconds over wall seconds\n");
 	warm_up(bench, workers);
 	printf("  lost: never reached the receiver; dup: reached it twice; sent again: by the "
 		   "clients+by the server;\n  dropped: at the server's+the clients' sockets; backlog: the "
