@@ -238,7 +238,7 @@ ClientSession::_Pump(OutputQueue& out, int64 now, const ServerConfig& config)
 	}
 	if (!fHeldAcks.empty() && fWaiting.size() <= static_cast<size_t>(config.paceResume)) {
 		for (const HeldAck& ack : fHeldAcks)
-			out.Add(ack.to, ack.bytes.data(), ack.bytes.size());
+			out.Add(ack.to, ack.bytes.data(), ack.size);
 		fHeldAcks.clear();
 	}
 }

@@ -10,6 +10,7 @@
 
 #include "VeskClientPacket.h"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <deque>
@@ -23,10 +24,12 @@
 class OutputQueue;
 struct ServerConfig;
 
-// An acknowledgement to a sender that waits until the recipient's queue has room again.
+// An acknowledgement to a sender that waits until the recipient's queue has room again. Made for
+// every relay, held for few: it lives on the stack until then.
 struct HeldAck {
 	sockaddr_in to;
-	std::vector<uint8> bytes;
+	std::array<uint8, 32> bytes;
+	size_t size = 0;
 };
 
 struct Outgoing {

@@ -6,6 +6,7 @@
 #include "VeskTextConversion.h"
 #include "VeskUserStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -211,7 +212,7 @@ PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 
 	}
 	// Their relays are stored now; the acknowledgements go out after the batch is committed.
 	for (const HeldAck& ack : session->TakeHeldAcks())
-		fOut.Add(ack.to, ack.bytes.data(), ack.bytes.size());
+		fOut.Add(ack.to, ack.bytes.data(), ack.size);
 
 	// A client still running learns that it is off line. One whose session was dropped (silent,
 	// or not answering) may log in again; one replaced by a login elsewhere, or on an
@@ -396,8 +397,11 @@ PacketDispatcher::_AcknowledgementOf(const sockaddr_in& to)
 {
 	fBuilder.CreateHeaderPacket(SERVER_ACK, fPacket.Sequence(), fPacket.UIN(),
 		static_cast<uint16>(fPacket.SequenceField() >> 16));
-	const uint8* bytes = fBuilder.DataBlock(0, nullptr);
-	return HeldAck { to, std::vector<uint8>(bytes, bytes + fBuilder.Size()) };
+	HeldAck ack;
+	ack.to = to;
+	ack.size = std::min<size_t>(fBuilder.Size(), ack.bytes.size());
+	memcpy(ack.bytes.data(), fBuilder.DataBlock(0, nullptr), ack.size);
+	return ack;
 }
 
 void
