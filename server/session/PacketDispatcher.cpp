@@ -387,9 +387,8 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 void
 PacketDispatcher::_Acknowledge(const sockaddr_in& to)
 {
-	fBuilder.CreateHeaderPacket(SERVER_ACK, fPacket.Sequence(), fPacket.UIN(),
-		static_cast<uint16>(fPacket.SequenceField() >> 16));
-	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
+	HeldAck ack = _AcknowledgementOf(to);
+	fOut.Add(ack.to, ack.bytes.data(), ack.size);
 }
 
 HeldAck
