@@ -961,6 +961,9 @@ VeskServer::_Transmit(const VeskPacket* packet)
 void
 VeskServer::_HandleConnected(BMessage* message)
 {
+	// Held throughout, as Disconnect holds it: one running meanwhile from another thread would
+	// miss the receive thread started here, and the object could be deleted under it.
+	std::lock_guard<std::mutex> session(fSessionLock);
 	int32 generation = -1;
 	message->FindInt32(kGenerationField, &generation);
 	if (static_cast<uint32>(generation) != fGeneration || fSock < 0 || fConnected)

@@ -27,6 +27,23 @@ cpu_time()
 		+ usage.ru_stime.tv_sec * 1000000LL + usage.ru_stime.tv_usec;
 }
 
+// Tells the test when the connection's report reaches the session's loop, just before the loop
+// takes it up, so the test can disconnect from its own thread at that moment.
+class ConnectionWatcher : public RecordingServer {
+public:
+	using RecordingServer::RecordingServer;
+
+	void
+	MessageReceived(BMessage* message) override
+	{
+		if (message->what == MSG_CONNECTED)
+			fReported.set_value();
+		RecordingServer::MessageReceived(message);
+	}
+
+	std::promise<void> fReported;
+};
+
 } // namespace
 
 TEST_F(ServerSessionTest, LoginCarriesTheListeningAddressAndNumbersFromZero)
@@ -319,4 +336,26 @@ TEST_F(ServerSessionTest, RefusedDatagramsBuildNoPacketAndDoNotSpin)
 	EXPECT_EQ(fSession->PacketsHandled(), 0u);
 	EXPECT_LT(cpu, wall / 4) << "the receive thread spins on the refusal";
 	EXPECT_TRUE(fSession->IsConnected());
+}
+
+TEST(ServerSessionEnd, ADisconnectWhileTheConnectionIsTakenUpLeavesNoReceiveThreadRunning)
+{
+	// The application disconnects from its own thread as it quits, while the session's loop may
+	// be starting the receive thread; a receive thread missed there outlived the session.
+	FakeLoginServer server;
+	for (int round = 0; round < 40; round++) {
+		SCOPED_TRACE(round);
+		MessageRecorder* app = new MessageRecorder;
+		app->Run();
+		ConnectionWatcher* session = new ConnectionWatcher(app, fast_timings());
+		std::future<void> reported = session->fReported.get_future();
+		session->Run();
+		ASSERT_TRUE(session->Connect(FakeLoginServer::Host(), server.Port()));
+		ASSERT_EQ(reported.wait_for(5s), std::future_status::ready);
+		session->Disconnect();
+		EXPECT_LT(find_thread("SelectThread"), 0) << "a receive thread still runs";
+		ASSERT_TRUE(session->Lock());
+		session->Quit();
+		app->Stop();
+	}
 }
