@@ -55,13 +55,19 @@ protected:
 	}
 
 	void
-	TearDown() override
+	CloseWindows()
 	{
 		for (int32 i = BPrivate::count_windows() - 1; i >= 0; i--) {
 			BWindow* window = BPrivate::window_at(i);
 			if (window != nullptr && window->Lock())
 				window->Quit();
 		}
+	}
+
+	void
+	TearDown() override
+	{
+		CloseWindows();
 		if (fRecorder != nullptr) {
 			be_app_messenger = fSavedApp;
 			fRecorder->Stop();

@@ -41,9 +41,12 @@ protected:
 	void
 	TearDown() override
 	{
-		EventWindowFixture::TearDown();
+		// The windows use the session, and the session's senders report to the recorder until
+		// it has quit: windows first, then the session, then the recorder.
+		CloseWindows();
 		if (fSession != nullptr && fSession->Lock())
 			fSession->Quit();
+		EventWindowFixture::TearDown();
 	}
 
 	VeskSMWindow*
