@@ -13,6 +13,7 @@
 #include <MenuItem.h>
 #include <MenuWindow.h>
 #include <MessageRecorder.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <RawAttributes.h>
 #include <StringItem.h>
@@ -176,7 +177,7 @@ public:
 
 private:
 	static void
-	_Key(BWindow* window, const std::string& bytes)
+	_Key(const BMessenger& window, const std::string& bytes)
 	{
 		BMessage key(B_KEY_DOWN);
 		key.AddString("bytes", bytes.c_str());
@@ -184,42 +185,50 @@ private:
 		key.AddInt32("key", 0);
 		key.AddInt32("raw_char", uint8(bytes[0]));
 		key.AddInt32("modifiers", 0);
-		window->PostMessage(&key);
+		window.SendMessage(&key);
 	}
 
+	// Through messengers, and only a window whose lock is free at once: a window may be
+	// deleted at any moment, and the list's own window holds its lock while its menu is open.
 	void
 	_Watch()
 	{
-		std::vector<BWindow*> answered;
+		std::vector<BMessenger> answered;
 		while (!fStop) {
-			for (int32 i = 0; BWindow* window = BPrivate::window_at(i); i++) {
-				BAlert* alert = dynamic_cast<BAlert*>(window);
-				BPrivate::MenuWindow* menuWindow = dynamic_cast<BPrivate::MenuWindow*>(window);
-				if ((alert == nullptr && menuWindow == nullptr)
-					|| std::find(answered.begin(), answered.end(), window) != answered.end())
+			for (int32 i = 0; i < BPrivate::count_windows(); i++) {
+				BMessenger messenger = BPrivate::window_messenger_at(i);
+				if (std::find(answered.begin(), answered.end(), messenger) != answered.end()
+					|| messenger.LockTargetWithTimeout(0) != B_OK)
 					continue;
-				answered.push_back(window);
+				BLooper* looper = nullptr;
+				messenger.Target(&looper);
+				BAlert* alert = dynamic_cast<BAlert*>(looper);
+				BPrivate::MenuWindow* menuWindow = dynamic_cast<BPrivate::MenuWindow*>(looper);
 				std::string seen;
-				window->Lock();
 				if (alert != nullptr) {
 					seen = std::string(alert->Title()) + ": " + alert->TextView()->Text();
-				} else if (BMenu* menu = dynamic_cast<BMenu*>(window->ChildAt(0))) {
-					seen = "menu:";
-					for (int32 j = 0; BMenuItem* item = menu->ItemAt(j); j++) {
-						std::string label = item->Label();
-						seen += " " + (item->IsEnabled() ? label : "[" + label + "]");
+				} else if (menuWindow != nullptr) {
+					if (BMenu* menu = dynamic_cast<BMenu*>(menuWindow->ChildAt(0))) {
+						seen = "menu:";
+						for (int32 j = 0; BMenuItem* item = menu->ItemAt(j); j++) {
+							std::string label = item->Label();
+							seen += " " + (item->IsEnabled() ? label : "[" + label + "]");
+						}
 					}
 				}
-				window->Unlock();
+				looper->Unlock();
+				if (alert == nullptr && menuWindow == nullptr)
+					continue;
+				answered.push_back(messenger);
 				{
 					std::lock_guard<std::mutex> guard(fLock);
 					fSeen.push_back(seen);
 				}
 				if (alert != nullptr) {
-					_Key(window, "\n");
+					_Key(messenger, "\n");
 				} else {
 					for (const std::string& key : fMenuKeys)
-						_Key(window, key);
+						_Key(messenger, key);
 				}
 			}
 			snooze(2000);

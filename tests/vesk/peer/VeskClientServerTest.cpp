@@ -419,6 +419,8 @@ TEST_F(ChannelTest, AStalledOrOversizedPeerHoldsUpNoOne)
 	ASSERT_EQ(fChannel->AddClient(kBob, loopback_ip("127.0.0.2"), 7000, 4), 0);
 	int alice = ConnectAs(kAlice);
 	int bob = ConnectAs(kBob, "127.0.0.2");
+	// Each is taken up in turn: Bob's message could otherwise be handled before Alice is.
+	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice) && IsConnected(kBob); }));
 
 	// Alice stops in the middle of a unit.
 	std::vector<uint8> message = framed_message(kAlice, 1, "never finished");

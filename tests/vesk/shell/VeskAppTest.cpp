@@ -23,6 +23,7 @@
 #include <MenuItem.h>
 #include <MenuWindow.h>
 #include <MessageRecorder.h>
+#include <Messenger.h>
 #include <NotificationService.h>
 #include <RawAttributes.h>
 #include <StringView.h>
@@ -73,9 +74,17 @@ protected:
 	{
 		if (fApp != nullptr) {
 			// A test that failed may leave an alert waiting in the application's thread.
+			// Through messengers: a window may go away meanwhile.
 			for (int32 index = 0; index < BPrivate::count_windows(); index++) {
-				if (BAlert* alert = dynamic_cast<BAlert*>(BPrivate::window_at(index)))
-					alert->PostMessage(B_QUIT_REQUESTED);
+				BMessenger messenger = BPrivate::window_messenger_at(index);
+				if (messenger.LockTargetWithTimeout(0) != B_OK)
+					continue;
+				BLooper* looper = nullptr;
+				messenger.Target(&looper);
+				bool alert = dynamic_cast<BAlert*>(looper) != nullptr;
+				looper->Unlock();
+				if (alert)
+					messenger.SendMessage(B_QUIT_REQUESTED);
 			}
 			Quit();
 		}
@@ -674,9 +683,7 @@ minimize_incoming()
 {
 	BWindow* incoming = nullptr;
 	ASSERT_TRUE(wait_until([&] {
-		for (int32 index = 0; index < BPrivate::count_windows() && incoming == nullptr; index++) {
-			BWindow* window = BPrivate::window_at(index);
-			std::string title = window != nullptr ? window->Title() : "";
+		for (const auto& [window, title] : BPrivate::titled_windows()) {
 			if (title.rfind("Incoming ", 0) == 0 || title.rfind("Authorisation Request", 0) == 0)
 				incoming = window;
 		}
