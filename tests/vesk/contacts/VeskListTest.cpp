@@ -9,6 +9,7 @@
 #include "VeskListItem.h"
 
 #include <Alert.h>
+#include <LockedLooper.h>
 #include <Menu.h>
 #include <MenuItem.h>
 #include <MenuWindow.h>
@@ -197,11 +198,11 @@ private:
 		while (!fStop) {
 			for (int32 i = 0; i < BPrivate::count_windows(); i++) {
 				BMessenger messenger = BPrivate::window_messenger_at(i);
-				if (std::find(answered.begin(), answered.end(), messenger) != answered.end()
-					|| messenger.LockTargetWithTimeout(0) != B_OK)
+				if (std::find(answered.begin(), answered.end(), messenger) != answered.end())
 					continue;
-				BLooper* looper = nullptr;
-				messenger.Target(&looper);
+				BLooper* looper = lock_looper_of(messenger, 0);
+				if (looper == nullptr)
+					continue;
 				BAlert* alert = dynamic_cast<BAlert*>(looper);
 				BPrivate::MenuWindow* menuWindow = dynamic_cast<BPrivate::MenuWindow*>(looper);
 				std::string seen;

@@ -5,6 +5,7 @@
 // is (be_app_messenger points at it) and input given through the desktop window, the way a user's
 // clicks and keys arrive.
 
+#include "LockedLooper.h"
 #include "MessageRecorder.h"
 #include "MessageTypes.h"
 #include "VeskEvent.h"
@@ -57,9 +58,9 @@ protected:
 	void
 	CloseWindows()
 	{
+		// Through messengers: a window that closed itself may be going away meanwhile.
 		for (int32 i = BPrivate::count_windows() - 1; i >= 0; i--) {
-			BWindow* window = BPrivate::window_at(i);
-			if (window != nullptr && window->Lock())
+			if (BLooper* window = lock_looper_of(BPrivate::window_messenger_at(i)))
 				window->Quit();
 		}
 	}

@@ -17,6 +17,7 @@
 #include <Alert.h>
 #include <DesktopInput.h>
 #include <FakeLoginServer.h>
+#include <LockedLooper.h>
 #include <MainThreadHost.h>
 #include <Menu.h>
 #include <MenuField.h>
@@ -77,10 +78,9 @@ protected:
 			// Through messengers: a window may go away meanwhile.
 			for (int32 index = 0; index < BPrivate::count_windows(); index++) {
 				BMessenger messenger = BPrivate::window_messenger_at(index);
-				if (messenger.LockTargetWithTimeout(0) != B_OK)
+				BLooper* looper = lock_looper_of(messenger, 0);
+				if (looper == nullptr)
 					continue;
-				BLooper* looper = nullptr;
-				messenger.Target(&looper);
 				bool alert = dynamic_cast<BAlert*>(looper) != nullptr;
 				looper->Unlock();
 				if (alert)
