@@ -34,21 +34,28 @@ protected:
 		delete fRecorder;
 	}
 
-	// How many ticks arrived before a marker posted now.
+	// How many ticks arrived before a marker posted now. The marker itself is waited for: ticks
+	// queued ahead of it are still coming.
 	size_t
 	TicksSoFar()
 	{
-		size_t before = fRecorder->Seen().size();
+		fMarks++;
 		fLooper->PostMessage(kMark, fRecorder);
-		EXPECT_TRUE(fRecorder->WaitFor(before + 1));
+		EXPECT_TRUE(fRecorder->WaitForWhat(kMark, fMarks));
 		size_t ticks = 0;
-		for (uint32 what : fRecorder->Whats())
+		size_t marks = 0;
+		for (uint32 what : fRecorder->Whats()) {
+			marks += what == kMark;
+			if (marks == fMarks)
+				break;
 			ticks += what == kTick;
+		}
 		return ticks;
 	}
 
 	BLooper* fLooper;
 	Recorder* fRecorder;
+	size_t fMarks = 0;
 };
 
 } // namespace

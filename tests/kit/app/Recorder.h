@@ -41,6 +41,19 @@ public:
 			lock, std::chrono::microseconds(timeout), [&] { return fSeen.size() >= count; });
 	}
 
+	// True once count messages with that code arrived within timeout microseconds.
+	bool
+	WaitForWhat(uint32 what, size_t count, bigtime_t timeout = 5000000)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		return fArrived.wait_for(lock, std::chrono::microseconds(timeout), [&] {
+			size_t seen = 0;
+			for (const BMessage& message : fSeen)
+				seen += message.what == what;
+			return seen >= count;
+		});
+	}
+
 	std::vector<BMessage>
 	Seen()
 	{
