@@ -684,7 +684,9 @@ minimize_incoming()
 	BWindow* incoming = nullptr;
 	ASSERT_TRUE(wait_until([&] {
 		for (const auto& [window, title] : BPrivate::titled_windows()) {
-			if (title.rfind("Incoming ", 0) == 0 || title.rfind("Authorisation Request", 0) == 0)
+			if (incoming == nullptr
+				&& (title.rfind("Incoming ", 0) == 0
+					|| title.rfind("Authorisation Request", 0) == 0))
 				incoming = window;
 		}
 		return incoming != nullptr;
