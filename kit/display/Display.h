@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class BAccessibleTree;
+
 namespace BPrivate {
 
 class MainThreadHost;
@@ -132,6 +134,28 @@ struct DisplayWindowLook {
 	bool avoidFocus = false;
 };
 
+// What a screen reader asks of one node of a window's accessible tree. Offsets are bytes of the
+// node's UTF-8 text.
+struct AccessibleRequest {
+	enum Op {
+		kAction, // action: one B_ACCESSIBLE_PRESS ... bit
+		kSetCaret, // start
+		kSetSelection, // start, end
+		kInsertText, // start, text
+		kDeleteText, // start, end
+		kReplaceText, // start, end, text
+		kSetValue // value
+	};
+
+	Op op = kAction;
+	uint64 id = 0;
+	uint32 action = 0;
+	int32 start = 0;
+	int32 end = 0;
+	std::string text;
+	double value = 0;
+};
+
 // Told about what happens to a window on the desktop. Called on the display thread; an
 // implementation only queues messages and never waits.
 class DisplayListener {
@@ -153,6 +177,18 @@ public:
 	virtual void DisplayCloseRequested() = 0;
 	virtual void DisplayActivated(bool active) = 0;
 	virtual void DisplayMinimized(bool minimized) = 0;
+
+	// A screen reader wants something done on the window.
+	virtual void
+	DisplayAccessibleRequest(const AccessibleRequest&)
+	{
+	}
+
+	// A screen reader began listening: the window should describe itself (SetAccessibleTree).
+	virtual void
+	DisplayAccessibilityWanted()
+	{
+	}
 };
 
 class DisplayWindow {
@@ -184,6 +220,10 @@ public:
 	// Copies the given rects of a finished surface to what the desktop shows. Never waits for
 	// the display thread; the desktop repaints from the copy when it can.
 	void Present(const Surface& surface, const BRect* rects, int32 count);
+
+	// What a screen reader is told about the window now; the desktop raises events for what
+	// changed since the last one. From any thread; never waits for the display thread.
+	void SetAccessibleTree(std::shared_ptr<const BAccessibleTree> tree);
 
 	struct Data;
 	std::shared_ptr<Data> fData;
@@ -217,6 +257,10 @@ bool display_sync(void (*function)(void*), void* data, bigtime_t timeout);
 // from every pointer event of every window, so it is current while any window tracks it.
 // when: the system_time() of that event, 0 before the first.
 void display_pointer(BPoint* screenWhere, uint32* buttons, bigtime_t* when = nullptr);
+
+// Whether an assistive technology listens (a screen reader on the desktop's accessibility bus).
+// Windows describe themselves only then; from any thread.
+bool display_accessibility_active();
 
 // The main screen's frame; (0, 0, 1023, 767) when no screen is known.
 BRect display_screen_frame();

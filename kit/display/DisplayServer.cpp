@@ -1,6 +1,7 @@
 // The display's lifetime, the thread it runs on, the screen and the clipboard.
 
 #include "Display.h"
+#include "DisplayAccessible.h"
 #include "DisplayPrivate.h"
 
 #include <MainThreadHost.h>
@@ -177,6 +178,7 @@ create_application()
 	QGuiApplication::setApplicationName(QString::fromStdString(name));
 	QGuiApplication::setDesktopFileName(QString::fromStdString(instance));
 	QGuiApplication::setWindowIcon(application_icon());
+	install_accessibility();
 
 	if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
 		for (const char* file : kFontFiles)

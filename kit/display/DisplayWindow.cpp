@@ -2,6 +2,7 @@
 // the desktop's input into listener calls.
 
 #include "Display.h"
+#include "DisplayAccessible.h"
 #include "DisplayPrivate.h"
 #include "DisplayWindowData.h"
 #include "InputMaps.h"
@@ -10,6 +11,7 @@
 #include <OS.h>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
@@ -106,6 +108,13 @@ public:
 
 	bool fShownOnce = false;
 	bool fPaintedOnce = false;
+
+	// Asked only by the desktop's accessibility bridge; the kit's factory answers.
+	QAccessibleInterface*
+	accessibleRoot() const override
+	{
+		return QAccessible::queryAccessibleInterface(const_cast<NativeWindow*>(this));
+	}
 
 	void
 	ApplyLook(const DisplayWindowLook& look)
@@ -461,6 +470,7 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 		data->window->ApplyLook(data->look);
 		data->window->setTitle(name);
 		data->window->setGeometry(geometry);
+		accessible_window_made(data);
 		display_note_new_globals();
 	});
 }
@@ -473,6 +483,7 @@ DisplayWindow::~DisplayWindow()
 	}
 	auto data = fData;
 	display_post([data] {
+		accessible_window_gone(data.get());
 		delete data->window;
 		data->window = nullptr;
 	});

@@ -7,6 +7,7 @@
 
 #include <Rect.h>
 #include <SupportDefs.h>
+#include <string>
 
 class BFont;
 class BView;
@@ -54,6 +55,8 @@ public:
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false) = 0;
 	// The default makes the row one line of font high and as wide as the owner.
 	virtual void Update(BView* owner, const BFont* font);
+	// What a screen reader says for the row; empty by default (a BStringItem's text is used).
+	virtual std::string AccessibleName() const;
 
 	bool
 	IsExpanded() const

@@ -19,6 +19,12 @@ class MenuTracker;
 class MenuWindow;
 }
 
+class BMenuItem;
+
+namespace BPrivate {
+bool menu_item_highlighted(const BMenuItem* item);
+}
+
 class BMenuItem : public BArchivable, public BInvoker {
 public:
 	// Takes the message. A shortcut is a Command-key letter shown beside the label.
@@ -58,6 +64,8 @@ protected:
 
 private:
 	friend class BMenu;
+	// A screen reader is told which item is highlighted.
+	friend bool BPrivate::menu_item_highlighted(const BMenuItem* item);
 	friend class BMenuBar;
 	friend class BMenuField;
 	friend class BPopUpMenu;

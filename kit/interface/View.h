@@ -19,6 +19,7 @@
 #include <Rect.h>
 #include <vector>
 
+class BAccessibleTree;
 class BBitmap;
 class BMessage;
 class BRegion;
@@ -68,6 +69,12 @@ public:
 	virtual void Pulse();
 	virtual void MessageReceived(BMessage* message);
 	virtual void TargetedByScrollView(BScrollView* scrollView);
+	// Describes the view for a screen reader (Accessible.h): the window has added its node at
+	// self, with its frame and focus; the kit's classes fill in role, name, states and the rows
+	// or items they draw. Returns the node the view's children go under, or -1 when they are part
+	// of this description. Called with the window locked, only while a reader listens. Nodes
+	// added move the tree's storage: take NodeAt(self) again after adding.
+	virtual int32 DescribeAccessible(BAccessibleTree* tree, int32 self);
 
 	// Scripting: "View" by index among the children or by name anywhere below picks a view;
 	// "Frame" and "Hidden" are properties (get answers "result", set takes "data", every reply

@@ -221,6 +221,13 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			Quit();
 			return;
 
+		case BPrivate::kMsgAccessible:
+			if (forWindow) {
+				_AccessibleRequest(message);
+				return;
+			}
+			break;
+
 		case kMsgUpdate:
 			fUpdateQueued = false;
 			_Redraw();
@@ -271,6 +278,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				if (active == fActive)
 					return;
 				fActive = active;
+				fAccessibleStale = true;
 				WindowActivated(active);
 				for_each_view(
 					fTopView, [](BView* view, void* data) { view->WindowActivated(*(bool*)data); },
@@ -589,6 +597,7 @@ void
 BWindow::_SetFocus(BView* view)
 {
 	fFocus = view;
+	fAccessibleStale = true;
 }
 
 void
@@ -623,6 +632,7 @@ BWindow::_Invalidate(BRect windowRect)
 	fDirty->Include(area);
 	if (fDirty->CountRects() > kMaxDirtyRects)
 		fDirty->Set(fDirty->Frame());
+	fAccessibleStale = true;
 	_RequestUpdate();
 }
 
@@ -670,6 +680,7 @@ BWindow::_Redraw()
 void
 BWindow::_Present()
 {
+	_PublishAccessible();
 	if (fUpdatesDisabled > 0 || IsHidden() || fTouched->IsEmpty())
 		return;
 	fDisplay->Present(*fSurface, fTouched->Rects(), fTouched->CountRects());
@@ -927,6 +938,7 @@ BWindow::SetTitle(const char* title)
 	SetName(fTitle.c_str());
 	BPrivate::set_window_title(this, fTitle.c_str());
 	fDisplay->SetTitle(fTitle.c_str());
+	fAccessibleStale = true;
 }
 
 const char*

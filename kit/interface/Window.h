@@ -29,6 +29,7 @@ class BButton;
 class BMessage;
 class BMessageRunner;
 class BView;
+class BAccessibleTree;
 
 namespace BPrivate {
 class DisplayWindow;
@@ -220,6 +221,10 @@ private:
 	BView* _DefaultButtonView() const;
 	bool _IsOwnView(BHandler* handler) const;
 	bool _HandleScripting(BMessage* message);
+	// A screen reader's view of the window (WindowAccessible.cpp).
+	void _BuildAccessible(BAccessibleTree* tree);
+	void _PublishAccessible();
+	void _AccessibleRequest(BMessage* message);
 
 	std::string fTitle;
 	BRect fFrame;
@@ -263,6 +268,8 @@ private:
 	std::unique_ptr<BPrivate::DisplayWindow> fDisplay;
 	std::shared_ptr<BPrivate::WindowLink> fLink;
 	std::unique_ptr<BMessageRunner> fPulse;
+	// Something a screen reader is told of changed since the window last described itself.
+	bool fAccessibleStale = true;
 };
 
 #endif // _WINDOW_H

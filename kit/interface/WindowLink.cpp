@@ -1,6 +1,7 @@
 #include "WindowLink.h"
 
 #include "MenuTracker.h"
+#include "WindowPrivate.h"
 
 #include <InterfaceDefs.h>
 #include <Message.h>
@@ -180,6 +181,28 @@ WindowLink::DisplayMinimized(bool minimized)
 	message.AddInt64("when", system_time());
 	message.AddBool("minimize", minimized);
 	message.AddBool("be:from_display", true);
+	Post(&message);
+}
+
+void
+WindowLink::DisplayAccessibleRequest(const AccessibleRequest& request)
+{
+	BMessage message(kMsgAccessible);
+	message.AddInt32("op", request.op);
+	message.AddUInt64("id", request.id);
+	message.AddUInt32("action", request.action);
+	message.AddInt32("start", request.start);
+	message.AddInt32("end", request.end);
+	message.AddString("text", request.text.c_str());
+	message.AddDouble("value", request.value);
+	Post(&message);
+}
+
+void
+WindowLink::DisplayAccessibilityWanted()
+{
+	BMessage message(kMsgAccessible);
+	message.AddBool("wanted", true);
 	Post(&message);
 }
 

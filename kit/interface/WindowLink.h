@@ -30,6 +30,8 @@ public:
 	void DisplayCloseRequested() override;
 	void DisplayActivated(bool active) override;
 	void DisplayMinimized(bool minimized) override;
+	void DisplayAccessibleRequest(const AccessibleRequest& request) override;
+	void DisplayAccessibilityWanted() override;
 
 private:
 	bool _MergeMove(const BMessage& move);

@@ -11,6 +11,9 @@ namespace BPrivate {
 
 // Private to the window: quit now, without asking (a forced quit of a window that was busy).
 const uint32 kMsgQuitNow = '_QNW';
+// From the display: a screen reader's request ("op", "id", ...), or with "wanted" a reader that
+// began to listen.
+const uint32 kMsgAccessible = '_ACC';
 
 // The feel of a menu's window: a pop-up over the window it belongs to, never focused. Within the
 // range the enumeration's own values give it (0 to 7), so it is a valid window_feel.
