@@ -4,6 +4,7 @@
 #include "StatusTable.h"
 #include "VeskListItem.h"
 
+#include <Accessible.h>
 #include <Alert.h>
 #include <Application.h>
 #include <Menu.h>
@@ -386,4 +387,22 @@ VeskList::_Alert(const char* title, const char* text, const char* button)
 {
 	BAlert* alert = new BAlert(title, text, button);
 	alert->Go();
+}
+
+int32
+VeskList::DescribeAccessible(BAccessibleTree* tree, int32 self)
+{
+	int32 under = BOutlineListView::DescribeAccessible(tree, self);
+	for (int32 i = self + 1; i < tree->CountNodes(); i++) {
+		BAccessibleNode& row = tree->NodeAt(i);
+		if (row.parent != self)
+			continue;
+		row.actions = B_ACCESSIBLE_PRESS;
+		bool group = row.id == reinterpret_cast<uintptr_t>(fOnline)
+			|| row.id == reinterpret_cast<uintptr_t>(fOffline)
+			|| row.id == reinterpret_cast<uintptr_t>(fWaiting);
+		if (!group)
+			row.states |= B_ACCESSIBLE_HAS_POPUP;
+	}
+	return under;
 }

@@ -27,6 +27,8 @@ public:
 	// The list takes no keyboard input.
 	virtual void KeyDown(const char* bytes, int32 count);
 	virtual void MessageReceived(BMessage* message);
+	// A screen reader's press on a row is the click: a group folds, a contact opens its menu.
+	virtual int32 DescribeAccessible(BAccessibleTree* tree, int32 self);
 
 	// Reads the contact files again into the store and the groups.
 	void Load();

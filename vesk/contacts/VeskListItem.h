@@ -6,6 +6,7 @@
 
 #include <ListItem.h>
 #include <SupportDefs.h>
+#include <string>
 
 class VeskListItem : public BListItem {
 public:
@@ -15,6 +16,8 @@ public:
 	virtual void SetText(const char* text);
 	virtual void SetStatus(int32 status);
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
+	// "Bert, on line": the name the row shows and its status, as a screen reader says them.
+	virtual std::string AccessibleName() const;
 
 	// Shows the nickname (when it is not empty) or the full name.
 	void ShowNick(bool show);

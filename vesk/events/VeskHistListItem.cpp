@@ -240,3 +240,14 @@ VeskHistListItem::ShowDate(BListItem* item, void* showDate)
 	static_cast<VeskHistListItem*>(item)->fShowDate = *static_cast<bool*>(showDate);
 	return false;
 }
+
+std::string
+VeskHistListItem::AccessibleName() const
+{
+	time_t when = fWhen;
+	struct tm local;
+	char date[48] = "";
+	if (localtime_r(&when, &local) != nullptr)
+		strftime(date, sizeof(date), "%d %b %g %H:%M, ", &local);
+	return std::string(date) + fNick + ": " + fText;
+}

@@ -17,6 +17,8 @@ public:
 
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
 	virtual void Update(BView* owner, const BFont* font);
+	// "24 Dec 26 08:17, annie: Hello!": the row as a screen reader says it, date always.
+	virtual std::string AccessibleName() const;
 
 	// Removes the row's event file (never what a link points to); true when it is gone.
 	bool Delete();
