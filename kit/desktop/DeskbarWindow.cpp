@@ -1,5 +1,6 @@
 #include "DeskbarWindow.h"
 
+#include <Accessible.h>
 #include <AppDefs.h>
 #include <DeskbarHost.h>
 #include <Message.h>
@@ -113,6 +114,19 @@ DeskbarWindow::MessageQueueEmptied()
 	_UpdateTray();
 }
 
+std::string
+DeskbarWindow::_AccessibleName(BView* view)
+{
+	BAccessibleTree tree;
+	BAccessibleNode node;
+	node.id = reinterpret_cast<uintptr_t>(view);
+	node.view = node.id;
+	tree.Add(-1, node);
+	view->DescribeAccessible(&tree, 0);
+	std::string name = tree.NodeAt(0).name;
+	return !name.empty() ? name : std::string(view->Name() != nullptr ? view->Name() : "");
+}
+
 BRect
 DeskbarWindow::_FrameInWindow(BView* view) const
 {
@@ -152,6 +166,7 @@ DeskbarWindow::_UpdateTray()
 				pixel = 0;
 		}
 		icon->Show(pixels, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+		icon->SetToolTip(_AccessibleName(view).c_str());
 	}
 }
 

@@ -8,6 +8,7 @@
 #include <Window.h>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace BPrivate {
 
@@ -42,6 +43,9 @@ private:
 	void _UpdateTray();
 	void _DeliverClick(BMessage* message);
 	BRect _FrameInWindow(BView* view) const;
+	// What the replicant calls itself for a screen reader (its name when it says nothing): the
+	// tray shows it as the icon's tool tip, which is what readers and the desktop say of it.
+	static std::string _AccessibleName(BView* view);
 
 	DeskbarHost* fHost;
 	TrayView* fTray;

@@ -52,4 +52,13 @@ TrayIcon::Show(const std::vector<uint32>& pixels, int32 width, int32 height)
 	fIcon->SetImage(pixels, width, height);
 }
 
+void
+TrayIcon::SetToolTip(const char* text)
+{
+	if (fToolTip == text)
+		return;
+	fToolTip = text;
+	fIcon->SetToolTip(text);
+}
+
 } // namespace BPrivate

@@ -83,6 +83,7 @@ show_image(const std::shared_ptr<DisplayTrayIcon::Data>& data)
 		data->icon = icon;
 	}
 	data->icon->setIcon(QIcon(QPixmap::fromImage(data->image)));
+	data->icon->setToolTip(data->toolTip);
 	data->icon->show();
 }
 
@@ -97,14 +98,7 @@ DisplayTrayIcon::DisplayTrayIcon(
 		std::lock_guard<std::mutex> guard(sIconsLock);
 		sIcons.push_back(fData);
 	}
-	QString tip = QString::fromUtf8(toolTip != nullptr ? toolTip : "");
-	std::shared_ptr<Data> data = fData;
-	on_display_thread([data, tip] {
-		std::lock_guard<std::mutex> guard(data->lock);
-		show_image(data);
-		if (!data->icon.isNull())
-			data->icon->setToolTip(tip);
-	});
+	SetToolTip(toolTip);
 }
 
 DisplayTrayIcon::~DisplayTrayIcon()
@@ -147,6 +141,22 @@ DisplayTrayIcon::SetImage(const std::vector<uint32>& pixels, int32 width, int32 
 	on_display_thread([data] {
 		std::lock_guard<std::mutex> guard(data->lock);
 		show_image(data);
+	});
+}
+
+void
+DisplayTrayIcon::SetToolTip(const char* text)
+{
+	QString tip = QString::fromUtf8(text != nullptr ? text : "");
+	{
+		std::lock_guard<std::mutex> guard(fData->lock);
+		fData->toolTip = tip;
+	}
+	std::shared_ptr<Data> data = fData;
+	on_display_thread([data] {
+		std::lock_guard<std::mutex> guard(data->lock);
+		if (!data->icon.isNull())
+			data->icon->setToolTip(data->toolTip);
 	});
 }
 

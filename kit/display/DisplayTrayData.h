@@ -7,6 +7,7 @@
 #include "DisplayTray.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QString>
 #include <QtGui/QImage>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,7 @@ struct DisplayTrayIcon::Data {
 	std::mutex lock;
 	std::shared_ptr<DisplayTrayListener> listener;
 	QImage image;
+	QString toolTip;
 	// The real icon, made and used on the display thread only; null with the stand-in.
 	QPointer<QSystemTrayIcon> icon;
 	bool gone = false;

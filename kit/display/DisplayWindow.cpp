@@ -109,10 +109,13 @@ public:
 	bool fShownOnce = false;
 	bool fPaintedOnce = false;
 
-	// Asked only by the desktop's accessibility bridge; the kit's factory answers.
+	// Asked only by the desktop's accessibility bridge; the kit's factory answers. A window the
+	// desktop never showed (the Deskbar's) is nothing a reader can go to.
 	QAccessibleInterface*
 	accessibleRoot() const override
 	{
+		if (!fShownOnce)
+			return nullptr;
 		return QAccessible::queryAccessibleInterface(const_cast<NativeWindow*>(this));
 	}
 

@@ -46,6 +46,16 @@ DesktopTray::Image(int32 index, int32* width, int32* height, std::vector<uint32>
 	return true;
 }
 
+std::string
+DesktopTray::ToolTip(int32 index)
+{
+	std::shared_ptr<DisplayTrayIcon::Data> data = icon_at(index);
+	if (!data)
+		return std::string();
+	std::lock_guard<std::mutex> guard(data->lock);
+	return data->toolTip.toStdString();
+}
+
 BRect
 DesktopTray::Frame(int32 index)
 {

@@ -7,6 +7,7 @@
 #include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -17,6 +18,8 @@ public:
 	static int32 CountIcons();
 	// The icon's picture as 0xAARRGGBB pixels; false when there is no such icon or picture.
 	static bool Image(int32 index, int32* width, int32* height, std::vector<uint32>* pixels);
+	// The icon's tool tip, as UTF-8; empty when there is no such icon.
+	static std::string ToolTip(int32 index);
 	// Where the icon is on the screen.
 	static BRect Frame(int32 index);
 	// A click on the icon with these buttons (B_PRIMARY_MOUSE_BUTTON ...), the pointer at the

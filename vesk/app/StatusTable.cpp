@@ -35,3 +35,30 @@ const char* const SoundNames[kSoundCount] = {
 	"Connection successful",
 	"Authorisation Request",
 };
+
+const char*
+status_words(int32 status)
+{
+	// The colour and the icon say it on the screen; spoken, the status needs words.
+	static const struct {
+		int32 status;
+		const char* words;
+	} kSpoken[] = {
+		{ STATUS_ONLINE, "on line" },
+		{ STATUS_AVAILABLE, "available" },
+		{ STATUS_FREE_FOR_CHAT, "free for chat" },
+		{ STATUS_AWAY, "away" },
+		{ STATUS_NA, "not available" },
+		{ STATUS_OCCUPIED, "occupied" },
+		{ STATUS_DND, "do not disturb" },
+		{ STATUS_INVISIBLE, "invisible" },
+		{ STATUS_OFFLINE, "off line" },
+		{ STATUS_UNAUTHORISED, "not authorised yet" },
+	};
+
+	for (const auto& spoken : kSpoken) {
+		if (spoken.status == status)
+			return spoken.words;
+	}
+	return "off line";
+}

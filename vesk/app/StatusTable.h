@@ -34,6 +34,9 @@ struct StatusEntry {
 extern StatusEntry StatusTable[kStatusCount];
 extern const char* const ListItemNames[kStatusCount];
 
+// A status as a screen reader says it ("on line", "away"); "off line" for a code it does not know.
+const char* status_words(int32 status);
+
 // Indexed by the sound slot passed to PlaySound.
 extern const char* const SoundNames[kSoundCount];
 

@@ -89,29 +89,5 @@ VeskListItem::DrawItem(BView* owner, BRect frame, bool complete)
 std::string
 VeskListItem::AccessibleName() const
 {
-	// The colour and the icon say it on the screen; spoken, the status needs words.
-	static const struct {
-		int32 status;
-		const char* words;
-	} kSpoken[] = {
-		{ STATUS_ONLINE, "on line" },
-		{ STATUS_AVAILABLE, "available" },
-		{ STATUS_FREE_FOR_CHAT, "free for chat" },
-		{ STATUS_AWAY, "away" },
-		{ STATUS_NA, "not available" },
-		{ STATUS_OCCUPIED, "occupied" },
-		{ STATUS_DND, "do not disturb" },
-		{ STATUS_INVISIBLE, "invisible" },
-		{ STATUS_OFFLINE, "off line" },
-		{ STATUS_UNAUTHORISED, "not authorised yet" },
-	};
-
-	const char* words = "off line";
-	for (const auto& spoken : kSpoken) {
-		if (spoken.status == fStatus) {
-			words = spoken.words;
-			break;
-		}
-	}
-	return std::string(fText) + ", " + words;
+	return std::string(fText) + ", " + status_words(fStatus);
 }

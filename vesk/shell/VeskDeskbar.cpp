@@ -1,9 +1,11 @@
 #include "VeskDeskbar.h"
 
 #include "Messages.h"
+#include "StatusTable.h"
 #include "VeskDeskbarView.h"
 #include "VeskIcons.h"
 
+#include <Accessible.h>
 #include <AppDefs.h>
 #include <Archivable.h>
 #include <Bitmap.h>
@@ -241,4 +243,14 @@ VeskDeskbar::_SendToIcon(BMessage* message)
 	message->AddSpecifier("Window", "Deskbar");
 	BMessage reply;
 	BMessenger(kDeskbarSignature).SendMessage(message, &reply, kTimeout, kTimeout);
+}
+
+int32
+VeskDeskbar::DescribeAccessible(BAccessibleTree* tree, int32 self)
+{
+	BAccessibleNode& node = tree->NodeAt(self);
+	node.role = B_ACCESSIBLE_ICON;
+	node.name = std::string("Vesk, ") + status_words(fStatus);
+	node.actions = B_ACCESSIBLE_PRESS;
+	return -1;
 }

@@ -24,6 +24,8 @@ public:
 	virtual void AttachedToWindow();
 	virtual void Draw(BRect update);
 	virtual void MouseDown(BPoint where);
+	// "Vesk, on line": the icon's name for a screen reader and the tray's tool tip.
+	virtual int32 DescribeAccessible(BAccessibleTree* tree, int32 self);
 
 	virtual BHandler* RecipientHandler() const;
 

@@ -291,16 +291,21 @@ TEST_F(VeskDeskbarTest, StatusMessagesRedrawTheIconWithTheirIcons)
 	ASSERT_TRUE(wait_until([] { return DesktopTray::CountIcons() == 1; }));
 	EXPECT_TRUE(Shows(STATUS_ICON_OFFLINE)) << "Offline until told otherwise";
 
+	// The tool tip is what a screen reader (and a pointer resting on the icon) is told.
 	struct Case {
 		int32 status;
 		status_icon_t icon;
-	} cases[] = { { STATUS_FREE_FOR_CHAT, STATUS_ICON_FREE_FOR_CHAT },
-		{ STATUS_INVISIBLE, STATUS_ICON_INVISIBLE }, { STATUS_AWAY, STATUS_ICON_AWAY },
-		{ STATUS_OFFLINE, STATUS_ICON_OFFLINE } };
+		const char* toolTip;
+	} cases[] = { { STATUS_FREE_FOR_CHAT, STATUS_ICON_FREE_FOR_CHAT, "Vesk, free for chat" },
+		{ STATUS_INVISIBLE, STATUS_ICON_INVISIBLE, "Vesk, invisible" },
+		{ STATUS_AWAY, STATUS_ICON_AWAY, "Vesk, away" },
+		{ STATUS_OFFLINE, STATUS_ICON_OFFLINE, "Vesk, off line" } };
 
 	for (const Case& test : cases) {
 		VeskDeskbar::SetStatus(test.status);
 		EXPECT_TRUE(Shows(test.icon)) << "status " << test.status;
+		EXPECT_TRUE(wait_until([&] { return DesktopTray::ToolTip(0) == test.toolTip; }))
+			<< DesktopTray::ToolTip(0);
 	}
 
 	int32 window;
