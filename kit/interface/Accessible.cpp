@@ -320,6 +320,9 @@ BView::DescribeAccessible(BAccessibleTree* tree, int32 self)
 	if (BMenuField* field = dynamic_cast<BMenuField*>(this)) {
 		node.role = B_ACCESSIBLE_COMBO_BOX;
 		node.name = field->Label() != nullptr ? field->Label() : "";
+		// A field without a label is known by its menu's name ("Status").
+		if (node.name.empty() && field->Menu() != nullptr && field->Menu()->Name() != nullptr)
+			node.name = field->Menu()->Name();
 		node.actions = B_ACCESSIBLE_PRESS;
 		node.states |= B_ACCESSIBLE_HAS_POPUP | B_ACCESSIBLE_FOCUSABLE;
 		if (!field->IsEnabled())

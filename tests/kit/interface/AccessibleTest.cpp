@@ -156,6 +156,14 @@ TEST_F(AccessibleTest, EachKitClassDescribesItsRoleNameAndStates)
 			},
 			B_ACCESSIBLE_COMBO_BOX, "Status:", B_ACCESSIBLE_HAS_POPUP, 0, B_ACCESSIBLE_PRESS, {},
 			nullptr },
+		{ "a menu field without a label is known by its menu's name",
+			[] {
+				BPopUpMenu* menu = new BPopUpMenu("Status");
+				menu->AddItem(new BMenuItem("Online", nullptr));
+				return new BMenuField(kFrame, "f", "", menu);
+			},
+			B_ACCESSIBLE_COMBO_BOX, "Status", B_ACCESSIBLE_HAS_POPUP, 0, B_ACCESSIBLE_PRESS, {},
+			nullptr },
 		{ "a tab view has its tabs, the shown one selected",
 			[] {
 				BTabView* tabs = new BTabView(kFrame, "tabs");
@@ -219,13 +227,26 @@ TEST_F(AccessibleTest, EachKitClassDescribesItsRoleNameAndStates)
 			EXPECT_EQ(drawn.view, node.id);
 		}
 	}
-	// A field's label is the node that labels it.
+	auto describe = [](BView* view, BAccessibleTree* tree) {
+		tree->Add(-1, BAccessibleNode());
+		BAccessibleNode node;
+		node.id = reinterpret_cast<uintptr_t>(view);
+		int32 self = tree->Add(0, node);
+		view->DescribeAccessible(tree, self);
+		return tree->NodeAt(self);
+	};
+	// A field's label is the node that labels it; a menu field says its marked item; a scroll
+	// bar its value within its range.
 	BAccessibleTree field;
-	field.Add(-1, BAccessibleNode());
-	BAccessibleNode entry;
-	entry.id = reinterpret_cast<uintptr_t>(views[4]);
-	int32 self = field.Add(0, entry);
-	views[4]->DescribeAccessible(&field, self);
-	EXPECT_EQ(field.NodeAt(self).labelledBy, field.NodeAt(self + 1).id);
+	uint64 labelledBy = describe(views[4], &field).labelledBy;
+	ASSERT_EQ(field.CountNodes(), 3);
+	EXPECT_EQ(labelledBy, field.NodeAt(2).id);
+	BAccessibleTree menu;
+	EXPECT_EQ(describe(views[11], &menu).description, "Away");
+	BAccessibleTree scroll;
+	BAccessibleNode bar = describe(views[14], &scroll);
+	EXPECT_TRUE(bar.hasValue);
+	EXPECT_EQ(bar.value, 40);
+	EXPECT_EQ(bar.maximum, 100);
 	fWindow->Unlock();
 }
