@@ -145,6 +145,11 @@ def main():
         os.makedirs(home)
         env = dict(os.environ, XDG_CONFIG_HOME=home, HOME=home, DISPLAY=":" + display,
             QT_QPA_PLATFORM="xcb")
+        if "ASAN_OPTIONS" in env:
+            # On a real X server libxkbcommon copies the keymap's names with strndup and a
+            # length; ASan's strict string check reads on past that length in memory it does
+            # not own and stops the client.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         subprocess.run([profile_binary, uin, "127.0.0.1:" + port, contact, name],
             input=password.encode(), env=env, check=True, capture_output=True)
         clients[root] = start([client_binary], env=env, stdout=subprocess.DEVNULL,

@@ -248,5 +248,18 @@ TEST_F(AccessibleTest, EachKitClassDescribesItsRoleNameAndStates)
 	EXPECT_TRUE(bar.hasValue);
 	EXPECT_EQ(bar.value, 40);
 	EXPECT_EQ(bar.maximum, 100);
+
+	// Lists leave their rows to their owner.
+	std::vector<BListItem*> rows;
+	BListView* list = static_cast<BListView*>(views[8]);
+	for (int32 i = 0; i < list->CountItems(); i++)
+		rows.push_back(list->ItemAt(i));
+	list->MakeEmpty();
+	BOutlineListView* outline = static_cast<BOutlineListView*>(views[9]);
+	for (int32 i = 0; i < outline->FullListCountItems(); i++)
+		rows.push_back(outline->FullListItemAt(i));
+	outline->MakeEmpty();
+	for (BListItem* row : rows)
+		delete row;
 	fWindow->Unlock();
 }
