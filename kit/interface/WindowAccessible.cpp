@@ -98,6 +98,13 @@ BWindow::_BuildAccessible(BAccessibleTree* tree)
 		tree->focus = id_of(fFocus);
 	for (int32 i = 0; i < fTopView->CountChildren(); i++)
 		describe_view(fTopView->ChildAt(i), 0, tree);
+	if (tree->focus == 0 || tree->IndexOf(tree->focus) < 0) {
+		// Nothing in the window has the keyboard (an alert waiting for Enter): the window itself
+		// is where a reader is, and what it reads.
+		tree->focus = root.id;
+		if (fActive)
+			tree->NodeAt(0).states |= B_ACCESSIBLE_FOCUSED;
+	}
 	if (root.role == B_ACCESSIBLE_ALERT) {
 		// An alert is read by its text.
 		for (int32 i = 1; i < tree->CountNodes(); i++) {
