@@ -2,10 +2,10 @@
 # Two real clients under Xvfb, driven the way a screen reader drives them: through the desktop's
 # AT-SPI bus (run inside tests/tools/with-private-atspi) with pyatspi, the library Orca uses.
 # Anna finds Bert on line in her contact list, opens the send window from his row's menu, types
-# the message through the editable-text interface and presses Send by its action; Bert's incoming
-# window is read back through the text interface. Tab in the incoming window moves the focus,
-# and the focus events say where to. Exits 77 (skipped) with the reason when the stack is
-# missing.
+# the message through the editable-text interface (heard as inserted text and a caret move) and
+# presses Send by its action; Bert's incoming window is read back through the text interface.
+# Tab in the incoming window moves the focus, and the focus events say where to. Exits 77
+# (skipped) with the reason when the stack is missing.
 #     screen_reader_test.py VESK-SERVER VESK DEMO-PROFILE
 import os
 import shutil
@@ -172,15 +172,26 @@ def main():
         lambda node: node.getRole() == pyatspi.ROLE_TEXT
         and node.getState().contains(pyatspi.STATE_EDITABLE)
         and node.getState().contains(pyatspi.STATE_FOCUSED)))
-    text.queryEditableText().insertText(0, "Hello, Bert! Café at eight?", len("Hello, Bert! Café at eight?"))
-    wait_for("the typed text", lambda: text.queryText().getText(0, -1) == "Hello, Bert! Café at eight?")
-    assert text.queryText().caretOffset == len("Hello, Bert! Café at eight?")
+    # What is typed is told as inserted text and a caret move, which a reader speaks.
+    heard = []
+    hear = lambda event: heard.append((event.type, event.detail1,
+        event.any_data if event.type.startswith("object:text-changed") else None))
+    pyatspi.Registry.registerEventListener(hear, "object:text-changed:insert",
+        "object:text-caret-moved")
+    message = "Hello, Bert! Café at eight?"
+    text.queryEditableText().insertText(0, message, len(message))
+    wait_for("the typed text", lambda: text.queryText().getText(0, -1) == message)
+    assert text.queryText().caretOffset == len(message)
+    wait_for("the insertion and caret events", lambda: ("object:text-changed:insert", 0, message)
+        in heard and ("object:text-caret-moved", len(message), None) in heard)
+    pyatspi.Registry.deregisterEventListener(hear, "object:text-changed:insert",
+        "object:text-caret-moved")
     do_action(find(send_window, named(pyatspi.ROLE_PUSH_BUTTON, "Send")), "Press")
 
     incoming = wait_for("Bert's incoming window", lambda: frame(bert, "Incoming Message - Anna"))
     wait_for("the message in Bert's incoming window", lambda: find(incoming,
         lambda node: node.getRole() == pyatspi.ROLE_TEXT
-        and "Hello, Bert! Café at eight?" in node.queryText().getText(0, -1)))
+        and message in node.queryText().getText(0, -1)))
 
     # Tab moves the focus through the incoming window's controls; each move is an event.
     focused = []
