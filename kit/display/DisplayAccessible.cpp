@@ -31,8 +31,10 @@ class NodeInterface;
 struct WindowState {
 	std::weak_ptr<DisplayWindow::Data> data;
 	std::shared_ptr<const BAccessibleTree> tree;
-	// Children of each node, by index.
+	// Children of each node, by index, and each node's index by id: a reader asks about every
+	// row of a long list, each question by id.
 	std::vector<std::vector<int32>> children;
+	std::unordered_map<uint64, int32> indices;
 	// The interfaces made so far for the nodes under the window, by id; registered with Qt.
 	std::unordered_map<uint64, NodeInterface*> nodes;
 
@@ -48,8 +50,15 @@ struct WindowState {
 	{
 		if (!tree || tree->CountNodes() == 0)
 			return nullptr;
-		int32 index = root ? 0 : tree->IndexOf(id);
+		int32 index = root ? 0 : IndexOf(id);
 		return index >= 0 ? &tree->NodeAt(index) : nullptr;
+	}
+
+	int32
+	IndexOf(uint64 id) const
+	{
+		auto found = indices.find(id);
+		return found != indices.end() ? found->second : -1;
 	}
 
 	QAccessibleInterface* Interface(uint64 id);
@@ -641,7 +650,7 @@ private:
 		WindowState* state = state_of(fData);
 		if (state == nullptr || !state->tree || state->tree->CountNodes() == 0)
 			return -1;
-		return fRoot ? 0 : state->tree->IndexOf(fId);
+		return fRoot ? 0 : state->IndexOf(fId);
 	}
 
 	int32
@@ -677,7 +686,7 @@ WindowState::Interface(uint64 id)
 	if (found != nodes.end())
 		return found->second;
 	std::shared_ptr<DisplayWindow::Data> shared = data.lock();
-	if (!shared || !tree || tree->IndexOf(id) < 0)
+	if (!shared || !tree || IndexOf(id) < 0)
 		return nullptr;
 	NodeInterface* made = new NodeInterface(shared.get(), native_window(shared.get()), id, false);
 	QAccessible::registerAccessibleInterface(made);
@@ -876,10 +885,14 @@ accessible_window_tree(DisplayWindow::Data* data, std::shared_ptr<const BAccessi
 		return;
 	std::shared_ptr<const BAccessibleTree> old = state->tree;
 
+	std::unordered_map<uint64, int32> indices;
+	for (int32 i = 0; i < tree->CountNodes(); i++)
+		indices.emplace(tree->NodeAt(i).id, i);
+
 	// Rows and views that went: told while the old tree still answers for them.
 	std::vector<uint64> gone;
 	for (auto& [id, iface] : state->nodes) {
-		if (tree->IndexOf(id) < 0)
+		if (indices.count(id) == 0)
 			gone.push_back(id);
 	}
 	for (uint64 id : gone) {
@@ -887,6 +900,8 @@ accessible_window_tree(DisplayWindow::Data* data, std::shared_ptr<const BAccessi
 		send(event);
 	}
 
+	std::unordered_map<uint64, int32> before = std::move(state->indices);
+	state->indices = std::move(indices);
 	state->tree = tree;
 	compute_children(state);
 	for (uint64 id : gone) {
@@ -909,11 +924,11 @@ accessible_window_tree(DisplayWindow::Data* data, std::shared_ptr<const BAccessi
 		node_events(root, old->NodeAt(0), tree->NodeAt(0));
 		for (int32 i = 1; i < tree->CountNodes(); i++) {
 			const BAccessibleNode& node = tree->NodeAt(i);
-			int32 before = old->IndexOf(node.id);
-			if (before >= 0) {
+			auto was = before.find(node.id);
+			if (was != before.end()) {
 				auto known = state->nodes.find(node.id);
 				if (known != state->nodes.end())
-					node_events(known->second, old->NodeAt(before), node);
+					node_events(known->second, old->NodeAt(was->second), node);
 				continue;
 			}
 			// A new row or view under one a reader has seen: the parent's children changed.
