@@ -534,6 +534,36 @@ public:
 		return all.mid(start, end - start);
 	}
 
+	QString
+	textAtOffset(
+		int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
+	{
+		int line = _LineOf(offset);
+		if (boundary != QAccessible::LineBoundary || line < 0)
+			return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+		return _Line(line, start, end);
+	}
+
+	QString
+	textBeforeOffset(
+		int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
+	{
+		int line = _LineOf(offset);
+		if (boundary != QAccessible::LineBoundary || line < 0)
+			return QAccessibleTextInterface::textBeforeOffset(offset, boundary, start, end);
+		return _Line(line - 1, start, end);
+	}
+
+	QString
+	textAfterOffset(
+		int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
+	{
+		int line = _LineOf(offset);
+		if (boundary != QAccessible::LineBoundary || line < 0)
+			return QAccessibleTextInterface::textAfterOffset(offset, boundary, start, end);
+		return _Line(line + 1, start, end);
+	}
+
 	int
 	characterCount() const override
 	{
@@ -651,6 +681,33 @@ private:
 		if (state == nullptr || !state->tree || state->tree->CountNodes() == 0)
 			return -1;
 		return fRoot ? 0 : state->IndexOf(fId);
+	}
+
+	// The shown line an offset (Qt's) lies on; -1 when the view told no lines.
+	int
+	_LineOf(int offset) const
+	{
+		const BAccessibleNode* node = _Node();
+		if (node == nullptr || node->lineStarts.empty())
+			return -1;
+		int32 byte = kit_offset(QString::fromStdString(node->text), offset);
+		auto after = std::upper_bound(node->lineStarts.begin(), node->lineStarts.end(), byte);
+		return std::max(0, static_cast<int>(after - node->lineStarts.begin()) - 1);
+	}
+
+	// One shown line's text and its offsets (Qt's); empty outside the text.
+	QString
+	_Line(int line, int* start, int* end) const
+	{
+		*start = *end = -1;
+		const BAccessibleNode* node = _Node();
+		if (node == nullptr || line < 0 || line >= static_cast<int>(node->lineStarts.size()))
+			return QString();
+		*start = qt_offset(node->text, node->lineStarts[line]);
+		*end = line + 1 < static_cast<int>(node->lineStarts.size())
+			? qt_offset(node->text, node->lineStarts[line + 1])
+			: characterCount();
+		return text(*start, *end);
 	}
 
 	int32

@@ -92,6 +92,18 @@ set_text(BAccessibleNode& node, const BTextView* text)
 	node.selectionStart = start;
 	node.selectionEnd = end;
 	node.caret = end;
+	// Readers go line by line as the view wraps them, not only between the text's newlines.
+	int32 length = text->TextLength();
+	int32 line = -1;
+	for (int32 offset = 0; offset < length; offset++) {
+		if ((static_cast<uint8>(node.text[offset]) & 0xc0) == 0x80)
+			continue;
+		int32 at = text->LineAt(offset);
+		if (at != line) {
+			line = at;
+			node.lineStarts.push_back(offset);
+		}
+	}
 	if (text->IsEditable())
 		node.states |= B_ACCESSIBLE_EDITABLE;
 	node.actions |= B_ACCESSIBLE_FOCUS;

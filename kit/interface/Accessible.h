@@ -96,6 +96,8 @@ struct BAccessibleNode {
 	int32 caret = 0;
 	int32 selectionStart = 0;
 	int32 selectionEnd = 0;
+	// Where each line the view shows begins (wrapped lines too), as byte offsets.
+	std::vector<int32> lineStarts;
 
 	// Scroll bars and the colour control.
 	bool hasValue = false;

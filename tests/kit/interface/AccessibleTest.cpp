@@ -243,6 +243,12 @@ TEST_F(AccessibleTest, EachKitClassDescribesItsRoleNameAndStates)
 	EXPECT_EQ(labelledBy, field.NodeAt(2).id);
 	BAccessibleTree menu;
 	EXPECT_EQ(describe(views[11], &menu).description, "Away");
+	// A text view tells where its shown lines begin, for reading line by line.
+	BAccessibleTree text;
+	std::vector<int32> lines = describe(views[5], &text).lineStarts;
+	ASSERT_GE(lines.size(), 2u);
+	EXPECT_EQ(lines[0], 0);
+	EXPECT_EQ(lines[1], 7) << "the second line begins after the newline";
 	BAccessibleTree scroll;
 	BAccessibleNode bar = describe(views[14], &scroll);
 	EXPECT_TRUE(bar.hasValue);
