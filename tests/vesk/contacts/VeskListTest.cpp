@@ -562,3 +562,27 @@ TEST_F(VeskListTest, AMessageToTheListItselfIsAnnouncedButThePlatformsOwnAreNot)
 	list.SendMessage(&other, &reply);
 	EXPECT_EQ(watcher.Seen(), (std::vector<std::string> { "hello: VeskList Message Handler" }));
 }
+
+// What a screen reader says for a contact's row: the name shown, then the status in words, since
+// the colour and the icon say nothing aloud.
+TEST(VeskListItem, AScreenReaderHearsTheNameAndTheStatusInWords)
+{
+	struct Case {
+		int32 status;
+		bool shownick;
+		const char* heard;
+	} cases[] = {
+		{ STATUS_ONLINE, true, "Bert, on line" },
+		{ STATUS_AWAY, true, "Bert, away" },
+		{ STATUS_DND, true, "Bert, do not disturb" },
+		{ STATUS_OFFLINE, true, "Bert, off line" },
+		{ STATUS_UNAUTHORISED, true, "Bert, not authorised yet" },
+		{ STATUS_FREE_FOR_CHAT, false, "Bert Berg, free for chat" },
+		{ 12345, true, "Bert, off line" },
+	};
+
+	for (const Case& each : cases) {
+		VeskListItem row(each.status, "Bert Berg", "Bert", each.shownick);
+		EXPECT_EQ(row.AccessibleName(), each.heard) << each.status;
+	}
+}

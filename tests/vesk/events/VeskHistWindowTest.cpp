@@ -435,3 +435,18 @@ TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)
 	locked.Undo();
 	EXPECT_FALSE(std::filesystem::exists(second));
 }
+
+// A history row as a screen reader says it: when, who and what, whether the date is shown or not.
+TEST(VeskHistListItem, AScreenReaderHearsTheTimeTheNickAndTheText)
+{
+	struct tm local = {};
+	local.tm_year = 2026 - 1900;
+	local.tm_mon = 11;
+	local.tm_mday = 24;
+	local.tm_hour = 8;
+	local.tm_min = 17;
+	local.tm_isdst = -1;
+	int32 when = static_cast<int32>(mktime(&local));
+	VeskHistListItem row("annie", &when, "Hello! Are we still on for tonight?", 1, "/nowhere");
+	EXPECT_EQ(row.AccessibleName(), "24 Dec 26 08:17, annie: Hello! Are we still on for tonight?");
+}
