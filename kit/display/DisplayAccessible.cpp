@@ -257,14 +257,16 @@ public:
 		WindowState* state = state_of(fData);
 		if (node == nullptr || state == nullptr)
 			return found;
-		if (node->labelledBy != 0 && (match & QAccessible::Labelled)) {
+		// Each pair says what the other node is to this one: a field's label is its Label, and
+		// to the label the field is what it labels.
+		if (node->labelledBy != 0 && (match & QAccessible::Label)) {
 			if (QAccessibleInterface* label = state->Interface(node->labelledBy))
-				found.append({ label, QAccessible::Labelled });
+				found.append({ label, QAccessible::Label });
 		}
-		if (match & QAccessible::Label) {
+		if (match & QAccessible::Labelled) {
 			for (int32 i = 0; i < state->tree->CountNodes(); i++) {
 				if (state->tree->NodeAt(i).labelledBy == node->id && node->id != 0)
-					found.append({ state->InterfaceAt(i), QAccessible::Label });
+					found.append({ state->InterfaceAt(i), QAccessible::Labelled });
 			}
 		}
 		return found;

@@ -193,6 +193,13 @@ def main():
         lambda node: node.getRole() == pyatspi.ROLE_TEXT
         and message in node.queryText().getText(0, -1)))
 
+    # The sender's fields are entries labelled by their labels, as Orca reads "Nick: Anna".
+    nick = find(incoming, named(pyatspi.ROLE_TEXT, "Nick:"))
+    assert nick.queryText().getText(0, -1) == "Anna"
+    labels = [(relation.getRelationType(), relation.getTarget(0).getRole(),
+        relation.getTarget(0).name) for relation in nick.getRelationSet()]
+    assert (pyatspi.RELATION_LABELLED_BY, pyatspi.ROLE_LABEL, "Nick:") in labels, labels
+
     # Tab moves the focus through the incoming window's controls; each move is an event.
     focused = []
     listener = lambda event: focused.append(event.source) if event.detail1 == 1 else None
