@@ -349,6 +349,8 @@ public:
 			case QAccessible::Description:
 				return QString::fromStdString(node->description);
 			case QAccessible::Value:
+				if (!node->valueText.empty())
+					return QString::fromStdString(node->valueText);
 				if (node->hasText)
 					return QString::fromStdString(node->text);
 				if (node->hasValue)
@@ -889,6 +891,10 @@ node_events(
 			|| before.selectionEnd != after.selectionEnd)) {
 		QAccessibleTextSelectionEvent event(iface, qt_offset(after.text, after.selectionStart),
 			qt_offset(after.text, after.selectionEnd));
+		send(event);
+	}
+	if (before.valueText != after.valueText) {
+		QAccessibleValueChangeEvent event(iface, QString::fromStdString(after.valueText));
 		send(event);
 	}
 	if (after.hasValue && before.value != after.value) {

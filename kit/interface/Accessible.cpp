@@ -265,6 +265,7 @@ BView::DescribeAccessible(BAccessibleTree* tree, int32 self)
 			label.role = B_ACCESSIBLE_LABEL;
 			label.name = node.name;
 			label.frame = node.frame;
+			label.frame.right = label.frame.left + field->Divider();
 			node.labelledBy = label.id;
 			tree->Add(node.parent, label);
 		}
@@ -340,8 +341,9 @@ BView::DescribeAccessible(BAccessibleTree* tree, int32 self)
 		if (!field->IsEnabled())
 			node.states |= B_ACCESSIBLE_DISABLED;
 		if (field->Menu() != nullptr) {
+			// Also as its description: Qt's bridge gives a combo box's value to no reader.
 			if (BMenuItem* marked = field->Menu()->FindMarked())
-				node.description = marked->Label();
+				node.valueText = node.description = marked->Label();
 		}
 		return -1;
 	}

@@ -99,6 +99,9 @@ struct BAccessibleNode {
 	// Where each line the view shows begins (wrapped lines too), as byte offsets.
 	std::vector<int32> lineStarts;
 
+	// What a menu field shows as chosen (its marked item).
+	std::string valueText;
+
 	// Scroll bars and the colour control.
 	bool hasValue = false;
 	double value = 0;

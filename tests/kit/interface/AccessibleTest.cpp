@@ -242,7 +242,9 @@ TEST_F(AccessibleTest, EachKitClassDescribesItsRoleNameAndStates)
 	ASSERT_EQ(field.CountNodes(), 3);
 	EXPECT_EQ(labelledBy, field.NodeAt(2).id);
 	BAccessibleTree menu;
-	EXPECT_EQ(describe(views[11], &menu).description, "Away");
+	BAccessibleNode status = describe(views[11], &menu);
+	EXPECT_EQ(status.valueText, "Away");
+	EXPECT_EQ(status.description, "Away");
 	// A text view tells where its shown lines begin, for reading line by line.
 	BAccessibleTree text;
 	std::vector<int32> lines = describe(views[5], &text).lineStarts;
