@@ -480,15 +480,12 @@ VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 void
 VeskServer::SendUrl(uint32 to, const char* url, const char* description)
 {
-	char* convertedUrl = strdupToWin(url);
-	char* convertedDescription = strdupToWin(description);
-	if (convertedUrl != NULL && convertedDescription != NULL) {
-		VeskPacket* packet = new VeskPacket;
-		packet->CreateUrlPacket(to, fUIN, convertedUrl, convertedDescription, _NextNumber());
-		SendPacket(packet);
-	}
-	free(convertedUrl);
-	free(convertedDescription);
+	// One text of two fields: one mark covers both.
+	std::vector<std::string> fields =
+		fieldsToWin({ description != NULL ? description : "", url != NULL ? url : "" });
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateUrlPacket(to, fUIN, fields[1].c_str(), fields[0].c_str(), _NextNumber());
+	SendPacket(packet);
 }
 
 void
@@ -519,24 +516,15 @@ VeskServer::SendContactList(int count, const uint32* uins)
 thread_id
 VeskServer::RequestToAdd(uint32 to, const char* reason)
 {
-	// Own details arrived in UTF-8; the peer reads the text in the network code page.
-	std::string fields[4];
+	// Own details arrived in UTF-8; the names and the reason are one text, converted together.
+	std::vector<std::string> fields;
 	bool allow;
 	{
 		std::lock_guard<std::mutex> guard(fDetailsLock);
-		const char* own[4] = { fNick, fFirst, fLast, fEmail };
-		for (int i = 0; i < 4; i++) {
-			char* converted = strdupToWin(own[i]);
-			if (converted == NULL)
-				return -1;
-			fields[i] = converted;
-			free(converted);
-		}
+		fields = { fNick, fFirst, fLast, fEmail, reason != NULL ? reason : "" };
 		allow = fAllow;
 	}
-	char* convertedReason = strdupToWin(reason);
-	if (convertedReason == NULL)
-		return -1;
+	fields = fieldsToWin(fields);
 
 	std::string text;
 	for (int i = 0; i < 4; i++) {
@@ -545,8 +533,7 @@ VeskServer::RequestToAdd(uint32 to, const char* reason)
 	}
 	text += allow ? "1" : "0";
 	text += kFieldSeparator;
-	text += convertedReason;
-	free(convertedReason);
+	text += fields[4];
 
 	VeskPacket* packet = new VeskPacket;
 	packet->CreateNewUserPacket(to, fUIN, text.c_str(), ICQ_MSG_AUTH_REQUEST, _NextNumber());
@@ -617,10 +604,17 @@ VeskServer::SearchUser(
 	int32 id = _TakeSearchSlot(replyTo);
 	if (id < 0)
 		return -1;
+	// Each counted field is a text of its own, marked on its own when it needs UTF-8.
+	const char* fields[4] = { nick, first, last, email };
+	std::string converted[4];
+	for (int i = 0; i < 4; i++) {
+		char* network = strdupToWin(fields[i]);
+		converted[i] = network != NULL ? network : "";
+		free(network);
+	}
 	VeskPacket* packet = new VeskPacket;
-	packet->CreateSearchUserPacket(nick != NULL ? nick : "", first != NULL ? first : "",
-		last != NULL ? last : "", email != NULL ? email : "", fUIN, static_cast<int16>(id),
-		_NextNumber());
+	packet->CreateSearchUserPacket(converted[0].c_str(), converted[1].c_str(), converted[2].c_str(),
+		converted[3].c_str(), fUIN, static_cast<int16>(id), _NextNumber());
 	SendPacket(packet);
 	return id;
 }
