@@ -216,6 +216,16 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 		Locked(fWindow, [this] { return fWindow->FindView("from")->Frame().left; }), dateLeft);
 }
 
+TEST_F(VeskHistWindowTest, AnOldFileThatIsNotUtf8IsListedWithReplacementCharacters)
+{
+	// Files written before the network text was always converted may hold the code page's
+	// bytes or a cut sequence; the row shows them as U+FFFD and the rest as it was.
+	Store(ICQ_MSG_TEXT, true, 1000, "caf\xE9 \x93ok\x94 \xC3");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 1);
+	EXPECT_EQ(RowTexts()[0], "caf\xEF\xBF\xBD \xEF\xBF\xBDok\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
 {
 	VeskSMWindow* send =
