@@ -6,6 +6,7 @@
 // processes show: their trace and status lines, and the event files the receiving client writes.
 
 #include "CodecClient.h"
+#include "NotificationService.h"
 
 #include <Node.h>
 #include <TypeConstants.h>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -466,6 +468,45 @@ TEST_F(EndToEnd, ADirectAndAServerMessageEachArriveOnceAndAreStored)
 	EXPECT_EQ(bert.Count("SERVER_INSTANT_MESSAGE - 1001"), 1u) << bert.Log();
 	EXPECT_EQ(bert.Count("ClientSvr:\ttype = 1"), 1u) << bert.Log();
 	EXPECT_EQ(anna.Count("could not be sent"), 0u);
+}
+
+TEST_F(EndToEnd, TextInEveryScriptArrivesExactDirectlyAndThroughTheServer)
+{
+	// Bert's notifications go to a stand-in service on a bus of this test's own.
+	NotificationService notifications;
+	ASSERT_EQ(notifications.Problem(), "");
+	const std::string text = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+							 "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0! " // Привет, Анна!
+							 "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C " // 你好世界
+							 "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD " // 😀👍🏽
+							 "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93 " // café € –
+							 "\xE2\x80\x9Cquotes\xE2\x80\x9D"; // “quotes”
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	ASSERT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
+
+	EXPECT_TRUE(SendAndConfirm(anna, "send 1002 direct " + text)) << anna.Log();
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << bert.Log();
+	EXPECT_EQ(CountHolding(events, "\n\n" + text), 1u) << events[0];
+	size_t from = bert.Lines();
+	bert.Send("text Text Incoming Message");
+	EXPECT_NE(bert.WaitFor("E2E:\ttext Text: " + text, from), 0u) << bert.Log();
+
+	// Behind the desktop's other windows the next one is notified too.
+	from = bert.Lines();
+	bert.Send("minimize Incoming Message");
+	ASSERT_NE(bert.WaitFor("E2E:\tminimized", from), 0u) << bert.Log();
+	EXPECT_TRUE(SendAndConfirm(anna, "send 1002 server " + text)) << anna.Log();
+	events = WaitForEvents("bert", kBert, kAnna, 2);
+	ASSERT_EQ(events.size(), 2u) << bert.Log();
+	EXPECT_EQ(CountHolding(events, "\n\n" + text), 2u);
+	EXPECT_EQ(bert.Count("SERVER_INSTANT_MESSAGE - 1001"), 1u) << bert.Log();
+	nlohmann::json shown = nlohmann::json::parse(notifications.WaitForShown(1));
+	ASSERT_GE(shown.size(), 1u);
+	EXPECT_EQ(shown.back()["summary"], "Anna");
+	EXPECT_EQ(shown.back()["body"], text);
 }
 
 TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)
