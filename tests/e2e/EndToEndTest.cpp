@@ -556,6 +556,26 @@ TEST_F(EndToEnd, ASearchByUINAndByNicknameFindsTheOtherUser)
 	EXPECT_EQ(anna.WaitFor("E2E:\tfound", from, 0ms), 0u) << anna.Log();
 }
 
+TEST_F(EndToEnd, ACyrillicNicknameIsFoundInLowerCase)
+{
+	// Аня, added as the server's own tool adds users, and stored in UTF-8.
+	const std::string nick = "\xD0\x90\xD0\xBD\xD1\x8F";
+	std::string output;
+	fServer.reset();
+	ASSERT_EQ(
+		run({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user", "1003", "--nick", nick }, {},
+			"anya-pw", &output),
+		0)
+		<< output;
+	StartServer(fPort);
+	Process& anna = StartClient("anna");
+	size_t from = anna.Lines();
+	anna.Send("search-nick \xD0\xB0\xD0\xBD"); // ан
+	size_t found = anna.WaitFor("E2E:\tfound 1003 " + nick, from);
+	EXPECT_NE(found, 0u) << anna.Log();
+	EXPECT_NE(anna.WaitFor("E2E:\tsearch done", found), 0u) << anna.Log();
+}
+
 TEST_F(EndToEnd, AnAuthorisationRequestRoundTripsAndTheGrantMovesTheContactOutOfWaiting)
 {
 	// Anna has Bert in her list, but he has not authorised her yet.
