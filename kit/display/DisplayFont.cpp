@@ -61,6 +61,13 @@ QFont
 qt_font(const FontDescription& description)
 {
 	QFont font(QString::fromStdString(description.family));
+	// Pictographs the family lacks come from the colour emoji font before fontconfig's own
+	// choice, a monochrome symbol font that draws a thumb and its skin tone apart; other
+	// characters it lacks still fall back through fontconfig, one by one.
+	static const bool hasEmoji = QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji"));
+	if (hasEmoji)
+		font.setFamilies({ QString::fromStdString(description.family),
+			QStringLiteral("Noto Color Emoji") });
 	// Font sizes are pixel sizes here, as they were on the platform's 72 dpi screen.
 	font.setPixelSize(std::max(1, qRound(description.size)));
 	font.setBold(description.bold);
