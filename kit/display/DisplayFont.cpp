@@ -66,8 +66,8 @@ qt_font(const FontDescription& description)
 	// characters it lacks still fall back through fontconfig, one by one.
 	static const bool hasEmoji = QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji"));
 	if (hasEmoji)
-		font.setFamilies({ QString::fromStdString(description.family),
-			QStringLiteral("Noto Color Emoji") });
+		font.setFamilies(
+			{ QString::fromStdString(description.family), QStringLiteral("Noto Color Emoji") });
 	// Font sizes are pixel sizes here, as they were on the platform's 72 dpi screen.
 	font.setPixelSize(std::max(1, qRound(description.size)));
 	font.setBold(description.bold);

@@ -7,9 +7,11 @@
 
 #include "CodecClient.h"
 #include "NotificationService.h"
+#include "VeskTextConversion.h"
 
 #include <Node.h>
 #include <TypeConstants.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -507,6 +509,69 @@ TEST_F(EndToEnd, TextInEveryScriptArrivesExactDirectlyAndThroughTheServer)
 	ASSERT_GE(shown.size(), 1u);
 	EXPECT_EQ(shown.back()["summary"], "Anna");
 	EXPECT_EQ(shown.back()["body"], text);
+}
+
+TEST_F(EndToEnd, ALatinOneMessageKeepsItsBytesOnTheWire)
+{
+	// What an older client of the network reads: Bert here is a bare client of our codec.
+	Process& anna = StartClient("anna");
+	CodecClient bert(fPort);
+	ASSERT_TRUE(bert.LogIn(kBert, "bert-pw"));
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	anna.Send("send 1002 server caf\xC3\xA9 \xC3\xB1 \xE2\x82\xAC \xE2\x80\x93 ok");
+	ServerDatagram relayed;
+	ASSERT_TRUE(bert.WaitFor(SERVER_INSTANT_MESSAGE, &relayed, 20s)) << anna.Log();
+	ASSERT_GT(relayed.bytes.size(), 24u);
+	EXPECT_STREQ(reinterpret_cast<const char*>(&relayed.bytes[24]), "caf\xE9 \xF1 \x80 \x96 ok");
+}
+
+TEST_F(EndToEnd, ALongPasteArrivesWholeAndInOrderAsSeveralMessages)
+{
+	MakeProfile("anna", kAnna, "anna-pw", kBert, "Bert", true);
+	std::string text;
+	for (int i = 0; text.size() < 2000; i++)
+		text += "line " + std::to_string(i)
+			+ " \xD0\x9F\xD1\x80\xD0\xB8 \xE4\xBD\xA0 \xF0\x9F\x91\x8D ";
+	std::vector<std::string> pieces = splitForNetwork(text.c_str(), 450);
+	ASSERT_GT(pieces.size(), 2u);
+
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	size_t from = anna.Lines();
+	anna.Send("write 1002 " + text);
+	ASSERT_NE(anna.WaitFor("E2E:\twritten", from), 0u) << anna.Log();
+
+	// Bert's files, in the order they were written: Vesk-<second>, then with one dot more.
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, pieces.size());
+	ASSERT_EQ(events.size(), pieces.size()) << bert.Log();
+	std::vector<fs::path> files;
+	for (const auto& entry :
+		fs::directory_iterator(fs::path(fFolder) / "bert" / "Vesk-1002" / "1001")) {
+		if (entry.path().filename().string().rfind("Vesk-", 0) == 0)
+			files.push_back(entry.path());
+	}
+	auto written = [](const fs::path& file) {
+		std::string name = file.filename();
+		return std::make_pair(std::stol(name.substr(5)), name.size());
+	};
+	std::sort(files.begin(), files.end(),
+		[&](const fs::path& a, const fs::path& b) { return written(a) < written(b); });
+	std::string whole;
+	for (size_t i = 0; i < files.size(); i++) {
+		std::ifstream file(files[i], std::ios::binary);
+		std::stringstream body;
+		body << file.rdbuf();
+		std::string bytes = body.str();
+		size_t start = bytes.find("\n\n");
+		ASSERT_NE(start, std::string::npos);
+		// The body is stored with its terminating NUL.
+		std::string shown = bytes.c_str() + start + 2;
+		EXPECT_EQ(shown, pieces[i]) << i;
+		whole += shown;
+	}
+	EXPECT_EQ(whole, text);
+	EXPECT_EQ(anna.Count("could not be sent"), 0u);
 }
 
 TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)

@@ -18,6 +18,9 @@
 //                              window whose title begins with TITLE
 //     minimize TITLE           minimize that window, as its title bar's button does;
 //                              "E2E:\tminimized"
+//     write UIN TEXT           open the send window to UIN as the contact menu does, put TEXT in
+//                              as one paste (through the input method) and click "Send";
+//                              "E2E:\twritten" once the window is gone
 //     quit                     quit as the menu's Quit does
 //
 // Every status line text is echoed as "E2E:\tline TEXT"; the client's own trace lines follow
@@ -31,6 +34,7 @@
 
 #include <Alert.h>
 #include <Button.h>
+#include <DesktopInput.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -227,6 +231,32 @@ minimize(const std::string& title)
 	say(done ? "minimized" : "no window " + title);
 }
 
+// What a user does in the send window: opens it, pastes and presses "Send".
+void
+write_in_send_window(BMessenger app, const std::string& rest)
+{
+	size_t space = rest.find(' ');
+	BMessage open(MSG_SEND_MESSAGE);
+	open.AddInt32("uinto", std::atoi(rest.substr(0, space).c_str()));
+	open.AddInt32("type", 1);
+	app.SendMessage(&open);
+	std::string text = space == std::string::npos ? "" : rest.substr(space + 1);
+	BWindow* window = nullptr;
+	wait_until([&] { return (window = find_window_starting("Send Message - ")) != nullptr; });
+	BView* send = nullptr;
+	if (window != nullptr && window->Lock()) {
+		send = window->FindView("Send");
+		window->Unlock();
+	}
+	if (send == nullptr || !BPrivate::DesktopInput(window).InputMethod(text.c_str())
+		|| !click_view(send)) {
+		say("not written");
+		return;
+	}
+	wait_until([&] { return find_window_starting("Send Message - ") == nullptr; });
+	say("written");
+}
+
 // The alert on screen, locked, or nullptr. Reached through messengers: an alert may be deleted
 // at any time by the answer to it.
 BAlert*
@@ -341,6 +371,8 @@ read_commands(BMessenger app)
 			tell_text(rest);
 		} else if (command == "minimize") {
 			minimize(rest);
+		} else if (command == "write") {
+			write_in_send_window(app, rest);
 		} else if (command == "quit") {
 			break;
 		} else
