@@ -19,6 +19,7 @@
 #include <TextView.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,33 +29,34 @@ const rgb_color kViewColour = { 219, 219, 219, 255 };
 const float kBoxHeight = 30;
 const float kCounterHeight = 16;
 
-// Tells its window of every change, so the counter follows typing, pasting and undoing alike.
+// Calls back on every change, in the window's thread, so the counter follows typing, pasting and
+// undoing alike before anything else the window does.
 class CountedTextView : public BTextView {
 public:
-	using BTextView::BTextView;
+	CountedTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
+		uint32 flags, std::function<void()> changed) :
+		BTextView(frame, name, textRect, resizingMode, flags),
+		fChanged(std::move(changed))
+	{
+	}
 
 protected:
 	void
 	InsertText(const char* text, int32 length, int32 offset, const text_run_array* runs) override
 	{
 		BTextView::InsertText(text, length, offset, runs);
-		_Changed();
+		fChanged();
 	}
 
 	void
 	DeleteText(int32 start, int32 end) override
 	{
 		BTextView::DeleteText(start, end);
-		_Changed();
+		fChanged();
 	}
 
 private:
-	void
-	_Changed()
-	{
-		if (Window() != nullptr)
-			Window()->PostMessage(MSG_SM_TEXT_CHANGED);
-	}
+	std::function<void()> fChanged;
 };
 
 } // namespace
@@ -120,7 +122,8 @@ VeskSMWindow::VeskSMWindow(
 	BRect textFrame(5, top + 1, bounds.right - 5 - B_V_SCROLL_BAR_WIDTH, fCounter->Frame().top - 3);
 	BRect textRect = textFrame.OffsetToCopy(0, 0);
 	textRect.right -= 4;
-	fText = new CountedTextView(textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+	fText = new CountedTextView(textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE,
+		[this] { _UpdateCounter(); });
 	fText->SetWordWrap(true);
 	fScroll = new BScrollView("scroll", fText, B_FOLLOW_ALL, 0, false, true);
 	fBackground->AddChild(fScroll);
@@ -202,10 +205,6 @@ VeskSMWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case MSG_SM_SEND:
 			_Send(message);
-			break;
-
-		case MSG_SM_TEXT_CHANGED:
-			_UpdateCounter();
 			break;
 
 		default:

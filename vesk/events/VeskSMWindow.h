@@ -15,9 +15,8 @@ class BTextView;
 class VeskList;
 class VeskServer;
 
-// Window-local codes of the "Send" button and of a change in the text.
+// Window-local code of the "Send" button.
 const uint32 MSG_SM_SEND = 'BsmS';
-const uint32 MSG_SM_TEXT_CHANGED = 'BsmT';
 
 // The most bytes one message and one URL's description take on the network. A longer text goes
 // as several messages.
