@@ -226,6 +226,20 @@ TEST_F(VeskHistWindowTest, AnOldFileThatIsNotUtf8IsListedWithReplacementCharacte
 	EXPECT_EQ(RowTexts()[0], "caf\xEF\xBF\xBD \xEF\xBF\xBDok\xEF\xBF\xBD \xEF\xBF\xBD");
 }
 
+TEST_F(VeskHistWindowTest, EventsOfOneSecondKeepTheOrderTheyWereWrittenIn)
+{
+	// The pieces of a long message are stored within one second.
+	for (const char* piece : { "first piece ", "second piece ", "third piece" })
+		Store(ICQ_MSG_TEXT, false, 5000, piece);
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+	EXPECT_EQ(
+		RowTexts(), (std::vector<std::string> { "third piece", "second piece ", "first piece " }));
+	ClickOn(fWindow, "oldestfirst");
+	EXPECT_EQ(
+		RowTexts(), (std::vector<std::string> { "first piece ", "second piece ", "third piece" }));
+}
+
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
 {
 	VeskSMWindow* send =
