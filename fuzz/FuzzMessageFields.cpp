@@ -6,7 +6,30 @@
 #include "VeskTextConversion.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unicode/utf8.h>
+
+namespace {
+
+// Wide enough for any one code point with the mark.
+const size_t kPieceLimit = 32;
+
+bool
+valid_utf8(const char* text)
+{
+	const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+	int32_t length = static_cast<int32_t>(strlen(text));
+	for (int32_t at = 0; at < length;) {
+		UChar32 character;
+		U8_NEXT(bytes, at, length, character);
+		if (character < 0)
+			return false;
+	}
+	return true;
+}
+
+} // namespace
 
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -17,24 +40,35 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 	text = text.c_str(); // up to the first NUL, as inside a packet
 
-	// Decoding the network text and encoding it again gives it back, with CR LF for every line
-	// feed and no lone carriage returns.
+	// Whatever arrives is read as valid UTF-8, and what is sent of it reads back the same.
 	char* utf8 = strdupToBe(text.c_str());
-	char* network = strdupToWin(utf8);
-	std::string expected;
-	for (char c : text) {
-		if (c == '\r')
-			continue;
-		if (c == '\n')
-			expected += '\r';
-		expected += c;
-	}
-	if (expected != network)
+	if (!valid_utf8(utf8))
 		abort();
-	free(utf8);
+	char* network = strdupToWin(utf8);
+	char* again = strdupToBe(network);
+	if (strcmp(again, utf8) != 0)
+		abort();
+	free(again);
 	free(network);
-	// Arbitrary UTF-8 side input never makes the encoder read past the end.
-	free(strdupToWin(text.c_str()));
+
+	// Arbitrary bytes as UTF-8 side input: the pieces of a long text fit and add up to what
+	// the text reads as once sent (carriage returns aside, which the receiver drops).
+	char* sent = strdupToWin(text.c_str());
+	char* whole = strdupToBe(sent);
+	std::string joined;
+	for (const std::string& piece : splitForNetwork(text.c_str(), kPieceLimit)) {
+		if (networkLength(piece.c_str()) > kPieceLimit)
+			abort();
+		for (char c : piece) {
+			if (c != '\r')
+				joined += c;
+		}
+	}
+	if (joined != whole)
+		abort();
+	free(whole);
+	free(sent);
+	free(utf8);
 
 	MessageFields::Decode(type, text.c_str());
 	return 0;

@@ -108,7 +108,7 @@ struct TypedMessage {
 std::vector<TypedMessage>
 typed_messages()
 {
-	std::vector<TypedMessage> messages(7);
+	std::vector<TypedMessage> messages(9);
 	int32 sequence = 1;
 	messages[0].name = "text";
 	messages[0].packet.CreateMessagePacket(
@@ -136,6 +136,18 @@ typed_messages()
 	messages[6].name = "flags";
 	messages[6].packet.CreateNewUserPacket(
 		kOwnUin, kSender, "high byte set", static_cast<int16>(0x8001), sequence++);
+	// Text beyond the code page: the UTF-8 mark, once for the whole text of a URL.
+	messages[7].name = "text_marked";
+	messages[7].packet.CreateMessagePacket(kOwnUin, kSender,
+		network_text("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xBD\xA0\xE5\xA5\xBD "
+					 "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")
+			.c_str(),
+		sequence++);
+	std::vector<std::string> url = fieldsToWin(
+		{ "\xD0\xA1\xD0\xBC\xD0\xBE\xD1\x82\xD1\x80\xD0\xB8", "http://example.org/\xC3\xA9" });
+	messages[8].name = "url_marked";
+	messages[8].packet.CreateUrlPacket(
+		kOwnUin, kSender, url[1].c_str(), url[0].c_str(), sequence++);
 	return messages;
 }
 

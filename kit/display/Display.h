@@ -117,6 +117,12 @@ FontExtent font_extent(const FontDescription& font);
 float font_string_width(const FontDescription& font, const char* text, int32 length);
 bool font_family_available(const char* family);
 
+// User-perceived characters (grapheme clusters: "e" with a combining accent, an emoji with its
+// skin tone, a family joined by zero-width joiners) of `length` bytes of UTF-8: the boundary
+// after or before the byte `offset`, or -1 when the rules cannot be had. Any thread.
+int32 text_next_cluster(const char* text, int32 length, int32 offset);
+int32 text_previous_cluster(const char* text, int32 length, int32 offset);
+
 // A window on the desktop. The kit window owns one and tells it what to show.
 struct DisplayWindowLook {
 	bool titled = true;

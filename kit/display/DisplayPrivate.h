@@ -11,6 +11,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <functional>
+#include <vector>
 
 class QFontMetricsF;
 class QGuiApplication;
@@ -35,6 +36,17 @@ QIcon application_icon();
 // The font and its metrics from the calling thread's cache; valid until the thread asks about
 // other fonts.
 const QFont& cached_qt_font(const FontDescription& description, const QFontMetricsF** metrics);
+
+// A string in runs of one font each, for drawing and measuring alike: emoji go to the colour
+// emoji font even where the family has a monochrome glyph of its own (DejaVu has faces), the rest
+// to the family, falling back through fontconfig. Valid as cached_qt_font's are.
+struct FontRun {
+	QString text;
+	const QFont* font;
+	const QFontMetricsF* metrics;
+};
+
+std::vector<FontRun> font_runs(const FontDescription& description, const QString& text);
 
 inline QRect
 qt_rect(BRect rect)

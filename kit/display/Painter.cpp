@@ -254,16 +254,17 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline, const FontD
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	QString string = QString::fromUtf8(text, length);
-	const QFontMetricsF* metrics = nullptr;
-	const QFont& qfont = cached_qt_font(font, &metrics);
 	prepare(fData->painter, color, mode, false);
-	// Setting the font the painter already has costs nothing; building one per string did.
-	if (fData->painter.font() != qfont)
-		fData->painter.setFont(qfont);
 	fData->painter.setPen(color_for(color, mode));
-	fData->painter.drawText(QPointF(baseline.x, baseline.y), string);
-	return metrics->horizontalAdvance(string);
+	float x = baseline.x;
+	for (const FontRun& run : font_runs(font, QString::fromUtf8(text, length))) {
+		// Setting the font the painter already has costs nothing; building one per string did.
+		if (fData->painter.font() != *run.font)
+			fData->painter.setFont(*run.font);
+		fData->painter.drawText(QPointF(x, baseline.y), run.text);
+		x += run.metrics->horizontalAdvance(run.text);
+	}
+	return x - baseline.x;
 }
 
 void

@@ -1,5 +1,7 @@
 #include "TextModel.h"
 
+#include "Display.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -181,10 +183,10 @@ TextModel::MoveCaret(CaretMove move, bool extend, int32 linesPerPage)
 	switch (move) {
 		case kCharLeft:
 			// Without Shift, Left on a selection lands on its start instead of moving.
-			target = !extend && HasSelection() ? selectionStart : PreviousBoundary(fCaret);
+			target = !extend && HasSelection() ? selectionStart : PreviousCluster(fCaret);
 			break;
 		case kCharRight:
-			target = !extend && HasSelection() ? selectionEnd : NextBoundary(fCaret);
+			target = !extend && HasSelection() ? selectionEnd : NextCluster(fCaret);
 			break;
 		case kWordLeft:
 			target = PreviousWordBoundary(fCaret);
@@ -290,7 +292,7 @@ TextModel::Backspace()
 	int32 start, end;
 	GetSelection(&start, &end);
 	if (start == end)
-		start = PreviousBoundary(end);
+		start = PreviousCluster(end);
 	Delete(start, end);
 	fAnchor = fCaret = start;
 	return end - start;
@@ -302,7 +304,7 @@ TextModel::DeleteForward()
 	int32 start, end;
 	GetSelection(&start, &end);
 	if (start == end)
-		end = NextBoundary(start);
+		end = NextCluster(start);
 	Delete(start, end);
 	fAnchor = fCaret = start;
 	return end - start;
@@ -324,6 +326,27 @@ int32
 TextModel::BoundaryAtOrBefore(int32 offset) const
 {
 	return boundary_at_or_before(fText.data(), TextLength(), _Clamp(offset));
+}
+
+int32
+TextModel::NextCluster(int32 offset) const
+{
+	offset = BoundaryAtOrBefore(offset);
+	int32 next = text_next_cluster(fText.data(), TextLength(), offset);
+	// Without the rules, or where they disagree with the bytes, by code point.
+	if (next <= offset || next > TextLength() || BoundaryAtOrBefore(next) != next)
+		return NextBoundary(offset);
+	return next;
+}
+
+int32
+TextModel::PreviousCluster(int32 offset) const
+{
+	offset = BoundaryAtOrBefore(offset);
+	int32 previous = text_previous_cluster(fText.data(), TextLength(), offset);
+	if (previous < 0 || previous >= offset || BoundaryAtOrBefore(previous) != previous)
+		return PreviousBoundary(offset);
+	return previous;
 }
 
 int32
@@ -407,6 +430,19 @@ TextModel::_Width(int32 start, int32 end) const
 	float width = 0;
 	for (int32 offset = start; offset < end;) {
 		int32 length = _CharLength(offset);
+		// A character followed by others that join it (a combining accent, a skin tone, a
+		// zero-width joiner) is drawn as one glyph: it is measured whole. ASCII followed by
+		// ASCII never is, which keeps the break rules off the common path.
+		bool plain = (uint8)fText[offset] < 0x80
+			&& (offset + 1 >= TextLength() || (uint8)fText[offset + 1] < 0x80);
+		if (!plain) {
+			int32 cluster = std::min(NextCluster(offset), end) - offset;
+			if (cluster > length) {
+				width += fMeasure ? fMeasure(fText.data() + offset, cluster) : 0;
+				offset += cluster;
+				continue;
+			}
+		}
 		width += _CharWidth(offset, length);
 		offset += length;
 	}
@@ -484,8 +520,9 @@ TextModel::XToOffset(int32 lineIndex, float x) const
 	const Line& line = fLines[lineIndex];
 	float position = 0;
 	for (int32 offset = line.start; offset < line.end;) {
-		int32 length = _CharLength(offset);
-		float width = _CharWidth(offset, length);
+		// A click never lands inside a user-perceived character.
+		int32 length = std::min(NextCluster(offset), line.end) - offset;
+		float width = _Width(offset, offset + length);
 		if (x < position + width / 2)
 			return offset;
 		position += width;

@@ -101,6 +101,11 @@ public:
 	int32 Backspace();
 	int32 DeleteForward();
 
+	// User-perceived characters (grapheme clusters), which the caret, Backspace and Delete move
+	// over whole: "e" with a combining accent or an emoji with its modifiers is one.
+	int32 NextCluster(int32 offset) const;
+	int32 PreviousCluster(int32 offset) const;
+
 	// Character boundaries. A malformed sequence counts as one character per byte.
 	int32 NextBoundary(int32 offset) const;
 	int32 PreviousBoundary(int32 offset) const;

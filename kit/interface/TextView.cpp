@@ -662,9 +662,9 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			GetSelection(&start, &end);
 			if (start == end) {
 				if (key == B_BACKSPACE)
-					start = fModel.PreviousBoundary(end);
+					start = fModel.PreviousCluster(end);
 				else
-					end = fModel.NextBoundary(start);
+					end = fModel.NextCluster(start);
 			}
 			if (start != end)
 				_Edit(B_UNDO_TYPING, start, end, nullptr, 0);

@@ -21,6 +21,9 @@ target_include_directories(kit_interface
 		${CMAKE_CURRENT_SOURCE_DIR}/desktop
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/display)
 target_link_libraries(kit_interface PUBLIC kit PRIVATE Qt6::Gui Qt6::Widgets Qt6::DBus)
+# ICU's character break rules for moving and deleting by user-perceived character.
+find_package(ICU REQUIRED COMPONENTS uc)
+target_link_libraries(kit_interface PRIVATE ICU::uc)
 # The notification service's signals reach a Qt object with slots, which moc writes the table of.
 set_target_properties(kit_interface PROPERTIES AUTOMOC ON)
 # play_sound plays through libcanberra, and keeps ALSA's complaints off standard error.

@@ -30,6 +30,18 @@ to_network(const std::string& text)
 	return result;
 }
 
+// A search field from the client, each read on its own, in the store's UTF-8.
+std::string
+from_network(const std::string& text)
+{
+	char* converted = strdupToBe(text.c_str());
+	if (converted == nullptr)
+		return std::string();
+	std::string result(converted);
+	free(converted);
+	return result;
+}
+
 } // namespace
 
 const size_t PacketDispatcher::kMaxRelayedText =
@@ -583,7 +595,8 @@ PacketDispatcher::_SearchUser(
 	const SessionRef& session, const SearchFields& fields, uint16 searchId, int64 now)
 {
 	for (const UserRecord& user :
-		fStore.SearchUsers(fields.nick, fields.first, fields.last, fields.email, kSearchLimit))
+		fStore.SearchUsers(from_network(fields.nick), from_network(fields.first),
+			from_network(fields.last), from_network(fields.email), kSearchLimit))
 		_SendFound(session, user, searchId, now);
 	fBuilder.CreateSearchDonePacket(searchId, 0, session->UIN());
 	_SendBuilt(session, now);

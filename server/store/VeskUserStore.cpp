@@ -1,5 +1,7 @@
 #include "VeskUserStore.h"
 
+#include "FoldedSearch.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -26,19 +28,6 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS users ("
 					   "CREATE INDEX IF NOT EXISTS offline_by_recipient"
 					   " ON offline_messages (recipient, id);";
 
-// LIKE treats % and _ as patterns; a search text is plain text.
-std::string
-prefix_pattern(const std::string& text)
-{
-	std::string pattern;
-	for (char c : text) {
-		if (c == '%' || c == '_' || c == '\\')
-			pattern += '\\';
-		pattern += c;
-	}
-	return pattern + "%";
-}
-
 void
 bind_text(sqlite3_stmt* statement, int index, const std::string& text)
 {
@@ -64,7 +53,6 @@ VeskUserStore::VeskUserStore() :
 	fRemoveMessagesOf(nullptr),
 	fFindUser(nullptr),
 	fListUsers(nullptr),
-	fSearchUsers(nullptr),
 	fHighestUIN(nullptr),
 	fStoreMessage(nullptr),
 	fMessagesFor(nullptr),
@@ -107,7 +95,7 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 	bool ok = _Execute("PRAGMA journal_mode=WAL") && _Execute("PRAGMA synchronous=NORMAL")
 		&& _Execute("PRAGMA foreign_keys=ON")
 		&& (checkpoints == kCheckpointWhenFull || _Execute("PRAGMA wal_autocheckpoint=0"))
-		&& _Execute(kSchema)
+		&& _Execute(kSchema) && install_folded_search(fDatabase, &fError)
 		&& _Prepare(&fAddUser,
 			"INSERT INTO users (uin, password_hash, nick, first, last, email, needs_authorization)"
 			" VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
@@ -119,13 +107,6 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 		&& _Prepare(&fListUsers,
 			"SELECT uin, password_hash, nick, first, last, email, needs_authorization FROM users"
 			" ORDER BY uin")
-		&& _Prepare(&fSearchUsers,
-			"SELECT uin, password_hash, nick, first, last, email, needs_authorization FROM users"
-			" WHERE (?1 = '' OR nick LIKE ?2 ESCAPE '\\')"
-			" AND (?3 = '' OR first LIKE ?4 ESCAPE '\\')"
-			" AND (?5 = '' OR last LIKE ?6 ESCAPE '\\')"
-			" AND (?7 = '' OR email LIKE ?8 ESCAPE '\\')"
-			" ORDER BY uin LIMIT ?9")
 		&& _Prepare(&fHighestUIN, "SELECT COALESCE(MAX(uin), 0) FROM users")
 		&& _Prepare(&fStoreMessage,
 			"INSERT INTO offline_messages (recipient, sender, type, text, sent)"
@@ -222,18 +203,34 @@ VeskUserStore::SearchUsers(const std::string& nick, const std::string& first,
 	std::vector<UserRecord> users;
 	if (fDatabase == nullptr || (nick.empty() && first.empty() && last.empty() && email.empty()))
 		return users;
+	// Only the given fields are compared, so that the statement reads their indexes: a prefix
+	// of the folded text is the range from it to it followed by 0xFF, a byte UTF-8 never has.
 	const std::string* criteria[4] = { &nick, &first, &last, &email };
+	std::string sql = "SELECT uin, password_hash, nick, first, last, email, needs_authorization"
+					  " FROM users WHERE 1";
+	std::vector<std::string> bounds;
 	for (int i = 0; i < 4; i++) {
-		bind_text(fSearchUsers, 2 * i + 1, *criteria[i]);
-		bind_text(fSearchUsers, 2 * i + 2, prefix_pattern(*criteria[i]));
+		if (criteria[i]->empty())
+			continue;
+		std::string folded = fold_case(*criteria[i]);
+		sql += std::string(" AND ") + kFoldedColumns[i] + " >= ? AND " + kFoldedColumns[i] + " < ?";
+		bounds.push_back(folded);
+		bounds.push_back(folded + '\xFF');
 	}
-	sqlite3_bind_int(fSearchUsers, 9, limit);
-	while (sqlite3_step(fSearchUsers) == SQLITE_ROW) {
+	sql += " ORDER BY uin LIMIT ?";
+	sqlite3_stmt* statement = nullptr;
+	if (sqlite3_prepare_v2(fDatabase, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+		_Fail("search");
+		return users;
+	}
+	for (size_t i = 0; i < bounds.size(); i++)
+		bind_text(statement, static_cast<int>(i + 1), bounds[i]);
+	sqlite3_bind_int(statement, static_cast<int>(bounds.size() + 1), limit);
+	while (sqlite3_step(statement) == SQLITE_ROW) {
 		users.emplace_back();
-		_ReadUser(fSearchUsers, &users.back());
+		_ReadUser(statement, &users.back());
 	}
-	sqlite3_reset(fSearchUsers);
-	sqlite3_clear_bindings(fSearchUsers);
+	sqlite3_finalize(statement);
 	return users;
 }
 
@@ -395,7 +392,7 @@ void
 VeskUserStore::_Close()
 {
 	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
-		&fListUsers, &fSearchUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
+		&fListUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
 		&fDeleteMessage, &fBegin, &fCommit };
 	for (sqlite3_stmt** statement : statements) {
 		sqlite3_finalize(*statement);

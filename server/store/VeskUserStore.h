@@ -62,7 +62,8 @@ public:
 	bool RemoveUser(uint32 uin);
 	bool FindUser(uint32 uin, UserRecord* out);
 	std::vector<UserRecord> ListUsers();
-	// Empty criteria match anything; the others match the start of the field, ignoring ASCII case.
+	// Empty criteria match anything; the others match the start of the field, ignoring case in
+	// every script.
 	// All four empty finds nobody.
 	std::vector<UserRecord> SearchUsers(const std::string& nick, const std::string& first,
 		const std::string& last, const std::string& email, int limit);
@@ -97,7 +98,6 @@ private:
 	sqlite3_stmt* fRemoveMessagesOf;
 	sqlite3_stmt* fFindUser;
 	sqlite3_stmt* fListUsers;
-	sqlite3_stmt* fSearchUsers;
 	sqlite3_stmt* fHighestUIN;
 	sqlite3_stmt* fStoreMessage;
 	sqlite3_stmt* fMessagesFor;

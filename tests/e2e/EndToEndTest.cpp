@@ -6,9 +6,12 @@
 // processes show: their trace and status lines, and the event files the receiving client writes.
 
 #include "CodecClient.h"
+#include "NotificationService.h"
+#include "VeskTextConversion.h"
 
 #include <Node.h>
 #include <TypeConstants.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -468,6 +472,108 @@ TEST_F(EndToEnd, ADirectAndAServerMessageEachArriveOnceAndAreStored)
 	EXPECT_EQ(anna.Count("could not be sent"), 0u);
 }
 
+TEST_F(EndToEnd, TextInEveryScriptArrivesExactDirectlyAndThroughTheServer)
+{
+	// Bert's notifications go to a stand-in service on a bus of this test's own.
+	NotificationService notifications;
+	ASSERT_EQ(notifications.Problem(), "");
+	const std::string text = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+							 "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0! " // Привет, Анна!
+							 "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C " // 你好世界
+							 "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD " // 😀👍🏽
+							 "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93 " // café € –
+							 "\xE2\x80\x9Cquotes\xE2\x80\x9D"; // “quotes”
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	ASSERT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
+
+	EXPECT_TRUE(SendAndConfirm(anna, "send 1002 direct " + text)) << anna.Log();
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, 1);
+	ASSERT_EQ(events.size(), 1u) << bert.Log();
+	EXPECT_EQ(CountHolding(events, "\n\n" + text), 1u) << events[0];
+	size_t from = bert.Lines();
+	bert.Send("text Text Incoming Message");
+	EXPECT_NE(bert.WaitFor("E2E:\ttext Text: " + text, from), 0u) << bert.Log();
+
+	// Behind the desktop's other windows the next one is notified too.
+	from = bert.Lines();
+	bert.Send("minimize Incoming Message");
+	ASSERT_NE(bert.WaitFor("E2E:\tminimized", from), 0u) << bert.Log();
+	EXPECT_TRUE(SendAndConfirm(anna, "send 1002 server " + text)) << anna.Log();
+	events = WaitForEvents("bert", kBert, kAnna, 2);
+	ASSERT_EQ(events.size(), 2u) << bert.Log();
+	EXPECT_EQ(CountHolding(events, "\n\n" + text), 2u);
+	EXPECT_EQ(bert.Count("SERVER_INSTANT_MESSAGE - 1001"), 1u) << bert.Log();
+	nlohmann::json shown = nlohmann::json::parse(notifications.WaitForShown(1));
+	ASSERT_GE(shown.size(), 1u);
+	EXPECT_EQ(shown.back()["summary"], "Anna");
+	EXPECT_EQ(shown.back()["body"], text);
+}
+
+TEST_F(EndToEnd, ALatinOneMessageKeepsItsBytesOnTheWire)
+{
+	// What an older client of the network reads: Bert here is a bare client of our codec.
+	Process& anna = StartClient("anna");
+	CodecClient bert(fPort);
+	ASSERT_TRUE(bert.LogIn(kBert, "bert-pw"));
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	anna.Send("send 1002 server caf\xC3\xA9 \xC3\xB1 \xE2\x82\xAC \xE2\x80\x93 ok");
+	ServerDatagram relayed;
+	ASSERT_TRUE(bert.WaitFor(SERVER_INSTANT_MESSAGE, &relayed, 20s)) << anna.Log();
+	ASSERT_GT(relayed.bytes.size(), 24u);
+	EXPECT_STREQ(reinterpret_cast<const char*>(&relayed.bytes[24]), "caf\xE9 \xF1 \x80 \x96 ok");
+}
+
+TEST_F(EndToEnd, ALongPasteArrivesWholeAndInOrderAsSeveralMessages)
+{
+	MakeProfile("anna", kAnna, "anna-pw", kBert, "Bert", true);
+	std::string text;
+	for (int i = 0; text.size() < 2000; i++)
+		text += "line " + std::to_string(i)
+			+ " \xD0\x9F\xD1\x80\xD0\xB8 \xE4\xBD\xA0 \xF0\x9F\x91\x8D ";
+	std::vector<std::string> pieces = splitForNetwork(text.c_str(), 450);
+	ASSERT_GT(pieces.size(), 2u);
+
+	Process& anna = StartClient("anna");
+	Process& bert = StartClient("bert");
+	ASSERT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
+	size_t from = anna.Lines();
+	anna.Send("write 1002 " + text);
+	ASSERT_NE(anna.WaitFor("E2E:\twritten", from), 0u) << anna.Log();
+
+	// Bert's files, in the order they were written: Vesk-<second>, then with one dot more.
+	std::vector<std::string> events = WaitForEvents("bert", kBert, kAnna, pieces.size());
+	ASSERT_EQ(events.size(), pieces.size()) << bert.Log();
+	std::vector<fs::path> files;
+	for (const auto& entry :
+		fs::directory_iterator(fs::path(fFolder) / "bert" / "Vesk-1002" / "1001")) {
+		if (entry.path().filename().string().rfind("Vesk-", 0) == 0)
+			files.push_back(entry.path());
+	}
+	auto written = [](const fs::path& file) {
+		std::string name = file.filename();
+		return std::make_pair(std::stol(name.substr(5)), name.size());
+	};
+	std::sort(files.begin(), files.end(),
+		[&](const fs::path& a, const fs::path& b) { return written(a) < written(b); });
+	std::string whole;
+	for (size_t i = 0; i < files.size(); i++) {
+		std::ifstream file(files[i], std::ios::binary);
+		std::stringstream body;
+		body << file.rdbuf();
+		std::string bytes = body.str();
+		size_t start = bytes.find("\n\n");
+		ASSERT_NE(start, std::string::npos);
+		// The body is stored with its terminating NUL.
+		std::string shown = bytes.c_str() + start + 2;
+		EXPECT_EQ(shown, pieces[i]) << i;
+		whole += shown;
+	}
+	EXPECT_EQ(whole, text);
+	EXPECT_EQ(anna.Count("could not be sent"), 0u);
+}
+
 TEST_F(EndToEnd, AMessageToAUserOffLineIsDeliveredAfterTheirLogin)
 {
 	Process& anna = StartClient("anna");
@@ -513,6 +619,26 @@ TEST_F(EndToEnd, ASearchByUINAndByNicknameFindsTheOtherUser)
 	size_t done = anna.WaitFor("E2E:\tsearch done", from);
 	EXPECT_NE(done, 0u) << anna.Log();
 	EXPECT_EQ(anna.WaitFor("E2E:\tfound", from, 0ms), 0u) << anna.Log();
+}
+
+TEST_F(EndToEnd, ACyrillicNicknameIsFoundInLowerCase)
+{
+	// Аня, added as the server's own tool adds users, and stored in UTF-8.
+	const std::string nick = "\xD0\x90\xD0\xBD\xD1\x8F";
+	std::string output;
+	fServer.reset();
+	ASSERT_EQ(
+		run({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user", "1003", "--nick", nick }, {},
+			"anya-pw", &output),
+		0)
+		<< output;
+	StartServer(fPort);
+	Process& anna = StartClient("anna");
+	size_t from = anna.Lines();
+	anna.Send("search-nick \xD0\xB0\xD0\xBD"); // ан
+	size_t found = anna.WaitFor("E2E:\tfound 1003 " + nick, from);
+	EXPECT_NE(found, 0u) << anna.Log();
+	EXPECT_NE(anna.WaitFor("E2E:\tsearch done", found), 0u) << anna.Log();
 }
 
 TEST_F(EndToEnd, AnAuthorisationRequestRoundTripsAndTheGrantMovesTheContactOutOfWaiting)

@@ -381,6 +381,10 @@ TEST_F(LoginServerFixture, MessagesNeverAcknowledgedByASessionThatEndsAreKept)
 
 TEST_F(LoginServerFixture, SearchesByUINAndByDetailsEchoTheSearchId)
 {
+	// Анна Ёлкина: found from lower case, as the client sends it (marked UTF-8).
+	const uint32 kAnnaInCyrillic = 1004;
+	AddUser(kAnnaInCyrillic, "x", "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0", "",
+		"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB8\xD0\xBD\xD0\xB0", "", false);
 	StartServer();
 	auto anna = LoggedIn(kAnna, "anna-pw");
 
@@ -413,6 +417,15 @@ TEST_F(LoginServerFixture, SearchesByUINAndByDetailsEchoTheSearchId)
 		{ "all criteria must hold", "Bert", "", "Berg", "", {} },
 		{ "a pattern character is a plain character", "%", "", "", "", {} },
 		{ "nothing asked, nobody found", "", "", "", "", {} },
+		{ "Cyrillic in lower case", "\xEF\xBB\xBF\xD0\xB0\xD0\xBD", "", "", "",
+			{ kAnnaInCyrillic } },
+		{ "\xD0\x81 folds as \xD1\x91", "", "", "\xEF\xBB\xBF\xD1\x91\xD0\xBB\xD0\xBA", "",
+			{ kAnnaInCyrillic } },
+		{ "an accent in the code page, in upper case", "", "CL\xC9", "", "", { kCleo } },
+		{ "an accent written as a combining mark", "",
+			"\xEF\xBB\xBF"
+			"cle\xCC\x81",
+			"", "", { kCleo } },
 	};
 
 	int16 searchId = 10;

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -911,20 +913,32 @@ VeskApp::_TCPMessageFailed(BMessage* message)
 		return;
 	}
 	trace("App:\tGoing to send message through server\n");
-	const char* text = message->FindString("msg");
-	fServer->SendMessage(
-		static_cast<uint32>(message->FindInt32("uinto")), text != nullptr ? text : "", false);
+	// The pieces of a long message that did not go, again in their order.
+	std::vector<std::string> texts;
+	const char* text = nullptr;
+	for (int32 i = 0; message->FindString("msg", i, &text) == B_OK; i++)
+		texts.push_back(text);
+	if (texts.empty())
+		texts.push_back("");
+	fServer->SendMessages(static_cast<uint32>(message->FindInt32("uinto")), texts, false);
 }
 
 void
 VeskApp::_ServerMessageFailed(BMessage* message)
 {
-	PostMessage(MSG_TCP_MESSAGE_SENT);
-	const char* failed = message->FindString("msg");
-	char text[1200];
-	std::snprintf(text, sizeof(text), "The following message to %ld could not be sent:\n\n%s",
-		static_cast<long>(message->FindInt32("uinto")), failed != nullptr ? failed : "");
-	_Alert("couldnotsend", text, "OK");
+	// One send counted for each piece that did not go, all in one alert.
+	std::string failed;
+	const char* text = nullptr;
+	int32 count = 0;
+	for (; message->FindString("msg", count, &text) == B_OK; count++)
+		failed += text;
+	for (int32 i = 0; i < std::max<int32>(count, 1); i++)
+		PostMessage(MSG_TCP_MESSAGE_SENT);
+	// Not through a fixed buffer: a long text would be cut, maybe inside a character.
+	char heading[80];
+	std::snprintf(heading, sizeof(heading), "The following message to %ld could not be sent:\n\n",
+		static_cast<long>(message->FindInt32("uinto")));
+	_Alert("couldnotsend", (heading + failed).c_str(), "OK");
 }
 
 void

@@ -205,9 +205,15 @@ VeskHistListItem::compare_func(const void* a, const void* b)
 	const VeskHistListItem* first = *static_cast<const VeskHistListItem* const*>(a);
 	const VeskHistListItem* second = *static_cast<const VeskHistListItem* const*>(b);
 	// Compared, not subtracted: times far apart must not overflow into the wrong sign.
-	int32 older = first->fOldestFirst ? first->fWhen : second->fWhen;
-	int32 newer = first->fOldestFirst ? second->fWhen : first->fWhen;
-	return older < newer ? -1 : older > newer ? 1 : 0;
+	const VeskHistListItem* shownFirst = first->fOldestFirst ? first : second;
+	const VeskHistListItem* shownLast = first->fOldestFirst ? second : first;
+	if (shownFirst->fWhen != shownLast->fWhen)
+		return shownFirst->fWhen < shownLast->fWhen ? -1 : 1;
+	// Events of one second (the pieces of a long message) are named Vesk-<second>, then with
+	// one more dot each: the shorter name is the older.
+	if (shownFirst->fPath.size() != shownLast->fPath.size())
+		return shownFirst->fPath.size() < shownLast->fPath.size() ? -1 : 1;
+	return shownFirst->fPath.compare(shownLast->fPath);
 }
 
 bool

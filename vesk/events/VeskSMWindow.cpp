@@ -7,6 +7,7 @@
 #include "VeskList.h"
 #include "VeskPreferences.h"
 #include "VeskServer.h"
+#include "VeskTextConversion.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -18,11 +19,45 @@
 #include <TextView.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
 const float kBoxHeight = 30;
+const float kCounterHeight = 16;
+
+// Calls back on every change, in the window's thread, so the counter follows typing, pasting and
+// undoing alike before anything else the window does.
+class CountedTextView : public BTextView {
+public:
+	CountedTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
+		uint32 flags, std::function<void()> changed) :
+		BTextView(frame, name, textRect, resizingMode, flags),
+		fChanged(std::move(changed))
+	{
+	}
+
+protected:
+	void
+	InsertText(const char* text, int32 length, int32 offset, const text_run_array* runs) override
+	{
+		BTextView::InsertText(text, length, offset, runs);
+		fChanged();
+	}
+
+	void
+	DeleteText(int32 start, int32 end) override
+	{
+		BTextView::DeleteText(start, end);
+		fChanged();
+	}
+
+private:
+	std::function<void()> fChanged;
+};
 
 } // namespace
 
@@ -31,6 +66,8 @@ VeskSMWindow::VeskSMWindow(
 	BWindow(frame, "Send", B_TITLED_WINDOW, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
 	fText(nullptr),
 	fURL(nullptr),
+	fCounter(nullptr),
+	fLimit(type == ICQ_MSG_URL ? kMaxDescriptionBytes : kMaxMessageBytes),
 	fServer(nullptr),
 	fSent(false)
 {
@@ -75,10 +112,18 @@ VeskSMWindow::VeskSMWindow(
 		top += 19;
 	}
 
-	BRect textFrame(5, top + 1, bounds.right - 5 - B_V_SCROLL_BAR_WIDTH, bounds.bottom - 5);
+	// What is left of the message on the network, under the text.
+	fCounter = new BStringView(
+		BRect(4, bounds.bottom - 4 - kCounterHeight, bounds.right - 4, bounds.bottom - 4),
+		"counter", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+	fCounter->SetAlignment(B_ALIGN_RIGHT);
+	fBackground->AddChild(fCounter);
+
+	BRect textFrame(5, top + 1, bounds.right - 5 - B_V_SCROLL_BAR_WIDTH, fCounter->Frame().top - 3);
 	BRect textRect = textFrame.OffsetToCopy(0, 0);
 	textRect.right -= 4;
-	fText = new BTextView(textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+	fText = new CountedTextView(textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE,
+		[this] { _UpdateCounter(); });
 	fText->SetWordWrap(true);
 	fScroll = new BScrollView("scroll", fText, B_FOLLOW_ALL, 0, false, true);
 	fBackground->AddChild(fScroll);
@@ -91,18 +136,17 @@ VeskSMWindow::VeskSMWindow(
 	BTextControl* shown = dynamic_cast<BTextControl*>(FindView("Sender Nick"));
 	char title[256];
 	if (urlMode) {
-		fText->SetMaxBytes(kMaxDescriptionBytes);
 		fURL->MakeFocus(true);
 		// The caret after "http://", so that what the user types completes it.
 		int32 end = fURL->TextView()->TextLength();
 		fURL->TextView()->Select(end, end);
 		snprintf(title, sizeof(title), "Send URL - %s", shown->Text());
 	} else {
-		fText->SetMaxBytes(kMaxMessageBytes);
 		fText->MakeFocus(true);
 		snprintf(title, sizeof(title), "Send Message - %s", shown->Text());
 	}
 	SetTitle(title);
+	_UpdateCounter();
 	FrameResized(Bounds().Width(), Bounds().Height());
 	Unlock();
 
@@ -178,25 +222,45 @@ VeskSMWindow::_Send(BMessage* message)
 
 	int32 type = message->FindInt32("type");
 	uint32 to = uint32(message->FindInt32("uinto"));
-	// Counted before it goes: a direct send can be confirmed before a count posted after it,
-	// which left the status line at "Sending Messages (0 left)...".
-	be_app_messenger.SendMessage(MSG_SENDING_PROGRESS);
-	if (type == ICQ_MSG_URL) {
-		message->AddString("url", fURL->Text());
-		message->AddString("desc", fText->Text());
-		if (fServer != nullptr)
-			fServer->SendUrl(to, fURL->Text(), fText->Text());
-	} else if (type == ICQ_MSG_TEXT) {
-		message->AddString("msg", fText->Text());
-		if (fServer != nullptr)
-			fServer->SendMessage(to, fText->Text(), true);
+	// A text longer than one message goes as several, in order, each stored as it was sent.
+	std::vector<std::string> pieces = splitForNetwork(fText->Text(), size_t(fLimit));
+	if (type != ICQ_MSG_URL && type != ICQ_MSG_TEXT) {
+		// Nothing to send; the event is stored as it stands.
+		pieces = { std::string() };
 	}
-
-	// The sent event, in the recipient's history.
-	delete new VeskEvent(message);
+	for (const std::string& piece : pieces) {
+		// Counted before it goes: a direct send can be confirmed before a count posted after
+		// it, which left the status line at "Sending Messages (0 left)...".
+		be_app_messenger.SendMessage(MSG_SENDING_PROGRESS);
+		BMessage sent(*message);
+		if (type == ICQ_MSG_URL) {
+			sent.AddString("url", fURL->Text());
+			sent.AddString("desc", piece.c_str());
+			if (fServer != nullptr)
+				fServer->SendUrl(to, fURL->Text(), piece.c_str());
+		} else if (type == ICQ_MSG_TEXT)
+			sent.AddString("msg", piece.c_str());
+		// The sent event, in the recipient's history.
+		delete new VeskEvent(&sent);
+	}
+	if (type == ICQ_MSG_TEXT && fServer != nullptr)
+		fServer->SendMessages(to, pieces, true);
 
 	VeskPreferences(B_READ_WRITE).winSave("SM", Frame());
 	Quit();
+}
+
+void
+VeskSMWindow::_UpdateCounter()
+{
+	std::vector<std::string> pieces = splitForNetwork(fText->Text(), size_t(fLimit));
+	long left = long(fLimit) - long(networkLength(pieces.back().c_str()));
+	char text[64];
+	if (pieces.size() == 1)
+		snprintf(text, sizeof(text), "%ld left", left);
+	else
+		snprintf(text, sizeof(text), "%zu messages, %ld left", pieces.size(), left);
+	fCounter->SetText(text);
 }
 
 bool

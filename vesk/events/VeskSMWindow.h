@@ -9,6 +9,7 @@
 
 class BButton;
 class BScrollView;
+class BStringView;
 class BTextControl;
 class BTextView;
 class VeskList;
@@ -17,7 +18,8 @@ class VeskServer;
 // Window-local code of the "Send" button.
 const uint32 MSG_SM_SEND = 'BsmS';
 
-// The most bytes a message and a URL's description may have.
+// The most bytes one message and one URL's description take on the network. A longer text goes
+// as several messages.
 const int32 kMaxMessageBytes = 450;
 const int32 kMaxDescriptionBytes = 100;
 
@@ -36,11 +38,14 @@ private:
 	BMessage* _SendMessage(int32 uinto, VeskList* contacts, int32 type, VeskServer* server);
 	void _AddReceiver(int32 uinto, VeskList* contacts);
 	void _Send(BMessage* message);
+	void _UpdateCounter();
 
 	BView* fBackground;
 	BTextView* fText;
 	BTextControl* fURL;
 	BScrollView* fScroll;
+	BStringView* fCounter;
+	int32 fLimit;
 	BButton* fSend;
 	VeskServer* fServer;
 	bool fSent;

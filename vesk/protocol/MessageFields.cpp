@@ -10,11 +10,12 @@
 
 namespace {
 
-// The network text in the client's UTF-8.
+// A network field in the client's UTF-8. The mark that makes a text UTF-8 comes once, before its
+// first field, and holds for every field of it.
 std::string
-converted(const std::string& network)
+field_text(const std::string& network, bool marked)
 {
-	char* utf8 = strdupToBe(network.c_str());
+	char* utf8 = strdupToBe(marked ? (kUtf8Mark + network).c_str() : network.c_str());
 	std::string result = utf8 != nullptr ? utf8 : "";
 	free(utf8);
 	return result;
@@ -45,6 +46,10 @@ MessageFields::Decode(int16 type, const char* text)
 	MessageFields result;
 	if (text == nullptr)
 		text = "";
+	bool marked = strncmp(text, kUtf8Mark, kUtf8MarkLength) == 0;
+	if (marked)
+		text += kUtf8MarkLength;
+	auto converted = [marked](const std::string& field) { return field_text(field, marked); };
 	std::vector<std::string> fields;
 
 	switch (type) {

@@ -34,7 +34,7 @@ const char* const kGenerationField = "generation";
 struct MessageJob {
 	VeskServer* server;
 	uint32 to;
-	char* text; // in the network code page
+	std::vector<std::string> texts; // the client's UTF-8, converted as each is sent
 };
 
 struct SendJob {
@@ -459,10 +459,13 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 thread_id
 VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 {
-	char* converted = strdupToWin(text);
-	if (converted == NULL)
-		return B_NO_MEMORY;
-	MessageJob* job = new MessageJob { this, to, converted };
+	return SendMessages(to, { text != NULL ? text : "" }, direct);
+}
+
+thread_id
+VeskServer::SendMessages(uint32 to, const std::vector<std::string>& texts, bool direct)
+{
+	MessageJob* job = new MessageJob { this, to, texts };
 
 	_SenderStarted();
 	thread_id thread = direct
@@ -470,7 +473,6 @@ VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 		: spawn_thread(SendMessageThread, "SendMessages", B_LOW_PRIORITY, job);
 	if (thread < 0 || resume_thread(thread) != B_OK) {
 		_SenderEnded();
-		free(converted);
 		delete job;
 		return thread < 0 ? thread : B_ERROR;
 	}
@@ -480,15 +482,12 @@ VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 void
 VeskServer::SendUrl(uint32 to, const char* url, const char* description)
 {
-	char* convertedUrl = strdupToWin(url);
-	char* convertedDescription = strdupToWin(description);
-	if (convertedUrl != NULL && convertedDescription != NULL) {
-		VeskPacket* packet = new VeskPacket;
-		packet->CreateUrlPacket(to, fUIN, convertedUrl, convertedDescription, _NextNumber());
-		SendPacket(packet);
-	}
-	free(convertedUrl);
-	free(convertedDescription);
+	// One text of two fields: one mark covers both.
+	std::vector<std::string> fields =
+		fieldsToWin({ description != NULL ? description : "", url != NULL ? url : "" });
+	VeskPacket* packet = new VeskPacket;
+	packet->CreateUrlPacket(to, fUIN, fields[1].c_str(), fields[0].c_str(), _NextNumber());
+	SendPacket(packet);
 }
 
 void
@@ -519,24 +518,15 @@ VeskServer::SendContactList(int count, const uint32* uins)
 thread_id
 VeskServer::RequestToAdd(uint32 to, const char* reason)
 {
-	// Own details arrived in UTF-8; the peer reads the text in the network code page.
-	std::string fields[4];
+	// Own details arrived in UTF-8; the names and the reason are one text, converted together.
+	std::vector<std::string> fields;
 	bool allow;
 	{
 		std::lock_guard<std::mutex> guard(fDetailsLock);
-		const char* own[4] = { fNick, fFirst, fLast, fEmail };
-		for (int i = 0; i < 4; i++) {
-			char* converted = strdupToWin(own[i]);
-			if (converted == NULL)
-				return -1;
-			fields[i] = converted;
-			free(converted);
-		}
+		fields = { fNick, fFirst, fLast, fEmail, reason != NULL ? reason : "" };
 		allow = fAllow;
 	}
-	char* convertedReason = strdupToWin(reason);
-	if (convertedReason == NULL)
-		return -1;
+	fields = fieldsToWin(fields);
 
 	std::string text;
 	for (int i = 0; i < 4; i++) {
@@ -545,8 +535,7 @@ VeskServer::RequestToAdd(uint32 to, const char* reason)
 	}
 	text += allow ? "1" : "0";
 	text += kFieldSeparator;
-	text += convertedReason;
-	free(convertedReason);
+	text += fields[4];
 
 	VeskPacket* packet = new VeskPacket;
 	packet->CreateNewUserPacket(to, fUIN, text.c_str(), ICQ_MSG_AUTH_REQUEST, _NextNumber());
@@ -617,10 +606,17 @@ VeskServer::SearchUser(
 	int32 id = _TakeSearchSlot(replyTo);
 	if (id < 0)
 		return -1;
+	// Each counted field is a text of its own, marked on its own when it needs UTF-8.
+	const char* fields[4] = { nick, first, last, email };
+	std::string converted[4];
+	for (int i = 0; i < 4; i++) {
+		char* network = strdupToWin(fields[i]);
+		converted[i] = network != NULL ? network : "";
+		free(network);
+	}
 	VeskPacket* packet = new VeskPacket;
-	packet->CreateSearchUserPacket(nick != NULL ? nick : "", first != NULL ? first : "",
-		last != NULL ? last : "", email != NULL ? email : "", fUIN, static_cast<int16>(id),
-		_NextNumber());
+	packet->CreateSearchUserPacket(converted[0].c_str(), converted[1].c_str(), converted[2].c_str(),
+		converted[3].c_str(), fUIN, static_cast<int16>(id), _NextNumber());
 	SendPacket(packet);
 	return id;
 }
@@ -658,12 +654,21 @@ VeskServer::SendMessageThread(void* data)
 	MessageJob* job = static_cast<MessageJob*>(data);
 	VeskServer* server = job->server;
 
-	VeskPacket packet;
-	packet.CreateMessagePacket(job->to, server->fUIN, job->text, server->_NextNumber());
-	server->_ReportMessageSent(server->SendPacketLoop(&packet) == 0, MSG_SERVER_MESSAGE_SENT,
-		MSG_SERVER_MESSAGE_FAILED, job->to, job->text);
+	for (size_t i = 0; i < job->texts.size(); i++) {
+		char* converted = strdupToWin(job->texts[i].c_str());
+		bool sent = false;
+		if (converted != NULL) {
+			VeskPacket packet;
+			packet.CreateMessagePacket(job->to, server->fUIN, converted, server->_NextNumber());
+			sent = server->SendPacketLoop(&packet) == 0;
+			free(converted);
+		}
+		server->_ReportMessageSent(
+			sent, MSG_SERVER_MESSAGE_SENT, MSG_SERVER_MESSAGE_FAILED, job->to, job->texts, i);
+		if (!sent)
+			break;
+	}
 
-	free(job->text);
 	delete job;
 	server->_SenderEnded();
 	return B_OK;
@@ -675,19 +680,23 @@ VeskServer::SendTCPMessageThread(void* data)
 	MessageJob* job = static_cast<MessageJob*>(data);
 	VeskServer* server = job->server;
 
-	// Only a contact the peer channel has recorded can be reached directly. The shared lock
-	// keeps the channel alive while this sender uses it; Disconnect wakes it first.
-	status_t result = B_ERROR;
-	{
-		std::shared_lock<std::shared_mutex> guard(server->fClientLock);
-		if (server->fClientServer != NULL
-			&& server->fClientServer->SendTCPMessage(job->to, job->text) == 0)
-			result = B_OK;
+	for (size_t i = 0; i < job->texts.size(); i++) {
+		// Only a contact the peer channel has recorded can be reached directly. The shared
+		// lock keeps the channel alive while this sender uses it; Disconnect wakes it first.
+		char* converted = strdupToWin(job->texts[i].c_str());
+		bool sent = false;
+		if (converted != NULL) {
+			std::shared_lock<std::shared_mutex> guard(server->fClientLock);
+			sent = server->fClientServer != NULL
+				&& server->fClientServer->SendTCPMessage(job->to, converted) == 0;
+		}
+		free(converted);
+		server->_ReportMessageSent(
+			sent, MSG_TCP_MESSAGE_SENT, MSG_TCP_MESSAGE_FAILED, job->to, job->texts, i);
+		if (!sent)
+			break;
 	}
-	server->_ReportMessageSent(
-		result == B_OK, MSG_TCP_MESSAGE_SENT, MSG_TCP_MESSAGE_FAILED, job->to, job->text);
 
-	free(job->text);
 	delete job;
 	server->_SenderEnded();
 	return B_OK;
@@ -1335,10 +1344,11 @@ VeskServer::_PostToTarget(BMessage* message)
 		fTarget->PostMessage(message);
 }
 
-// A failure carries the addressee and the text, converted back from the network code page.
+// A failure carries the addressee and the text of the piece that failed and of every piece
+// after it, as the user wrote them.
 void
-VeskServer::_ReportMessageSent(
-	bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to, const char* text)
+VeskServer::_ReportMessageSent(bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to,
+	const std::vector<std::string>& texts, size_t from)
 {
 	if (sent) {
 		BMessage report(sentWhat);
@@ -1347,9 +1357,8 @@ VeskServer::_ReportMessageSent(
 	}
 	BMessage failed(failedWhat);
 	failed.AddInt32("uinto", static_cast<int32>(to));
-	char* local = strdupToBe(text);
-	failed.AddString("msg", local != NULL ? local : "");
-	free(local);
+	for (size_t i = from; i < texts.size(); i++)
+		failed.AddString("msg", texts[i].c_str());
 	_PostToTarget(&failed);
 }
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 class BMessage;
 class VeskClientServer;
@@ -59,6 +60,10 @@ public:
 	virtual void Login(uint32 uin, const char* password, int32 status);
 	virtual void Logout();
 	virtual thread_id SendMessage(uint32 to, const char* text, bool direct);
+	// The pieces of one long text, sent one after another by one thread so that they arrive in
+	// order. When one fails, it and every later piece are reported in one failure message (its
+	// "msg" strings in order) and not tried, so that sending them again keeps the order.
+	thread_id SendMessages(uint32 to, const std::vector<std::string>& texts, bool direct);
 	virtual void SendUrl(uint32 to, const char* url, const char* description);
 	virtual void SetStatus(int32 status);
 	virtual void SendContactList(int count, const uint32* uins);
@@ -159,8 +164,8 @@ private:
 	int32 _TakeSearchSlot(BLooper* replyTo);
 	bool _SearchTarget(uint16 id, BMessenger* target);
 	void _PostToTarget(BMessage* message);
-	void _ReportMessageSent(
-		bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to, const char* text);
+	void _ReportMessageSent(bool sent, uint32 sentWhat, uint32 failedWhat, uint32 to,
+		const std::vector<std::string>& texts, size_t from);
 	void _CloseSockets();
 	void _SenderStarted();
 	void _SenderEnded();

@@ -13,6 +13,14 @@
 //     alert BUTTON             wait for an alert, say "E2E:\talert TITLE: TEXT" (its lines joined
 //                              by "|"), click its button of that label and say "E2E:\talert
 //                              answered" once it is gone
+//     text VIEW TITLE          say "E2E:\ttext VIEW: TEXT", the text of that text view of the
+//     newest
+//                              window whose title begins with TITLE
+//     minimize TITLE           minimize that window, as its title bar's button does;
+//                              "E2E:\tminimized"
+//     write UIN TEXT           open the send window to UIN as the contact menu does, put TEXT in
+//                              as one paste (through the input method) and click "Send";
+//                              "E2E:\twritten" once the window is gone
 //     quit                     quit as the menu's Quit does
 //
 // Every status line text is echoed as "E2E:\tline TEXT"; the client's own trace lines follow
@@ -26,6 +34,7 @@
 
 #include <Alert.h>
 #include <Button.h>
+#include <DesktopInput.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -187,6 +196,67 @@ click(const std::string& rest)
 	say("clicked " + name);
 }
 
+// Says the text of a text view of a window, by their names, once the window shows it.
+void
+tell_text(const std::string& rest)
+{
+	size_t space = rest.find(' ');
+	std::string name = rest.substr(0, space);
+	std::string title = space == std::string::npos ? "" : rest.substr(space + 1);
+	std::string text;
+	bool found = wait_until([&] {
+		BWindow* window = find_window_starting(title);
+		if (window == nullptr || window->LockWithTimeout(100000) != B_OK)
+			return false;
+		BTextView* view = dynamic_cast<BTextView*>(window->FindView(name.c_str()));
+		if (view != nullptr)
+			text = view->Text();
+		window->Unlock();
+		return view != nullptr;
+	});
+	say(found ? "text " + name + ": " + text : "no view " + name + " in " + title);
+}
+
+void
+minimize(const std::string& title)
+{
+	bool done = wait_until([&] {
+		BWindow* window = find_window_starting(title);
+		if (window == nullptr || window->LockWithTimeout(100000) != B_OK)
+			return false;
+		window->Minimize(true);
+		window->Unlock();
+		return true;
+	});
+	say(done ? "minimized" : "no window " + title);
+}
+
+// What a user does in the send window: opens it, pastes and presses "Send".
+void
+write_in_send_window(BMessenger app, const std::string& rest)
+{
+	size_t space = rest.find(' ');
+	BMessage open(MSG_SEND_MESSAGE);
+	open.AddInt32("uinto", std::atoi(rest.substr(0, space).c_str()));
+	open.AddInt32("type", 1);
+	app.SendMessage(&open);
+	std::string text = space == std::string::npos ? "" : rest.substr(space + 1);
+	BWindow* window = nullptr;
+	wait_until([&] { return (window = find_window_starting("Send Message - ")) != nullptr; });
+	BView* send = nullptr;
+	if (window != nullptr && window->Lock()) {
+		send = window->FindView("Send");
+		window->Unlock();
+	}
+	if (send == nullptr || !BPrivate::DesktopInput(window).InputMethod(text.c_str())
+		|| !click_view(send)) {
+		say("not written");
+		return;
+	}
+	wait_until([&] { return find_window_starting("Send Message - ") == nullptr; });
+	say("written");
+}
+
 // The alert on screen, locked, or nullptr. Reached through messengers: an alert may be deleted
 // at any time by the answer to it.
 BAlert*
@@ -297,6 +367,12 @@ read_commands(BMessenger app)
 			click(rest);
 		} else if (command == "alert") {
 			answer_alert(rest);
+		} else if (command == "text") {
+			tell_text(rest);
+		} else if (command == "minimize") {
+			minimize(rest);
+		} else if (command == "write") {
+			write_in_send_window(app, rest);
 		} else if (command == "quit") {
 			break;
 		} else

@@ -93,6 +93,50 @@ TEST(TextModel, BackspaceAndDeleteRemoveWholeCharacters)
 	EXPECT_STREQ(model.Text(), "ad");
 }
 
+TEST(TextModel, TheCaretBackspaceAndDeleteMoveByUserPerceivedCharacter)
+{
+	const std::string eAcute = "e\xCC\x81"; // e and a combining acute accent
+	const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"; // 👍🏽
+	const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+							   "\xF0\x9F\x91\xA7"; // 👨‍👩‍👧
+	const std::string flag = "\xF0\x9F\x87\xB8\xF0\x9F\x87\xAA"; // 🇸🇪
+	const std::string hangul = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"; // 한 in jamo
+	for (const std::string& cluster : { eAcute, thumb, family, flag, hangul }) {
+		SCOPED_TRACE(cluster);
+		std::string text = "a" + cluster + "b";
+		int32 after = int32(1 + cluster.size());
+		TextModel model;
+		model.SetText(text.c_str(), -1);
+
+		model.Select(1, 1);
+		model.MoveCaret(TextModel::kCharRight, false);
+		EXPECT_EQ(model.Caret(), after) << "Right steps over it whole";
+		model.MoveCaret(TextModel::kCharLeft, false);
+		EXPECT_EQ(model.Caret(), 1) << "and so does Left";
+		model.MoveCaret(TextModel::kCharRight, true);
+		int32 start, end;
+		model.GetSelection(&start, &end);
+		EXPECT_EQ(end - start, int32(cluster.size())) << "Shift-Right selects it whole";
+
+		model.Select(after, after);
+		EXPECT_EQ(model.Backspace(), int32(cluster.size()));
+		EXPECT_STREQ(model.Text(), "ab");
+		model.SetText(text.c_str(), -1);
+		model.Select(1, 1);
+		EXPECT_EQ(model.DeleteForward(), int32(cluster.size()));
+		EXPECT_STREQ(model.Text(), "ab");
+	}
+
+	// A click lands before or after the cluster, never inside it.
+	TextModel model;
+	model.SetText(("a" + thumb).c_str(), -1);
+	model.SetLayout(100, false, unit_width);
+	for (float x : { 1.2f, 1.5f, 1.9f, 2.6f }) {
+		int32 offset = model.XToOffset(0, x);
+		EXPECT_TRUE(offset == 1 || offset == model.TextLength()) << x << " gave " << offset;
+	}
+}
+
 TEST(TextModel, OffsetsInsideACharacterSnapToItsStart)
 {
 	TextModel model;

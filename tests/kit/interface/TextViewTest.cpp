@@ -99,17 +99,33 @@ TEST_F(TextViewTest, TypingInsertsWhatTheFiltersLeaveAndBackspaceTakesWholeChara
 	text->SetText("x\xC3\xA9");
 	fWindow->Unlock();
 	char left[] = { B_LEFT_ARROW, 0 };
+	char del[] = { B_DELETE, 0 };
 	Type(fWindow, left);
 	Type(fWindow, "-");
 	Sync(fWindow);
 	fWindow->Lock();
 	EXPECT_STREQ(text->Text(), "x-\xC3\xA9");
 
+	// Through the keys as well, a user-perceived character goes whole: Backspace after a thumb
+	// with its skin tone, Delete before e with a combining accent.
+	text->SetText("x\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+				  "e\xCC\x81y");
+	text->Select(9, 9);
+	fWindow->Unlock();
+	Type(fWindow, backspace);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "xe\xCC\x81y");
+	fWindow->Unlock();
+	Type(fWindow, del);
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_STREQ(text->Text(), "xy");
+
 	masked->MakeFocus(true);
 	fWindow->Unlock();
 	Type(fWindow, "p");
 	Type(fWindow, "\xC3\xA9");
-	char del[] = { B_DELETE, 0 };
 	Type(fWindow, del);
 	Sync(fWindow);
 	fWindow->Lock();

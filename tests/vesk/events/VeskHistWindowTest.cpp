@@ -216,6 +216,30 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 		Locked(fWindow, [this] { return fWindow->FindView("from")->Frame().left; }), dateLeft);
 }
 
+TEST_F(VeskHistWindowTest, AnOldFileThatIsNotUtf8IsListedWithReplacementCharacters)
+{
+	// Files written before the network text was always converted may hold the code page's
+	// bytes or a cut sequence; the row shows them as U+FFFD and the rest as it was.
+	Store(ICQ_MSG_TEXT, true, 1000, "caf\xE9 \x93ok\x94 \xC3");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 1);
+	EXPECT_EQ(RowTexts()[0], "caf\xEF\xBF\xBD \xEF\xBF\xBDok\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
+TEST_F(VeskHistWindowTest, EventsOfOneSecondKeepTheOrderTheyWereWrittenIn)
+{
+	// The pieces of a long message are stored within one second.
+	for (const char* piece : { "first piece ", "second piece ", "third piece" })
+		Store(ICQ_MSG_TEXT, false, 5000, piece);
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+	EXPECT_EQ(
+		RowTexts(), (std::vector<std::string> { "third piece", "second piece ", "first piece " }));
+	ClickOn(fWindow, "oldestfirst");
+	EXPECT_EQ(
+		RowTexts(), (std::vector<std::string> { "first piece ", "second piece ", "third piece" }));
+}
+
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
 {
 	VeskSMWindow* send =

@@ -1,14 +1,17 @@
-// The send window through real input: the recipient rule, Enter-to-send, the byte limits, and
-// what a send hands to the session and stores.
+// The send window through real input: the recipient rule, Enter-to-send, the byte counter, the
+// splitting of long texts, and what a send hands to the session and stores.
 
 #include "VeskSMWindow.h"
 
 #include "EventWindowFixture.h"
 #include "Messages.h"
 #include "VeskServer.h"
+#include "VeskTextConversion.h"
 
+#include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,8 @@ protected:
 				return std::string(text->Text());
 			if (BTextControl* control = dynamic_cast<BTextControl*>(view))
 				return std::string(control->Text());
+			if (BStringView* label = dynamic_cast<BStringView*>(view))
+				return std::string(label->Text());
 			return std::string("<none>");
 		});
 	}
@@ -210,19 +215,76 @@ TEST_F(VeskSMWindowTest, EnterSendsOnlyWithEnterToSendOn)
 	ASSERT_EQ(EventFiles(kAnn).size(), 1u);
 }
 
-TEST_F(VeskSMWindowTest, TextsAreCutAtTheirByteLimitsBetweenCharacters)
+TEST_F(VeskSMWindowTest, TheCounterShowsTheBytesLeftOnTheNetwork)
 {
-	// 449 bytes and a two-byte character: the character does not fit whole and is left out.
 	Open(kAnn, ICQ_MSG_TEXT);
-	std::string message(449, 'm');
-	ASSERT_TRUE(
-		BPrivate::DesktopInput(fWindow).InputMethod((message + "\xC3\xA9\xC3\xA9").c_str()));
-	EXPECT_EQ(Text("TV"), message);
-	fWindow->PostMessage(B_QUIT_REQUESTED);
+	EXPECT_EQ(Text("counter"), "450 left");
+
+	const struct {
+		const char* typed;
+		const char* shown;
+	} steps[] = {
+		{ "caf\xC3\xA9", "446 left" }, // one byte a character in the code page
+		{ "\n", "444 left" }, // CR LF
+		{ "\xD0\x9F", "438 left" }, // Cyrillic: the mark and UTF-8 for the whole text
+	};
+
+	for (const auto& step : steps) {
+		SCOPED_TRACE(step.shown);
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).InputMethod(step.typed));
+		Sync(fWindow);
+		EXPECT_EQ(Text("counter"), step.shown);
+	}
+}
+
+TEST_F(VeskSMWindowTest, ALongPasteIsSentWholeAsSeveralMessagesInOrder)
+{
+	// 2,000 characters in three scripts with emoji, as one paste: nothing is cut.
+	std::string text;
+	for (int i = 0; text.size() < 4000; i++)
+		text +=
+			"word" + std::to_string(i) + " \xD0\x9F\xD1\x80\xD0\xB8 \xE4\xBD\xA0 \xF0\x9F\x91\x8D ";
+	Open(kAnn, ICQ_MSG_TEXT);
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).InputMethod(text.c_str()));
+	Sync(fWindow);
+	EXPECT_EQ(Text("TV"), text);
+	std::vector<std::string> pieces = splitForNetwork(text.c_str(), kMaxMessageBytes);
+	ASSERT_GT(pieces.size(), 2u);
+	EXPECT_EQ(Text("counter").rfind(std::to_string(pieces.size()) + " messages, ", 0), 0u)
+		<< Text("counter");
+	ClickOn(fWindow, "Send", false);
 	ASSERT_TRUE(WaitUntilClosed());
 
-	// URL mode: the URL field starts with "http://" and has the focus; the description has 100
-	// bytes at most.
+	// Nobody answers directly: the first piece fails, and it and every later one come back in
+	// one failure, in order, to go through the server in that order.
+	BMessage failed;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_TCP_MESSAGE_FAILED, &failed));
+	std::string again;
+	const char* piece = nullptr;
+	for (int32 i = 0; failed.FindString("msg", i, &piece) == B_OK; i++) {
+		EXPECT_EQ(piece, pieces[size_t(i)]);
+		again += piece;
+	}
+	EXPECT_EQ(again, text);
+	EXPECT_EQ(fRecorder->Count(MSG_SENDING_PROGRESS), pieces.size()) << "each piece is counted";
+
+	// Each piece is a sent event of its own, and the history's order is the sending order.
+	auto files = EventFiles(kAnn);
+	ASSERT_EQ(files.size(), pieces.size());
+	std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+		return a.size() != b.size() ? a.size() < b.size() : a < b;
+	});
+	for (size_t i = 0; i < files.size(); i++) {
+		std::ifstream body(files[i], std::ios::binary);
+		std::string bytes((std::istreambuf_iterator<char>(body)), std::istreambuf_iterator<char>());
+		EXPECT_NE(bytes.find("\n\n" + pieces[i]), std::string::npos) << i;
+	}
+}
+
+TEST_F(VeskSMWindowTest, ALongDescriptionGoesAsSeveralUrls)
+{
+	// URL mode: the URL field starts with "http://" and has the focus; a description of more
+	// than 100 bytes goes in several URL messages, each with the URL.
 	Open(kAnn, ICQ_MSG_URL);
 	EXPECT_EQ(
 		Locked(fWindow, [this] { return std::string(fWindow->Title()); }), "Send URL - annie");
@@ -233,18 +295,26 @@ TEST_F(VeskSMWindowTest, TextsAreCutAtTheirByteLimitsBetweenCharacters)
 	std::string description(99, 'd');
 	ASSERT_TRUE(
 		BPrivate::DesktopInput(fWindow).InputMethod((description + "\xE2\x82\xAC").c_str()));
-	EXPECT_EQ(Text("TV"), description);
+	Sync(fWindow);
+	EXPECT_EQ(Text("counter"), "0 left") << "the euro sign is one byte of the code page";
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).InputMethod(" more"));
+	EXPECT_EQ(Text("TV"), description + "\xE2\x82\xAC more");
 	ClickOn(fWindow, "Send", false);
-	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
 	ASSERT_TRUE(WaitUntilClosed());
-	// The session was asked to send it: with nobody answering it gives up and says so.
+	// The session was asked to send them: with nobody answering it gives up and says so.
 	EXPECT_TRUE(fRecorder->WaitFor(MSG_SERVER_NOT_RESPONDING));
 	auto files = EventFiles(kAnn);
-	ASSERT_EQ(files.size(), 1u);
-	auto url = read_raw_attribute(files[0], "META:url");
-	ASSERT_TRUE(url);
-	EXPECT_STREQ(url->data.c_str(), "http://example.org");
-	auto title = read_raw_attribute(files[0], "META:title");
-	ASSERT_TRUE(title);
-	EXPECT_EQ(std::string(title->data.c_str()), description);
+	ASSERT_EQ(files.size(), 2u);
+	std::string titles;
+	for (const std::string& file : files) {
+		auto url = read_raw_attribute(file, "META:url");
+		ASSERT_TRUE(url);
+		EXPECT_STREQ(url->data.c_str(), "http://example.org");
+		auto title = read_raw_attribute(file, "META:title");
+		ASSERT_TRUE(title);
+		titles += std::string(title->data.c_str()) + "|";
+	}
+	EXPECT_TRUE(titles == description + "\xE2\x82\xAC|" + " more|"
+		|| titles == " more|" + description + "\xE2\x82\xAC|")
+		<< titles;
 }

@@ -153,6 +153,19 @@ TEST_F(ServerSessionTest, CommandsBuildTheirPackets)
 	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &url));
 	EXPECT_EQ(url.U16(24), ICQ_MSG_URL);
 	EXPECT_EQ(text_at(url, 28), "caf\xE9\xFEhttp://x/\xE9");
+	// One mark for both fields: the URL behind a Cyrillic description is UTF-8 too.
+	fSession->SendUrl(8, "http://x/\xC3\xA9", "\xD0\xA1\xD0\xBC");
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &url));
+	EXPECT_EQ(text_at(url, 28), "\xEF\xBB\xBF\xD0\xA1\xD0\xBC\xFEhttp://x/\xC3\xA9");
+
+	// Search fields are counted strings, each marked on its own when it needs it.
+	fSession->SearchUser("\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0", "Jos\xC3\xA9", "", "", nullptr);
+	ClientDatagram search;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_SEARCH_USER, &search));
+	EXPECT_EQ(search.U16(20), 3 + 8 + 1);
+	EXPECT_EQ(text_at(search, 22), "\xEF\xBB\xBF\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0");
+	EXPECT_EQ(search.U16(34), 4 + 1);
+	EXPECT_EQ(text_at(search, 36), "Jos\xE9");
 
 	fSession->SetStatus(0x0011);
 	ClientDatagram status;

@@ -292,6 +292,17 @@ TEST_F(ServerSessionTest, SecondLoginReplyStartsNoSecondLookup)
 		"a@l\xFE"
 		"1\xFE"
 		"hi");
+
+	// A reason beyond the code page makes the whole request UTF-8, with one mark before it.
+	fSession->RequestToAdd(99, "\xE4\xBD\xA0\xE5\xA5\xBD");
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_NEW_USER_MESSAGE, &request));
+	EXPECT_EQ(std::string(reinterpret_cast<const char*>(&request.bytes[28])),
+		"\xEF\xBB\xBFMe\xFE"
+		"Ann\xFE"
+		"Lee\xFE"
+		"a@l\xFE"
+		"1\xFE"
+		"\xE4\xBD\xA0\xE5\xA5\xBD");
 }
 
 TEST_F(ServerSessionTest, SearchResultsReachOnlyTheirSlot)
@@ -318,13 +329,21 @@ TEST_F(ServerSessionTest, SearchResultsReachOnlyTheirSlot)
 	EXPECT_EQ(fApp->Count(MSG_SEARCH_USER_FOUND), 0u);
 	EXPECT_EQ(fApp->Count(MSG_SEARCH_END), 0u);
 
+	// Each counted field is read on its own: a marked one beside one in the code page.
 	reply(SERVER_USER_FOUND, static_cast<uint16>(id),
-		user_found_body(555, "Caf\xE9", "Jo", "Doe", "jo@d", 1));
+		user_found_body(555, "Caf\xE9", "\xEF\xBB\xBF\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0",
+			"D\x9A"
+			"e",
+			"jo@d", 1));
 	reply(SERVER_SEARCH_DONE, static_cast<uint16>(id), {});
 	BMessage found, done;
 	ASSERT_TRUE(fApp->WaitFor(MSG_SEARCH_USER_FOUND, &found));
 	EXPECT_EQ(found.FindInt32("uin"), 555);
 	EXPECT_EQ(text_of(found, "nick"), "Caf\xC3\xA9");
+	EXPECT_EQ(text_of(found, "first"), "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0");
+	EXPECT_EQ(text_of(found, "last"),
+		"D\xC5\xA1"
+		"e");
 	EXPECT_EQ(text_of(found, "email"), "jo@d");
 	EXPECT_TRUE(found.FindBool("allow"));
 	ASSERT_TRUE(fApp->WaitFor(MSG_SEARCH_END, &done));
