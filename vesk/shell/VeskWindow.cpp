@@ -14,6 +14,8 @@
 #include <Screen.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -50,6 +52,14 @@ is_for_application(uint32 what)
 			return what >= MSG_STATUS_OFFLINE && what <= MSG_STATUS_INVISIBLE;
 	}
 }
+
+// The longest lines the status line is given (a lost server with the longest wait before the
+// next login): the window is never narrower than they are.
+const char* const kLongestStatusTexts[] = {
+	"Server ended the session! Logging in again in 300 s...",
+	"Server not responding! Logging in again in 300 s...",
+	"Sending Messages (999 left)...",
+};
 
 float
 font_line_height(const BFont& font)
@@ -119,11 +129,19 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 		"The status bar..", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
 	AddChild(fStatusView);
 
+	// The Status field spans the window, above the status text.
 	BRect statusBounds = fStatusView->Bounds();
-	BMenuField* field = new BMenuField(BRect(statusBounds.left, 0, statusBounds.right, h + 12),
-		"VeskStatus", "", fStatusMenu, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	BMenuField* field =
+		new BMenuField(BRect(statusBounds.left, 0, statusBounds.right, h + 12), "VeskStatus", "",
+			fStatusMenu, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	field->SetDivider(0);
 	fStatusView->AddChild(field);
+
+	fMinWidth = 0;
+	for (const char* text : kLongestStatusTexts)
+		fMinWidth = std::max(fMinWidth, ceilf(fStatusView->StringWidth(text)) + 1);
+	fMinHeight = fMenuBar->Frame().Height() + 1 + 2 * h + 12 + 4 * h;
+	SetSizeLimits(fMinWidth - 1, 10240, fMinHeight - 1, 10240);
 
 	BRect bar = fMenuBar->Frame();
 	fMainView = new VeskView(
@@ -252,6 +270,6 @@ VeskWindow::_SwapListView(BMessage* message)
 	int32 rows = 0;
 	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts")))
 		rows = list->FullListCountItems();
-	SetZoomLimits(w, h * (rows + 3) + 36);
-	SetSizeLimits(w / 4, 10240, 8 * h, 10240);
+	SetZoomLimits(std::max(w, fMinWidth), h * (rows + 3) + 36);
+	SetSizeLimits(std::max(w / 4, fMinWidth - 1), 10240, std::max(8 * h, fMinHeight - 1), 10240);
 }

@@ -590,7 +590,7 @@ TEST_F(VeskAppTest, CloseBoxQuitsAndTheNextStartKeepsTheFrame)
 	VeskWindow* window = fApp->MainWindow();
 	ASSERT_TRUE(window->Lock());
 	window->MoveTo(60, 70);
-	window->ResizeTo(180, 260);
+	window->ResizeTo(380, 260);
 	window->Unlock();
 	ASSERT_TRUE(BPrivate::DesktopInput(window).Close());
 	fRunner.join();
@@ -601,7 +601,7 @@ TEST_F(VeskAppTest, CloseBoxQuitsAndTheNextStartKeepsTheFrame)
 	ASSERT_TRUE(fApp->MainWindow()->Lock());
 	BRect frame = fApp->MainWindow()->Frame();
 	fApp->MainWindow()->Unlock();
-	EXPECT_EQ(frame, BRect(60, 70, 240, 330));
+	EXPECT_EQ(frame, BRect(60, 70, 440, 330));
 }
 
 // "Test IT..." chosen from the Status menu is marked, shows in the field, and its packet takes

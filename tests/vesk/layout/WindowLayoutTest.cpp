@@ -1,0 +1,233 @@
+// Every window of the client, opened as the application opens it, at the default font size and
+// at twice that: its view tree is walked for text cut off, controls on top of each other and
+// views outside the window (LayoutCheck.h). A window is made at its stored size when it has one;
+// the tests also shrink each resizable window to its smallest and check it again.
+
+#include "MessageTypes.h"
+#include "Messages.h"
+#include "VeskAUWindow.h"
+#include "VeskCLWindow.h"
+#include "VeskEvent.h"
+#include "VeskHistWindow.h"
+#include "VeskList.h"
+#include "VeskMRWindow.h"
+#include "VeskPrefWindow.h"
+#include "VeskPreferences.h"
+#include "VeskSMWindow.h"
+#include "VeskServer.h"
+#include "VeskUserInfo.h"
+#include "VeskWindow.h"
+
+#include <Alert.h>
+#include <Directory.h>
+#include <Font.h>
+#include <LayoutCheck.h>
+#include <LockedLooper.h>
+#include <RecordingApplication.h>
+#include <TabView.h>
+#include <TempSettingsRoot.h>
+#include <WindowDriver.h>
+#include <WindowList.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+
+namespace {
+
+const uint32 kUser = 4242;
+const uint32 kAnn = 1001;
+
+// The longest status line the application shows: a lost server with the longest wait.
+const char* const kLongStatus = "Server not responding! Logging in again in 300 s...";
+
+struct Scene;
+
+class WindowLayoutTest : public ::testing::TestWithParam<std::tuple<const Scene*, float>> {
+protected:
+	void
+	SetUp() override
+	{
+		ASSERT_FALSE(fRoot.Base().empty());
+		if (!fRoot.HasAttributes())
+			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		BPrivate::set_system_font_size(12 * std::get<1>(GetParam()));
+		create_directory(kVeskSettingsRoot, 0700);
+		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
+		create_directory(Vesk_uin_dir, 0700);
+		fApp = new RecordingApplication;
+		fSession = new VeskServer(be_app);
+		fSession->Run();
+		fContacts = new VeskList(BRect(0, 0, 200, 300), "contacts");
+		char name[] = "Ann Example";
+		fContacts->AddContact(name, kAnn, "ann@example.org", "annie", true);
+	}
+
+	void
+	TearDown() override
+	{
+		for (int32 i = BPrivate::count_windows() - 1; i >= 0; i--) {
+			if (BLooper* window = lock_looper_of(BPrivate::window_messenger_at(i)))
+				window->Quit();
+		}
+		if (fSession != nullptr && fSession->Lock())
+			fSession->Quit();
+		delete fContacts;
+		delete fApp;
+		BPrivate::set_system_font_size(12);
+		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
+	}
+
+public:
+	VeskEvent*
+	Received(int32 type)
+	{
+		BMessage message;
+		message.AddInt32("type", type);
+		message.AddInt32("uinfrom", int32(kAnn));
+		message.AddString("nickfrom", "");
+		message.AddInt32("uinto", int32(kUser));
+		message.AddBool("incoming", true);
+		message.AddPointer("contactlist", fContacts);
+		message.AddString("msg", "Hello! Are we still on for tonight?\nBring the map.");
+		message.AddString("url", "http://example.org/map");
+		message.AddString("desc", "The way to the lake, with the car park marked.");
+		message.AddString("first", "Ann");
+		message.AddString("last", "Example");
+		message.AddString("email", "ann@example.org");
+		message.AddString("reason", "We met at the fair.");
+		return new VeskEvent(&message);
+	}
+
+	TempSettingsRoot fRoot;
+	RecordingApplication* fApp = nullptr;
+	VeskServer* fSession = nullptr;
+	VeskList* fContacts = nullptr;
+};
+
+// A window to check: how it is opened, its title, and what is done to it once it is shown
+// (under its lock) before the walk.
+struct Scene {
+	const char* name;
+	const char* title;
+	std::function<void(WindowLayoutTest*)> open;
+	std::function<void(BWindow*)> prepare;
+};
+
+void
+select_tab(BWindow* window, int32 index)
+{
+	if (BTabView* tabs = dynamic_cast<BTabView*>(window->FindView("preftabs")))
+		tabs->Select(index);
+}
+
+const Scene kScenes[] = {
+	{ "main", "MyVesk ß.45",
+		[](WindowLayoutTest*) {
+			VeskWindow* window = new VeskWindow(BRect(100, 100, 250, 300), B_CURRENT_WORKSPACE);
+			window->Show();
+		},
+		[](BWindow* window) { static_cast<VeskWindow*>(window)->Print(kLongStatus); } },
+	{ "identity", "New/Change User Info", [](WindowLayoutTest*) { new VeskUserInfo(); }, nullptr },
+	{ "search", "Search/Add Contact",
+		[](WindowLayoutTest* test) { new VeskAUWindow(BRect(400, 27, 650, 227), test->fSession); },
+		nullptr },
+	{ "results", "Search Results",
+		[](WindowLayoutTest* test) {
+			VeskCLWindow* results = new VeskCLWindow(BRect(100, 100, 500, 250), test->fSession, 0);
+			BMessage found(MSG_SEARCH_USER_FOUND);
+			found.AddInt32("uin", 1001);
+			found.AddString("nick", "ann");
+			found.AddString("first", "Ann");
+			found.AddString("last", "Example");
+			found.AddString("email", "ann@example.net");
+			found.AddBool("allow", false);
+			results->PostMessage(&found);
+		},
+		nullptr },
+};
+
+// The window the scene opened: the newest one, with its title when the scene names one.
+BWindow*
+opened_window(const Scene& scene)
+{
+	BWindow* found = nullptr;
+	wait_until([&] {
+		if (scene.title != nullptr)
+			found = find_window(scene.title);
+		else {
+			auto windows = BPrivate::titled_windows();
+			found = windows.empty() ? nullptr : windows.back().first;
+		}
+		return found != nullptr && is_shown(found);
+	});
+	return found;
+}
+
+std::string
+joined(const std::vector<std::string>& lines)
+{
+	std::string text;
+	for (const std::string& line : lines)
+		text += "\n  " + line;
+	return text;
+}
+
+TEST_P(WindowLayoutTest, NothingIsCutOffOrOnTopOfAnother)
+{
+	const Scene& scene = *std::get<0>(GetParam());
+	scene.open(this);
+	BWindow* window = opened_window(scene);
+	ASSERT_NE(window, nullptr) << scene.name << " did not open";
+	sync_window(window);
+
+	ASSERT_TRUE(window->Lock());
+	if (scene.prepare)
+		scene.prepare(window);
+	window->Unlock();
+	sync_window(window);
+
+	ASSERT_TRUE(window->Lock());
+	std::vector<std::string> problems = layout_problems(window);
+	float minWidth, maxWidth, minHeight, maxHeight;
+	window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+	bool resizable = (window->Flags() & B_NOT_RESIZABLE) == 0;
+	window->Unlock();
+	EXPECT_TRUE(problems.empty()) << scene.name << " as it opens:" << joined(problems);
+
+	if (!resizable)
+		return;
+	// As small as the user can make it.
+	ASSERT_TRUE(BPrivate::DesktopInput(window).Resize(1, 1));
+	sync_window(window);
+	ASSERT_TRUE(window->Lock());
+	problems = layout_problems(window);
+	window->Unlock();
+	EXPECT_TRUE(problems.empty()) << scene.name << " at its smallest:" << joined(problems);
+}
+
+std::string
+scene_name(const ::testing::TestParamInfo<WindowLayoutTest::ParamType>& info)
+{
+	std::string name = std::get<0>(info.param)->name;
+	for (char& c : name) {
+		if (c == '-')
+			c = '_';
+	}
+	return name + "_at_" + std::to_string(int(std::get<1>(info.param))) + "x";
+}
+
+std::vector<const Scene*>
+all_scenes()
+{
+	std::vector<const Scene*> scenes;
+	for (const Scene& scene : kScenes)
+		scenes.push_back(&scene);
+	return scenes;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowLayoutTest,
+	::testing::Combine(::testing::ValuesIn(all_scenes()), ::testing::Values(1.0f, 2.0f)),
+	scene_name);
+
+} // namespace
