@@ -7,6 +7,7 @@
 #include "VeskList.h"
 #include "VeskPreferences.h"
 #include "VeskServer.h"
+#include "VeskViewBase.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -16,13 +17,20 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
-const float kBoxHeight = 30;
+
+// Around the receiver's fields: 5 px above them, 5 below.
+float
+box_height()
+{
+	return VeskViewBase::EventMetrics().field + 10;
+}
 
 } // namespace
 
@@ -44,7 +52,15 @@ VeskSMWindow::VeskSMWindow(
 		frame = preferences.winLoad("SM", frame);
 		enterToSend = preferences.LoadBool("entertosend");
 	}
-	SetSizeLimits(300, 4096, 200, 4096);
+	// The smallest size that keeps every control whole in the font.
+	VeskViewBase::Metrics metrics = VeskViewBase::EventMetrics();
+	float minWidth = std::max(300.0f,
+		8 + label_column("To:", 24) + label_column("Name:", 32) + 6 * metrics.line + 12
+			+ VeskViewBase::ButtonRowWidth({ "Send" }));
+	float minHeight = std::max(200.0f,
+		4 + box_height() + 6 + (urlMode ? metrics.field + 6 + metrics.line + 4 : 0)
+			+ 4 * metrics.line + 10);
+	SetSizeLimits(minWidth, 4096, minHeight, 4096);
 	MoveTo(frame.LeftTop());
 	ResizeTo(frame.Width(), frame.Height());
 
@@ -58,21 +74,22 @@ VeskSMWindow::VeskSMWindow(
 	fSend->MoveTo(bounds.right - 4 - fSend->Bounds().Width(), 6);
 
 	BBox* receiver =
-		new BBox(BRect(4, 4, bounds.right - 12 - fSend->Bounds().Width(), 4 + kBoxHeight - 1),
+		new BBox(BRect(4, 4, bounds.right - 12 - fSend->Bounds().Width(), 4 + box_height() - 1),
 			"Receiver", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fBackground->AddChild(receiver);
 	_AddReceiver(uinto, contacts);
 
 	float top = receiver->Frame().bottom + 6;
 	if (urlMode) {
-		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + 19), "url", "URL:", "http://",
-			nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + metrics.field - 1), "url",
+			"URL:", "http://", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		fURL->SetDivider(label_column("URL:", 32));
 		fBackground->AddChild(fURL);
 		top = fURL->Frame().bottom + 6;
 		fBackground->AddChild(
-			new BStringView(BRect(4, top, bounds.right - 4, top + 15), "desc", "Description:"));
-		top += 19;
+			new BStringView(BRect(4, top, bounds.right - 4, top + metrics.line - 1), "desc",
+				"Description:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+		top += metrics.line + 4;
 	}
 
 	BRect textFrame(5, top + 1, bounds.right - 5 - B_V_SCROLL_BAR_WIDTH, bounds.bottom - 5);
@@ -142,12 +159,13 @@ VeskSMWindow::_AddReceiver(int32 uinto, VeskList* contacts)
 	snprintf(uin, sizeof(uin), "%ld", long(uinto));
 	float width = receiver->Bounds().Width();
 	float split = floorf(width * 0.4f);
-	BTextControl* to = new BTextControl(BRect(4, 5, split - 2, kBoxHeight - 6), "Recipient UIN",
+	float fieldBottom = box_height() - 6;
+	BTextControl* to = new BTextControl(BRect(4, 5, split - 2, fieldBottom), "Recipient UIN",
 		"To:", uin, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
 	to->SetDivider(label_column("To:", 24));
 	to->SetEnabled(false);
 	receiver->AddChild(to);
-	BTextControl* shown = new BTextControl(BRect(split + 2, 5, width - 4, kBoxHeight - 6),
+	BTextControl* shown = new BTextControl(BRect(split + 2, 5, width - 4, fieldBottom),
 		"Sender Nick", byNick ? "Nick:" : "Name:", byNick ? nick : name, nullptr,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	shown->SetDivider(label_column(shown->Label(), 32));

@@ -5,11 +5,23 @@
 #include <algorithm>
 #include <cmath>
 
-VeskLayout::VeskLayout(const BView* view) :
-	fView(view)
+VeskLayout::VeskLayout(const BView* view)
+{
+	view->GetFont(&fFont);
+	_Init();
+}
+
+VeskLayout::VeskLayout(const BFont& font) :
+	fFont(font)
+{
+	_Init();
+}
+
+void
+VeskLayout::_Init()
 {
 	font_height height;
-	view->GetFontHeight(&height);
+	fFont.GetHeight(&height);
 	fLineHeight = ceilf(height.ascent + height.descent + height.leading);
 	fSpacing = ceilf(fLineHeight / 2);
 	fInset = fSpacing;
@@ -18,7 +30,7 @@ VeskLayout::VeskLayout(const BView* view) :
 float
 VeskLayout::TextWidth(const char* text) const
 {
-	return ceilf(fView->StringWidth(text));
+	return ceilf(fFont.StringWidth(text));
 }
 
 float

@@ -6,6 +6,7 @@
 // fits its text at any font size. A window builds its controls with empty frames, then places
 // them in rows down a column, and takes the column's size as its own and as its minimum.
 
+#include <Font.h>
 #include <Rect.h>
 #include <initializer_list>
 #include <vector>
@@ -15,8 +16,9 @@ class BView;
 
 class VeskLayout {
 public:
-	// The measures of this view's font.
+	// The measures of this view's font, or of a font.
 	explicit VeskLayout(const BView* view);
+	explicit VeskLayout(const BFont& font);
 
 	float
 	LineHeight() const
@@ -52,7 +54,9 @@ public:
 	float ButtonsHeight(const std::vector<BButton*>& buttons) const;
 
 private:
-	const BView* fView;
+	void _Init();
+
+	BFont fFont;
 	float fLineHeight;
 	float fSpacing;
 	float fInset;

@@ -145,6 +145,63 @@ const Scene kScenes[] = {
 			results->PostMessage(&found);
 		},
 		nullptr },
+	{ "prefs-general", "Preferences",
+		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](BWindow* window) { select_tab(window, 0); } },
+	{ "prefs-privacy", "Preferences",
+		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](BWindow* window) { select_tab(window, 1); } },
+	{ "prefs-sounds", "Preferences",
+		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](BWindow* window) { select_tab(window, 2); } },
+	{ "prefs-colors", "Preferences",
+		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](BWindow* window) { select_tab(window, 3); } },
+	{ "incoming-message", nullptr,
+		[](WindowLayoutTest* test) {
+			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
+				test->Received(ICQ_MSG_TEXT));
+		},
+		nullptr },
+	{ "incoming-url", nullptr,
+		[](WindowLayoutTest* test) {
+			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
+				test->Received(ICQ_MSG_URL));
+		},
+		nullptr },
+	{ "incoming-request", nullptr,
+		[](WindowLayoutTest* test) {
+			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
+				test->Received(ICQ_MSG_AUTH_REQUEST));
+		},
+		nullptr },
+	{ "send-message", nullptr,
+		[](WindowLayoutTest* test) {
+			new VeskSMWindow(
+				BRect(200, 60, 520, 260), nullptr, int32(kAnn), test->fContacts, ICQ_MSG_TEXT);
+		},
+		nullptr },
+	{ "send-url", nullptr,
+		[](WindowLayoutTest* test) {
+			new VeskSMWindow(
+				BRect(200, 60, 520, 260), nullptr, int32(kAnn), test->fContacts, ICQ_MSG_URL);
+		},
+		nullptr },
+	{ "history", nullptr,
+		[](WindowLayoutTest*) {
+			new VeskHistWindow(BRect(200, 60, 783, 320), nullptr, B_CURRENT_WORKSPACE, false, kAnn);
+		},
+		nullptr },
+	{ "alert", "Warning!",
+		[](WindowLayoutTest*) {
+			BAlert* alert = new BAlert("Warning!",
+				"The search has generated too many hits (displaying 40), try to be more specific "
+				"next time.",
+				"Cancel", "Try Again", "OK", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+			alert->Go(nullptr);
+		},
+		nullptr },
+
 };
 
 // The window the scene opened: the newest one, with its title when the scene names one.
