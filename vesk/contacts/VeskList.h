@@ -12,6 +12,7 @@
 
 #include <Messenger.h>
 #include <OutlineListView.h>
+#include <string>
 
 class BPopUpMenu;
 class BStringItem;
@@ -96,6 +97,8 @@ public:
 
 private:
 	BPopUpMenu* _BuildMenu(const VeskContactMenu& model) const;
+	void _OpenMenuAtSelection();
+	void _SelectByTyping(const std::string& typed);
 	BStringItem* _GroupFor(int32 index, int32 status) const;
 	contact_group _GroupOfRow(int32 fullListIndex) const;
 	void _Place(int32 index, int32 status);
@@ -110,6 +113,9 @@ private:
 	BStringItem* fOnline;
 	BStringItem* fOffline;
 	BStringItem* fWaiting;
+	// What was typed to find a contact by name, and when the last key of it came.
+	std::string fTyped;
+	bigtime_t fLastTyped = 0;
 	BMessenger fTarget;
 };
 

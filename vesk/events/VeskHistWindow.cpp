@@ -11,6 +11,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <Entry.h>
+#include <EscapeFilter.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <ScrollBar.h>
@@ -120,6 +121,7 @@ VeskHistWindow::VeskHistWindow(
 			(BControl*)remove, (BControl*)removeAll, (BControl*)exportAll })
 		control->SetTarget(this);
 	SetDefaultButton(close);
+	close_on_escape(this, MSG_HIST_CLOSE);
 
 	float checkHeight = fShowDate->Bounds().Height() + 1;
 	float buttonHeight = close->Bounds().Height() + 1;

@@ -103,6 +103,8 @@ VeskSMWindow::VeskSMWindow(
 	// Enter sends only when the user chose so; otherwise it breaks the line.
 	if (enterToSend)
 		SetDefaultButton(fSend);
+	// Ctrl+Enter sends whatever Enter does.
+	AddShortcut(B_ENTER, 0, new BMessage(*send), this);
 	fSend->SetTarget(this);
 
 	BTextControl* shown = dynamic_cast<BTextControl*>(FindView("Sender Nick"));

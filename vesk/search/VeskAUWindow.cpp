@@ -6,6 +6,7 @@
 
 #include <Alert.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <Message.h>
 #include <RadioButton.h>
 #include <Screen.h>
@@ -75,6 +76,7 @@ VeskAUWindow::VeskAUWindow(BRect frame, VeskServer* server) :
 	BButton* search = new BButton(none, "search", "Search", new BMessage(kMsgSearch));
 	fTopView->AddChild(search);
 	SetDefaultButton(search);
+	close_on_escape(this, B_QUIT_REQUESTED);
 
 	// Laid out from the font: the radio buttons' column, the names indented under theirs.
 	VeskLayout layout(fTopView);

@@ -8,6 +8,7 @@
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <ListView.h>
 #include <Message.h>
 #include <ScrollBar.h>
@@ -94,6 +95,7 @@ VeskCLWindow::VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID) :
 	SetDefaultButton(fAddButton);
 	fTopView->AddChild(fCancelButton);
 	fCancelButton->SetTarget(this);
+	close_on_escape(this, kMsgCancel);
 	SetSizeLimits(width - 1, 10240, height - 1, 10240);
 
 	ResizeTo(std::max(frame.Width(), width - 1), std::max(frame.Height(), height - 1));

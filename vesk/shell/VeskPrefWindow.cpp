@@ -10,6 +10,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <ColorControl.h>
+#include <EscapeFilter.h>
 #include <Font.h>
 #include <MenuField.h>
 #include <MenuItem.h>
@@ -185,6 +186,7 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 	BButton* cancel = new BButton(BRect(0, 0, 0, 0), "Cancel", "Cancel", new BMessage(kMsgCancel),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	top->AddChild(cancel);
+	close_on_escape(this, kMsgCancel);
 	BButton* save = new BButton(BRect(0, 0, 0, 0), "Save", "Save", new BMessage(kMsgSave),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	top->AddChild(save);

@@ -8,6 +8,7 @@
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -84,6 +85,7 @@ VeskUserInfo::VeskUserInfo() :
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	view->AddChild(cancel);
 	cancel->SetTarget(this);
+	close_on_escape(this, kMsgCancel);
 
 	// From the font: one label column, fields wide enough for an address and a port.
 	VeskLayout layout(view);

@@ -91,12 +91,12 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	fMenuBar = new BMenuBar(BRect(bounds.left, 0, bounds.right, 15), "VeskMenuBar",
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	BMenu* menu = new BMenu("Vesk v.45", B_ITEMS_IN_COLUMN);
-	menu->AddItem(new BMenuItem("Search/Add Contact", new BMessage(MSG_SEARCH_ADD)));
+	menu->AddItem(new BMenuItem("Search/Add Contact", new BMessage(MSG_SEARCH_ADD), 'F'));
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("User Info", new BMessage(MSG_USER_INFO)));
-	menu->AddItem(new BMenuItem("Preferences", new BMessage(MSG_PREFERENCES)));
+	menu->AddItem(new BMenuItem("Preferences", new BMessage(MSG_PREFERENCES), ','));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
+	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
 	menu->SetTargetForItems(this);
 	fMenuBar->AddItem(menu);
 	AddChild(fMenuBar);

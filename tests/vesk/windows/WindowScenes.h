@@ -1,7 +1,8 @@
-// Every window of the client, opened as the application opens it, at the default font size and
-// at twice that: its view tree is walked for text cut off, controls on top of each other and
-// views outside the window (LayoutCheck.h). A window is made at its stored size when it has one;
-// the tests also shrink each resizable window to its smallest and check it again.
+#ifndef WINDOW_SCENES_H
+#define WINDOW_SCENES_H
+
+// Every window of the client, each opened as the application opens it, for the tests that look
+// at all of them (their layout, their keys).
 
 #include "MessageTypes.h"
 #include "Messages.h"
@@ -21,7 +22,6 @@
 #include <Alert.h>
 #include <Directory.h>
 #include <Font.h>
-#include <LayoutCheck.h>
 #include <LockedLooper.h>
 #include <RecordingApplication.h>
 #include <TabView.h>
@@ -33,25 +33,25 @@
 #include <string>
 #include <tuple>
 
-namespace {
-
-const uint32 kUser = 4242;
-const uint32 kAnn = 1001;
+inline const uint32 kUser = 4242;
+inline const uint32 kAnn = 1001;
 
 // The longest status line the application shows: a lost server with the longest wait.
-const char* const kLongStatus = "Server not responding! Logging in again in 300 s...";
+inline const char* const kLongStatus = "Server not responding! Logging in again in 300 s...";
 
 struct Scene;
 
-class WindowLayoutTest : public ::testing::TestWithParam<std::tuple<const Scene*, float>> {
+// The windows on a temporary settings root, with an application recording what they post, an
+// unconnected server session and a contact list holding Ann; the system font at a scale.
+class SceneFixture : public ::testing::Test {
 protected:
 	void
-	SetUp() override
+	SetUpAt(float scale)
 	{
 		ASSERT_FALSE(fRoot.Base().empty());
 		if (!fRoot.HasAttributes())
 			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
-		BPrivate::set_system_font_size(12 * std::get<1>(GetParam()));
+		BPrivate::set_system_font_size(12 * scale);
 		create_directory(kVeskSettingsRoot, 0700);
 		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 		create_directory(Vesk_uin_dir, 0700);
@@ -110,30 +110,30 @@ public:
 struct Scene {
 	const char* name;
 	const char* title;
-	std::function<void(WindowLayoutTest*)> open;
+	std::function<void(SceneFixture*)> open;
 	std::function<void(BWindow*)> prepare;
 };
 
-void
+inline void
 select_tab(BWindow* window, int32 index)
 {
 	if (BTabView* tabs = dynamic_cast<BTabView*>(window->FindView("preftabs")))
 		tabs->Select(index);
 }
 
-const Scene kScenes[] = {
+inline const Scene kScenes[] = {
 	{ "main", "MyVesk ß.45",
-		[](WindowLayoutTest*) {
+		[](SceneFixture*) {
 			VeskWindow* window = new VeskWindow(BRect(100, 100, 250, 300), B_CURRENT_WORKSPACE);
 			window->Show();
 		},
 		[](BWindow* window) { static_cast<VeskWindow*>(window)->Print(kLongStatus); } },
-	{ "identity", "New/Change User Info", [](WindowLayoutTest*) { new VeskUserInfo(); }, nullptr },
+	{ "identity", "New/Change User Info", [](SceneFixture*) { new VeskUserInfo(); }, nullptr },
 	{ "search", "Search/Add Contact",
-		[](WindowLayoutTest* test) { new VeskAUWindow(BRect(400, 27, 650, 227), test->fSession); },
+		[](SceneFixture* test) { new VeskAUWindow(BRect(400, 27, 650, 227), test->fSession); },
 		nullptr },
 	{ "results", "Search Results",
-		[](WindowLayoutTest* test) {
+		[](SceneFixture* test) {
 			VeskCLWindow* results = new VeskCLWindow(BRect(100, 100, 500, 250), test->fSession, 0);
 			BMessage found(MSG_SEARCH_USER_FOUND);
 			found.AddInt32("uin", 1001);
@@ -146,54 +146,54 @@ const Scene kScenes[] = {
 		},
 		nullptr },
 	{ "prefs-general", "Preferences",
-		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](SceneFixture*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
 		[](BWindow* window) { select_tab(window, 0); } },
 	{ "prefs-privacy", "Preferences",
-		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](SceneFixture*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
 		[](BWindow* window) { select_tab(window, 1); } },
 	{ "prefs-sounds", "Preferences",
-		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](SceneFixture*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
 		[](BWindow* window) { select_tab(window, 2); } },
 	{ "prefs-colors", "Preferences",
-		[](WindowLayoutTest*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
+		[](SceneFixture*) { new VeskPrefWindow(BRect(100, 100, 600, 440)); },
 		[](BWindow* window) { select_tab(window, 3); } },
 	{ "incoming-message", nullptr,
-		[](WindowLayoutTest* test) {
+		[](SceneFixture* test) {
 			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
 				test->Received(ICQ_MSG_TEXT));
 		},
 		nullptr },
 	{ "incoming-url", nullptr,
-		[](WindowLayoutTest* test) {
+		[](SceneFixture* test) {
 			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
 				test->Received(ICQ_MSG_URL));
 		},
 		nullptr },
 	{ "incoming-request", nullptr,
-		[](WindowLayoutTest* test) {
+		[](SceneFixture* test) {
 			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
 				test->Received(ICQ_MSG_AUTH_REQUEST));
 		},
 		nullptr },
 	{ "send-message", nullptr,
-		[](WindowLayoutTest* test) {
+		[](SceneFixture* test) {
 			new VeskSMWindow(
 				BRect(200, 60, 520, 260), nullptr, int32(kAnn), test->fContacts, ICQ_MSG_TEXT);
 		},
 		nullptr },
 	{ "send-url", nullptr,
-		[](WindowLayoutTest* test) {
+		[](SceneFixture* test) {
 			new VeskSMWindow(
 				BRect(200, 60, 520, 260), nullptr, int32(kAnn), test->fContacts, ICQ_MSG_URL);
 		},
 		nullptr },
 	{ "history", nullptr,
-		[](WindowLayoutTest*) {
+		[](SceneFixture*) {
 			new VeskHistWindow(BRect(200, 60, 783, 320), nullptr, B_CURRENT_WORKSPACE, false, kAnn);
 		},
 		nullptr },
 	{ "alert", "Warning!",
-		[](WindowLayoutTest*) {
+		[](SceneFixture*) {
 			BAlert* alert = new BAlert("Warning!",
 				"The search has generated too many hits (displaying 40), try to be more specific "
 				"next time.",
@@ -205,7 +205,7 @@ const Scene kScenes[] = {
 };
 
 // The window the scene opened: the newest one, with its title when the scene names one.
-BWindow*
+inline BWindow*
 opened_window(const Scene& scene)
 {
 	BWindow* found = nullptr;
@@ -221,60 +221,7 @@ opened_window(const Scene& scene)
 	return found;
 }
 
-std::string
-joined(const std::vector<std::string>& lines)
-{
-	std::string text;
-	for (const std::string& line : lines)
-		text += "\n  " + line;
-	return text;
-}
-
-TEST_P(WindowLayoutTest, NothingIsCutOffOrOnTopOfAnother)
-{
-	const Scene& scene = *std::get<0>(GetParam());
-	scene.open(this);
-	BWindow* window = opened_window(scene);
-	ASSERT_NE(window, nullptr) << scene.name << " did not open";
-	sync_window(window);
-
-	ASSERT_TRUE(window->Lock());
-	if (scene.prepare)
-		scene.prepare(window);
-	window->Unlock();
-	sync_window(window);
-
-	ASSERT_TRUE(window->Lock());
-	std::vector<std::string> problems = layout_problems(window);
-	float minWidth, maxWidth, minHeight, maxHeight;
-	window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
-	bool resizable = (window->Flags() & B_NOT_RESIZABLE) == 0;
-	window->Unlock();
-	EXPECT_TRUE(problems.empty()) << scene.name << " as it opens:" << joined(problems);
-
-	if (!resizable)
-		return;
-	// As small as the user can make it.
-	ASSERT_TRUE(BPrivate::DesktopInput(window).Resize(1, 1));
-	sync_window(window);
-	ASSERT_TRUE(window->Lock());
-	problems = layout_problems(window);
-	window->Unlock();
-	EXPECT_TRUE(problems.empty()) << scene.name << " at its smallest:" << joined(problems);
-}
-
-std::string
-scene_name(const ::testing::TestParamInfo<WindowLayoutTest::ParamType>& info)
-{
-	std::string name = std::get<0>(info.param)->name;
-	for (char& c : name) {
-		if (c == '-')
-			c = '_';
-	}
-	return name + "_at_" + std::to_string(int(std::get<1>(info.param))) + "x";
-}
-
-std::vector<const Scene*>
+inline std::vector<const Scene*>
 all_scenes()
 {
 	std::vector<const Scene*> scenes;
@@ -283,8 +230,4 @@ all_scenes()
 	return scenes;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowLayoutTest,
-	::testing::Combine(::testing::ValuesIn(all_scenes()), ::testing::Values(1.0f, 2.0f)),
-	scene_name);
-
-} // namespace
+#endif // WINDOW_SCENES_H
