@@ -94,14 +94,14 @@ const char* const kSaveOrder[VeskPrefWindow::kCheckBoxCount] = { "allworkspaces"
 // By status item name, in the order of ListItemNames.
 const rgb_color kDefaultColours[kStatusCount] = {
 	{ 75, 96, 154, 255 },
-	{ 143, 166, 240, 255 },
-	{ 90, 240, 90, 255 },
-	{ 90, 240, 90, 255 },
-	{ 64, 162, 255, 255 },
-	{ 64, 162, 255, 255 },
+	{ 101, 117, 170, 255 },
+	{ 51, 136, 51, 255 },
+	{ 51, 136, 51, 255 },
+	{ 48, 123, 193, 255 },
+	{ 48, 123, 193, 255 },
 	{ 127, 0, 0, 255 },
 	{ 127, 0, 0, 255 },
-	{ 90, 240, 90, 255 },
+	{ 51, 136, 51, 255 },
 	{ 144, 64, 221, 255 },
 };
 
