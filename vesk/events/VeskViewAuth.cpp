@@ -35,7 +35,7 @@ view_frame()
 	float width =
 		std::max({ kWidth, 2 * metrics.inset + ceilf(be_plain_font->StringWidth(kQuestion)) + 1,
 			2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Authorize", "Deny" }),
-			2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Read Next" }) });
+			2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Read Next - 99" }) });
 	return BRect(0, 0, ceilf(width), ceilf(std::max(kHeight, height)));
 }
 

@@ -26,7 +26,8 @@ public:
 	};
 
 	static Metrics EventMetrics();
-	// A row of buttons with these labels side by side, at their preferred widths.
+	// A row of buttons with these labels side by side, at their preferred widths. The views
+	// measure "Read Next" as it reads with events waiting ("Read Next - 99").
 	static float ButtonRowWidth(std::initializer_list<const char*> labels);
 
 	// The frame is the smallest the view's controls fit in: the window keeps it as its minimum.

@@ -33,7 +33,7 @@ view_frame(bool dateShown)
 		+ 3 * metrics.line + 8 + 5 + metrics.button + 4;
 	float sender = label_column("Sender:", 40) + label_column("Nick:", 32) + 6 * metrics.line;
 	float width = std::max({ kMinWidth, 2 * metrics.inset + 8 + sender,
-		2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Reply", "Read Next" }) });
+		2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Reply", "Read Next - 99" }) });
 	return BRect(0, 0, ceilf(width), ceilf(std::max(kMinHeight, height)));
 }
 

@@ -34,7 +34,7 @@ view_frame()
 	float height = 2 * metrics.inset + 2 * (metrics.box + 4) + 1 + metrics.line + 4 + 6
 		+ 3 * metrics.line + 8 + 5 + metrics.button + 4;
 	float width = std::max(kMinWidth,
-		2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Show", "Read Next" }));
+		2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Show", "Read Next - 99" }));
 	return BRect(0, 0, ceilf(width), ceilf(std::max(kMinHeight, height)));
 }
 

@@ -141,13 +141,14 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	for (const char* text : kLongestStatusTexts)
 		fMinWidth = std::max(fMinWidth, ceilf(fStatusView->StringWidth(text)) + 1);
 	fMinHeight = fMenuBar->Frame().Height() + 1 + 2 * h + 12 + 4 * h;
-	SetSizeLimits(fMinWidth - 1, 10240, fMinHeight - 1, 10240);
 
 	BRect bar = fMenuBar->Frame();
 	fMainView = new VeskView(
 		BRect(bounds.left, bar.bottom - bar.top + 1, bounds.right, bounds.bottom - (2 * h + 12)),
 		"VeskView");
 	AddChild(fMainView);
+	// Last, so that every view follows the window to its smallest size.
+	SetSizeLimits(fMinWidth - 1, 10240, fMinHeight - 1, 10240);
 }
 
 void

@@ -159,8 +159,10 @@ inline const Scene kScenes[] = {
 		[](BWindow* window) { select_tab(window, 3); } },
 	{ "incoming-message", nullptr,
 		[](SceneFixture* test) {
-			new VeskMRWindow(BRect(200, 60, 520, 240), nullptr, B_CURRENT_WORKSPACE, false,
-				test->Received(ICQ_MSG_TEXT));
+			// With a second event waiting: "Read Next" says how many.
+			VeskMRWindow* window = new VeskMRWindow(BRect(200, 60, 520, 240), nullptr,
+				B_CURRENT_WORKSPACE, false, test->Received(ICQ_MSG_TEXT));
+			window->AddEvent(test->Received(ICQ_MSG_URL));
 		},
 		nullptr },
 	{ "incoming-url", nullptr,
