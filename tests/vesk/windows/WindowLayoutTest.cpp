@@ -1,7 +1,7 @@
-// Every window of the client, opened as the application opens it, at the default font size and
-// at twice that: its view tree is walked for text cut off, controls on top of each other and
-// views outside the window (LayoutCheck.h). A window is made at its stored size when it has one;
-// the tests also shrink each resizable window to its smallest and check it again.
+// Every window of the client, opened as the application opens it, at the default font size, at
+// one and a half times and at twice that: its view tree is walked for text cut off, controls on top
+// of each other and views outside the window (LayoutCheck.h). A window is made at its stored size
+// when it has one; the tests also shrink each resizable window to its smallest and check it again.
 
 #include "WindowScenes.h"
 
@@ -73,11 +73,17 @@ scene_name(const ::testing::TestParamInfo<WindowLayoutTest::ParamType>& info)
 		if (c == '-')
 			c = '_';
 	}
-	return name + "_at_" + std::to_string(int(std::get<1>(info.param))) + "x";
+	// 1x, 1_5x, 2x.
+	std::string scale = std::to_string(int(std::get<1>(info.param) * 10));
+	if (scale.back() == '0')
+		scale.pop_back();
+	else
+		scale.insert(scale.size() - 1, "_");
+	return name + "_at_" + scale + "x";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowLayoutTest,
-	::testing::Combine(::testing::ValuesIn(all_scenes()), ::testing::Values(1.0f, 2.0f)),
+	::testing::Combine(::testing::ValuesIn(all_scenes()), ::testing::Values(1.0f, 1.5f, 2.0f)),
 	scene_name);
 
 } // namespace
