@@ -78,6 +78,9 @@ VeskSMWindow::VeskSMWindow(
 			"Receiver", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fBackground->AddChild(receiver);
 	_AddReceiver(uinto, contacts);
+	// The window may have grown to show the receiver's name.
+	bounds = fBackground->Bounds();
+	fSend->MoveTo(bounds.right - 4 - fSend->Bounds().Width(), 6);
 
 	float top = receiver->Frame().bottom + 6;
 	if (urlMode) {
@@ -173,6 +176,16 @@ VeskSMWindow::_AddReceiver(int32 uinto, VeskList* contacts)
 	shown->SetDivider(label_column(shown->Label(), 32));
 	shown->SetEnabled(false);
 	receiver->AddChild(shown);
+
+	// The name whole: the window grows by what its field lacks, and keeps that as its minimum.
+	float missing = shown->Divider() + ceilf(shown->StringWidth(shown->Text())) + 12
+		- (shown->Bounds().Width() + 1);
+	if (missing > 0) {
+		float minWidth, maxWidth, minHeight, maxHeight;
+		GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+		SetSizeLimits(
+			std::max(minWidth, Bounds().Width() + missing), maxWidth, minHeight, maxHeight);
+	}
 }
 
 void

@@ -8,6 +8,8 @@
 #include <TextControl.h>
 #include <VeskLayout.h>
 #include <Window.h>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -71,6 +73,21 @@ VeskViewBase::_PlaceButtons(std::initializer_list<BButton*> buttons)
 		button->MoveTo(x, top);
 		x += button->Bounds().Width() + 1 + spacing;
 	}
+}
+
+float
+VeskViewBase::_ValueWidth(BTextControl* field)
+{
+	// The label's column, then the value inside the field's frame and margins.
+	return field->Divider() + ceilf(field->StringWidth(field->Text())) + 8;
+}
+
+void
+VeskViewBase::_WidenFor(BTextControl* field, float needed)
+{
+	float missing = needed - (field->Bounds().Width() + 1);
+	if (missing > 0)
+		fMinimum.x = std::max(fMinimum.x, Bounds().Width() + missing);
 }
 
 void

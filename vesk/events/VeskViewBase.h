@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 class BButton;
+class BTextControl;
 class BWindow;
 class VeskEvent;
 
@@ -42,6 +43,11 @@ protected:
 	void _TargetWindow(BButton* button);
 	// Buttons left to right along the bottom, at their preferred sizes.
 	void _PlaceButtons(std::initializer_list<BButton*> buttons);
+	// What a field that shows a value needs to show it whole.
+	static float _ValueWidth(BTextControl* field);
+	// The view no narrower than it must be for a field of that width to have it, a field that
+	// grows with the view by as much as the view does.
+	void _WidenFor(BTextControl* field, float needed);
 	// The window no smaller than the view was built: called before the view takes its size.
 	void _LimitWindow(BWindow* window);
 

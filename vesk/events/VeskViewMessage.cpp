@@ -128,6 +128,12 @@ VeskViewMessage::VeskViewMessage(VeskEvent* event) :
 	printf("ViewMsg:\tdisplaying file = %p\n", static_cast<void*>(event));
 	fflush(stdout);
 	_ReadEvent(event, dateShown);
+
+	// The values whole: the sender's name and nickname side by side, and the date.
+	float senderRow = _ValueWidth(fSenderName) + 4 + _ValueWidth(fSenderNick);
+	_WidenFor(fSenderNick, senderRow - (fSenderName->Bounds().Width() + 1) - 4);
+	if (fDate != nullptr)
+		_WidenFor(fDate, _ValueWidth(fDate));
 }
 
 VeskViewMessage::~VeskViewMessage()
@@ -198,6 +204,15 @@ void
 VeskViewMessage::FrameResized(float width, float height)
 {
 	VeskViewBase::FrameResized(width, height);
+	// The name's field as wide as its value needs, or 60 % of the row; the nickname after it.
+	BView* sender = fSenderName->Parent();
+	float boxWidth = sender->Bounds().Width();
+	float split = std::min(std::max(floorf(boxWidth * 0.6f), _ValueWidth(fSenderName) + 6),
+		boxWidth - _ValueWidth(fSenderNick) - 6);
+	float fieldHeight = fSenderName->Bounds().Height();
+	fSenderName->ResizeTo(split - 2 - 4, fieldHeight);
+	fSenderNick->MoveTo(split + 2, fSenderNick->Frame().top);
+	fSenderNick->ResizeTo(boxWidth - 4 - (split + 2), fieldHeight);
 	BRect rect = fScroll->Bounds();
 	rect.right -= 18;
 	fText->SetTextRect(rect);

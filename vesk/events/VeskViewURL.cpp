@@ -101,6 +101,9 @@ VeskViewURL::VeskViewURL(VeskEvent* event) :
 	printf("ViewUrl:\tdisplaying file = %p\n", static_cast<void*>(event));
 	fflush(stdout);
 	_ReadEvent(event, show);
+	// The values whole.
+	_WidenFor(fSenderNick, _ValueWidth(fSenderNick));
+	_WidenFor(fDate, _ValueWidth(fDate));
 
 	fShow = new BButton(BRect(80, row.top, 80 + 72 - 1, row.bottom), "Show", "Show", show,
 		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);

@@ -189,6 +189,14 @@ inline const Scene kScenes[] = {
 				BRect(200, 60, 520, 260), nullptr, int32(kAnn), test->fContacts, ICQ_MSG_URL);
 		},
 		nullptr },
+	{ "send-long-name", nullptr,
+		[](SceneFixture* test) {
+			char name[] = "Maximiliane Wolkenstein-Trostburg";
+			test->fContacts->AddContact(name, 1003, "max@example.org", "", true);
+			new VeskSMWindow(
+				BRect(200, 60, 520, 260), nullptr, 1003, test->fContacts, ICQ_MSG_TEXT);
+		},
+		nullptr },
 	{ "history", nullptr,
 		[](SceneFixture*) {
 			new VeskHistWindow(BRect(200, 60, 783, 320), nullptr, B_CURRENT_WORKSPACE, false, kAnn);
