@@ -269,8 +269,12 @@ VeskWindow::_SwapListView(BMessage* message)
 	float h = font_line_height(font);
 	float w = font.StringWidth("########") + 64;
 	int32 rows = 0;
-	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts")))
+	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts"))) {
 		rows = list->FullListCountItems();
+		// The keys go to the list from the start, unless the user has put them elsewhere.
+		if (CurrentFocus() == nullptr)
+			list->MakeFocus(true);
+	}
 	SetZoomLimits(std::max(w, fMinWidth), h * (rows + 3) + 36);
 	SetSizeLimits(std::max(w / 4, fMinWidth - 1), 10240, std::max(8 * h, fMinHeight - 1), 10240);
 }
