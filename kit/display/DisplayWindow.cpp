@@ -420,6 +420,9 @@ private:
 				raw = 'a' + (key - Qt::Key_A);
 		}
 		int32 scanCode = event->nativeScanCode() > 8 ? int32(event->nativeScanCode() - 8) : 0;
+		// The function keys are told apart by the platform's codes for them.
+		if (int32 code = kit_function_key_code(key))
+			scanCode = code;
 		listener->DisplayKey(
 			down, bytes, scanCode, raw, modifiers, event->isAutoRepeat() ? event->count() : 0);
 	}

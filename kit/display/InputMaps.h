@@ -70,8 +70,30 @@ kit_key_byte(int qtKey)
 		if (mapping.qtKey == qtKey)
 			return static_cast<uint8>(mapping.byte);
 	}
-	if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35)
+	if ((qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) || qtKey == Qt::Key_Menu)
 		return B_FUNCTION_KEY;
+	return 0;
+}
+
+// The "key" code of F1 to F12 and the context-menu key (B_F1_KEY ...), or 0.
+inline int32
+kit_function_key_code(int qtKey)
+{
+	if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+		return B_F1_KEY + (qtKey - Qt::Key_F1);
+	if (qtKey == Qt::Key_Menu)
+		return B_CONTEXT_MENU_KEY;
+	return 0;
+}
+
+// The Qt key of such a code, or 0.
+inline int
+qt_function_key(int32 code)
+{
+	if (code >= B_F1_KEY && code <= B_F12_KEY)
+		return Qt::Key_F1 + (code - B_F1_KEY);
+	if (code == B_CONTEXT_MENU_KEY)
+		return Qt::Key_Menu;
 	return 0;
 }
 

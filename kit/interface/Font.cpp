@@ -1,7 +1,9 @@
 #include "Font.h"
 
 #include <Display.h>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,29 @@ const char* const kSansFamily = "DejaVu Sans";
 const char* const kFixedFamily = "DejaVu Sans Mono";
 // Small, as the platform's panels were; large enough to read on today's screens.
 const float kDefaultSize = 12.0f;
+
+// The size of the system's fonts: the default, or the user's from VESK_FONT_SIZE (the
+// platform's font preferences), read once.
+float
+initial_size()
+{
+	const char* value = std::getenv("VESK_FONT_SIZE");
+	if (value == nullptr)
+		return kDefaultSize;
+	float size = std::strtof(value, nullptr);
+	return size >= 6 && size <= 200 ? size : kDefaultSize;
+}
+
+// Atomic: fonts are made on every window's thread. Zero until this file's statics are set up,
+// which a font made by another file's statics may come before.
+std::atomic<float> sSystemSize = initial_size();
+
+float
+system_size()
+{
+	float size = sSystemSize.load(std::memory_order_relaxed);
+	return size > 0 ? size : kDefaultSize;
+}
 
 const char*
 style_for_face(uint16 face)
@@ -50,7 +75,7 @@ make_font(const char* family, uint16 face)
 {
 	BFont font;
 	font.SetFamilyAndFace(family, face);
-	font.SetSize(kDefaultSize);
+	font.SetSize(system_size());
 	return font;
 }
 
@@ -70,18 +95,39 @@ char_length(const char* text)
 	return 1;
 }
 
-const BFont kPlainFont = make_font(kSansFamily, B_REGULAR_FACE);
-const BFont kBoldFont = make_font(kSansFamily, B_BOLD_FACE);
-const BFont kFixedFont = make_font(kFixedFamily, B_REGULAR_FACE);
+BFont kPlainFont = make_font(kSansFamily, B_REGULAR_FACE);
+BFont kBoldFont = make_font(kSansFamily, B_BOLD_FACE);
+BFont kFixedFont = make_font(kFixedFamily, B_REGULAR_FACE);
 
 } // namespace
+
+namespace BPrivate {
+
+void
+set_system_font_size(float size)
+{
+	if (size <= 0 || size >= 10000)
+		return;
+	sSystemSize.store(size, std::memory_order_relaxed);
+	kPlainFont.SetSize(size);
+	kBoldFont.SetSize(size);
+	kFixedFont.SetSize(size);
+}
+
+float
+system_font_size()
+{
+	return system_size();
+}
+
+} // namespace BPrivate
 
 const BFont* be_plain_font = &kPlainFont;
 const BFont* be_bold_font = &kBoldFont;
 const BFont* be_fixed_font = &kFixedFont;
 
 BFont::BFont() :
-	fSize(kDefaultSize),
+	fSize(system_size()),
 	fShear(90.0f),
 	fRotation(0.0f),
 	fFace(B_REGULAR_FACE),

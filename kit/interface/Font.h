@@ -116,4 +116,14 @@ extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;
 extern const BFont* be_fixed_font;
 
+namespace BPrivate {
+
+// The size of be_plain_font, be_bold_font and be_fixed_font, as the user's font preferences
+// set it (VESK_FONT_SIZE at start). Views made afterwards take the new size; views that exist
+// keep theirs.
+void set_system_font_size(float size);
+float system_font_size();
+
+} // namespace BPrivate
+
 #endif // _FONT_H

@@ -32,6 +32,24 @@ enum {
 	B_FUNCTION_KEY = 0x10
 };
 
+// The "key" codes of the keys that type B_FUNCTION_KEY: F1 to F12, and the context-menu key
+// beside the right Ctrl.
+enum {
+	B_F1_KEY = 0x02,
+	B_F2_KEY = 0x03,
+	B_F3_KEY = 0x04,
+	B_F4_KEY = 0x05,
+	B_F5_KEY = 0x06,
+	B_F6_KEY = 0x07,
+	B_F7_KEY = 0x08,
+	B_F8_KEY = 0x09,
+	B_F9_KEY = 0x0a,
+	B_F10_KEY = 0x0b,
+	B_F11_KEY = 0x0c,
+	B_F12_KEY = 0x0d,
+	B_CONTEXT_MENU_KEY = 0x68
+};
+
 // Modifier keys, as in a key or mouse message's "modifiers". On this keyboard Ctrl is the
 // Command key, Alt the Option key and the logo key the Control key.
 enum {

@@ -19,12 +19,21 @@ ToggleControl::~ToggleControl()
 {
 }
 
+float
+ToggleControl::_MarkSize() const
+{
+	BFont font;
+	GetFont(&font);
+	return std::max(kMarkSize, floorf(font.Size()));
+}
+
 BRect
 ToggleControl::_MarkRect() const
 {
 	BRect bounds = Bounds();
-	float top = floorf(bounds.top + (bounds.Height() + 1 - kMarkSize) / 2);
-	return BRect(bounds.left + 1, top, bounds.left + kMarkSize, top + kMarkSize - 1);
+	float size = _MarkSize();
+	float top = floorf(bounds.top + (bounds.Height() + 1 - size) / 2);
+	return BRect(bounds.left + 1, top, bounds.left + size, top + size - 1);
 }
 
 rgb_color
@@ -46,7 +55,7 @@ ToggleControl::Draw(BRect)
 	BRect mark = _MarkRect();
 	DrawMark(mark, ViewColor(), IsTracking() && fPressedInside);
 
-	float x = mark.right + kLabelGap;
+	float x = mark.right + floorf(kLabelGap * _MarkSize() / kMarkSize);
 	float baseline = CenteredBaseline(bounds);
 	SetHighColor(LabelColor(high));
 	DrawString(Label(), BPoint(x, baseline));
@@ -116,9 +125,10 @@ ToggleControl::GetPreferredSize(float* width, float* height)
 	GetFontHeight(&fontHeight);
 	float textHeight = ceilf(fontHeight.ascent + fontHeight.descent);
 	if (width != nullptr)
-		*width = kMarkSize + kLabelGap + ceilf(StringWidth(Label())) + 3;
+		*width = _MarkSize() + floorf(kLabelGap * _MarkSize() / kMarkSize)
+			+ ceilf(StringWidth(Label())) + 3;
 	if (height != nullptr)
-		*height = std::max(kMarkSize, textHeight) + 3;
+		*height = std::max(_MarkSize(), textHeight) + 3;
 }
 
 } // namespace BPrivate

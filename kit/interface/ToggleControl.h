@@ -33,6 +33,8 @@ protected:
 	rgb_color WellColor(rgb_color panel, bool pressed) const;
 
 private:
+	// The mark grows with the font: 12 px up to a 12 px font, the font's size above.
+	float _MarkSize() const;
 	BRect _MarkRect() const;
 	void _Click();
 

@@ -252,9 +252,18 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				int32 width;
 				int32 height;
 				if (message->FindInt32("width", &width) == B_OK
-					&& message->FindInt32("height", &height) == B_OK
-					&& (width != fFrame.IntegerWidth() || height != fFrame.IntegerHeight()))
-					_ApplyResize(width, height);
+					&& message->FindInt32("height", &height) == B_OK) {
+					// The window stays within its size limits whatever size the desktop
+					// tried, as the platform's server kept it.
+					float limitedWidth = std::round(
+						std::min(fMaxWidth, std::max(fMinWidth, static_cast<float>(width))));
+					float limitedHeight = std::round(
+						std::min(fMaxHeight, std::max(fMinHeight, static_cast<float>(height))));
+					if (limitedWidth != fFrame.Width() || limitedHeight != fFrame.Height())
+						_ApplyResize(limitedWidth, limitedHeight);
+					if (limitedWidth != width || limitedHeight != height)
+						fDisplay->SetFrame(fFrame);
+				}
 				FrameResized(fFrame.Width(), fFrame.Height());
 				return;
 			}

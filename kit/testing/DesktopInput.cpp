@@ -143,6 +143,20 @@ DesktopInput::Key(const char* bytes, uint32 modifiers)
 }
 
 bool
+DesktopInput::FunctionKey(int32 code, uint32 modifiers)
+{
+	int key = qt_function_key(code);
+	if (key == 0)
+		return false;
+	return with_window(fWindow, [=](QWindow* window) {
+		QKeyEvent press(QEvent::KeyPress, key, qt_modifiers(modifiers));
+		QCoreApplication::sendEvent(window, &press);
+		QKeyEvent release(QEvent::KeyRelease, key, qt_modifiers(modifiers));
+		QCoreApplication::sendEvent(window, &release);
+	});
+}
+
+bool
 DesktopInput::InputMethod(const char* text)
 {
 	if (text == nullptr)

@@ -29,6 +29,8 @@ public:
 	// UTF-8 or one of the kit's key bytes (B_BACKSPACE, B_ENTER, B_TAB, the arrows ...), pressed
 	// and released.
 	bool Key(const char* bytes, uint32 modifiers = 0);
+	// A key that types B_FUNCTION_KEY, by its code (B_F10_KEY, B_CONTEXT_MENU_KEY ...).
+	bool FunctionKey(int32 code, uint32 modifiers = 0);
 	// Text committed by an input method (composed characters, a pasted word from a keyboard tool).
 	bool InputMethod(const char* text);
 	// The close control in the window's title bar.

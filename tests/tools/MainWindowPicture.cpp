@@ -152,8 +152,9 @@ picture(const char* path)
 				return done;
 			});
 			if (shown && window->Lock()) {
-				// Room for every row; the default frame is small.
+				// Room for every row; the default frame is small. A long status line, whole.
 				window->ResizeTo(190, 270);
+				window->Print("Sending Messages (12 left)...");
 				window->UpdateIfNeeded();
 				result = window->WriteImage(output.c_str()) == B_OK ? 0 : 1;
 				window->Unlock();

@@ -1,15 +1,17 @@
 #include "StatusTable.h"
 
+// The defaults keep at least 3:1 contrast with the list's white and with a selected row's grey,
+// so a name's colour reads as its status; colours the user chose are kept as they are.
 StatusEntry StatusTable[kStatusCount] = {
 	{ STATUS_OFFLINE, { 75, 96, 154, 255 }, "Offline" },
-	{ STATUS_INVISIBLE, { 143, 166, 240, 255 }, "Invisible" },
-	{ STATUS_ONLINE, { 90, 240, 90, 255 }, "Online" },
-	{ STATUS_AVAILABLE, { 90, 240, 90, 255 }, "Available" },
-	{ STATUS_AWAY, { 64, 162, 255, 255 }, "Away" },
-	{ STATUS_NA, { 64, 162, 255, 255 }, "Not Available" },
+	{ STATUS_INVISIBLE, { 101, 117, 170, 255 }, "Invisible" },
+	{ STATUS_ONLINE, { 51, 136, 51, 255 }, "Online" },
+	{ STATUS_AVAILABLE, { 51, 136, 51, 255 }, "Available" },
+	{ STATUS_AWAY, { 48, 123, 193, 255 }, "Away" },
+	{ STATUS_NA, { 48, 123, 193, 255 }, "Not Available" },
 	{ STATUS_OCCUPIED, { 127, 0, 0, 255 }, "Occupied" },
 	{ STATUS_DND, { 127, 0, 0, 255 }, "Do Not Disturb" },
-	{ STATUS_FREE_FOR_CHAT, { 90, 240, 90, 255 }, "Free for Chat" },
+	{ STATUS_FREE_FOR_CHAT, { 51, 136, 51, 255 }, "Free for Chat" },
 	{ STATUS_UNAUTHORISED, { 144, 64, 221, 255 }, "Unauthorised" },
 };
 

@@ -15,6 +15,7 @@
 #include <InterfaceDefs.h>
 #include <Roster.h>
 #include <Screen.h>
+#include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
 #include <algorithm>
@@ -763,10 +764,13 @@ VeskApp::CreateContactList(VeskWindow* window)
 	BRect bounds = window->MainView()->Bounds();
 	_UnlockMainWindow();
 
-	fContactList = new VeskList(BRect(0, 0, bounds.right - 14, bounds.bottom), "Contacts");
+	// Inside a plain border, which shows the keyboard's focus when the list has it; the scroll
+	// view fills the main view exactly.
+	fContactList = new VeskList(
+		BRect(1, 1, bounds.right - B_V_SCROLL_BAR_WIDTH - 2, bounds.bottom - 1), "Contacts");
 	BScrollView* old = fListScrollView;
 	fListScrollView = new BScrollView("scrollview", fContactList, B_FOLLOW_ALL,
-		B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_FRAME_EVENTS, false, true, B_NO_BORDER);
+		B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_FRAME_EVENTS, false, true, B_PLAIN_BORDER);
 
 	BMessage swap(MSG_SWAP_LIST_VIEW);
 	swap.AddPointer("old_scroll_view", old);

@@ -10,10 +10,14 @@
 #include <Menu.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <OS.h>
 #include <PopUpMenu.h>
 #include <StringItem.h>
+#include <Window.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 VeskList::VeskList(BRect frame, const char* name) :
 	BOutlineListView(frame, name, B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL),
@@ -343,8 +347,97 @@ VeskList::ChooseMenuItem(const char* label)
 }
 
 void
-VeskList::KeyDown(const char*, int32)
+VeskList::KeyDown(const char* bytes, int32 count)
 {
+	// The list from the keyboard alone: the arrows move and fold as in any outline list, Enter
+	// writes to the selected contact (or folds its group), the menu key or Shift+F10 opens the
+	// contact's menu, and letters select the next contact whose name starts with them.
+	BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+	int32 modifiers = 0;
+	int32 key = 0;
+	if (current != nullptr) {
+		current->FindInt32("modifiers", &modifiers);
+		current->FindInt32("key", &key);
+	}
+	int32 selected = FullListCurrentSelection();
+	BListItem* item = selected >= 0 ? FullListItemAt(selected) : nullptr;
+	bool groupRow = item != nullptr && (item == fOnline || item == fOffline || item == fWaiting);
+
+	if (count == 1 && bytes[0] == B_FUNCTION_KEY) {
+		bool menuKey =
+			key == B_CONTEXT_MENU_KEY || (key == B_F10_KEY && (modifiers & B_SHIFT_KEY) != 0);
+		if (menuKey && item != nullptr && !groupRow)
+			_OpenMenuAtSelection();
+		return;
+	}
+	if (count == 1 && bytes[0] == B_ENTER) {
+		if (groupRow) {
+			if (item->IsExpanded())
+				Collapse(item);
+			else
+				Expand(item);
+		} else if (item != nullptr)
+			ChooseMenuItem("Send Message");
+		return;
+	}
+	// Printable text without Ctrl or Alt: a name to look for.
+	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0 && count >= 1
+		&& static_cast<uint8>(bytes[0]) > B_SPACE && bytes[0] != B_DELETE) {
+		_SelectByTyping(std::string(bytes, count));
+		return;
+	}
+	BOutlineListView::KeyDown(bytes, count);
+}
+
+void
+VeskList::_OpenMenuAtSelection()
+{
+	int32 selected = CurrentSelection();
+	if (selected < 0)
+		return;
+	ScrollToSelection();
+	BRect row = ItemFrame(selected);
+	BPopUpMenu* menu = _BuildMenu(MenuFor(FullListCurrentSelection()));
+	BMenuItem* chosen =
+		menu->Go(ConvertToScreen(BPoint(row.left + 16, row.bottom)), false, false, false);
+	if (chosen != nullptr)
+		ChooseMenuItem(chosen->Label());
+	delete menu;
+}
+
+void
+VeskList::_SelectByTyping(const std::string& typed)
+{
+	// Letters typed within a second of each other make one prefix; a pause starts again.
+	bigtime_t now = system_time();
+	if (now - fLastTyped > 1000000)
+		fTyped.clear();
+	fLastTyped = now;
+	fTyped += typed;
+
+	auto matches = [&](int32 row, const std::string& prefix) {
+		const VeskListItem* contact = dynamic_cast<const VeskListItem*>(ItemAt(row));
+		return contact != nullptr
+			&& strncasecmp(contact->Text(), prefix.c_str(), prefix.size()) == 0;
+	};
+	int32 rows = CountItems();
+	int32 from = std::max<int32>(CurrentSelection(), 0);
+	// The same letter again steps to the next match; a longer prefix stays on the current one
+	// while it still matches.
+	bool repeated = fTyped.size() > typed.size()
+		&& fTyped.find_first_not_of(typed) == std::string::npos && typed.size() == 1;
+	const std::string& prefix = repeated ? typed : fTyped;
+	if (repeated)
+		fTyped = typed;
+	int32 start = (repeated || !matches(from, prefix)) ? from + 1 : from;
+	for (int32 step = 0; step < rows; step++) {
+		int32 row = (start + step) % rows;
+		if (matches(row, prefix)) {
+			Select(row);
+			ScrollToSelection();
+			return;
+		}
+	}
 }
 
 void

@@ -12,6 +12,7 @@
 
 #include <Messenger.h>
 #include <OutlineListView.h>
+#include <string>
 
 class BPopUpMenu;
 class BStringItem;
@@ -98,6 +99,8 @@ public:
 
 private:
 	BPopUpMenu* _BuildMenu(const VeskContactMenu& model) const;
+	void _OpenMenuAtSelection();
+	void _SelectByTyping(const std::string& typed);
 	BStringItem* _GroupFor(int32 index, int32 status) const;
 	contact_group _GroupOfRow(int32 fullListIndex) const;
 	void _Place(int32 index, int32 status);
@@ -112,6 +115,9 @@ private:
 	BStringItem* fOnline;
 	BStringItem* fOffline;
 	BStringItem* fWaiting;
+	// What was typed to find a contact by name, and when the last key of it came.
+	std::string fTyped;
+	bigtime_t fLastTyped = 0;
 	BMessenger fTarget;
 };
 

@@ -13,10 +13,11 @@
 
 namespace {
 
-const rgb_color kSelectedBackground = { 219, 219, 219, 255 };
 const rgb_color kBlack = { 0, 0, 0, 255 };
 
 } // namespace
+
+const rgb_color VeskListItem::kSelectedBackground = { 219, 219, 219, 255 };
 
 VeskListItem::VeskListItem(int32 status, const char* name, const char* nick, bool shownick) :
 	BListItem(0, true),

@@ -4,12 +4,16 @@
 // One contact's row in the contact list: its status icon and its name (or nickname) drawn in the
 // colour of its status.
 
+#include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <SupportDefs.h>
 #include <string>
 
 class VeskListItem : public BListItem {
 public:
+	// Behind a selected row.
+	static const rgb_color kSelectedBackground;
+
 	VeskListItem(int32 status, const char* name, const char* nick, bool shownick);
 	virtual ~VeskListItem();
 

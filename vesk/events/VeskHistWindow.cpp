@@ -11,6 +11,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <Entry.h>
+#include <EscapeFilter.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <ScrollBar.h>
@@ -30,9 +31,6 @@ const float kHeadingHeight = 12;
 const float kHeadingStart = 20;
 const float kDateWidth = 96;
 const float kFromWidth = 72;
-const float kTextWidth = 96;
-const float kBottomRow = 36;
-const float kCheckRow = 24;
 
 float
 heading_height()
@@ -59,7 +57,6 @@ VeskHistWindow::VeskHistWindow(
 	char title[64];
 	snprintf(title, sizeof(title), "Contact History - %lu", (unsigned long)uin);
 	SetTitle(title);
-	SetSizeLimits(84, 4096, 128, 4096);
 	ResizeTo(400, 200);
 	char key[32];
 	frame_key(key, sizeof(key), uin);
@@ -81,12 +78,16 @@ VeskHistWindow::VeskHistWindow(
 
 	// Two rows under the list, each control at its preferred size: the check boxes, 16 apart, and
 	// under them the buttons, 8 apart. The six side by side would not fit the window's width.
+	// The rows are made first and moved down to the bottom once the window is as large as
+	// they need.
 	float x = inset.left;
-	float rowTop = inset.bottom - kBottomRow - kCheckRow + 8;
+	float rowTop = 0;
+	float rowWidth = 0;
 	auto place = [&](BView* control, float gap) {
 		fBackground->AddChild(control);
 		control->ResizeToPreferred();
 		control->MoveTo(x, rowTop);
+		rowWidth = std::max(rowWidth, x + control->Bounds().Width() + 1);
 		x += control->Bounds().Width() + 1 + gap;
 	};
 	fShowDate = new BCheckBox(BRect(0, 0, 79, 19), "showdate", "Show Date",
@@ -100,7 +101,6 @@ VeskHistWindow::VeskHistWindow(
 	place(fOldestFirst, 16);
 
 	x = inset.left;
-	rowTop = inset.bottom - kBottomRow + 8;
 	BButton* close = new BButton(BRect(0, 0, 59, 23), "Close", "Close",
 		new BMessage(MSG_HIST_CLOSE), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 	place(close, 8);
@@ -121,16 +121,31 @@ VeskHistWindow::VeskHistWindow(
 			(BControl*)remove, (BControl*)removeAll, (BControl*)exportAll })
 		control->SetTarget(this);
 	SetDefaultButton(close);
+	close_on_escape(this, MSG_HIST_CLOSE);
 
-	BRect tabs(inset.left, inset.top + heading_height() + 2, inset.right,
-		inset.bottom - kBottomRow - kCheckRow);
+	float checkHeight = fShowDate->Bounds().Height() + 1;
+	float buttonHeight = close->Bounds().Height() + 1;
+	float bottomRows = 8 + checkHeight + 8 + buttonHeight;
+	SetSizeLimits(rowWidth + kInset, 4096,
+		2 * kInset + heading_height() + 2 + 3 * heading_height() + B_H_SCROLL_BAR_HEIGHT + 4
+			+ bottomRows,
+		4096);
+	inset = fBackground->Bounds().InsetByCopy(kInset, kInset);
+	for (BView* check : { (BView*)fShowDate, (BView*)fAllLines, (BView*)fOldestFirst })
+		check->MoveTo(check->Frame().left, inset.bottom - buttonHeight - 8 - checkHeight + 1);
+	for (BView* button : { (BView*)close, (BView*)remove, (BView*)removeAll, (BView*)exportAll })
+		button->MoveTo(button->Frame().left, inset.bottom - buttonHeight + 1);
+
+	BRect tabs(
+		inset.left, inset.top + heading_height() + 2, inset.right, inset.bottom - bottomRows);
 	fTabs = new BView(tabs, "HistTabs", B_FOLLOW_ALL, B_WILL_DRAW);
 	fTabs->SetViewColor(kViewColour);
 	fBackground->AddChild(fTabs);
 	BRect listFrame = fTabs->Bounds();
 	listFrame.right -= B_V_SCROLL_BAR_WIDTH + 1;
 	listFrame.bottom -= B_H_SCROLL_BAR_HEIGHT + 1;
-	listFrame.InsetBy(1, 1);
+	// Inside the scroll view's border, which lies within the tabs.
+	listFrame.InsetBy(2, 2);
 	fList = new VeskHistoryList(listFrame, "QueryList", uin, B_MULTIPLE_SELECTION_LIST,
 		B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
 	fScroll = new BScrollView("All Messages", fList, B_FOLLOW_ALL, 0, true, true);
@@ -204,8 +219,10 @@ VeskHistWindow::_BuildHeadings(bool showDate)
 	fBackground->AddChild(
 		new BStringView(BRect(x, top, x + kFromWidth - 1, top + height - 1), "from", "From"));
 	x += kFromWidth;
-	fBackground->AddChild(new BStringView(
-		BRect(x, top, x + kTextWidth - 1, top + height - 1), "text", "Message Text"));
+	// The last heading has the rest of the row.
+	fBackground->AddChild(
+		new BStringView(BRect(x, top, fBackground->Bounds().right - kInset, top + height - 1),
+			"text", "Message Text", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
 }
 
 void

@@ -7,6 +7,7 @@
 
 #include <Application.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <List.h>
 #include <TextView.h>
 #include <cstdio>
@@ -49,6 +50,7 @@ VeskMRWindow::VeskMRWindow(
 	BRect loaded = VeskPreferences(B_READ_ONLY).winLoad("MR", frame);
 	if (Lock()) {
 		SetSizeLimits(320, 4096, 180, 4096);
+		close_on_escape(this, MSG_MR_CLOSE);
 		MoveTo(loaded.LeftTop());
 		ResizeTo(loaded.Width(), loaded.Height());
 		fCurrentView = first != nullptr ? first->GetView() : nullptr;

@@ -8,6 +8,7 @@
 #include "VeskPreferences.h"
 #include "VeskServer.h"
 #include "VeskTextConversion.h"
+#include "VeskViewBase.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -17,6 +18,7 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -26,8 +28,6 @@
 namespace {
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
-const float kBoxHeight = 30;
-const float kCounterHeight = 16;
 
 // Calls back on every change, in the window's thread, so the counter follows typing, pasting and
 // undoing alike before anything else the window does.
@@ -59,6 +59,13 @@ private:
 	std::function<void()> fChanged;
 };
 
+// Around the receiver's fields: 5 px above them, 5 below.
+float
+box_height()
+{
+	return VeskViewBase::EventMetrics().field + 10;
+}
+
 } // namespace
 
 VeskSMWindow::VeskSMWindow(
@@ -81,7 +88,15 @@ VeskSMWindow::VeskSMWindow(
 		frame = preferences.winLoad("SM", frame);
 		enterToSend = preferences.LoadBool("entertosend");
 	}
-	SetSizeLimits(300, 4096, 200, 4096);
+	// The smallest size that keeps every control whole in the font.
+	VeskViewBase::Metrics metrics = VeskViewBase::EventMetrics();
+	float minWidth = std::max(300.0f,
+		8 + label_column("To:", 24) + label_column("Name:", 32) + 6 * metrics.line + 12
+			+ VeskViewBase::ButtonRowWidth({ "Send" }));
+	float minHeight = std::max(200.0f,
+		4 + box_height() + 6 + (urlMode ? metrics.field + 6 + metrics.line + 4 : 0)
+			+ 5 * metrics.line + 13);
+	SetSizeLimits(minWidth, 4096, minHeight, 4096);
 	MoveTo(frame.LeftTop());
 	ResizeTo(frame.Width(), frame.Height());
 
@@ -95,27 +110,31 @@ VeskSMWindow::VeskSMWindow(
 	fSend->MoveTo(bounds.right - 4 - fSend->Bounds().Width(), 6);
 
 	BBox* receiver =
-		new BBox(BRect(4, 4, bounds.right - 12 - fSend->Bounds().Width(), 4 + kBoxHeight - 1),
+		new BBox(BRect(4, 4, bounds.right - 12 - fSend->Bounds().Width(), 4 + box_height() - 1),
 			"Receiver", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fBackground->AddChild(receiver);
 	_AddReceiver(uinto, contacts);
+	// The window may have grown to show the receiver's name.
+	bounds = fBackground->Bounds();
+	fSend->MoveTo(bounds.right - 4 - fSend->Bounds().Width(), 6);
 
 	float top = receiver->Frame().bottom + 6;
 	if (urlMode) {
-		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + 19), "url", "URL:", "http://",
-			nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + metrics.field - 1), "url",
+			"URL:", "http://", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		fURL->SetDivider(label_column("URL:", 32));
 		fBackground->AddChild(fURL);
 		top = fURL->Frame().bottom + 6;
 		fBackground->AddChild(
-			new BStringView(BRect(4, top, bounds.right - 4, top + 15), "desc", "Description:"));
-		top += 19;
+			new BStringView(BRect(4, top, bounds.right - 4, top + metrics.line - 1), "desc",
+				"Description:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+		top += metrics.line + 4;
 	}
 
 	// What is left of the message on the network, under the text.
 	fCounter = new BStringView(
-		BRect(4, bounds.bottom - 4 - kCounterHeight, bounds.right - 4, bounds.bottom - 4),
-		"counter", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+		BRect(4, bounds.bottom - 4 - metrics.line, bounds.right - 4, bounds.bottom - 4), "counter",
+		"", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 	fCounter->SetAlignment(B_ALIGN_RIGHT);
 	fBackground->AddChild(fCounter);
 
@@ -131,6 +150,8 @@ VeskSMWindow::VeskSMWindow(
 	// Enter sends only when the user chose so; otherwise it breaks the line.
 	if (enterToSend)
 		SetDefaultButton(fSend);
+	// Ctrl+Enter sends whatever Enter does.
+	AddShortcut(B_ENTER, 0, new BMessage(*send), this);
 	fSend->SetTarget(this);
 
 	BTextControl* shown = dynamic_cast<BTextControl*>(FindView("Sender Nick"));
@@ -186,17 +207,28 @@ VeskSMWindow::_AddReceiver(int32 uinto, VeskList* contacts)
 	snprintf(uin, sizeof(uin), "%ld", long(uinto));
 	float width = receiver->Bounds().Width();
 	float split = floorf(width * 0.4f);
-	BTextControl* to = new BTextControl(BRect(4, 5, split - 2, kBoxHeight - 6), "Recipient UIN",
+	float fieldBottom = box_height() - 6;
+	BTextControl* to = new BTextControl(BRect(4, 5, split - 2, fieldBottom), "Recipient UIN",
 		"To:", uin, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
 	to->SetDivider(label_column("To:", 24));
 	to->SetEnabled(false);
 	receiver->AddChild(to);
-	BTextControl* shown = new BTextControl(BRect(split + 2, 5, width - 4, kBoxHeight - 6),
+	BTextControl* shown = new BTextControl(BRect(split + 2, 5, width - 4, fieldBottom),
 		"Sender Nick", byNick ? "Nick:" : "Name:", byNick ? nick : name, nullptr,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	shown->SetDivider(label_column(shown->Label(), 32));
 	shown->SetEnabled(false);
 	receiver->AddChild(shown);
+
+	// The name whole: the window grows by what its field lacks, and keeps that as its minimum.
+	float missing = shown->Divider() + ceilf(shown->StringWidth(shown->Text())) + 12
+		- (shown->Bounds().Width() + 1);
+	if (missing > 0) {
+		float minWidth, maxWidth, minHeight, maxHeight;
+		GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+		SetSizeLimits(
+			std::max(minWidth, Bounds().Width() + missing), maxWidth, minHeight, maxHeight);
+	}
 }
 
 void

@@ -12,16 +12,32 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-const BRect kFrame(0, 0, 280, 240);
 const float kWidth = 280;
 const float kHeight = 240;
-const float kLine = 24;
+const char* const kQuestion = "The user wishes to add you to their contact list.";
+
+// The question, three rows of fields, four lines of reason, the answers and the buttons, as
+// the font needs them.
+BRect
+view_frame()
+{
+	VeskViewBase::Metrics metrics = VeskViewBase::EventMetrics();
+	float rows = metrics.field + 4;
+	float height = 2 * metrics.inset + metrics.line + 3 + 3 * rows + 2 + 4 * metrics.line + 4 + 4
+		+ metrics.button + metrics.spacing + metrics.button + 4;
+	float width =
+		std::max({ kWidth, 2 * metrics.inset + ceilf(be_plain_font->StringWidth(kQuestion)) + 1,
+			2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Authorize", "Deny" }),
+			2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Read Next - 99" }) });
+	return BRect(0, 0, ceilf(width), ceilf(std::max(kHeight, height)));
+}
 
 std::string
 read_attribute(VeskEvent* event, const char* name)
@@ -45,7 +61,7 @@ disabled_control(
 } // namespace
 
 VeskViewAuth::VeskViewAuth(VeskEvent* event) :
-	VeskViewBase(event, kFrame),
+	VeskViewBase(event, view_frame()),
 	fUIN(event->GetUINFrom())
 {
 	std::string nick, name, email;
@@ -65,33 +81,30 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 	char uin[16];
 	snprintf(uin, sizeof(uin), "%ld", long(int32(fUIN)));
 
+	Metrics metrics = EventMetrics();
+	float line = metrics.field + 4;
 	BRect inset = Bounds().InsetByCopy(4, 4);
 	float middle = floorf((inset.left + inset.right) / 2);
 	float y = inset.top;
-	BStringView* question = new BStringView(BRect(inset.left, y, inset.right, y + 15), "sView",
-		"The user wishes to add you to their contact list.", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	// The sentence is shown whole: a smaller size where the plain one is too wide for the view.
-	BFont font(be_plain_font);
-	float width = font.StringWidth(question->Text());
-	if (width > inset.Width())
-		font.SetSize(floorf(font.Size() * inset.Width() / width));
-	question->SetFont(&font);
+	// The view is wide enough for the whole sentence.
+	BStringView* question = new BStringView(BRect(inset.left, y, inset.right, y + metrics.line - 1),
+		"sView", kQuestion, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	AddChild(question);
-	y += 18;
-	fNick = disabled_control(
-		BRect(inset.left, y, middle - 2, y + kLine - 4), "Nick", "Nick:", nick, 28);
+	y += metrics.line + 3;
+	fNick =
+		disabled_control(BRect(inset.left, y, middle - 2, y + line - 4), "Nick", "Nick:", nick, 28);
 	AddChild(fNick);
 	AddChild(
-		disabled_control(BRect(middle + 2, y, inset.right, y + kLine - 4), "UIN", "UIN:", uin, 24));
-	y += kLine;
+		disabled_control(BRect(middle + 2, y, inset.right, y + line - 4), "UIN", "UIN:", uin, 24));
+	y += line;
 	AddChild(disabled_control(
-		BRect(inset.left, y, inset.right, y + kLine - 4), "fullname", "Full name:", name, 52));
-	y += kLine;
+		BRect(inset.left, y, inset.right, y + line - 4), "fullname", "Full name:", name, 52));
+	y += line;
 	AddChild(disabled_control(
-		BRect(inset.left, y, inset.right, y + kLine - 4), "email", "Email:", email, 52));
-	y += kLine + 2;
+		BRect(inset.left, y, inset.right, y + line - 4), "email", "Email:", email, 52));
+	y += line + 2;
 
-	BRect reasonFrame(inset.left + 1, y, inset.right - 1, y + 64 - 1);
+	BRect reasonFrame(inset.left + 1, y, inset.right - 1, y + 4 * metrics.line + 4 - 1);
 	BTextView* reason =
 		new BTextView(reasonFrame, "reason", reasonFrame.OffsetToCopy(0, 0).InsetByCopy(2, 2),
 			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
@@ -108,9 +121,12 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 	fAuthorize = new BButton(BRect(inset.left, y, inset.left + 63, y + 31), "authorize",
 		"Authorize", grant, B_FOLLOW_LEFT | B_FOLLOW_TOP);
 	AddChild(fAuthorize);
-	fDeny = new BButton(BRect(inset.left + 64 + 16, y, inset.left + 64 + 16 + 63, y + 31), "deny",
+	fAuthorize->ResizeToPreferred();
+	fDeny = new BButton(
+		BRect(fAuthorize->Frame().right + 1 + metrics.spacing, y, inset.left + 200, y + 31), "deny",
 		"Deny", deny, B_FOLLOW_LEFT | B_FOLLOW_TOP);
 	AddChild(fDeny);
+	fDeny->ResizeToPreferred();
 }
 
 VeskViewAuth::~VeskViewAuth()
@@ -123,10 +139,8 @@ VeskViewAuth::AttachedToWindow()
 	char title[256];
 	snprintf(title, sizeof(title), "Authorisation Request - %s", fNick->Text());
 	Window()->SetTitle(title);
-	float minWidth, maxWidth, minHeight, maxHeight;
-	Window()->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
-	Window()->SetSizeLimits(kWidth, maxWidth, kHeight, maxHeight);
-	Window()->ResizeTo(kWidth, kHeight);
+	_LimitWindow(Window());
+	Window()->ResizeTo(fMinimum.x, fMinimum.y);
 	VeskViewBase::AttachedToWindow();
 	_TargetWindow(fAuthorize);
 	_TargetWindow(fDeny);

@@ -13,16 +13,30 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const BRect kFrame(0, 0, 280, 180);
 const float kMinWidth = 280;
 const float kMinHeight = 180;
-const float kBoxHeight = 26;
+
+// The sender's box, the date's when it is shown, three lines of text and the buttons, as the
+// font needs them.
+BRect
+view_frame(bool dateShown)
+{
+	VeskViewBase::Metrics metrics = VeskViewBase::EventMetrics();
+	float height = 2 * metrics.inset + metrics.box + 4 + (dateShown ? metrics.box + 4 : 0)
+		+ 3 * metrics.line + 8 + 5 + metrics.button + 4;
+	float sender = label_column("Sender:", 40) + label_column("Nick:", 32) + 6 * metrics.line;
+	float width = std::max({ kMinWidth, 2 * metrics.inset + 8 + sender,
+		2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Reply", "Read Next - 99" }) });
+	return BRect(0, 0, ceilf(width), ceilf(std::max(kMinHeight, height)));
+}
+
 const size_t kBodySize = 1024;
 
 // What the view says when the event's file cannot be read from its start.
@@ -54,43 +68,45 @@ read_text_attribute(VeskEvent* event, const char* name, size_t most)
 } // namespace
 
 VeskViewMessage::VeskViewMessage(VeskEvent* event) :
-	VeskViewBase(event, kFrame),
+	VeskViewBase(event, view_frame(VeskPreferences(B_READ_ONLY).LoadBool("dateshow"))),
 	fDate(nullptr)
 {
 	bool dateShown = VeskPreferences(B_READ_ONLY).LoadBool("dateshow");
+	float boxHeight = EventMetrics().box;
+	float fieldBottom = 3 + EventMetrics().field - 1;
 	BRect inset = Bounds().InsetByCopy(4, 4);
 
 	BMessage* reply = new BMessage(MSG_REPLY);
 	reply->AddInt32("uinto", int32(event->GetUINFrom()));
 	reply->AddInt32("type", 1);
 
-	BBox* sender = new BBox(BRect(inset.left, inset.top, inset.right, inset.top + kBoxHeight - 1),
+	BBox* sender = new BBox(BRect(inset.left, inset.top, inset.right, inset.top + boxHeight - 1),
 		"Sender", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	AddChild(sender);
 	float boxWidth = sender->Bounds().Width();
 	float split = floorf(boxWidth * 0.6f);
-	fSenderName = new BTextControl(BRect(4, 3, split - 2, kBoxHeight - 5), "Sender UIN",
-		"Sender:", "", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
+	fSenderName = new BTextControl(BRect(4, 3, split - 2, fieldBottom), "Sender UIN", "Sender:", "",
+		nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP);
 	fSenderName->SetDivider(label_column("Sender:", 40));
 	fSenderName->SetEnabled(false);
 	sender->AddChild(fSenderName);
-	fSenderNick = new BTextControl(BRect(split + 2, 3, boxWidth - 4, kBoxHeight - 5), "Sender Nick",
+	fSenderNick = new BTextControl(BRect(split + 2, 3, boxWidth - 4, fieldBottom), "Sender Nick",
 		"Nick:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fSenderNick->SetDivider(label_column("Nick:", 32));
 	fSenderNick->SetEnabled(false);
 	sender->AddChild(fSenderNick);
 
-	float top = inset.top + kBoxHeight + 4;
+	float top = inset.top + boxHeight + 4;
 	if (dateShown) {
-		BBox* date = new BBox(BRect(inset.left, top, inset.right, top + kBoxHeight - 1), "Date",
+		BBox* date = new BBox(BRect(inset.left, top, inset.right, top + boxHeight - 1), "Date",
 			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		AddChild(date);
-		fDate = new BTextControl(BRect(4, 3, date->Bounds().Width() - 4, kBoxHeight - 5), "RecDate",
+		fDate = new BTextControl(BRect(4, 3, date->Bounds().Width() - 4, fieldBottom), "RecDate",
 			"Date:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		fDate->SetDivider(label_column("Date:", 40));
 		fDate->SetEnabled(false);
 		date->AddChild(fDate);
-		top += kBoxHeight + 4;
+		top += boxHeight + 4;
 	}
 
 	BRect rowTop = fClose->Frame();
@@ -104,16 +120,20 @@ VeskViewMessage::VeskViewMessage(VeskEvent* event) :
 	fScroll = new BScrollView("scroll", fText, B_FOLLOW_ALL, 0, false, true);
 	AddChild(fScroll);
 
-	fClose->MoveTo(inset.left, rowTop.top);
 	fReply = new BButton(BRect(80, rowTop.top, 80 + 72 - 1, rowTop.bottom), "Reply", "Reply", reply,
 		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 	AddChild(fReply);
-	fReply->ResizeToPreferred();
-	fNext->MoveTo(152, rowTop.top);
+	_PlaceButtons({ fClose, fReply, fNext });
 
 	printf("ViewMsg:\tdisplaying file = %p\n", static_cast<void*>(event));
 	fflush(stdout);
 	_ReadEvent(event, dateShown);
+
+	// The values whole: the sender's name and nickname side by side, and the date.
+	float senderRow = _ValueWidth(fSenderName) + 4 + _ValueWidth(fSenderNick);
+	_WidenFor(fSenderNick, senderRow - (fSenderName->Bounds().Width() + 1) - 4);
+	if (fDate != nullptr)
+		_WidenFor(fDate, _ValueWidth(fDate));
 }
 
 VeskViewMessage::~VeskViewMessage()
@@ -170,13 +190,11 @@ VeskViewMessage::_ReadEvent(VeskEvent* event, bool dateShown)
 void
 VeskViewMessage::AttachedToWindow()
 {
+	_LimitWindow(Window());
 	VeskViewBase::AttachedToWindow();
 	char title[256];
 	snprintf(title, sizeof(title), "Incoming Message - %s", fSenderNick->Text());
 	fWindow->SetTitle(title);
-	float minWidth, maxWidth, minHeight, maxHeight;
-	fWindow->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
-	fWindow->SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
 	fWindow->SetDefaultButton(fReply);
 	_TargetWindow(fReply);
 	FrameResized(Bounds().Width(), Bounds().Height());
@@ -186,6 +204,15 @@ void
 VeskViewMessage::FrameResized(float width, float height)
 {
 	VeskViewBase::FrameResized(width, height);
+	// The name's field as wide as its value needs, or 60 % of the row; the nickname after it.
+	BView* sender = fSenderName->Parent();
+	float boxWidth = sender->Bounds().Width();
+	float split = std::min(std::max(floorf(boxWidth * 0.6f), _ValueWidth(fSenderName) + 6),
+		boxWidth - _ValueWidth(fSenderNick) - 6);
+	float fieldHeight = fSenderName->Bounds().Height();
+	fSenderName->ResizeTo(split - 2 - 4, fieldHeight);
+	fSenderNick->MoveTo(split + 2, fSenderNick->Frame().top);
+	fSenderNick->ResizeTo(boxWidth - 4 - (split + 2), fieldHeight);
 	BRect rect = fScroll->Bounds();
 	rect.right -= 18;
 	fText->SetTextRect(rect);

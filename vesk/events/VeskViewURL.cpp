@@ -12,6 +12,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,10 +22,21 @@
 
 namespace {
 
-const BRect kFrame(0, 0, 360, 180);
 const float kMinWidth = 360;
 const float kMinHeight = 180;
-const float kBoxHeight = 26;
+
+// The nickname's and the date's boxes, the address, three lines of description and the
+// buttons, as the font needs them.
+BRect
+view_frame()
+{
+	VeskViewBase::Metrics metrics = VeskViewBase::EventMetrics();
+	float height = 2 * metrics.inset + 2 * (metrics.box + 4) + 1 + metrics.line + 4 + 6
+		+ 3 * metrics.line + 8 + 5 + metrics.button + 4;
+	float width = std::max(kMinWidth,
+		2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Close", "Show", "Read Next - 99" }));
+	return BRect(0, 0, ceilf(width), ceilf(std::max(kMinHeight, height)));
+}
 
 // The attribute's bytes as stored (up to 1,023 of them); empty when it is missing.
 std::string
@@ -41,8 +53,9 @@ boxed_control(BView* parent, BRect frame, const char* boxName, const char* name,
 {
 	BBox* box = new BBox(frame, boxName, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	parent->AddChild(box);
-	BTextControl* control = new BTextControl(BRect(4, 3, box->Bounds().Width() - 4, kBoxHeight - 5),
-		name, label, "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	BTextControl* control = new BTextControl(
+		BRect(4, 3, box->Bounds().Width() - 4, 3 + VeskViewBase::EventMetrics().field - 1), name,
+		label, "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	control->SetDivider(label_column(label, divider));
 	control->SetEnabled(false);
 	box->AddChild(control);
@@ -52,12 +65,13 @@ boxed_control(BView* parent, BRect frame, const char* boxName, const char* name,
 } // namespace
 
 VeskViewURL::VeskViewURL(VeskEvent* event) :
-	VeskViewBase(event, kFrame)
+	VeskViewBase(event, view_frame())
 {
+	float boxHeight = EventMetrics().box;
 	BRect inset = Bounds().InsetByCopy(4, 4);
-	BRect box(inset.left, inset.top, inset.right, inset.top + kBoxHeight - 1);
+	BRect box(inset.left, inset.top, inset.right, inset.top + boxHeight - 1);
 	fSenderNick = boxed_control(this, box, "Sender", "Sender Nick", "Nick:", 32);
-	box.OffsetBy(0, kBoxHeight + 4);
+	box.OffsetBy(0, boxHeight + 4);
 	fDate = boxed_control(this, box, "Date", "RecDate", "Date:", 32);
 
 	float top = box.bottom + 5;
@@ -87,13 +101,14 @@ VeskViewURL::VeskViewURL(VeskEvent* event) :
 	printf("ViewUrl:\tdisplaying file = %p\n", static_cast<void*>(event));
 	fflush(stdout);
 	_ReadEvent(event, show);
+	// The values whole.
+	_WidenFor(fSenderNick, _ValueWidth(fSenderNick));
+	_WidenFor(fDate, _ValueWidth(fDate));
 
-	fClose->MoveTo(inset.left, row.top);
 	fShow = new BButton(BRect(80, row.top, 80 + 72 - 1, row.bottom), "Show", "Show", show,
 		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 	AddChild(fShow);
-	fShow->ResizeToPreferred();
-	fNext->MoveTo(152, row.top);
+	_PlaceButtons({ fClose, fShow, fNext });
 }
 
 VeskViewURL::~VeskViewURL()
@@ -139,13 +154,11 @@ VeskViewURL::_ReadEvent(VeskEvent* event, BMessage* show)
 void
 VeskViewURL::AttachedToWindow()
 {
+	_LimitWindow(Window());
 	VeskViewBase::AttachedToWindow();
 	char title[256];
 	snprintf(title, sizeof(title), "Incoming URL - %s", fSenderNick->Text());
 	fWindow->SetTitle(title);
-	float minWidth, maxWidth, minHeight, maxHeight;
-	fWindow->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
-	fWindow->SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
 	fWindow->SetDefaultButton(fShow);
 	_TargetWindow(fShow);
 	FrameResized(Bounds().Width(), Bounds().Height());

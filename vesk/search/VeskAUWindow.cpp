@@ -6,10 +6,14 @@
 
 #include <Alert.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <Message.h>
 #include <RadioButton.h>
 #include <Screen.h>
 #include <TextControl.h>
+#include <VeskLayout.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -20,21 +24,6 @@ const uint32 kMsgByEmail = 'BAuE';
 const uint32 kMsgSearch = 'BAuS';
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
-
-// Right edges are measured from the right edge W of the window's bounds.
-const float kRightInset = 5;
-const BRect kUINRadio(5, 20, 100, 40);
-const float kUINFieldLeft = 110;
-const BRect kNameRadio(5, 50, 110, 70);
-const float kNameLeft = 20;
-const float kNameDivider = 60;
-const float kNickTop = 70, kNickBottom = 85;
-const float kFirstTop = 90, kFirstBottom = 105;
-const float kLastTop = 110, kLastBottom = 125;
-const BRect kEmailRadio(5, 140, 100, 160);
-const float kEmailFieldLeft = 110;
-const float kSearchLeft = 70;
-const float kSearchTop = 170, kSearchBottom = 190;
 
 // The results window, placed from the screen's right edge R.
 const float kResultsLeft = 525, kResultsRight = 125;
@@ -48,53 +37,82 @@ VeskAUWindow::VeskAUWindow(BRect frame, VeskServer* server) :
 	fServer(server),
 	fMode(kByUIN)
 {
-	BRect bounds = Bounds();
-	float right = bounds.right - kRightInset;
-	fTopView = new BView(bounds, "AUView", B_FOLLOW_ALL, B_WILL_DRAW);
+	fTopView = new BView(Bounds(), "AUView", B_FOLLOW_ALL, B_WILL_DRAW);
 	fTopView->SetViewColor(kViewColour);
 	AddChild(fTopView);
 
-	BRadioButton* byUIN =
-		new BRadioButton(kUINRadio, "UIN", "Search by UIN:", new BMessage(kMsgByUIN));
+	BRect none(0, 0, 0, 0);
+	BRadioButton* byUIN = new BRadioButton(none, "UIN", "Search by UIN:", new BMessage(kMsgByUIN));
 	fTopView->AddChild(byUIN);
 	byUIN->SetValue(B_CONTROL_ON);
-	fUIN = new BTextControl(
-		BRect(kUINFieldLeft, kUINRadio.top, right, kUINRadio.bottom), "UIN", nullptr, "", nullptr);
+	fUIN = new BTextControl(none, "UIN", nullptr, "", nullptr);
 	fTopView->AddChild(fUIN);
 
-	fTopView->AddChild(
-		new BRadioButton(kNameRadio, "NAME", "Search by name:", new BMessage(kMsgByName)));
+	BRadioButton* byName =
+		new BRadioButton(none, "NAME", "Search by name:", new BMessage(kMsgByName));
+	fTopView->AddChild(byName);
 
 	struct {
 		BTextControl** field;
 		const char* name;
 		const char* label;
-		float top;
-		float bottom;
 	} names[] = {
-		{ &fNick, "NICK", "Nickname:", kNickTop, kNickBottom },
-		{ &fFirst, "FIRST", "First name:", kFirstTop, kFirstBottom },
-		{ &fLast, "LAST", "Last name:", kLastTop, kLastBottom },
+		{ &fNick, "NICK", "Nickname:" },
+		{ &fFirst, "FIRST", "First name:" },
+		{ &fLast, "LAST", "Last name:" },
 	};
 
 	for (auto& one : names) {
-		*one.field = new BTextControl(
-			BRect(kNameLeft, one.top, right, one.bottom), one.name, one.label, "", nullptr);
-		(*one.field)->SetDivider(kNameDivider);
+		*one.field = new BTextControl(none, one.name, one.label, "", nullptr);
 		fTopView->AddChild(*one.field);
 	}
 
-	fTopView->AddChild(
-		new BRadioButton(kEmailRadio, "EMAIL", "Search by email:", new BMessage(kMsgByEmail)));
-	fEmail = new BTextControl(BRect(kEmailFieldLeft, kEmailRadio.top, right, kEmailRadio.bottom),
-		"EMAIL", nullptr, "", nullptr);
+	BRadioButton* byEmail =
+		new BRadioButton(none, "EMAIL", "Search by email:", new BMessage(kMsgByEmail));
+	fTopView->AddChild(byEmail);
+	fEmail = new BTextControl(none, "EMAIL", nullptr, "", nullptr);
 	fTopView->AddChild(fEmail);
 
-	BButton* search =
-		new BButton(BRect(bounds.right - kSearchLeft, kSearchTop, right, kSearchBottom), "search",
-			"Search", new BMessage(kMsgSearch));
+	BButton* search = new BButton(none, "search", "Search", new BMessage(kMsgSearch));
 	fTopView->AddChild(search);
 	SetDefaultButton(search);
+	close_on_escape(this, B_QUIT_REQUESTED);
+
+	// Laid out from the font: the radio buttons' column, the names indented under theirs.
+	VeskLayout layout(fTopView);
+	float inset = layout.Inset();
+	float spacing = layout.Spacing();
+	float radioColumn =
+		std::max(VeskLayout::PreferredWidth(byUIN), VeskLayout::PreferredWidth(byEmail)) + spacing;
+	float indent = layout.LineHeight();
+	float divider = layout.LabelColumn({ "Nickname:", "First name:", "Last name:" });
+	float field = layout.TextWidth("someone@example.org");
+	float width = std::max({ radioColumn + field, VeskLayout::PreferredWidth(byName),
+		indent + divider + field, layout.ButtonsWidth({ search }) });
+	float fieldHeight = VeskLayout::PreferredHeight(fUIN);
+	float rowHeight = std::max(VeskLayout::PreferredHeight(byUIN), fieldHeight);
+
+	VeskColumn column(inset, inset + width - 1, inset, spacing);
+
+	auto placeMode = [&](BRadioButton* radio, BTextControl* text) {
+		BRect row = column.Next(rowHeight);
+		float radioHeight = VeskLayout::PreferredHeight(radio);
+		radio->MoveTo(row.left, row.top + floorf((rowHeight - radioHeight) / 2));
+		radio->ResizeTo(radioColumn - spacing - 1, radioHeight - 1);
+		text->MoveTo(row.left + radioColumn, row.top + floorf((rowHeight - fieldHeight) / 2));
+		text->ResizeTo(row.right - row.left - radioColumn, fieldHeight - 1);
+	};
+	placeMode(byUIN, fUIN);
+	column.Add(byName);
+	for (auto& one : names) {
+		(*one.field)->SetDivider(divider);
+		column.Add(*one.field, indent);
+	}
+	placeMode(byEmail, fEmail);
+	column.Skip(spacing);
+	BRect buttons = column.Next(layout.ButtonsHeight({ search }));
+	layout.PlaceButtons({ search }, buttons.right + 1, buttons.top);
+	ResizeTo(width + 2 * inset - 1, column.Bottom() + inset);
 
 	_SetMode(kByUIN);
 	Show();

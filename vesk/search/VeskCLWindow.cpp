@@ -8,11 +8,16 @@
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <ListView.h>
 #include <Message.h>
+#include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextControl.h>
+#include <VeskLayout.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -20,35 +25,6 @@ const uint32 kMsgAdd = 'Aadd';
 const uint32 kMsgCancel = 'Acxl';
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
-
-// Distances from the top view's edges: left, top, then from the right and the bottom.
-const BRect kListInset(20, 20, 34, 70);
-const BRect kReasonInset(16, 60, 18, 50);
-const float kReasonDivider = 40;
-const BRect kAddInset(140, 30, 88, 20);
-const BRect kCancelInset(70, 30, 18, 20);
-
-BRect
-inset_frame(BRect bounds, BRect inset)
-{
-	return BRect(bounds.left + inset.left, bounds.top + inset.top, bounds.right - inset.right,
-		bounds.bottom - inset.bottom);
-}
-
-// Edges measured from the right and bottom only.
-BRect
-corner_frame(BRect bounds, BRect inset)
-{
-	return BRect(bounds.right - inset.left, bounds.bottom - inset.top, bounds.right - inset.right,
-		bounds.bottom - inset.bottom);
-}
-
-BRect
-reason_frame(BRect bounds)
-{
-	return BRect(kReasonInset.left, bounds.bottom - kReasonInset.top,
-		bounds.right - kReasonInset.right, bounds.bottom - kReasonInset.bottom);
-}
 
 void
 show_alert(const char* title, const char* text, const char* button)
@@ -76,33 +52,53 @@ VeskCLWindow::VeskCLWindow(BRect frame, VeskServer* server, uint16 searchID) :
 		frame = prefs.winLoad("CL", frame);
 	}
 	MoveTo(frame.left, frame.top);
-	ResizeTo(frame.Width(), frame.Height());
 
-	BRect bounds = Bounds();
-	fTopView = new BView(bounds, "SMView", B_FOLLOW_ALL, B_WILL_DRAW);
+	BRect none(0, 0, 0, 0);
+	fTopView = new BView(Bounds(), "SMView", B_FOLLOW_ALL, B_WILL_DRAW);
 	fTopView->SetViewColor(kViewColour);
 	AddChild(fTopView);
+	fReason = new BTextControl(
+		none, "Reason", "Reason:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+	fAddButton =
+		new BButton(none, "Add", "Add", new BMessage(kMsgAdd), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fCancelButton = new BButton(
+		none, "Cancel", "Cancel", new BMessage(kMsgCancel), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 
-	fResults = new BListView(
-		inset_frame(bounds, kListInset), "matches", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+	// From the font: the list at least one full row wide and a few rows high, the reason and the
+	// buttons under it. Laid out at the smallest size, then grown to the stored one.
+	VeskLayout layout(fTopView);
+	float inset = layout.Inset();
+	float spacing = layout.Spacing();
+	std::vector<BButton*> buttons = { fAddButton, fCancelButton };
+	float listWidth = VeskContactItem::RowWidth(fTopView) + B_V_SCROLL_BAR_WIDTH + 4;
+	float width = std::max(listWidth, layout.ButtonsWidth(buttons)) + 2 * inset;
+	fReason->SetDivider(layout.LabelColumn({ "Reason:" }));
+	float reasonHeight = VeskLayout::PreferredHeight(fReason);
+	float buttonHeight = layout.ButtonsHeight(buttons);
+	float listHeight = 4 * layout.LineHeight() + 4;
+	float height = inset + listHeight + spacing + reasonHeight + spacing + buttonHeight + inset;
+	ResizeTo(width - 1, height - 1);
+
+	// The scroll view fits the list into its frame as it is made.
+	fResults = new BListView(BRect(inset + 2, inset + 2, width - inset - B_V_SCROLL_BAR_WIDTH - 4,
+								 inset + listHeight - 3),
+		"matches", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
 	fTopView->AddChild(
 		new BScrollView("clScroll", fResults, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER));
-
-	fReason = new BTextControl(reason_frame(bounds), "Reason", "Reason:", "", nullptr,
-		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
-	fReason->SetDivider(kReasonDivider);
+	// Attached first: the field lays its text view out as it is resized.
 	fTopView->AddChild(fReason);
-
-	fAddButton = new BButton(corner_frame(bounds, kAddInset), "Add", "Add", new BMessage(kMsgAdd),
-		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fReason->MoveTo(inset, inset + listHeight + spacing);
+	fReason->ResizeTo(width - 2 * inset - 1, reasonHeight - 1);
+	layout.PlaceButtons(buttons, width - inset, height - inset - buttonHeight);
 	fTopView->AddChild(fAddButton);
 	fAddButton->SetTarget(this);
 	SetDefaultButton(fAddButton);
-	fCancelButton = new BButton(corner_frame(bounds, kCancelInset), "Cancel", "Cancel",
-		new BMessage(kMsgCancel), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	fTopView->AddChild(fCancelButton);
 	fCancelButton->SetTarget(this);
+	close_on_escape(this, kMsgCancel);
+	SetSizeLimits(width - 1, 10240, height - 1, 10240);
 
+	ResizeTo(std::max(frame.Width(), width - 1), std::max(frame.Height(), height - 1));
 	Show();
 }
 

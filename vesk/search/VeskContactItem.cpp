@@ -2,32 +2,68 @@
 
 #include "Utf8Copy.h"
 
+#include <Font.h>
 #include <View.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
 const rgb_color kSelectedBackground = { 232, 232, 232, 255 };
 const rgb_color kNoAuthColour = { 0, 167, 0, 255 };
 const rgb_color kAuthReqColour = { 127, 0, 0, 255 };
+const float kTextInset = 4;
 
 struct Column {
 	rgb_color enabled;
 	rgb_color disabled;
-	// From this column's start to the next one's.
-	float width;
+	// The widest text the column is made for: longer ones are cut with an ellipsis.
+	const char* sample;
 };
 
-// The UIN, the nickname, the names and the e-mail address, after the authorisation column.
+// The UIN, the nickname, the names and the e-mail address, after the authorisation column; the
+// last takes what is left of the row.
 const Column kColumns[] = {
-	{ { 255, 0, 0, 255 }, { 127, 0, 0, 255 }, 56 },
-	{ { 0, 167, 0, 255 }, { 90, 240, 90, 255 }, 72 },
-	{ { 0, 0, 0, 255 }, { 178, 178, 178, 255 }, 120 },
-	{ { 49, 61, 225, 255 }, { 64, 162, 255, 255 }, 0 },
+	{ { 255, 0, 0, 255 }, { 127, 0, 0, 255 }, "4294967295" },
+	{ { 0, 167, 0, 255 }, { 90, 240, 90, 255 }, "nnnnnnnnnnnn" },
+	{ { 0, 0, 0, 255 }, { 178, 178, 178, 255 }, "nnnnnnnnnnnnnnnnnnnn" },
+	{ { 49, 61, 225, 255 }, { 64, 162, 255, 255 }, "nnnnnnnnnnnnnnnnnnnn" },
 };
-const float kAuthWidth = 56;
-const float kTextInset = 4;
-const float kBaselineInset = 2;
+
+float
+column_gap(const BView* owner)
+{
+	return ceilf(owner->StringWidth("n"));
+}
+
+float
+auth_width(const BView* owner)
+{
+	return ceilf(std::max(owner->StringWidth("No Auth"), owner->StringWidth("Auth Req")))
+		+ column_gap(owner);
+}
+
+float
+column_width(const BView* owner, int column)
+{
+	return ceilf(owner->StringWidth(kColumns[column].sample)) + column_gap(owner);
+}
+
+// The text cut to the room it has, whole characters kept.
+std::string
+fitted(const BView* owner, const char* text, float room)
+{
+	std::string copy(text);
+	copy.resize(copy.size() + 3);
+	BFont font;
+	owner->GetFont(&font);
+	font.TruncateString(copy.data(), B_TRUNCATE_END, room);
+	copy.resize(std::strlen(copy.c_str()));
+	return copy;
+}
 
 } // namespace
 
@@ -56,13 +92,26 @@ VeskContactItem::DrawItem(BView* owner, BRect frame, bool complete)
 	std::snprintf(name, sizeof(name), "%s %s", first, last);
 	const char* texts[] = { number, nick, name, email };
 
-	BPoint where(frame.left + kTextInset, frame.bottom - kBaselineInset);
+	font_height height;
+	owner->GetFontHeight(&height);
+	BPoint where(frame.left + kTextInset, frame.bottom - ceilf(height.descent) - 1);
 	owner->SetHighColor(allow ? kNoAuthColour : kAuthReqColour);
 	owner->DrawString(allow ? "No Auth" : "Auth Req", where);
-	where.x += kAuthWidth;
+	where.x += auth_width(owner);
 	for (int i = 0; i < 4; i++) {
+		float room = i < 3 ? column_width(owner, i) - column_gap(owner) : frame.right - where.x;
 		owner->SetHighColor(IsEnabled() ? kColumns[i].enabled : kColumns[i].disabled);
-		owner->DrawString(texts[i], where);
-		where.x += kColumns[i].width;
+		owner->DrawString(fitted(owner, texts[i], room).c_str(), where);
+		if (i < 3)
+			where.x += column_width(owner, i);
 	}
+}
+
+float
+VeskContactItem::RowWidth(const BView* owner)
+{
+	float width = kTextInset + auth_width(owner);
+	for (int i = 0; i < 4; i++)
+		width += column_width(owner, i);
+	return width;
 }

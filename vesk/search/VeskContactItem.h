@@ -16,6 +16,9 @@ public:
 
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
 
+	// How wide a row must be for every column to show its full width in the owner's font.
+	static float RowWidth(const BView* owner);
+
 	int32 uin;
 	char nick[kContactTextSize];
 	char first[kContactTextSize];

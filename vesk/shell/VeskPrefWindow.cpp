@@ -10,6 +10,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <ColorControl.h>
+#include <EscapeFilter.h>
 #include <Font.h>
 #include <MenuField.h>
 #include <MenuItem.h>
@@ -19,6 +20,8 @@
 #include <Tab.h>
 #include <TabView.h>
 #include <TextControl.h>
+#include <VeskLayout.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,22 +42,12 @@ const rgb_color kBlack = { 0, 0, 0, 255 };
 const float kWidthInRows = 25;
 const float kHeightInRows = 16;
 const float kTabsInset = 4;
-const float kButtonSpace = 30;
-const float kButtonWidth = 60;
-const float kButtonGap = 8;
 const float kControlInset = 4;
 
-const float kSoundIndent = 18;
-const float kSoundWidth = 400;
-const float kSoundDivider = 120;
 const char* const kNoSound = "/boot/home/";
 
-const float kServerWidth = 360;
-const float kServerDivider = 80;
 const char* const kServerKey = "server";
 
-const float kPrivacyDivider = 76;
-const float kPrivacyWidth = 200;
 
 const float kPanelWidth = 256;
 const float kPanelBottomSpace = 72;
@@ -101,14 +94,14 @@ const char* const kSaveOrder[VeskPrefWindow::kCheckBoxCount] = { "allworkspaces"
 // By status item name, in the order of ListItemNames.
 const rgb_color kDefaultColours[kStatusCount] = {
 	{ 75, 96, 154, 255 },
-	{ 143, 166, 240, 255 },
-	{ 90, 240, 90, 255 },
-	{ 90, 240, 90, 255 },
-	{ 64, 162, 255, 255 },
-	{ 64, 162, 255, 255 },
+	{ 101, 117, 170, 255 },
+	{ 51, 136, 51, 255 },
+	{ 51, 136, 51, 255 },
+	{ 48, 123, 193, 255 },
+	{ 48, 123, 193, 255 },
 	{ 127, 0, 0, 255 },
 	{ 127, 0, 0, 255 },
-	{ 90, 240, 90, 255 },
+	{ 51, 136, 51, 255 },
 	{ 144, 64, 221, 255 },
 };
 
@@ -174,7 +167,10 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 
 	BRect bounds = top->Bounds();
 	BRect tabsFrame = bounds.InsetByCopy(kTabsInset, kTabsInset);
-	tabsFrame.bottom -= kButtonSpace;
+	{
+		BButton probe(BRect(0, 0, 0, 0), "probe", "Cancel", nullptr);
+		tabsFrame.bottom -= VeskLayout::PreferredHeight(&probe) + kControlInset;
+	}
 	fTabs = new BTabView(tabsFrame, "preftabs", B_WIDTH_AS_USUAL, B_FOLLOW_ALL);
 	top->AddChild(fTabs);
 	BView* tabs[4];
@@ -187,16 +183,16 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 		tab->SetLabel(labels[i]);
 	}
 
-	BRect cancelFrame(bounds.right - kControlInset - kButtonWidth,
-		bounds.bottom - kButtonSpace + kControlInset, bounds.right - kControlInset,
-		bounds.bottom - kControlInset);
-	BButton* cancel = new BButton(cancelFrame, "Cancel", "Cancel", new BMessage(kMsgCancel),
+	BButton* cancel = new BButton(BRect(0, 0, 0, 0), "Cancel", "Cancel", new BMessage(kMsgCancel),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	top->AddChild(cancel);
-	BRect saveFrame = cancelFrame.OffsetByCopy(-(kButtonWidth + kButtonGap), 0);
-	BButton* save = new BButton(
-		saveFrame, "Save", "Save", new BMessage(kMsgSave), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	close_on_escape(this, kMsgCancel);
+	BButton* save = new BButton(BRect(0, 0, 0, 0), "Save", "Save", new BMessage(kMsgSave),
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	top->AddChild(save);
+	VeskLayout layout(top);
+	layout.PlaceButtons({ save, cancel }, bounds.right + 1 - kControlInset,
+		bounds.bottom + 1 - kControlInset - layout.ButtonsHeight({ save, cancel }));
 
 	_BuildGeneralTab(tabs[0]);
 	_BuildSecurityTab(tabs[1]);
@@ -264,11 +260,13 @@ VeskPrefWindow::_BuildGeneralTab(BView* tab)
 	float top = kControlInset;
 	for (const CheckBoxRow& row : kGeneralRows)
 		_AddCheckBox(tab, row.key, row.label, row.enabled, &top);
-	fServer =
-		new BTextControl(BRect(kControlInset, top, kControlInset + kServerWidth, top + fFontHeight),
-			kServerKey, "ICQ server:", "", new BMessage(0), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			B_WILL_DRAW | B_NAVIGABLE);
-	fServer->SetDivider(kServerDivider);
+	VeskLayout layout(tab);
+	float divider = layout.LabelColumn({ "ICQ server:" });
+	float width = divider + layout.TextWidth("icq.example.org:65535") + 2 * layout.LineHeight();
+	fServer = new BTextControl(BRect(kControlInset, top, kControlInset + width, top + fFontHeight),
+		kServerKey, "ICQ server:", "", new BMessage(0), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW | B_NAVIGABLE);
+	fServer->SetDivider(divider);
 	tab->AddChild(fServer);
 }
 
@@ -282,11 +280,12 @@ VeskPrefWindow::_BuildSecurityTab(BView* tab)
 	BPopUpMenu* lists = new BPopUpMenu("Select List to Modify");
 	for (const char* label : { "Ignore List", "Invisible List", "Visible List" })
 		lists->AddItem(new BMenuItem(label, new BMessage(0)));
-	BMenuField* privacy =
-		new BMenuField(BRect(kControlInset, top, kControlInset + kPrivacyWidth, top + fFontHeight),
-			"Privacy", "Privacy Lists:", lists);
-	privacy->SetDivider(kPrivacyDivider);
+	VeskLayout layout(tab);
+	BMenuField* privacy = new BMenuField(BRect(kControlInset, top, kControlInset + 10, top + 10),
+		"Privacy", "Privacy Lists:", lists);
+	privacy->SetDivider(layout.LabelColumn({ "Privacy Lists:" }));
 	tab->AddChild(privacy);
+	privacy->ResizeToPreferred();
 	privacy->SetEnabled(false);
 
 	// The security levels sit in a box at the bottom of the tab.
@@ -302,6 +301,7 @@ VeskPrefWindow::_BuildSecurityTab(BView* tab)
 			BRect(kControlInset * 2, row, box->Bounds().right - kControlInset * 2, row + 10),
 			level.name, level.label, new BMessage(0));
 		box->AddChild(radio);
+		radio->ResizeTo(radio->Bounds().Width(), VeskLayout::PreferredHeight(radio) - 1);
 		radio->SetEnabled(false);
 		row += fRowHeight;
 	}
@@ -313,14 +313,21 @@ VeskPrefWindow::_BuildSoundsTab(BView* tab)
 	float top = kControlInset;
 	_AddCheckBox(tab, kSoundRow.key, kSoundRow.label, kSoundRow.enabled, &top);
 	trace("PrefWindow:\tcreating sound file prefs\n");
+	VeskLayout layout(tab);
+	float divider = 0;
+	for (int32 i = 0; i < kSoundCount; i++) {
+		if (SoundNames[i] != nullptr)
+			divider = std::max(divider, layout.LabelColumn({ SoundNames[i] }));
+	}
+	float left = kControlInset + layout.LineHeight();
+	float right = tab->Bounds().right - kControlInset;
 	for (int32 i = 0; i < kSoundCount; i++) {
 		if (SoundNames[i] == nullptr || SoundNames[i][0] == '\0')
 			continue;
-		float left = kControlInset + kSoundIndent;
-		fSounds[i] = new BTextControl(BRect(left, top, left + kSoundWidth, top + fFontHeight),
-			SoundNames[i], SoundNames[i], kNoSound, new BMessage(0), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		fSounds[i] = new BTextControl(BRect(left, top, right, top + fFontHeight), SoundNames[i],
+			SoundNames[i], kNoSound, new BMessage(0), B_FOLLOW_LEFT | B_FOLLOW_TOP,
 			B_WILL_DRAW | B_NAVIGABLE);
-		fSounds[i]->SetDivider(kSoundDivider);
+		fSounds[i]->SetDivider(divider);
 		tab->AddChild(fSounds[i]);
 		top += fRowHeight;
 	}
@@ -380,6 +387,16 @@ VeskPrefWindow::_BuildColorsTab(BView* tab)
 		fStatusRadios[i]->SetHighColor(fColors[i]);
 		top += rowHeight;
 	}
+	// Each row as wide as the longest name needs, and the panel wide enough for the rows.
+	float widest = kRadioWidth;
+	for (int32 i = 0; i < fColorsPanel->CountChildren(); i++)
+		widest = std::max(widest, VeskLayout::PreferredWidth(fColorsPanel->ChildAt(i)));
+	for (int32 i = 0; i < fColorsPanel->CountChildren(); i++) {
+		BView* radio = fColorsPanel->ChildAt(i);
+		radio->ResizeTo(widest, radio->Bounds().Height());
+	}
+	fColorsPanel->ResizeTo(
+		std::max(kPanelWidth, widest + 2 * kRadioLeft), fColorsPanel->Bounds().Height());
 	trace("PrefWindow:\tRadioButtons creation completed\n");
 
 	fPicker = new BColorControl(BPoint(kControlInset, bounds.bottom - kPickerBottomSpace),

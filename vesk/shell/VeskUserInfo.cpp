@@ -8,17 +8,20 @@
 #include <Alert.h>
 #include <Application.h>
 #include <Button.h>
+#include <EscapeFilter.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Message.h>
 #include <PopUpMenu.h>
 #include <TextControl.h>
+#include <VeskLayout.h>
 #include <View.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,23 +30,8 @@ const uint32 kMsgCancel = 'Pcxl';
 const uint32 kMsgText = 'txtM';
 const uint32 kMsgServerChosen = 'Psrv';
 
-// The server menu adds a row under the three fields: the window is that much taller than the
-// 200 x 120 the fields and buttons were laid out in, and the buttons stay at the bottom.
-const float kServerRow = 25;
-const BRect kWindowFrame(400, 300, 600, 420 + kServerRow);
-const BRect kDefaultFrame(280, 32, 480, 152 + kServerRow);
-const BRect kUINFrame(4, 6, 195, 15);
-const BRect kPasswordFrame(4, 31, 195, 40);
-const BRect kConfirmFrame(4, 56, 195, 65);
-// The menu field draws its label 2 px in: this lines it up with the fields' labels.
-const BRect kServerFrame(2, 81, 195, 100);
-// Button edges, in pixels from the window's right and bottom edges.
-const float kSaveLeft = 130;
-const float kSaveRight = 78;
-const float kCancelLeft = 60;
-const float kCancelRight = 8;
-const float kButtonTop = 30;
-const float kButtonBottom = 15;
+const BRect kWindowFrame(400, 300, 600, 445);
+const BRect kDefaultFrame(280, 32, 480, 177);
 
 const char* const kMasked = "********";
 
@@ -70,47 +58,63 @@ VeskUserInfo::VeskUserInfo() :
 	view->SetViewColor(kViewColour);
 	AddChild(view);
 
-	fUINControl = new BTextControl(kUINFrame, "UIN", "ICQ UIN:", "", nullptr,
+	BRect none(0, 0, 0, 0);
+	fUINControl = new BTextControl(none, "UIN", "ICQ UIN:", "", nullptr,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	view->AddChild(fUINControl);
-	fPassword1 = new PassControl(kPasswordFrame, "PW", "Password:", "", new BMessage(kMsgText));
+	fPassword1 = new PassControl(none, "PW", "Password:", "", new BMessage(kMsgText));
 	view->AddChild(fPassword1);
-	fPassword2 =
-		new PassControl(kConfirmFrame, "CN", "Confirm password:", "", new BMessage(kMsgText));
+	fPassword2 = new PassControl(none, "CN", "Confirm password:", "", new BMessage(kMsgText));
 	view->AddChild(fPassword2);
 
 	fServerMenu = new BPopUpMenu("server");
 	fCurrentServer = new BMenuItem("", new BMessage(kMsgServerChosen));
 	fServerMenu->AddItem(fCurrentServer);
 	fCurrentServer->SetMarked(true);
-	fServerField = new BMenuField(kServerFrame, "Server", "Server:", fServerMenu,
+	fServerField = new BMenuField(none, "Server", "Server:", fServerMenu,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
-	// The box starts right after the label: an address and a name need the room.
 	fServerField->SetViewColor(kViewColour);
 	view->AddChild(fServerField);
 
-	BButton* save = new BButton(BRect(bounds.right - kSaveLeft, bounds.bottom - kButtonTop,
-									bounds.right - kSaveRight, bounds.bottom - kButtonBottom),
-		"Save", "Save", new BMessage(kMsgSave), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		B_WILL_DRAW | B_NAVIGABLE);
+	BButton* save = new BButton(none, "Save", "Save", new BMessage(kMsgSave),
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	view->AddChild(save);
 	save->SetTarget(this);
 	SetDefaultButton(save);
-	BButton* cancel = new BButton(BRect(bounds.right - kCancelLeft, bounds.bottom - kButtonTop,
-									  bounds.right - kCancelRight, bounds.bottom - kButtonBottom),
-		"Cancel", "Cancel", new BMessage(kMsgCancel), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		B_WILL_DRAW | B_NAVIGABLE);
+	BButton* cancel = new BButton(none, "Cancel", "Cancel", new BMessage(kMsgCancel),
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	view->AddChild(cancel);
 	cancel->SetTarget(this);
+	close_on_escape(this, kMsgCancel);
+
+	// From the font: one label column, fields wide enough for an address and a port.
+	VeskLayout layout(view);
+	float inset = layout.Inset();
+	float spacing = layout.Spacing();
+	float divider = layout.LabelColumn({ "ICQ UIN:", "Password:", "Confirm password:", "Server:" });
+	float serverWidth = layout.TextWidth("255.255.255.255:65535") + 2 * layout.LineHeight();
+	std::vector<BButton*> buttons = { save, cancel };
+	float width = std::max(divider + serverWidth, layout.ButtonsWidth(buttons));
+	VeskColumn column(inset, inset + width - 1, inset, spacing);
+	for (BTextControl* field : { fUINControl, static_cast<BTextControl*>(fPassword1),
+			 static_cast<BTextControl*>(fPassword2) }) {
+		field->SetDivider(divider);
+		column.Add(field);
+	}
+	fServerField->SetDivider(divider);
+	column.Add(fServerField);
+	column.Skip(spacing);
+	BRect row = column.Next(layout.ButtonsHeight(buttons));
+	layout.PlaceButtons(buttons, row.right + 1, row.top);
+	ResizeTo(width + 2 * inset - 1, column.Bottom() + inset);
 
 	fUINControl->MakeFocus(true);
 
 	{
 		VeskPreferences prefs(B_READ_ONLY);
 		BRect frame = prefs.winLoad("UserInfo", kDefaultFrame);
+		// Only the place is kept: the size is what the font needs.
 		MoveTo(frame.left, frame.top);
-		// A frame stored before the server row was there would cut the buttons off.
-		ResizeTo(frame.Width(), std::max(frame.Height(), kDefaultFrame.Height()));
 	}
 
 	Load();

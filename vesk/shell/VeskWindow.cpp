@@ -14,6 +14,8 @@
 #include <Screen.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -51,6 +53,14 @@ is_for_application(uint32 what)
 	}
 }
 
+// The longest lines the status line is given (a lost server with the longest wait before the
+// next login): the window is never narrower than they are.
+const char* const kLongestStatusTexts[] = {
+	"Server ended the session! Logging in again in 300 s...",
+	"Server not responding! Logging in again in 300 s...",
+	"Sending Messages (999 left)...",
+};
+
 float
 font_line_height(const BFont& font)
 {
@@ -81,12 +91,12 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	fMenuBar = new BMenuBar(BRect(bounds.left, 0, bounds.right, 15), "VeskMenuBar",
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	BMenu* menu = new BMenu("Vesk v.45", B_ITEMS_IN_COLUMN);
-	menu->AddItem(new BMenuItem("Search/Add Contact", new BMessage(MSG_SEARCH_ADD)));
+	menu->AddItem(new BMenuItem("Search/Add Contact", new BMessage(MSG_SEARCH_ADD), 'F'));
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("User Info", new BMessage(MSG_USER_INFO)));
-	menu->AddItem(new BMenuItem("Preferences", new BMessage(MSG_PREFERENCES)));
+	menu->AddItem(new BMenuItem("Preferences", new BMessage(MSG_PREFERENCES), ','));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
+	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
 	menu->SetTargetForItems(this);
 	fMenuBar->AddItem(menu);
 	AddChild(fMenuBar);
@@ -119,17 +129,26 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 		"The status bar..", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
 	AddChild(fStatusView);
 
+	// The Status field spans the window, above the status text.
 	BRect statusBounds = fStatusView->Bounds();
-	BMenuField* field = new BMenuField(BRect(statusBounds.left, 0, statusBounds.right, h + 12),
-		"VeskStatus", "", fStatusMenu, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	BMenuField* field =
+		new BMenuField(BRect(statusBounds.left, 0, statusBounds.right, h + 12), "VeskStatus", "",
+			fStatusMenu, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	field->SetDivider(0);
 	fStatusView->AddChild(field);
+
+	fMinWidth = 0;
+	for (const char* text : kLongestStatusTexts)
+		fMinWidth = std::max(fMinWidth, ceilf(fStatusView->StringWidth(text)) + 1);
+	fMinHeight = fMenuBar->Frame().Height() + 1 + 2 * h + 12 + 4 * h;
 
 	BRect bar = fMenuBar->Frame();
 	fMainView = new VeskView(
 		BRect(bounds.left, bar.bottom - bar.top + 1, bounds.right, bounds.bottom - (2 * h + 12)),
 		"VeskView");
 	AddChild(fMainView);
+	// Last, so that every view follows the window to its smallest size.
+	SetSizeLimits(fMinWidth - 1, 10240, fMinHeight - 1, 10240);
 }
 
 void
@@ -250,8 +269,12 @@ VeskWindow::_SwapListView(BMessage* message)
 	float h = font_line_height(font);
 	float w = font.StringWidth("########") + 64;
 	int32 rows = 0;
-	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts")))
+	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts"))) {
 		rows = list->FullListCountItems();
-	SetZoomLimits(w, h * (rows + 3) + 36);
-	SetSizeLimits(w / 4, 10240, 8 * h, 10240);
+		// The keys go to the list from the start, unless the user has put them elsewhere.
+		if (CurrentFocus() == nullptr)
+			list->MakeFocus(true);
+	}
+	SetZoomLimits(std::max(w, fMinWidth), h * (rows + 3) + 36);
+	SetSizeLimits(std::max(w / 4, fMinWidth - 1), 10240, std::max(8 * h, fMinHeight - 1), 10240);
 }

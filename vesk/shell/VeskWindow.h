@@ -54,6 +54,9 @@ public:
 	VeskView* fMainView;
 	BMenu* fStatusMenu;
 	BStringView* fStatusView;
+	// What the status line's longest text and the controls need.
+	float fMinWidth;
+	float fMinHeight;
 	BMenuItem* fOnlineItem;
 	BMenuItem* fOfflineItem;
 

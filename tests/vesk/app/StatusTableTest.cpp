@@ -31,14 +31,14 @@ TEST_F(StatusTableTest, RowsStartWithTheirStatusNameAndColour)
 		rgb_color colour;
 	} rows[kStatusCount] = {
 		{ -1, "Offline", { 75, 96, 154, 255 } },
-		{ 256, "Invisible", { 143, 166, 240, 255 } },
-		{ 0, "Online", { 90, 240, 90, 255 } },
-		{ 113, "Available", { 90, 240, 90, 255 } },
-		{ 1, "Away", { 64, 162, 255, 255 } },
-		{ 5, "Not Available", { 64, 162, 255, 255 } },
+		{ 256, "Invisible", { 101, 117, 170, 255 } },
+		{ 0, "Online", { 51, 136, 51, 255 } },
+		{ 113, "Available", { 51, 136, 51, 255 } },
+		{ 1, "Away", { 48, 123, 193, 255 } },
+		{ 5, "Not Available", { 48, 123, 193, 255 } },
 		{ 17, "Occupied", { 127, 0, 0, 255 } },
 		{ 19, "Do Not Disturb", { 127, 0, 0, 255 } },
-		{ 32, "Free for Chat", { 90, 240, 90, 255 } },
+		{ 32, "Free for Chat", { 51, 136, 51, 255 } },
 		{ -66, "Unauthorised", { 144, 64, 221, 255 } },
 	};
 
@@ -69,7 +69,7 @@ TEST_F(StatusTableTest, LookupsWithoutAMatchGiveOpaqueBlack)
 
 TEST_F(StatusTableTest, SettingOneRowLeavesRowsOfTheSameColourAlone)
 {
-	const rgb_color green = { 90, 240, 90, 255 };
+	const rgb_color green = { 51, 136, 51, 255 };
 	const rgb_color red = { 200, 10, 10, 255 };
 	VeskListColours::SetColour("Online", red);
 	EXPECT_EQ(VeskListColours::GetColour("Online"), red);
@@ -81,7 +81,7 @@ TEST_F(StatusTableTest, SettingOneRowLeavesRowsOfTheSameColourAlone)
 	const rgb_color blue = { 1, 2, 250, 128 };
 	VeskListColours::SetColour(STATUS_NA, blue);
 	EXPECT_EQ(VeskListColours::GetColour("Not Available"), blue);
-	EXPECT_EQ(VeskListColours::GetColour("Away"), (rgb_color { 64, 162, 255, 255 }));
+	EXPECT_EQ(VeskListColours::GetColour("Away"), (rgb_color { 48, 123, 193, 255 }));
 
 	// No row matches: nothing changes.
 	StatusEntry before[kStatusCount];

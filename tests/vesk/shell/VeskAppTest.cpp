@@ -590,7 +590,7 @@ TEST_F(VeskAppTest, CloseBoxQuitsAndTheNextStartKeepsTheFrame)
 	VeskWindow* window = fApp->MainWindow();
 	ASSERT_TRUE(window->Lock());
 	window->MoveTo(60, 70);
-	window->ResizeTo(180, 260);
+	window->ResizeTo(380, 260);
 	window->Unlock();
 	ASSERT_TRUE(BPrivate::DesktopInput(window).Close());
 	fRunner.join();
@@ -601,7 +601,7 @@ TEST_F(VeskAppTest, CloseBoxQuitsAndTheNextStartKeepsTheFrame)
 	ASSERT_TRUE(fApp->MainWindow()->Lock());
 	BRect frame = fApp->MainWindow()->Frame();
 	fApp->MainWindow()->Unlock();
-	EXPECT_EQ(frame, BRect(60, 70, 240, 330));
+	EXPECT_EQ(frame, BRect(60, 70, 440, 330));
 }
 
 // "Test IT..." chosen from the Status menu is marked, shows in the field, and its packet takes
@@ -832,3 +832,85 @@ TEST_F(VeskAppTest, NotificationsCanBeTurnedOffAndAreNotNeededToCarryOn)
 }
 
 } // namespace
+
+// Returns once the window has handled the key (and what the key posted to it).
+void
+press(BWindow* window, const char* bytes, uint32 modifiers = 0)
+{
+	BMessenger messenger(nullptr, window);
+	ASSERT_TRUE(BPrivate::DesktopInput(window).Key(bytes, modifiers));
+	for (int pass = 0; pass < 2; pass++) {
+		BMessage fence('fnce');
+		BMessage reply;
+		messenger.SendMessage(&fence, &reply);
+	}
+}
+
+// From the main window to a sent message with no pointer at all: Tab to the contact list, the
+// arrows to a contact, Enter for "Send Message", the text, Ctrl+Enter to send it.
+TEST_F(VeskAppTest, AContactIsMessagedFromTheKeyboardAlone)
+{
+	StoreUser();
+	{
+		// Ann is off line: her message goes through the server once the direct send fails.
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.SaveBool("serversend", true), B_OK);
+	}
+	Start();
+	ExpectLogin();
+	VeskWindow* window = fApp->MainWindow();
+	ASSERT_TRUE(BPrivate::DesktopInput(window).Activate(true));
+	auto focus = [&] {
+		BView* view = nullptr;
+		if (window->Lock()) {
+			view = window->CurrentFocus();
+			window->Unlock();
+		}
+		return view;
+	};
+	VeskList* list = fApp->GetContactList();
+	ASSERT_NE(list, nullptr);
+	for (int tab = 0; tab < 4 && focus() != list; tab++)
+		press(window, "\t");
+	ASSERT_EQ(focus(), list) << "Tab never reaches the contact list";
+
+	// Down through the group rows to the first contact, then once more: Bob.
+	auto selected = [&] {
+		std::string text;
+		if (window->Lock()) {
+			if (auto* row = dynamic_cast<VeskListItem*>(list->ItemAt(list->CurrentSelection())))
+				text = row->Text();
+			window->Unlock();
+		}
+		return text;
+	};
+	for (int down = 0; down < 4 && selected().empty(); down++)
+		press(window, "\x1f");
+	ASSERT_FALSE(selected().empty()) << "no contact row under the groups";
+	std::string first = selected();
+	press(window, "\x1f");
+	EXPECT_NE(selected(), first);
+	// Typing a name's first letters selects it, wherever the selection was.
+	press(window, "a");
+	press(window, "n");
+	EXPECT_EQ(selected(), "Ann Example");
+
+	press(window, "\n");
+	BWindow* send = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (send = FindWindow("Send Message - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(BPrivate::DesktopInput(send).Activate(true));
+	for (const char* key : { "h", "i" })
+		press(send, key);
+	// Enter makes a new line ("entertosend" is off); Ctrl+Enter sends.
+	press(send, "\n");
+	press(send, "\n", B_COMMAND_KEY);
+	ExpectLine("Sending Messages (1 left)...");
+	ClientDatagram sent;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &sent));
+	EXPECT_EQ(sent.U32(20), kAnn);
+	std::string text(sent.bytes.begin() + 28, sent.bytes.end());
+	// The line break as the protocol carries it.
+	EXPECT_EQ(text.substr(0, text.find('\0')), "hi\r\n");
+	EXPECT_TRUE(wait_until([&] { return FindWindow("Send Message - Ann Example") == nullptr; }));
+}

@@ -234,9 +234,9 @@ TEST_F(VeskPrefWindowTest, AFirstOpeningShowsAndSavesTheDefaults)
 {
 	Open();
 	SaveAndWait();
-	const rgb_color defaults[kStatusCount] = { { 75, 96, 154, 255 }, { 143, 166, 240, 255 },
-		{ 90, 240, 90, 255 }, { 90, 240, 90, 255 }, { 64, 162, 255, 255 }, { 64, 162, 255, 255 },
-		{ 127, 0, 0, 255 }, { 127, 0, 0, 255 }, { 90, 240, 90, 255 }, { 144, 64, 221, 255 } };
+	const rgb_color defaults[kStatusCount] = { { 75, 96, 154, 255 }, { 101, 117, 170, 255 },
+		{ 51, 136, 51, 255 }, { 51, 136, 51, 255 }, { 48, 123, 193, 255 }, { 48, 123, 193, 255 },
+		{ 127, 0, 0, 255 }, { 127, 0, 0, 255 }, { 51, 136, 51, 255 }, { 144, 64, 221, 255 } };
 	for (int32 i = 0; i < kStatusCount; i++)
 		EXPECT_EQ(StoredData(std::string("Color_") + ListItemNames[i]), colour_bytes(defaults[i]))
 			<< ListItemNames[i];
@@ -283,7 +283,7 @@ TEST_F(VeskPrefWindowTest, AColourPickedForAwayChangesOnlyAway)
 	rgb_color shown = picker->ValueAsColor();
 	fWindow->Unlock();
 	EXPECT_EQ(colour_bytes(rgb_color { shown.red, shown.green, shown.blue, 255 }),
-		colour_bytes(rgb_color { 64, 162, 255, 255 }))
+		colour_bytes(rgb_color { 48, 123, 193, 255 }))
 		<< "the picker shows Away's colour";
 
 	// A cell near the bottom left of the palette.
@@ -293,13 +293,13 @@ TEST_F(VeskPrefWindowTest, AColourPickedForAwayChangesOnlyAway)
 	picked.alpha = 255;
 	EXPECT_EQ(colour_bytes(away->HighColor()), colour_bytes(picked));
 	EXPECT_EQ(
-		colour_bytes(notAvailable->HighColor()), colour_bytes(rgb_color { 64, 162, 255, 255 }));
+		colour_bytes(notAvailable->HighColor()), colour_bytes(rgb_color { 48, 123, 193, 255 }));
 	fWindow->Unlock();
-	ASSERT_NE(colour_bytes(picked), colour_bytes(rgb_color { 64, 162, 255, 255 }));
+	ASSERT_NE(colour_bytes(picked), colour_bytes(rgb_color { 48, 123, 193, 255 }));
 
 	SaveAndWait();
 	EXPECT_EQ(StoredData("Color_Away"), colour_bytes(picked));
-	EXPECT_EQ(StoredData("Color_Not Available"), colour_bytes(rgb_color { 64, 162, 255, 255 }));
+	EXPECT_EQ(StoredData("Color_Not Available"), colour_bytes(rgb_color { 48, 123, 193, 255 }));
 	EXPECT_EQ(StoredData("Color_ListBackground"), colour_bytes(rgb_color { 255, 255, 255, 255 }));
 }
 

@@ -480,7 +480,7 @@ TEST_F(VeskUserInfoTest, SavingTheSameUINAsksForNoNewList)
 	// The frame went into both directories.
 	{
 		VeskPreferences prefs(B_READ_ONLY);
-		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)), BRect(280, 32, 480, 177));
+		EXPECT_EQ(prefs.winLoad("UserInfo", BRect(1, 2, 3, 4)).LeftTop(), BPoint(280, 32));
 	}
 	EXPECT_FALSE(fApp->Recorder()->WaitFor(MSG_NEW_CONTACT_LIST, nullptr, 200ms));
 }
@@ -551,14 +551,18 @@ TEST_F(VeskUserInfoTest, TheServerMenuFollowsAnnouncedServersAndSaveStoresTheOne
 TEST_F(VeskUserInfoTest, AChosenServerThatGoesLeavesTheSettingAsItWas)
 {
 	StoreIdentity(4242, "secret");
-	// A frame stored when the window had no server row: it grows to show the buttons.
+	// A frame stored when the window had no server row: only its place is taken, the buttons
+	// stay whole.
 	{
 		VeskPreferences prefs(B_READ_WRITE);
 		ASSERT_EQ(prefs.winSave("UserInfo", BRect(300, 40, 500, 160)), B_OK);
 	}
 	Open();
 	ASSERT_TRUE(fWindow->Lock());
-	EXPECT_EQ(fWindow->Frame(), BRect(300, 40, 500, 185));
+	EXPECT_EQ(fWindow->Frame().LeftTop(), BPoint(300, 40));
+	BView* save = fWindow->FindView("Save");
+	ASSERT_NE(save, nullptr);
+	EXPECT_TRUE(fWindow->Bounds().Contains(save->ConvertToParent(save->Bounds())));
 	fWindow->Unlock();
 	// No setting: the menu shows the address the client uses then.
 	std::string shown;

@@ -120,8 +120,10 @@ TEST_F(VeskWindowTest, SwapAddsTheNewListDeletesTheOldAndSetsTheLimits)
 	font_height height;
 	font.GetHeight(&height);
 	float h = height.ascent + height.descent + height.leading + 1;
-	EXPECT_FLOAT_EQ(minWidth, (font.StringWidth("########") + 64) / 4);
-	EXPECT_FLOAT_EQ(minHeight, 8 * h);
+	// Never narrower than the status line's longest text, nor lower than eight rows.
+	EXPECT_GE(
+		minWidth + 1, font.StringWidth("Server not responding! Logging in again in 300 s..."));
+	EXPECT_GE(minHeight, 8 * h);
 	EXPECT_EQ(maxWidth, 10240);
 	EXPECT_EQ(maxHeight, 10240);
 	fWindow->Unlock();
