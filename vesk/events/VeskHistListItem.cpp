@@ -68,6 +68,7 @@ VeskHistListItem::VeskHistListItem(
 	fWhen(when != nullptr ? *when : 0),
 	fType(type),
 	fPath(path != nullptr ? path : ""),
+	fHasArrival(false),
 	fLineCount(1),
 	fShowDate(true),
 	fShowAllLines(true),
@@ -77,6 +78,9 @@ VeskHistListItem::VeskHistListItem(
 	fFirstLineWidth(0),
 	fWidestLine(0)
 {
+	size_t slash = fPath.rfind('/');
+	fHasArrival = parse_event_file_name(
+		fPath.c_str() + (slash == std::string::npos ? 0 : slash + 1), &fArrival);
 	// The rows' icons are loaded once, by the first row.
 	VeskMimeTypes icons;
 	copy_utf8(fNick, display_text(nick).c_str(), sizeof(fNick));
@@ -204,10 +208,20 @@ VeskHistListItem::compare_func(const void* a, const void* b)
 {
 	const VeskHistListItem* first = *static_cast<const VeskHistListItem* const*>(a);
 	const VeskHistListItem* second = *static_cast<const VeskHistListItem* const*>(b);
+	const VeskHistListItem* older = first->fOldestFirst ? first : second;
+	const VeskHistListItem* newer = first->fOldestFirst ? second : first;
 	// Compared, not subtracted: times far apart must not overflow into the wrong sign.
-	int32 older = first->fOldestFirst ? first->fWhen : second->fWhen;
-	int32 newer = first->fOldestFirst ? second->fWhen : first->fWhen;
-	return older < newer ? -1 : older > newer ? 1 : 0;
+	if (older->fWhen != newer->fWhen)
+		return older->fWhen < newer->fWhen ? -1 : 1;
+	if (older->fHasArrival != newer->fHasArrival)
+		return older->fHasArrival ? -1 : 1;
+	if (older->fHasArrival) {
+		if (older->fArrival < newer->fArrival)
+			return -1;
+		if (newer->fArrival < older->fArrival)
+			return 1;
+	}
+	return 0;
 }
 
 bool

@@ -6,6 +6,7 @@
 #include "EventWindowFixture.h"
 #include "Messages.h"
 #include "VeskHistListItem.h"
+#include "VeskHistoryExporter.h"
 #include "VeskHistoryList.h"
 #include "VeskSMWindow.h"
 
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -393,6 +396,36 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 		}
 		return 0;
 	});
+}
+
+TEST_F(VeskHistWindowTest, ABurstOfEventsKeepsItsOrderInTheHistoryAndTheExport)
+{
+	// More events than dots fit in a name, all dated the same second as a burst is: the names
+	// alone keep their order.
+	const int kEvents = 300;
+	const int32 kWhen = 1700000000;
+	std::vector<std::string> names;
+	for (int i = 0; i < kEvents; i++) {
+		std::string path = Store(ICQ_MSG_TEXT, true, kWhen, ("burst " + std::to_string(i)).c_str());
+		names.push_back(path.substr(path.rfind('/') + 1));
+		ASSERT_TRUE(
+			std::regex_match(names.back(), std::regex("Vesk-[0-9]+(\\.{0,3}|\\.[0-9]{6,})")))
+			<< names.back();
+	}
+	EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), size_t(kEvents));
+
+	Open();
+	std::vector<std::string> texts = RowTexts();
+	ASSERT_EQ(texts.size(), size_t(kEvents));
+	// Newest first, as the window starts.
+	for (int i = 0; i < kEvents; i++)
+		EXPECT_EQ(texts[i], "burst " + std::to_string(kEvents - 1 - i)) << i;
+
+	VeskHistoryExporter exporter(kAnn, kUser);
+	ASSERT_EQ(exporter.Read(), B_OK);
+	ASSERT_EQ(exporter.Events().size(), size_t(kEvents));
+	for (int i = 0; i < kEvents; i++)
+		EXPECT_EQ(exporter.Events()[i].text, "burst " + std::to_string(i)) << i;
 }
 
 TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)
