@@ -11,23 +11,18 @@
 //
 // Machine load moves the figure: compare runs taken side by side, several of each.
 
+#include "ChildProcess.h"
 #include "CodecClient.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #if !defined(VESK_SERVER_BINARY) || !defined(VESK_E2E_CLIENT) || !defined(VESK_DEMO_PROFILE)
@@ -45,152 +40,13 @@ const uint32 kSender = 1002;
 const char kReceiverPassword[] = "recv-pw";
 const char kSenderPassword[] = "send-pw";
 
-// A child process with a pipe to its standard input and both output streams read into lines.
-class Process {
-public:
-	Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
-	{
-		int in[2];
-		int out[2];
-		if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-			return;
-		fPid = fork();
-		if (fPid == 0) {
-			dup2(in[0], 0);
-			dup2(out[1], 1);
-			dup2(out[1], 2);
-			for (const std::string& one : environment)
-				putenv(const_cast<char*>(one.c_str()));
-			std::vector<char*> args;
-			for (const std::string& one : argv)
-				args.push_back(const_cast<char*>(one.c_str()));
-			args.push_back(nullptr);
-			execv(args[0], args.data());
-			_exit(127);
-		}
-		close(in[0]);
-		close(out[1]);
-		fIn = in[1];
-		fOut = out[0];
-		fReader = std::thread([this] { _Read(); });
-	}
-
-	~Process() { Finish(SIGTERM); }
-
-	// Closes its input, signals it unless `signal` is 0, and waits for its end; its exit status.
-	int
-	Finish(int signal = 0)
-	{
-		int status = -1;
-		if (fIn >= 0) {
-			close(fIn);
-			fIn = -1;
-		}
-		if (fPid > 0) {
-			if (signal != 0)
-				kill(fPid, signal);
-			waitpid(fPid, &status, 0);
-			fPid = -1;
-		}
-		if (fReader.joinable())
-			fReader.join();
-		if (fOut >= 0) {
-			close(fOut);
-			fOut = -1;
-		}
-		return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-	pid_t
-	Pid() const
-	{
-		return fPid;
-	}
-
-	void
-	Send(const std::string& line)
-	{
-		std::string text = line + "\n";
-		if (write(fIn, text.data(), text.size()) != ssize_t(text.size()))
-			fprintf(stderr, "could not write to the client\n");
-	}
-
-	// The first line after `from` that holds `text`, and its index + 1 in *at; empty on time-out.
-	std::string
-	WaitFor(const std::string& text, size_t from, std::chrono::milliseconds timeout,
-		size_t* at = nullptr)
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		std::string found;
-		fChanged.wait_for(guard, timeout, [&] {
-			for (size_t index = from; index < fLines.size(); index++) {
-				if (fLines[index].find(text) != std::string::npos) {
-					found = fLines[index];
-					if (at != nullptr)
-						*at = index + 1;
-					return true;
-				}
-			}
-			return false;
-		});
-		return found;
-	}
-
-	size_t
-	Lines()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fLines.size();
-	}
-
-private:
-	void
-	_Read()
-	{
-		std::string partial;
-		char buffer[65536];
-		ssize_t got;
-		while ((got = read(fOut, buffer, sizeof(buffer))) > 0) {
-			partial.append(buffer, got);
-			size_t end;
-			std::lock_guard<std::mutex> guard(fLock);
-			while ((end = partial.find('\n')) != std::string::npos) {
-				// Only what the benchmark looks for is kept: the client prints lines for every
-				// event.
-				if (partial.compare(0, 4, "E2E:") == 0 || partial.find("listening on") < end)
-					fLines.push_back(partial.substr(0, end));
-				partial.erase(0, end + 1);
-			}
-			fChanged.notify_all();
-		}
-	}
-
-	pid_t fPid = -1;
-	int fIn = -1;
-	int fOut = -1;
-	std::thread fReader;
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	std::vector<std::string> fLines;
-};
-
-int
-run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-	const std::string& input)
-{
-	Process process(argv, environment);
-	if (process.Pid() <= 0)
-		return -1;
-	process.Send(input);
-	return process.Finish();
-}
-
 // The CPU time, in seconds, of the thread of `pid` whose name begins with `name`; -1 if none.
 double
 thread_cpu(pid_t pid, const std::string& name)
 {
 	std::error_code error;
-	for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+	for (const auto& task :
+		fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
 		std::ifstream comm(task.path() / "comm");
 		std::string threadName;
 		std::getline(comm, threadName);
@@ -236,48 +92,53 @@ main()
 		return 1;
 	}
 	fs::path folder = pattern;
+
 	struct Cleanup {
 		fs::path path;
+
 		~Cleanup() { fs::remove_all(path); }
 	} cleanup { folder };
+
 	const char probe = 'x';
 	if (setxattr(folder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0) {
 		fprintf(stderr, "%s keeps no user extended attributes\n", folder.c_str());
 		return 1;
 	}
 	std::string database = (folder / "users.db").string();
-	for (auto [uin, password] : { std::pair(kReceiver, kReceiverPassword),
-			 std::pair(kSender, kSenderPassword) }) {
-		if (run({ VESK_SERVER_BINARY, "--database", database, "add-user", std::to_string(uin) }, {},
+	for (auto [uin, password] :
+		{ std::pair(kReceiver, kReceiverPassword), std::pair(kSender, kSenderPassword) }) {
+		if (run_child(
+				{ VESK_SERVER_BINARY, "--database", database, "add-user", std::to_string(uin) }, {},
 				password)
 			!= 0) {
 			fprintf(stderr, "could not add user %u\n", uin);
 			return 1;
 		}
 	}
-	Process server({ VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database", database,
-					   "--rate-limit", "0" },
+	ChildProcess server({ VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database", database,
+							"--rate-limit", "0" },
 		{});
 	std::string listening = server.WaitFor("listening on 127.0.0.1:", 0, 10s);
 	if (listening.empty()) {
 		fprintf(stderr, "the server did not start\n");
 		return 1;
 	}
-	uint16 port = uint16(
-		std::stoi(listening.substr(listening.find("127.0.0.1:") + strlen("127.0.0.1:"))));
+	uint16 port =
+		uint16(std::stoi(listening.substr(listening.find("127.0.0.1:") + strlen("127.0.0.1:"))));
 
 	std::string root = (folder / "receiver").string();
 	std::vector<std::string> environment = { "XDG_CONFIG_HOME=" + root, "HOME=" + root,
 		"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + folder.string() };
-	if (run({ VESK_DEMO_PROFILE, std::to_string(kReceiver), "127.0.0.1:" + std::to_string(port),
-			std::to_string(kSender), "Sender" },
+	if (run_child({ VESK_DEMO_PROFILE, std::to_string(kReceiver),
+					  "127.0.0.1:" + std::to_string(port), std::to_string(kSender), "Sender" },
 			environment, kReceiverPassword)
 		!= 0) {
 		fprintf(stderr, "could not make the receiver's settings\n");
 		return 1;
 	}
 	const char* program = getenv("VESK_BURST_CLIENT");
-	Process client({ program != nullptr ? program : VESK_E2E_CLIENT }, environment);
+	ChildProcess client(
+		{ program != nullptr ? program : VESK_E2E_CLIENT }, environment, { "E2E:" });
 	if (client.WaitFor("E2E:\tline Login successful!", 0, 20s).empty()) {
 		fprintf(stderr, "the client did not log in\n");
 		return 1;
@@ -298,8 +159,8 @@ main()
 		return 1;
 	}
 
-	fs::path events = fs::path(root) / ("Vesk-" + std::to_string(kReceiver))
-		/ std::to_string(kSender);
+	fs::path events =
+		fs::path(root) / ("Vesk-" + std::to_string(kReceiver)) / std::to_string(kSender);
 	std::vector<uint16> sequences;
 	sequences.reserve(total);
 	auto start = Clock::now();
