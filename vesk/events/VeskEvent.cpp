@@ -371,6 +371,12 @@ VeskEvent::_Publish(BEntry* entry, BDirectory* directory, const char* directoryP
 		if (next != sNextNames.end() && next->second.seconds == now)
 			order.index = next->second.index;
 	}
+	// The place is only a guess where the name before it is not there (the folder was emptied,
+	// or the path now leads to another folder): then the names are tried from the first.
+	if (order.index > 0
+		&& !BEntry(directory, event_file_name(EventFileOrder { now, order.index - 1 }).c_str())
+				.Exists())
+		order.index = 0;
 	size_t directoryLength = strlen(directoryPath);
 	for (;;) {
 		std::string name = event_file_name(order);
