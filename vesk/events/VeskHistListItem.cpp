@@ -74,6 +74,7 @@ VeskHistListItem::VeskHistListItem(
 	fShowAllLines(true),
 	fOldestFirst(false),
 	fWidth(0),
+	fLineHeight(0),
 	fMeasuredSize(-1),
 	fFirstLineWidth(0),
 	fWidestLine(0)
@@ -96,14 +97,28 @@ VeskHistListItem::~VeskHistListItem()
 }
 
 void
-VeskHistListItem::Update(BView* owner, const BFont* font)
+VeskHistListItem::Update(BView*, const BFont* font)
 {
 	float h = line_height(*font);
 	SetHeight(fShowAllLines ? h * fLineCount : h);
+	fLineHeight = h;
+	// The date column counts whether it is shown or not. Until the text is measured in this
+	// size the row is as wide as its columns before the text.
+	bool measured = font->Size() == fMeasuredSize;
+	fWidth = h + 6 + kNickWidth + kDateWidth
+		+ (!measured            ? 0
+				: fShowAllLines ? fWidestLine
+								: fFirstLineWidth);
+	SetWidth(fWidth);
+}
+
+bool
+VeskHistListItem::Measure(const BFont& font)
+{
 	// The text is drawn in the regular face, so that is the face it is measured in: a change of
 	// face alone (which makes the list measure every row again) needs no measuring of the text.
-	if (font->Size() != fMeasuredSize) {
-		BFont regular(*font);
+	if (font.Size() != fMeasuredSize) {
+		BFont regular(font);
 		regular.SetFace(B_REGULAR_FACE);
 		fFirstLineWidth = -1;
 		fWidestLine = 0;
@@ -117,11 +132,15 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 		});
 		if (fFirstLineWidth < 0)
 			fFirstLineWidth = 0;
-		fMeasuredSize = font->Size();
+		fMeasuredSize = font.Size();
 	}
-	// The date column counts whether it is shown or not.
-	fWidth = h + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	float width =
+		fLineHeight + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	if (width == fWidth)
+		return false;
+	fWidth = width;
 	SetWidth(fWidth);
+	return true;
 }
 
 void

@@ -18,7 +18,12 @@ public:
 	virtual ~VeskHistListItem();
 
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
+	// Sets the height; the text is measured only when the row is first drawn (Measure), so a
+	// long history is laid out without measuring rows nobody looks at.
 	virtual void Update(BView* owner, const BFont* font);
+	// Measures the text in the font's size unless it was already; true when the row's width
+	// changed.
+	bool Measure(const BFont& font);
 
 	// Removes the row's event file (never what a link points to); true when it is gone.
 	bool Delete();
@@ -83,6 +88,7 @@ private:
 	bool fShowAllLines;
 	bool fOldestFirst;
 	float fWidth;
+	float fLineHeight;
 	// The text's widths at the font size they were last measured in.
 	float fMeasuredSize;
 	float fFirstLineWidth;

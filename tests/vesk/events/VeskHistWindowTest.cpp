@@ -9,6 +9,7 @@
 #include "VeskHistoryExporter.h"
 #include "VeskHistoryList.h"
 #include "VeskSMWindow.h"
+#include "WindowDriver.h"
 
 #include <Alert.h>
 #include <Button.h>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +68,24 @@ protected:
 			// them, so these are ordered by the file's own times in the tests that need it.
 		}
 		return path;
+	}
+
+	// Messages "message <i>" from the contact, at times 5000 + i, written straight as files.
+	bool
+	StoreMessages(uint32 contact, int count)
+	{
+		std::string directory = fUserDir + "/" + std::to_string(contact);
+		std::filesystem::create_directories(directory);
+		for (int i = 0; i < count; i++) {
+			std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
+			std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+			int32 when = 5000 + i;
+			if (!make_file(path, body) || !write_raw_string(path, "BEOS:TYPE", "text/x-email")
+				|| !write_raw_attribute(path, "MAIL:when", "TIME",
+					std::string(reinterpret_cast<const char*>(&when), sizeof(when))))
+				return false;
+		}
+		return true;
 	}
 
 	VeskHistWindow*
@@ -370,17 +390,8 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 {
 	// Enough files for the list to read them with several threads.
 	std::string directory = fUserDir + "/" + std::to_string(kAnn);
-	std::filesystem::create_directories(directory);
 	const int kFiles = 1234;
-	for (int i = 0; i < kFiles; i++) {
-		std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
-		std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
-		ASSERT_TRUE(make_file(path, body));
-		int32 when = 5000 + i;
-		ASSERT_TRUE(write_raw_string(path, "BEOS:TYPE", "text/x-email"));
-		ASSERT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME",
-			std::string(reinterpret_cast<const char*>(&when), sizeof(when))));
-	}
+	ASSERT_TRUE(StoreMessages(kAnn, kFiles));
 	// Not events: a directory and a file of another type.
 	std::filesystem::create_directories(directory + "/.partial");
 	ASSERT_TRUE(make_file(directory + "/notes"));
@@ -426,6 +437,43 @@ TEST_F(VeskHistWindowTest, ABurstOfEventsKeepsItsOrderInTheHistoryAndTheExport)
 	ASSERT_EQ(exporter.Events().size(), size_t(kEvents));
 	for (int i = 0; i < kEvents; i++)
 		EXPECT_EQ(exporter.Events()[i].text, "burst " + std::to_string(i)) << i;
+}
+
+TEST_F(VeskHistWindowTest, ALongHistoryGivesItsMemoryBackWhenClosed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizer's allocator keeps what is freed for a while";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+	GTEST_SKIP() << "the sanitizer's allocator keeps what is freed for a while";
+#endif
+#endif
+	ASSERT_TRUE(StoreMessages(kAnn, 5000));
+	ASSERT_TRUE(StoreMessages(kStranger, 5));
+	auto openAndClose = [this](uint32 uin) {
+		Open(uin);
+		thread_id thread = Locked(fWindow, [this] { return fWindow->Thread(); });
+		ClickOn(fWindow, "Close", false);
+		// The window's thread ends once the window and its rows are deleted.
+		status_t ignored;
+		EXPECT_EQ(wait_for_thread(thread, &ignored), B_OK);
+		fWindow = nullptr;
+	};
+	auto resident = [] {
+		long pages = 0;
+		long residentPages = 0;
+		std::ifstream("/proc/self/statm") >> pages >> residentPages;
+		return residentPages * sysconf(_SC_PAGESIZE);
+	};
+	// What any history window needs once (fonts, icons) is had from a short one.
+	openAndClose(kStranger);
+	long before = resident();
+	// Some of it is freed by the display's thread after the window's own is gone.
+	for (int i = 0; i < 20; i++) {
+		openAndClose(kAnn);
+		ASSERT_TRUE(wait_until([&] { return resident() - before < 2L << 20; }))
+			<< "close " << i + 1 << ": from " << before << " up to " << resident() << " bytes";
+	}
 }
 
 TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)
