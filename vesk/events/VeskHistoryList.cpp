@@ -263,6 +263,8 @@ VeskHistoryList::_Delete(bool selectedOnly)
 		kept.AddItem(rows[i]);
 	}
 	AddList(&kept);
+	// The widest row may be gone: the next rows measured are told of again.
+	fWidestMeasured = 0;
 	// What could not be removed stays listed and selected, for the user to see.
 	for (VeskHistListItem* row : failed)
 		Select(IndexOf(row), true);
