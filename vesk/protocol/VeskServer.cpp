@@ -349,9 +349,6 @@ VeskServer::ReceivePacket()
 	VeskPacket* packet = new VeskPacket(buffer, static_cast<unsigned>(received));
 	free(buffer);
 	packet->GetVersion();
-	trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n", packet->GetCommand(),
-		packet->GetSequence());
-	PrintPacket(packet);
 	return packet;
 }
 
@@ -827,6 +824,11 @@ VeskServer::ListenToServer()
 				// which still handles the packet (finding it settled) in its turn.
 				if (packet->GetCommand() == SERVER_ACK)
 					_AddAck(packet->GetSequence());
+				// The trace after: it writes to a terminal or a pipe, which the sender need not
+				// wait for.
+				trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
+					packet->GetCommand(), packet->GetSequence());
+				PrintPacket(packet);
 				BMessage received(MSG_PACKET_RECEIVED);
 				received.AddPointer("pkt", packet);
 				std::lock_guard<std::mutex> guard(fInFlightLock);
