@@ -1,5 +1,7 @@
 // The server protocol's hot paths: building and encrypting client packets, and how fast a sender
-// waiting for its acknowledgement returns once the acknowledgement is on the wire.
+// waiting for its acknowledgement returns once the acknowledgement is on the wire, beside the
+// floor under it measured in the same run: one datagram across loopback to a thread waiting in
+// poll, which then wakes one more thread (the goal is within 1.2 times the floor).
 
 #include "FakeLoginServer.h"
 #include "MessageRecorder.h"
@@ -8,9 +10,17 @@
 #include "VeskServer.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,6 +106,84 @@ BM_AckToSenderReturn(benchmark::State& state)
 }
 
 BENCHMARK(BM_AckToSenderReturn)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The floor: a datagram from one loopback socket to another, read by a thread waiting in poll,
+// which wakes a thread waiting on a condition, as the receive thread wakes a sender.
+void
+BM_LoopbackAndOneWake(benchmark::State& state)
+{
+	int receiving = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	int sending = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_in address = {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof(address);
+	if (bind(receiving, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+		|| getsockname(receiving, reinterpret_cast<sockaddr*>(&address), &length) != 0
+		|| connect(sending, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+		state.SkipWithError("no loopback sockets");
+		return;
+	}
+	std::mutex lock;
+	std::condition_variable changed;
+	uint64 arrived = 0;
+	std::atomic<bool> stop { false };
+	std::thread receiver([&] {
+		uint8 buffer[64];
+		while (!stop) {
+			pollfd fd = { receiving, POLLIN, 0 };
+			if (poll(&fd, 1, 100) <= 0)
+				continue;
+			if (recv(receiving, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0)
+				continue;
+			{
+				std::lock_guard<std::mutex> guard(lock);
+				arrived++;
+			}
+			changed.notify_all();
+		}
+	});
+
+	std::vector<double> samples;
+	const uint8 datagram[24] = {};
+	for (auto _ : state) {
+		uint64 wanted;
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			wanted = arrived + 1;
+		}
+		std::chrono::steady_clock::time_point returned;
+		std::atomic<bool> waiting { false };
+		std::thread waiter([&] {
+			std::unique_lock<std::mutex> guard(lock);
+			waiting = true;
+			changed.wait(guard, [&] { return arrived >= wanted; });
+			returned = std::chrono::steady_clock::now();
+		});
+		while (!waiting)
+			std::this_thread::yield();
+		// As the fake server waits for the client's packet: the waiter is asleep by now.
+		std::this_thread::sleep_for(std::chrono::microseconds(50));
+		auto start = std::chrono::steady_clock::now();
+		send(sending, datagram, sizeof(datagram), 0);
+		waiter.join();
+		double seconds = std::chrono::duration<double>(returned - start).count();
+		state.SetIterationTime(seconds);
+		samples.push_back(seconds * 1e6);
+	}
+	stop = true;
+	receiver.join();
+	close(receiving);
+	close(sending);
+
+	std::sort(samples.begin(), samples.end());
+	if (!samples.empty()) {
+		state.counters["median_us"] = samples[samples.size() / 2];
+		state.counters["p99_us"] = samples[samples.size() * 99 / 100];
+	}
+}
+
+BENCHMARK(BM_LoopbackAndOneWake)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

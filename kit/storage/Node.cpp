@@ -243,19 +243,37 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 	if (offset < 0 || (buffer == nullptr && length > 0))
 		return B_BAD_VALUE;
 
+	// Most attributes are short: read on the stack, with no buffer to clear or allocate, and
+	// only a longer one through the value read whole.
+	const char* data = nullptr;
+	ssize_t size = -1;
+	char quick[1024];
 	std::vector<char> value;
-	status_t status = _ReadValue(name, &value);
+	std::string hostName;
+	status_t status = host_attribute_name(name, &hostName);
 	if (status != B_OK)
 		return status;
+	size = fgetxattr(fFd, hostName.c_str(), quick, sizeof(quick));
+	if (size >= 0)
+		data = quick;
+	else if (errno != ERANGE)
+		return status_for_errno(errno);
+	else {
+		status = _ReadValue(name, &value);
+		if (status != B_OK)
+			return status;
+		data = value.data();
+		size = ssize_t(value.size());
+	}
 	// Written by something other than this kit: no type code to strip.
-	if (value.size() < kTypeSize)
+	if (size_t(size) < kTypeSize)
 		return B_BAD_DATA;
 
-	size_t dataSize = value.size() - kTypeSize;
+	size_t dataSize = size_t(size) - kTypeSize;
 	if (uint64(offset) >= dataSize)
 		return 0;
 	size_t count = min_c(length, dataSize - size_t(offset));
-	memcpy(buffer, value.data() + kTypeSize + offset, count);
+	memcpy(buffer, data + kTypeSize + offset, count);
 	return ssize_t(count);
 }
 

@@ -558,7 +558,8 @@ VeskApp::_LoginOK()
 {
 	_Print("Login successful!");
 	PlaySound(5);
-	snooze(50000);
+	// The status and the contact list go at once: the server takes the session up before its
+	// reply leaves, so nothing sent after the reply can come too early.
 
 	fReconnectWait = kFirstReconnectWait;
 	fRecovering = false;

@@ -1,5 +1,6 @@
 #include "VeskEvent.h"
 
+#include "EventFileName.h"
 #include "MessageTypes.h"
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
@@ -18,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -39,6 +43,11 @@ const char kTemporaryPrefix[] = ".Vesk-partial-";
 const char kTemporaryFormat[] = ".Vesk-partial-%lu-%lu";
 const time_t kStaleSeconds = 3600;
 std::atomic<uint32> sTemporaryCounter { 0 };
+
+// For each event directory, the place in the current second that the next event takes. Received
+// events are written on the application's thread, sent ones on the send windows' threads.
+std::mutex sNextNamesLock;
+std::map<std::string, EventFileOrder> sNextNames;
 
 const char*
 file_type(int32 type)
@@ -213,7 +222,7 @@ VeskEvent::_Write()
 		status = Sync();
 	BEntry entry(&workspace, temporary);
 	if (status == B_OK)
-		status = _Publish(&entry, &directory, strlen(directoryPath), now);
+		status = _Publish(&entry, &directory, directoryPath, now);
 	if (status != B_OK) {
 		Unset();
 		entry.Remove();
@@ -349,22 +358,44 @@ VeskEvent::_WriteBody(const void* data, size_t length)
 }
 
 status_t
-VeskEvent::_Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now)
+VeskEvent::_Publish(BEntry* entry, BDirectory* directory, const char* directoryPath, uint32 now)
 {
-	// A move that never replaces: a name already taken, by an event of the same second, gets
-	// one more dot, so neither event overwrites the other.
-	std::string name = "Vesk-" + std::to_string(now);
+	// A move that never replaces: a name already taken, by an event of the same second, is
+	// passed over for the next, so neither event overwrites the other. The place to try first
+	// is remembered for each directory, so a burst tries one name an event, not one more for
+	// each event before it in that second.
+	EventFileOrder order { now, 0 };
+	{
+		std::lock_guard<std::mutex> guard(sNextNamesLock);
+		auto next = sNextNames.find(directoryPath);
+		if (next != sNextNames.end() && next->second.seconds == now)
+			order.index = next->second.index;
+	}
+	// The place is only a guess where the name before it is not there (the folder was emptied,
+	// or the path now leads to another folder): then the names are tried from the first.
+	if (order.index > 0
+		&& !BEntry(directory, event_file_name(EventFileOrder { now, order.index - 1 }).c_str())
+				.Exists())
+		order.index = 0;
+	size_t directoryLength = strlen(directoryPath);
 	for (;;) {
+		std::string name = event_file_name(order);
 		if (directoryLength + 1 + name.size() >= kFilePathSize)
 			return B_NAME_TOO_LONG;
 		status_t status = entry->MoveTo(directory, name.c_str(), false);
 		if (status == B_OK) {
 			fName = name;
+			std::lock_guard<std::mutex> guard(sNextNamesLock);
+			EventFileOrder& next = sNextNames[directoryPath];
+			if (next.seconds != now || next.index <= order.index)
+				next = EventFileOrder { now, order.index + 1 };
 			return B_OK;
 		}
 		if (status != B_FILE_EXISTS)
 			return status;
-		name += '.';
+		if (order.index == UINT32_MAX)
+			return B_NAME_IN_USE;
+		order.index++;
 	}
 }
 

@@ -75,8 +75,8 @@ public:
 		return fWriteStatus;
 	}
 
-	// The event's file name ("Vesk-<seconds>" with the dots the rule added); empty when none
-	// was written.
+	// The event's file name ("Vesk-<seconds>", with the dots or the counter that keep the
+	// events of one second apart, EventFileName.h); empty when none was written.
 	const char*
 	Name() const
 	{
@@ -132,7 +132,7 @@ private:
 	status_t _WriteBody(const void* data, size_t length);
 	status_t _Workspace(BDirectory* workspace);
 	static void _RemoveStale(BDirectory* workspace);
-	status_t _Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now);
+	status_t _Publish(BEntry* entry, BDirectory* directory, const char* directoryPath, uint32 now);
 
 	VeskViewBase* fView;
 	int32 fType;

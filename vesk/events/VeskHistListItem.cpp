@@ -68,15 +68,20 @@ VeskHistListItem::VeskHistListItem(
 	fWhen(when != nullptr ? *when : 0),
 	fType(type),
 	fPath(path != nullptr ? path : ""),
+	fHasArrival(false),
 	fLineCount(1),
 	fShowDate(true),
 	fShowAllLines(true),
 	fOldestFirst(false),
 	fWidth(0),
+	fLineHeight(0),
 	fMeasuredSize(-1),
 	fFirstLineWidth(0),
 	fWidestLine(0)
 {
+	size_t slash = fPath.rfind('/');
+	fHasArrival = parse_event_file_name(
+		fPath.c_str() + (slash == std::string::npos ? 0 : slash + 1), &fArrival);
 	// The rows' icons are loaded once, by the first row.
 	VeskMimeTypes icons;
 	copy_utf8(fNick, display_text(nick).c_str(), sizeof(fNick));
@@ -92,14 +97,28 @@ VeskHistListItem::~VeskHistListItem()
 }
 
 void
-VeskHistListItem::Update(BView* owner, const BFont* font)
+VeskHistListItem::Update(BView*, const BFont* font)
 {
 	float h = line_height(*font);
 	SetHeight(fShowAllLines ? h * fLineCount : h);
+	fLineHeight = h;
+	// The date column counts whether it is shown or not. Until the text is measured in this
+	// size the row is as wide as its columns before the text.
+	bool measured = font->Size() == fMeasuredSize;
+	fWidth = h + 6 + kNickWidth + kDateWidth
+		+ (!measured            ? 0
+				: fShowAllLines ? fWidestLine
+								: fFirstLineWidth);
+	SetWidth(fWidth);
+}
+
+bool
+VeskHistListItem::Measure(const BFont& font)
+{
 	// The text is drawn in the regular face, so that is the face it is measured in: a change of
 	// face alone (which makes the list measure every row again) needs no measuring of the text.
-	if (font->Size() != fMeasuredSize) {
-		BFont regular(*font);
+	if (font.Size() != fMeasuredSize) {
+		BFont regular(font);
 		regular.SetFace(B_REGULAR_FACE);
 		fFirstLineWidth = -1;
 		fWidestLine = 0;
@@ -113,11 +132,15 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 		});
 		if (fFirstLineWidth < 0)
 			fFirstLineWidth = 0;
-		fMeasuredSize = font->Size();
+		fMeasuredSize = font.Size();
 	}
-	// The date column counts whether it is shown or not.
-	fWidth = h + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	float width =
+		fLineHeight + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	if (width == fWidth)
+		return false;
+	fWidth = width;
 	SetWidth(fWidth);
+	return true;
 }
 
 void
@@ -204,16 +227,20 @@ VeskHistListItem::compare_func(const void* a, const void* b)
 {
 	const VeskHistListItem* first = *static_cast<const VeskHistListItem* const*>(a);
 	const VeskHistListItem* second = *static_cast<const VeskHistListItem* const*>(b);
+	const VeskHistListItem* older = first->fOldestFirst ? first : second;
+	const VeskHistListItem* newer = first->fOldestFirst ? second : first;
 	// Compared, not subtracted: times far apart must not overflow into the wrong sign.
-	const VeskHistListItem* shownFirst = first->fOldestFirst ? first : second;
-	const VeskHistListItem* shownLast = first->fOldestFirst ? second : first;
-	if (shownFirst->fWhen != shownLast->fWhen)
-		return shownFirst->fWhen < shownLast->fWhen ? -1 : 1;
-	// Events of one second (the pieces of a long message) are named Vesk-<second>, then with
-	// one more dot each: the shorter name is the older.
-	if (shownFirst->fPath.size() != shownLast->fPath.size())
-		return shownFirst->fPath.size() < shownLast->fPath.size() ? -1 : 1;
-	return shownFirst->fPath.compare(shownLast->fPath);
+	if (older->fWhen != newer->fWhen)
+		return older->fWhen < newer->fWhen ? -1 : 1;
+	if (older->fHasArrival != newer->fHasArrival)
+		return older->fHasArrival ? -1 : 1;
+	if (older->fHasArrival) {
+		if (older->fArrival < newer->fArrival)
+			return -1;
+		if (newer->fArrival < older->fArrival)
+			return 1;
+	}
+	return 0;
 }
 
 bool

@@ -4,6 +4,8 @@
 // One row of a contact's history: the event's icon, date and time, nickname and text. The row
 // keeps what it shows, so sorting and measuring again never read the event file.
 
+#include "EventFileName.h"
+
 #include <ListItem.h>
 #include <string>
 
@@ -16,14 +18,20 @@ public:
 	virtual ~VeskHistListItem();
 
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
+	// Sets the height; the text is measured only when the row is first drawn (Measure), so a
+	// long history is laid out without measuring rows nobody looks at.
 	virtual void Update(BView* owner, const BFont* font);
 	// "24 Dec 26 08:17, annie: Hello!": the row as a screen reader says it, date always.
 	virtual std::string AccessibleName() const;
+	// Measures the text in the font's size unless it was already; true when the row's width
+	// changed.
+	bool Measure(const BFont& font);
 
 	// Removes the row's event file (never what a link points to); true when it is gone.
 	bool Delete();
 
-	// For SortItems: the two rows' times, in the order the first row's flag asks for.
+	// For SortItems: the two rows' times, and for the same time their order of arrival (by their
+	// files' names), in the order the first row's flag asks for.
 	static int compare_func(const void* a, const void* b);
 	// For DoForEach; each answers false so that every row is visited.
 	static bool GetWidest(BListItem* item, void* widest);
@@ -73,11 +81,16 @@ private:
 	char fText[512];
 	int32 fType;
 	std::string fPath;
+	// Where the file's name puts it among the events of its time; rows without an event name
+	// come after those with one.
+	EventFileOrder fArrival;
+	bool fHasArrival;
 	int32 fLineCount;
 	bool fShowDate;
 	bool fShowAllLines;
 	bool fOldestFirst;
 	float fWidth;
+	float fLineHeight;
 	// The text's widths at the font size they were last measured in.
 	float fMeasuredSize;
 	float fFirstLineWidth;

@@ -194,6 +194,10 @@ VeskHistWindow::MessageReceived(BMessage* message)
 			_Export();
 			break;
 
+		case MSG_HIST_ROWS_MEASURED:
+			_UpdateHorizontalScrolling();
+			break;
+
 		default:
 			BWindow::MessageReceived(message);
 	}

@@ -349,9 +349,6 @@ VeskServer::ReceivePacket()
 	VeskPacket* packet = new VeskPacket(buffer, static_cast<unsigned>(received));
 	free(buffer);
 	packet->GetVersion();
-	trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n", packet->GetCommand(),
-		packet->GetSequence());
-	PrintPacket(packet);
 	return packet;
 }
 
@@ -831,6 +828,16 @@ VeskServer::ListenToServer()
 		if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR)) != 0) {
 			VeskPacket* packet = ReceivePacket();
 			if (packet != NULL) {
+				// An acknowledgement changes only the table the senders wait on, under its own
+				// lock: settled here, the sender wakes without waiting for the session loop,
+				// which still handles the packet (finding it settled) in its turn.
+				if (packet->GetCommand() == SERVER_ACK)
+					_AddAck(packet->GetSequence());
+				// The trace after: it writes to a terminal or a pipe, which the sender need not
+				// wait for.
+				trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
+					packet->GetCommand(), packet->GetSequence());
+				PrintPacket(packet);
 				BMessage received(MSG_PACKET_RECEIVED);
 				received.AddPointer("pkt", packet);
 				std::lock_guard<std::mutex> guard(fInFlightLock);
@@ -932,8 +939,12 @@ VeskServer::_AddAck(uint16 sequence)
 {
 	{
 		std::lock_guard<std::mutex> guard(fAckLock);
-		memmove(fAcks + 1, fAcks, sizeof(fAcks) - sizeof(fAcks[0]));
-		fAcks[0] = sequence;
+		// Settled once by the receive thread and once more as the loop handles the packet: the
+		// second finds it among the latest already.
+		if (!_HasAckLocked(sequence)) {
+			memmove(fAcks + 1, fAcks, sizeof(fAcks) - sizeof(fAcks[0]));
+			fAcks[0] = sequence;
+		}
 		auto waiting = fWaiting.find(sequence);
 		if (waiting != fWaiting.end())
 			waiting->second.acknowledged = true;

@@ -6,8 +6,10 @@
 #include "EventWindowFixture.h"
 #include "Messages.h"
 #include "VeskHistListItem.h"
+#include "VeskHistoryExporter.h"
 #include "VeskHistoryList.h"
 #include "VeskSMWindow.h"
+#include "WindowDriver.h"
 
 #include <Alert.h>
 #include <Button.h>
@@ -18,6 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,6 +68,24 @@ protected:
 			// them, so these are ordered by the file's own times in the tests that need it.
 		}
 		return path;
+	}
+
+	// Messages "message <i>" from the contact, at times 5000 + i, written straight as files.
+	bool
+	StoreMessages(uint32 contact, int count)
+	{
+		std::string directory = fUserDir + "/" + std::to_string(contact);
+		std::filesystem::create_directories(directory);
+		for (int i = 0; i < count; i++) {
+			std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
+			std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+			int32 when = 5000 + i;
+			if (!make_file(path, body) || !write_raw_string(path, "BEOS:TYPE", "text/x-email")
+				|| !write_raw_attribute(path, "MAIL:when", "TIME",
+					std::string(reinterpret_cast<const char*>(&when), sizeof(when))))
+				return false;
+		}
+		return true;
 	}
 
 	VeskHistWindow*
@@ -391,17 +414,8 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 {
 	// Enough files for the list to read them with several threads.
 	std::string directory = fUserDir + "/" + std::to_string(kAnn);
-	std::filesystem::create_directories(directory);
 	const int kFiles = 1234;
-	for (int i = 0; i < kFiles; i++) {
-		std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
-		std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
-		ASSERT_TRUE(make_file(path, body));
-		int32 when = 5000 + i;
-		ASSERT_TRUE(write_raw_string(path, "BEOS:TYPE", "text/x-email"));
-		ASSERT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME",
-			std::string(reinterpret_cast<const char*>(&when), sizeof(when))));
-	}
+	ASSERT_TRUE(StoreMessages(kAnn, kFiles));
 	// Not events: a directory and a file of another type.
 	std::filesystem::create_directories(directory + "/.partial");
 	ASSERT_TRUE(make_file(directory + "/notes"));
@@ -417,6 +431,73 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 		}
 		return 0;
 	});
+}
+
+TEST_F(VeskHistWindowTest, ABurstOfEventsKeepsItsOrderInTheHistoryAndTheExport)
+{
+	// More events than dots fit in a name, all dated the same second as a burst is: the names
+	// alone keep their order.
+	const int kEvents = 300;
+	const int32 kWhen = 1700000000;
+	std::vector<std::string> names;
+	for (int i = 0; i < kEvents; i++) {
+		std::string path = Store(ICQ_MSG_TEXT, true, kWhen, ("burst " + std::to_string(i)).c_str());
+		names.push_back(path.substr(path.rfind('/') + 1));
+		ASSERT_TRUE(
+			std::regex_match(names.back(), std::regex("Vesk-[0-9]+(\\.{0,3}|\\.[0-9]{6,})")))
+			<< names.back();
+	}
+	EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), size_t(kEvents));
+
+	Open();
+	std::vector<std::string> texts = RowTexts();
+	ASSERT_EQ(texts.size(), size_t(kEvents));
+	// Newest first, as the window starts.
+	for (int i = 0; i < kEvents; i++)
+		EXPECT_EQ(texts[i], "burst " + std::to_string(kEvents - 1 - i)) << i;
+
+	VeskHistoryExporter exporter(kAnn, kUser);
+	ASSERT_EQ(exporter.Read(), B_OK);
+	ASSERT_EQ(exporter.Events().size(), size_t(kEvents));
+	for (int i = 0; i < kEvents; i++)
+		EXPECT_EQ(exporter.Events()[i].text, "burst " + std::to_string(i)) << i;
+}
+
+TEST_F(VeskHistWindowTest, ALongHistoryGivesItsMemoryBackWhenClosed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizer's allocator keeps what is freed for a while";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+	GTEST_SKIP() << "the sanitizer's allocator keeps what is freed for a while";
+#endif
+#endif
+	ASSERT_TRUE(StoreMessages(kAnn, 5000));
+	ASSERT_TRUE(StoreMessages(kStranger, 5));
+	auto openAndClose = [this](uint32 uin) {
+		Open(uin);
+		thread_id thread = Locked(fWindow, [this] { return fWindow->Thread(); });
+		ClickOn(fWindow, "Close", false);
+		// The window's thread ends once the window and its rows are deleted.
+		status_t ignored;
+		EXPECT_EQ(wait_for_thread(thread, &ignored), B_OK);
+		fWindow = nullptr;
+	};
+	auto resident = [] {
+		long pages = 0;
+		long residentPages = 0;
+		std::ifstream("/proc/self/statm") >> pages >> residentPages;
+		return residentPages * sysconf(_SC_PAGESIZE);
+	};
+	// What any history window needs once (fonts, icons) is had from a short one.
+	openAndClose(kStranger);
+	long before = resident();
+	// Some of it is freed by the display's thread after the window's own is gone.
+	for (int i = 0; i < 20; i++) {
+		openAndClose(kAnn);
+		ASSERT_TRUE(wait_until([&] { return resident() - before < 2L << 20; }))
+			<< "close " << i + 1 << ": from " << before << " up to " << resident() << " bytes";
+	}
 }
 
 TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)

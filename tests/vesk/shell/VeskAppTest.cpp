@@ -31,6 +31,7 @@
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
 #include <WindowList.h>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <cstring>
@@ -292,6 +293,16 @@ TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
 	EXPECT_EQ(contacts.bytes[20], 2);
 	EXPECT_EQ((std::set<uint32> { contacts.U32(21), contacts.U32(25) }),
 		(std::set<uint32> { kAnn, kBob }));
+	// Sent at once after the reply, yet behind the reply's acknowledgement: the server has
+	// the session before the status and the list arrive.
+	std::vector<ClientDatagram> received = fServer.Received();
+	auto first = [&](uint16 command) {
+		return std::find_if(received.begin(), received.end(),
+			[&](const ClientDatagram& one) { return one.command == command; });
+	};
+	EXPECT_LT(first(CLIENT_LOGIN), first(CLIENT_ACK));
+	EXPECT_LT(first(CLIENT_ACK), first(CLIENT_STATUS));
+	EXPECT_LT(first(CLIENT_STATUS), first(CLIENT_CONTACT_LIST));
 	ASSERT_TRUE(fApp->MainWindow()->Lock());
 	EXPECT_STREQ(fApp->MainWindow()->Title(), "4242");
 	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_ONLINE);
