@@ -60,6 +60,17 @@ icon_of(int32 type)
 	}
 }
 
+std::string
+local_time_text(int32 when, const char* format)
+{
+	time_t time = when;
+	struct tm local;
+	char text[32] = "";
+	if (localtime_r(&time, &local) != nullptr)
+		strftime(text, sizeof(text), format, &local);
+	return text;
+}
+
 } // namespace
 
 VeskHistListItem::VeskHistListItem(
@@ -140,25 +151,19 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	italic.SetFace(B_ITALIC_FACE);
 	owner->SetFont(&italic);
 	if (fShowDate) {
-		time_t when = fWhen;
-		struct tm local;
-		char date[32] = "";
-		char hour[16] = "";
-		if (localtime_r(&when, &local) != nullptr) {
-			strftime(date, sizeof(date), "%d %b %g,", &local);
-			strftime(hour, sizeof(hour), "%H:%M", &local);
-		}
+		std::string date = DateText();
+		std::string hour = TimeText();
 		// The date must end before the time: in a font too wide for the column it is drawn a
 		// little smaller.
-		float dateWidth = italic.StringWidth(date);
+		float dateWidth = italic.StringWidth(date.c_str());
 		if (dateWidth > kTimeOffset - 4) {
 			BFont smaller(italic);
 			smaller.SetSize(floorf(italic.Size() * (kTimeOffset - 4) / dateWidth));
 			owner->SetFont(&smaller);
 		}
 		owner->SetHighColor(kDateColour);
-		owner->DrawString(date, BPoint(x, y));
-		owner->DrawString(hour, BPoint(x + kTimeOffset, y));
+		owner->DrawString(date.c_str(), BPoint(x, y));
+		owner->DrawString(hour.c_str(), BPoint(x + kTimeOffset, y));
 		x += kDateWidth;
 	}
 
@@ -186,6 +191,19 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	}
 	owner->SetHighColor(kBlack);
 	owner->SetFont(&font);
+}
+
+std::string
+VeskHistListItem::DateText() const
+{
+	// The calendar year (%y): the week-based one (%g) is a year off around New Year.
+	return local_time_text(fWhen, "%d %b %y,");
+}
+
+std::string
+VeskHistListItem::TimeText() const
+{
+	return local_time_text(fWhen, "%H:%M");
 }
 
 bool

@@ -29,6 +29,10 @@ public:
 	static bool ShowAllLines(BListItem* item, void* showAllLines);
 	static bool ShowDate(BListItem* item, void* showDate);
 
+	// The row's date ("02 Jan 27,") and time ("14:05") in local time, as drawn.
+	std::string DateText() const;
+	std::string TimeText() const;
+
 	const char*
 	Nick() const
 	{

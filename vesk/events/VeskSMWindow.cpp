@@ -7,6 +7,7 @@
 #include "VeskList.h"
 #include "VeskPreferences.h"
 #include "VeskServer.h"
+#include "WatchedTextView.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -16,13 +17,25 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
 const float kBoxHeight = 30;
+
+bool
+is_blank(const char* text)
+{
+	for (; *text != '\0'; text++) {
+		if (!isspace(static_cast<unsigned char>(*text)))
+			return false;
+	}
+	return true;
+}
 
 } // namespace
 
@@ -68,6 +81,7 @@ VeskSMWindow::VeskSMWindow(
 		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + 19), "url", "URL:", "http://",
 			nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		fURL->SetDivider(label_column("URL:", 32));
+		fURL->SetModificationMessage(new BMessage(MSG_SM_TEXT_CHANGED));
 		fBackground->AddChild(fURL);
 		top = fURL->Frame().bottom + 6;
 		fBackground->AddChild(
@@ -78,7 +92,8 @@ VeskSMWindow::VeskSMWindow(
 	BRect textFrame(5, top + 1, bounds.right - 5 - B_V_SCROLL_BAR_WIDTH, bounds.bottom - 5);
 	BRect textRect = textFrame.OffsetToCopy(0, 0);
 	textRect.right -= 4;
-	fText = new BTextView(textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+	fText = new WatchedTextView(
+		textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE, MSG_SM_TEXT_CHANGED);
 	fText->SetWordWrap(true);
 	fScroll = new BScrollView("scroll", fText, B_FOLLOW_ALL, 0, false, true);
 	fBackground->AddChild(fScroll);
@@ -87,6 +102,8 @@ VeskSMWindow::VeskSMWindow(
 	if (enterToSend)
 		SetDefaultButton(fSend);
 	fSend->SetTarget(this);
+	if (fURL != nullptr)
+		fURL->SetTarget(this);
 
 	BTextControl* shown = dynamic_cast<BTextControl*>(FindView("Sender Nick"));
 	char title[256];
@@ -103,6 +120,7 @@ VeskSMWindow::VeskSMWindow(
 		snprintf(title, sizeof(title), "Send Message - %s", shown->Text());
 	}
 	SetTitle(title);
+	_UpdateSendButton();
 	FrameResized(Bounds().Width(), Bounds().Height());
 	Unlock();
 
@@ -162,6 +180,9 @@ VeskSMWindow::MessageReceived(BMessage* message)
 		case MSG_SM_SEND:
 			_Send(message);
 			break;
+		case MSG_SM_TEXT_CHANGED:
+			_UpdateSendButton();
+			break;
 
 		default:
 			BWindow::MessageReceived(message);
@@ -172,7 +193,7 @@ void
 VeskSMWindow::_Send(BMessage* message)
 {
 	// A window sends once, whatever else was queued behind the first press.
-	if (fSent)
+	if (fSent || !_HasSomethingToSend())
 		return;
 	fSent = true;
 
@@ -197,6 +218,25 @@ VeskSMWindow::_Send(BMessage* message)
 
 	VeskPreferences(B_READ_WRITE).winSave("SM", Frame());
 	Quit();
+}
+
+bool
+VeskSMWindow::_HasSomethingToSend() const
+{
+	if (fURL == nullptr)
+		return !is_blank(fText->Text());
+	const char* url = fURL->Text();
+	while (isspace(static_cast<unsigned char>(*url)))
+		url++;
+	return !is_blank(url) && strcmp(url, "http://") != 0;
+}
+
+void
+VeskSMWindow::_UpdateSendButton()
+{
+	bool enabled = _HasSomethingToSend();
+	if (fSend->IsEnabled() != enabled)
+		fSend->SetEnabled(enabled);
 }
 
 bool

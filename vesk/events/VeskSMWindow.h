@@ -16,6 +16,8 @@ class VeskServer;
 
 // Window-local code of the "Send" button.
 const uint32 MSG_SM_SEND = 'BsmS';
+// Window-local: the message, description or URL changed.
+const uint32 MSG_SM_TEXT_CHANGED = 'BsmC';
 
 // The most bytes a message and a URL's description may have.
 const int32 kMaxMessageBytes = 450;
@@ -36,6 +38,9 @@ private:
 	BMessage* _SendMessage(int32 uinto, VeskList* contacts, int32 type, VeskServer* server);
 	void _AddReceiver(int32 uinto, VeskList* contacts);
 	void _Send(BMessage* message);
+	// A message needs text; a URL more than the "http://" it starts with.
+	bool _HasSomethingToSend() const;
+	void _UpdateSendButton();
 
 	BView* fBackground;
 	BTextView* fText;

@@ -35,6 +35,7 @@ struct MessageJob {
 	VeskServer* server;
 	uint32 to;
 	char* text; // in the network code page
+	char* description = nullptr; // a URL's, in the same code page
 };
 
 struct SendJob {
@@ -477,18 +478,29 @@ VeskServer::SendMessage(uint32 to, const char* text, bool direct)
 	return thread;
 }
 
-void
+thread_id
 VeskServer::SendUrl(uint32 to, const char* url, const char* description)
 {
 	char* convertedUrl = strdupToWin(url);
 	char* convertedDescription = strdupToWin(description);
-	if (convertedUrl != NULL && convertedDescription != NULL) {
-		VeskPacket* packet = new VeskPacket;
-		packet->CreateUrlPacket(to, fUIN, convertedUrl, convertedDescription, _NextNumber());
-		SendPacket(packet);
+	if (convertedUrl == NULL || convertedDescription == NULL) {
+		free(convertedUrl);
+		free(convertedDescription);
+		return B_NO_MEMORY;
 	}
-	free(convertedUrl);
-	free(convertedDescription);
+	MessageJob* job = new MessageJob { this, to, convertedUrl, convertedDescription };
+
+	// Reported like a message through the server, so the sending count comes down again.
+	_SenderStarted();
+	thread_id thread = spawn_thread(SendUrlThread, "SendUrl", B_LOW_PRIORITY, job);
+	if (thread < 0 || resume_thread(thread) != B_OK) {
+		_SenderEnded();
+		free(convertedUrl);
+		free(convertedDescription);
+		delete job;
+		return thread < 0 ? thread : B_ERROR;
+	}
+	return thread;
 }
 
 void
@@ -664,6 +676,25 @@ VeskServer::SendMessageThread(void* data)
 		MSG_SERVER_MESSAGE_FAILED, job->to, job->text);
 
 	free(job->text);
+	delete job;
+	server->_SenderEnded();
+	return B_OK;
+}
+
+status_t
+VeskServer::SendUrlThread(void* data)
+{
+	MessageJob* job = static_cast<MessageJob*>(data);
+	VeskServer* server = job->server;
+
+	VeskPacket packet;
+	packet.CreateUrlPacket(
+		job->to, server->fUIN, job->text, job->description, server->_NextNumber());
+	server->_ReportMessageSent(server->SendPacketLoop(&packet) == 0, MSG_SERVER_MESSAGE_SENT,
+		MSG_SERVER_MESSAGE_FAILED, job->to, job->text);
+
+	free(job->text);
+	free(job->description);
 	delete job;
 	server->_SenderEnded();
 	return B_OK;

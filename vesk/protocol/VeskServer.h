@@ -59,7 +59,9 @@ public:
 	virtual void Login(uint32 uin, const char* password, int32 status);
 	virtual void Logout();
 	virtual thread_id SendMessage(uint32 to, const char* text, bool direct);
-	virtual void SendUrl(uint32 to, const char* url, const char* description);
+	// Through the server; reports MSG_SERVER_MESSAGE_SENT or MSG_SERVER_MESSAGE_FAILED (with the
+	// URL as "msg") like SendMessage.
+	virtual thread_id SendUrl(uint32 to, const char* url, const char* description);
 	virtual void SetStatus(int32 status);
 	virtual void SendContactList(int count, const uint32* uins);
 	virtual thread_id RequestToAdd(uint32 to, const char* reason);
@@ -130,6 +132,7 @@ private:
 	static status_t _ListenThread(void* data);
 	static status_t _SendPacketThread(void* data);
 	static status_t SendMessageThread(void* data);
+	static status_t SendUrlThread(void* data);
 	static status_t SendTCPMessageThread(void* data);
 
 	void InitServer();

@@ -15,6 +15,7 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +215,44 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->FindView("date"); }), nullptr);
 	EXPECT_FLOAT_EQ(
 		Locked(fWindow, [this] { return fWindow->FindView("from")->Frame().left; }), dateLeft);
+}
+
+TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
+{
+	// Days whose week-based year is not their calendar year, and one whose is.
+	struct Day {
+		int year, month, day;
+		const char* shown;
+	};
+
+	const Day days[] = {
+		{ 2027, 1, 2, "02 Jan 27," },
+		{ 2021, 1, 1, "01 Jan 21," },
+		{ 2024, 12, 30, "30 Dec 24," },
+		{ 2026, 6, 15, "15 Jun 26," },
+	};
+	for (const Day& day : days) {
+		struct tm local = {};
+		local.tm_year = day.year - 1900;
+		local.tm_mon = day.month - 1;
+		local.tm_mday = day.day;
+		local.tm_hour = 14;
+		local.tm_min = 5;
+		local.tm_isdst = -1;
+		Store(ICQ_MSG_TEXT, true, int32(mktime(&local)), day.shown);
+	}
+	Open();
+	auto shown = Locked(fWindow, [this] {
+		std::vector<std::pair<std::string, std::string>> rows;
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(i));
+			rows.emplace_back(row->Text(), row->DateText() + " " + row->TimeText());
+		}
+		return rows;
+	});
+	ASSERT_EQ(shown.size(), std::size(days));
+	for (const auto& [text, date] : shown)
+		EXPECT_EQ(date, text + " 14:05");
 }
 
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)

@@ -538,6 +538,37 @@ TEST_F(VeskAppTest, SendsInProgressFailuresAndTheServerLimit)
 	Dismiss("couldnotsend");
 }
 
+// A URL goes through the server, and its acknowledgement takes the count on the status line back
+// down, as a message's does.
+TEST_F(VeskAppTest, ASentURLIsCountedAndItsAcknowledgementEndsTheCount)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ExpectLine("Online/Available");
+	BMessage open(MSG_SEND_URL);
+	open.AddInt32("uinto", int32(kAnn));
+	open.AddInt32("type", ICQ_MSG_URL);
+	fApp->PostMessage(&open);
+	BWindow* send = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (send = FindWindow("Send URL - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(send->Lock());
+	BView* button = send->FindView("Send");
+	ASSERT_NE(button, nullptr);
+	BRect frame = button->ConvertToScreen(button->Bounds());
+	BPoint where = frame.LeftTop() + BPoint(6, 6) - send->Frame().LeftTop();
+	send->Unlock();
+	ASSERT_TRUE(BPrivate::DesktopInput(send).InputMethod("example.org"));
+	ASSERT_TRUE(BPrivate::DesktopInput(send).Click(where));
+
+	ClientDatagram url;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &url));
+	EXPECT_EQ(url.U16(24), ICQ_MSG_URL);
+	ExpectLine("Sending Messages (1 left)...");
+	ExpectLine("Online/Available");
+}
+
 // Authorisation granted by a UIN without a contact file still shows its alert and tells the
 // server; a history asked for a UIN not in the list is the "UIN Error" alert.
 TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
