@@ -296,6 +296,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_SEARCH_ADD:
 			_OpenSearchWindow();
 			break;
+		case MSG_CONTACT_INFO:
+			_OpenContactInfoWindow(static_cast<uint32>(message->FindInt32("uin")));
+			break;
 		case MSG_INCOMING_WINDOW_CLOSED: {
 			// A window that closed while an event opened the next one names itself: the new
 			// one is kept.

@@ -134,6 +134,7 @@ private:
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
+	void _OpenContactInfoWindow(uint32 uin);
 	// The Deskbar icon (VeskAppDeskbar.cpp).
 	void _AddDeskbarIcon();
 	void _RemoveDeskbarIcon();
