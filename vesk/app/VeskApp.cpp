@@ -4,7 +4,9 @@
 #include "StatusTable.h"
 #include "VeskEvent.h"
 #include "VeskEventNotification.h"
+#include "VeskList.h"
 #include "VeskListColours.h"
+#include "VeskListItem.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskSleepingRetryTimer.h"
@@ -837,10 +839,23 @@ void
 VeskApp::_AuthGranted(BMessage* message)
 {
 	uint32 uin = static_cast<uint32>(message->FindInt32("uinfrom"));
-	char text[80];
-	std::snprintf(
-		text, sizeof(text), "You were granted authorization to add %ld", static_cast<long>(uin));
-	_Alert("ok", text, "OK");
+	// Named as the contact list shows the contact; the UIN alone for someone not in it.
+	std::string name;
+	if (_LockMainWindow()) {
+		int32 index = fContactList != nullptr ? fContactList->IndexOfContact(uin) : -1;
+		if (VeskListItem* row = index >= 0 ? fContactList->RowAt(index) : nullptr)
+			name = row->Text();
+		_UnlockMainWindow();
+	}
+	char text[512];
+	if (name.empty()) {
+		std::snprintf(text, sizeof(text), "UIN %lu granted you authorisation to add them.",
+			static_cast<unsigned long>(uin));
+	} else {
+		std::snprintf(text, sizeof(text), "%s (%lu) granted you authorisation to add them.",
+			name.c_str(), static_cast<unsigned long>(uin));
+	}
+	_Alert("Authorisation granted", text, "OK");
 
 	// Every contact file of that UIN is marked, and so is the record in the list.
 	if (_LockMainWindow()) {

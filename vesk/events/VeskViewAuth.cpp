@@ -18,9 +18,9 @@
 
 namespace {
 
-const BRect kFrame(0, 0, 280, 240);
+const BRect kFrame(0, 0, 280, 330);
 const float kWidth = 280;
-const float kHeight = 240;
+const float kHeight = 330;
 const float kLine = 24;
 
 std::string
@@ -49,6 +49,8 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 	fUIN(event->GetUINFrom())
 {
 	std::string nick, name, email;
+	// The reason the requester gave, as it arrived (the file keeps it in its text).
+	std::string given = display_text(event->Message().GetString("reason", ""));
 	if (event->InitCheck() == B_OK) {
 		nick = read_attribute(event, "META:nickname");
 		name = read_attribute(event, "META:name");
@@ -91,7 +93,24 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 		BRect(inset.left, y, inset.right, y + kLine - 4), "email", "Email:", email, 52));
 	y += kLine + 2;
 
-	BRect reasonFrame(inset.left + 1, y, inset.right - 1, y + 64 - 1);
+	AddChild(new BStringView(BRect(inset.left, y, inset.right, y + 15), "givenlabel",
+		"Their reason:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+	y += 18;
+	BRect givenFrame(inset.left + 1, y, inset.right - 1, y + 48 - 1);
+	BTextView* givenText =
+		new BTextView(givenFrame, "given", givenFrame.OffsetToCopy(0, 0).InsetByCopy(2, 2),
+			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	givenText->SetWordWrap(true);
+	givenText->SetText(given.c_str());
+	givenText->MakeEditable(false);
+	AddChild(new BScrollView(
+		"scrollgiven", givenText, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0, false, false));
+	y = givenFrame.bottom + 6;
+	AddChild(new BStringView(BRect(inset.left, y, inset.right, y + 15), "reasonlabel",
+		"Your reason, if you deny:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+	y += 18;
+
+	BRect reasonFrame(inset.left + 1, y, inset.right - 1, y + 48 - 1);
 	BTextView* reason =
 		new BTextView(reasonFrame, "reason", reasonFrame.OffsetToCopy(0, 0).InsetByCopy(2, 2),
 			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
@@ -115,6 +134,19 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 
 VeskViewAuth::~VeskViewAuth()
 {
+}
+
+void
+VeskViewAuth::Answered()
+{
+	fAuthorize->SetEnabled(false);
+	fDeny->SetEnabled(false);
+}
+
+bool
+VeskViewAuth::IsAnswered() const
+{
+	return !fAuthorize->IsEnabled();
 }
 
 void

@@ -15,6 +15,7 @@
 #include "VeskWindow.h"
 
 #include <Alert.h>
+#include <Control.h>
 #include <DesktopInput.h>
 #include <FakeLoginServer.h>
 #include <LockedLooper.h>
@@ -30,6 +31,7 @@
 #include <StringView.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
+#include <TextView.h>
 #include <WindowList.h>
 #include <arpa/inet.h>
 #include <condition_variable>
@@ -559,7 +561,22 @@ TEST_F(VeskAppTest, ASentURLIsCountedAndItsAcknowledgementEndsTheCount)
 	BRect frame = button->ConvertToScreen(button->Bounds());
 	BPoint where = frame.LeftTop() + BPoint(6, 6) - send->Frame().LeftTop();
 	send->Unlock();
+	// Typed once the window is on screen, and clicked once Send is enabled by it.
+	ASSERT_TRUE(wait_until([&] {
+		if (!send->Lock())
+			return false;
+		bool shown = !send->IsHidden();
+		send->Unlock();
+		return shown;
+	}));
 	ASSERT_TRUE(BPrivate::DesktopInput(send).InputMethod("example.org"));
+	ASSERT_TRUE(wait_until([&] {
+		if (!send->Lock())
+			return false;
+		bool enabled = static_cast<BControl*>(button)->IsEnabled();
+		send->Unlock();
+		return enabled;
+	}));
 	ASSERT_TRUE(BPrivate::DesktopInput(send).Click(where));
 
 	ClientDatagram url;
@@ -576,13 +593,32 @@ TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
 	StoreUser();
 	Start();
 	ExpectLogin();
-	BMessage granted(MSG_AUTH_GRANTED);
-	granted.AddInt32("uinfrom", 5555);
-	fApp->PostMessage(&granted);
-	Dismiss("ok");
-	ClientDatagram added;
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
-	EXPECT_EQ(added.U32(20), 5555u);
+
+	// The alert names the contact as the list shows it, or the UIN of someone not in it.
+	const struct {
+		uint32 uin;
+		const char* text;
+	} kCases[] = {
+		{ kBob, "Bob Example (1002) granted you authorisation to add them." },
+		{ 5555, "UIN 5555 granted you authorisation to add them." },
+	};
+
+	for (const auto& one : kCases) {
+		BMessage granted(MSG_AUTH_GRANTED);
+		granted.AddInt32("uinfrom", int32(one.uin));
+		fApp->PostMessage(&granted);
+		BWindow* alert = nullptr;
+		ASSERT_TRUE(
+			wait_until([&] { return (alert = FindWindow("Authorisation granted")) != nullptr; }));
+		ASSERT_TRUE(alert->Lock());
+		EXPECT_STREQ(static_cast<BAlert*>(alert)->TextView()->Text(), one.text);
+		alert->Unlock();
+		Dismiss("Authorisation granted");
+		ClientDatagram added;
+		ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
+		EXPECT_EQ(added.U32(20), one.uin);
+		ASSERT_TRUE(wait_until([&] { return FindWindow("Authorisation granted") == nullptr; }));
+	}
 
 	BMessage history(MSG_CONTACT_HISTORY);
 	history.AddInt32("uin", 5555);
