@@ -240,8 +240,10 @@ VeskMRWindow::_Answer(BMessage* message)
 		}
 	}
 	be_app_messenger.SendMessage(message);
-	// A request answered is done with: on to the next event, or away with the last.
-	if (request) {
+	// A request answered is done with, and so is a message replied to when the user chose so:
+	// on to the next event, or away with the last.
+	if (request
+		|| (message->what == MSG_REPLY && VeskPreferences(B_READ_ONLY).LoadBool("replyclose"))) {
 		if (CountEvents() > 1)
 			_Next();
 		else

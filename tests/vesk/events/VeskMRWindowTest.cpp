@@ -130,6 +130,20 @@ TEST_F(VeskMRWindowTest, ReplyAsksForASendWindowToTheSender)
 	EXPECT_EQ(uint32(reply.FindInt32("uinto")), kAnn);
 }
 
+TEST_F(VeskMRWindowTest, WithReplyClosesAReplyMovesOnAndTheLastOneClosesTheWindow)
+{
+	ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("replyclose", true), B_OK);
+	Open(ReceivedMessage(kAnn, "first"));
+	fWindow->AddEvent(ReceivedMessage(kStranger, "second"));
+	ClickOn(fWindow, "Reply");
+	Sync(fWindow);
+	EXPECT_EQ(ShownText(), "second");
+	EXPECT_EQ(fWindow->CountEvents(), 1);
+	ClickOn(fWindow, "Reply", false);
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED));
+	EXPECT_EQ(fRecorder->Count(MSG_REPLY), 2u);
+}
+
 TEST_F(VeskMRWindowTest, ARequestShowsItsReasonAndIsAnsweredOnceThenTheWindowMovesOn)
 {
 	auto request = [this](const char* nick, const char* reason) {

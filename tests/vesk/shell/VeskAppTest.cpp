@@ -778,6 +778,36 @@ minimize_incoming()
 	}));
 }
 
+TEST_F(VeskAppTest, TheIncomingWindowOpensInFrontOnlyWhenThatIsChosen)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	for (bool open : { false, true }) {
+		SCOPED_TRACE(open ? "opens" : "waits minimized");
+		// Read at each event: no restart, no reopening of the preferences.
+		ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("incomingopen", open), B_OK);
+		BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+		text.AddString("msg", "Lunch?");
+		fApp->PostMessage(&text);
+		BWindow* incoming = nullptr;
+		ASSERT_TRUE(wait_until(
+			[&] { return (incoming = FindWindow("Incoming Message - annie")) != nullptr; }));
+		// The application's loop has made and placed it once it answers.
+		ASSERT_TRUE(fApp->Lock());
+		fApp->Unlock();
+		EXPECT_TRUE(wait_until([&] {
+			if (!incoming->Lock())
+				return false;
+			bool minimized = incoming->IsMinimized();
+			incoming->Unlock();
+			return minimized == !open;
+		}));
+		BMessenger(incoming).SendMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") == nullptr; }));
+	}
+}
+
 TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 {
 	NotificationService service;
