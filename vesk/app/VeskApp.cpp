@@ -1,6 +1,7 @@
 #include "VeskApp.h"
 
 #include "Messages.h"
+#include "SoundChoice.h"
 #include "StatusTable.h"
 #include "VeskEvent.h"
 #include "VeskEventNotification.h"
@@ -668,15 +669,10 @@ VeskApp::_PrefsChanged()
 {
 	VeskPreferences prefs(B_READ_ONLY);
 	for (int32 slot = 0; slot < kSoundCount; slot++) {
-		char key[64];
-		std::snprintf(key, sizeof(key), "Sound_%s", SoundNames[slot]);
-		char path[512];
-		if (prefs.LoadString(key, path, 511) > 0) {
-			std::free(fSoundPaths[slot]);
-			fSoundPaths[slot] = strdup(path);
-		}
+		std::free(fSoundPaths[slot]);
+		fSoundPaths[slot] = strdup(load_sound(prefs, slot).c_str());
 	}
-	fSoundsEnabled = prefs.LoadBool("enablesounds");
+	fSoundsEnabled = prefs.LoadBool(kVeskSoundsKey, true);
 
 	for (int32 index = 0; index < kStatusCount; index++) {
 		char key[64];
