@@ -30,6 +30,8 @@ namespace {
 
 // Ours alone: the retry timer tells the application to log in again.
 const uint32 kMsgReconnect = 'Rcon';
+// The refused login's alert was answered; "which" is the button.
+const uint32 kMsgLoginRefusedAnswer = 'LgRf';
 
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -346,7 +348,11 @@ VeskApp::MessageReceived(BMessage* message)
 			_ConnectFailed();
 			break;
 		case MSG_LOGIN_FAILED:
-			_Print("Login failed!");
+			_LoginFailed();
+			break;
+		case kMsgLoginRefusedAnswer:
+			if (message->GetInt32("which", 0) == 1)
+				_OpenIdentityWindow();
 			break;
 		case MSG_LOGIN_OK:
 			_LoginOK();
@@ -641,6 +647,34 @@ VeskApp::_ServerGoAway()
 			fContactList->SetAllOffline();
 		_UnlockMainWindow();
 	}
+}
+
+void
+VeskApp::_LoginFailed()
+{
+	// The same UIN and password would be refused again: off line until the user acts.
+	fConnected = false;
+	fStatus = STATUS_OFFLINE;
+	_CancelReconnect();
+	fServer->Disconnect();
+	_SetDeskbarStatus(STATUS_OFFLINE);
+	if (_LockMainWindow()) {
+		_Print("Login failed!");
+		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
+		if (fContactList != nullptr)
+			fContactList->SetAllOffline();
+		_UnlockMainWindow();
+	}
+	char text[256];
+	std::snprintf(text, sizeof(text),
+		"The server refused UIN %lu or its password.\n\nCheck both in the identity window, then "
+		"choose a status to log in again.",
+		static_cast<unsigned long>(fUIN));
+	BAlert* alert = new BAlert("Login refused", text, "Close", "Identity\xE2\x80\xA6", nullptr,
+		B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	alert->SetShortcut(0, B_ESCAPE);
+	// Answered without holding up the application's loop.
+	alert->Go(new BInvoker(new BMessage(kMsgLoginRefusedAnswer), this));
 }
 
 void

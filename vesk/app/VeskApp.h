@@ -107,6 +107,7 @@ private:
 	void _ConnectFailed();
 	void _ServerLost(const char* why);
 	void _ServerGoAway();
+	void _LoginFailed();
 	void _Reconnect();
 	void _CancelReconnect();
 	void _PrefsChanged();

@@ -443,6 +443,38 @@ TEST_F(VeskAppTest, GoAwayShowsOfflineAndTheNextStatusConnectsAgain)
 	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
 }
 
+TEST_F(VeskAppTest, ARefusedLoginSaysSoOpensTheIdentityWindowAndIsNotRetried)
+{
+	StoreUser();
+	fServer.SetAutoLoginReply(false);
+	Start();
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_LOGIN, nullptr));
+	fServer.SendPacket(SERVER_LOGIN_FAILED);
+	ExpectLine("Login failed!");
+
+	BWindow* alert = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Login refused")) != nullptr; }));
+	ASSERT_TRUE(alert->Lock());
+	EXPECT_STREQ(static_cast<BAlert*>(alert)->TextView()->Text(),
+		"The server refused UIN 4242 or its password.\n\nCheck both in the identity window, then "
+		"choose a status to log in again.");
+	alert->Unlock();
+	// The status field shows where the client is; the contacts are off line.
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+
+	// Enter presses "Identity…", which opens the identity window.
+	Dismiss("Login refused");
+	EXPECT_TRUE(wait_until([&] { return FindWindow("New/Change User Info") != nullptr; }));
+	// No login again with the password the server refused.
+	EXPECT_EQ(fTimer.Scheduled(), 0u);
+	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), 1u);
+	if (BWindow* identity = FindWindow("New/Change User Info"))
+		BMessenger(identity).SendMessage(B_QUIT_REQUESTED);
+}
+
 // Sounds come from the settings at start-up; slots past the seventh and files that are not
 // there are reported and skipped, and with sounds off nothing is said at all.
 TEST_F(VeskAppTest, SoundSlotsOutOfBoundsOrMissingAreReported)
