@@ -1,5 +1,7 @@
 #include "StatusTable.h"
 
+#include "Messages.h"
+
 StatusEntry StatusTable[kStatusCount] = {
 	{ STATUS_OFFLINE, { 75, 96, 154, 255 }, "Offline" },
 	{ STATUS_INVISIBLE, { 143, 166, 240, 255 }, "Invisible" },
@@ -35,3 +37,27 @@ const char* const SoundNames[kSoundCount] = {
 	"Connection successful",
 	"Authorisation Request",
 };
+
+// The Status menu's command for a status.
+uint32
+status_command(int32 status)
+{
+	switch (status) {
+		case STATUS_ONLINE:
+			return MSG_STATUS_ONLINE;
+		case STATUS_AWAY:
+			return MSG_STATUS_AWAY;
+		case STATUS_NA:
+			return MSG_STATUS_EXTENDED_AWAY;
+		case STATUS_OCCUPIED:
+			return MSG_STATUS_OCCUPIED;
+		case STATUS_DND:
+			return MSG_STATUS_DND;
+		case STATUS_FREE_FOR_CHAT:
+			return MSG_STATUS_FREE_FOR_CHAT;
+		case STATUS_INVISIBLE:
+			return MSG_STATUS_INVISIBLE;
+		default:
+			return MSG_STATUS_OFFLINE;
+	}
+}

@@ -69,30 +69,6 @@ status_text(int32 status)
 	}
 }
 
-// The Status menu's command for a status.
-uint32
-status_command(int32 status)
-{
-	switch (status) {
-		case STATUS_ONLINE:
-			return MSG_STATUS_ONLINE;
-		case STATUS_AWAY:
-			return MSG_STATUS_AWAY;
-		case STATUS_NA:
-			return MSG_STATUS_EXTENDED_AWAY;
-		case STATUS_OCCUPIED:
-			return MSG_STATUS_OCCUPIED;
-		case STATUS_DND:
-			return MSG_STATUS_DND;
-		case STATUS_FREE_FOR_CHAT:
-			return MSG_STATUS_FREE_FOR_CHAT;
-		case STATUS_INVISIBLE:
-			return MSG_STATUS_INVISIBLE;
-		default:
-			return MSG_STATUS_OFFLINE;
-	}
-}
-
 // The test packet: a well-formed version-3 instant message of 66 bytes, the header, the sender
 // (UIN 1), the type, the text's length and the text with its NUL.
 const char kTestText[] = "Vesk test message: the packet path works.";
@@ -556,6 +532,11 @@ VeskApp::_StatusCommand(int32 status)
 		fServer->SetStatus(status);
 		_SetDeskbarStatus(status);
 		_PrintStatus(status, false);
+		// Chosen from the tray, too: the Status field shows it.
+		if (_LockMainWindow()) {
+			fMainWindow->MarkStatusItem(status_command(status));
+			_UnlockMainWindow();
+		}
 	} else {
 		fStatus = status;
 		PostMessage(MSG_CONNECT);
@@ -624,6 +605,7 @@ VeskApp::_ServerLost(const char* why)
 	trace("App:\t%s\n", text);
 	if (_LockMainWindow()) {
 		_Print(text);
+		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
 		if (fContactList != nullptr)
 			fContactList->SetAllOffline();
 		_UnlockMainWindow();

@@ -1,6 +1,7 @@
 #include "VeskDeskbar.h"
 
 #include "Messages.h"
+#include "StatusTable.h"
 #include "VeskDeskbarView.h"
 #include "VeskIcons.h"
 
@@ -180,8 +181,12 @@ VeskDeskbar::_ShowStatusMenu(BPoint where)
 	for (const Item& item : kItems) {
 		if (item.label == nullptr)
 			menu->AddSeparatorItem();
-		else
-			menu->AddItem(new BMenuItem(item.label, new BMessage(item.command)));
+		else {
+			BMenuItem* entry = new BMenuItem(item.label, new BMessage(item.command));
+			// The status the icon shows is the one marked.
+			entry->SetMarked(item.command == status_command(fStatus));
+			menu->AddItem(entry);
+		}
 	}
 	menu->SetTargetForItems(BMessenger(kVeskSignature));
 	// Nobody waits for an asynchronous menu: it goes once it has closed.

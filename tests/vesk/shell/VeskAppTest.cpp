@@ -375,6 +375,10 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	ExpectLine("Server not responding! Logging in again in 5 s...");
 	EXPECT_EQ(fTimer.WaitForSchedule(1), 5000000);
 	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+	// The Status field shows it at once too, not only the status line.
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
 	EXPECT_EQ(StatusLine(), "Server not responding! Logging in again in 5 s...");
 
 	// Still silent: the next wait is twice as long.

@@ -379,8 +379,9 @@ TEST_F(VeskDeskbarTest, PrimaryClickTogglesTheMainWindowAndOtherButtonsDoNothing
 	EXPECT_TRUE(wait_until([&] { return !MainWindowMinimized(); }));
 }
 
-// The secondary click's menu: eleven lines, nothing marked whatever the status, each item
-// addressed to the application. Choosing a status logs in with it and the icon shows it;
+// The secondary click's menu: eleven lines, the icon's status marked, each item addressed to
+// the application. Choosing a status logs in with it, or changes it, and the icon and the main
+// window's Status field show it;
 // "Quit" ends the application, which takes the icon away.
 TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheIcon)
 {
@@ -392,6 +393,21 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 	ASSERT_NE(shown, nullptr);
 	ChooseFrom(shown, "Free For Chat");
 	EXPECT_TRUE(Shows(STATUS_ICON_FREE_FOR_CHAT)) << "after the login with that status";
+	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
+
+	// Chosen from the tray while logged in: the main window's Status field follows.
+	Click(B_SECONDARY_MOUSE_BUTTON);
+	shown = ShownStatusMenu();
+	ASSERT_NE(shown, nullptr);
+	ChooseFrom(shown, "Away");
+	EXPECT_TRUE(Shows(STATUS_ICON_AWAY));
+	EXPECT_TRUE(wait_until([&] {
+		if (!fApp->MainWindow()->Lock())
+			return false;
+		uint32 marked = fApp->MainWindow()->MarkedStatusItem();
+		fApp->MainWindow()->Unlock();
+		return marked == MSG_STATUS_AWAY;
+	}));
 	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
 
 	Click(B_SECONDARY_MOUSE_BUTTON);
@@ -421,7 +437,8 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 			}
 			EXPECT_STREQ(item->Label(), lines[i].label);
 			EXPECT_EQ(item->Command(), lines[i].command) << lines[i].label;
-			EXPECT_FALSE(item->IsMarked()) << lines[i].label;
+			// The status the icon shows is marked.
+			EXPECT_EQ(item->IsMarked(), lines[i].command == MSG_STATUS_AWAY) << lines[i].label;
 			EXPECT_EQ(item->Messenger(), BMessenger(kVeskSignature)) << lines[i].label;
 		}
 		shown->Unlock();
