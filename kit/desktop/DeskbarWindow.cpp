@@ -152,6 +152,9 @@ DeskbarWindow::_UpdateTray()
 				pixel = 0;
 		}
 		icon->Show(pixels, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+		// The replicant's own tip, or its name as before.
+		const char* tip = view->ToolTipText();
+		icon->SetToolTip(tip[0] != '\0' ? tip : view->Name());
 	}
 }
 

@@ -36,7 +36,8 @@ private:
 TrayIcon::TrayIcon(BWindow* deskbar, int32 replicantID, const char* name) :
 	fListener(std::make_shared<Listener>(deskbar, replicantID)),
 	fIcon(std::make_unique<DisplayTrayIcon>(fListener, name)),
-	fShownWidth(0)
+	fShownWidth(0),
+	fToolTip(name != nullptr ? name : "")
 {
 }
 
@@ -50,6 +51,16 @@ TrayIcon::Show(const std::vector<uint32>& pixels, int32 width, int32 height)
 	fShown = pixels;
 	fShownWidth = width;
 	fIcon->SetImage(pixels, width, height);
+}
+
+void
+TrayIcon::SetToolTip(const char* text)
+{
+	std::string tip = text != nullptr ? text : "";
+	if (tip == fToolTip)
+		return;
+	fToolTip = tip;
+	fIcon->SetToolTip(tip.c_str());
 }
 
 } // namespace BPrivate

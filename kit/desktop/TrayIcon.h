@@ -7,6 +7,7 @@
 #include <Messenger.h>
 #include <SupportDefs.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 class BWindow;
@@ -26,6 +27,8 @@ public:
 
 	// Hands the picture to the tray when it differs from the one shown.
 	void Show(const std::vector<uint32>& pixels, int32 width, int32 height);
+	// The text the tray shows for the icon, when it differs from the one shown.
+	void SetToolTip(const char* text);
 
 private:
 	class Listener;
@@ -34,6 +37,7 @@ private:
 	std::unique_ptr<DisplayTrayIcon> fIcon;
 	std::vector<uint32> fShown;
 	int32 fShownWidth;
+	std::string fToolTip;
 };
 
 } // namespace BPrivate

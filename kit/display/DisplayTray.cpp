@@ -83,6 +83,7 @@ show_image(const std::shared_ptr<DisplayTrayIcon::Data>& data)
 		data->icon = icon;
 	}
 	data->icon->setIcon(QIcon(QPixmap::fromImage(data->image)));
+	data->icon->setToolTip(data->toolTip);
 	data->icon->show();
 }
 
@@ -97,13 +98,22 @@ DisplayTrayIcon::DisplayTrayIcon(
 		std::lock_guard<std::mutex> guard(sIconsLock);
 		sIcons.push_back(fData);
 	}
-	QString tip = QString::fromUtf8(toolTip != nullptr ? toolTip : "");
+	// Applied when the icon is made, with its first picture.
+	fData->toolTip = QString::fromUtf8(toolTip != nullptr ? toolTip : "");
+}
+
+void
+DisplayTrayIcon::SetToolTip(const char* toolTip)
+{
+	{
+		std::lock_guard<std::mutex> guard(fData->lock);
+		fData->toolTip = QString::fromUtf8(toolTip != nullptr ? toolTip : "");
+	}
 	std::shared_ptr<Data> data = fData;
-	on_display_thread([data, tip] {
+	on_display_thread([data] {
 		std::lock_guard<std::mutex> guard(data->lock);
-		show_image(data);
 		if (!data->icon.isNull())
-			data->icon->setToolTip(tip);
+			data->icon->setToolTip(data->toolTip);
 	});
 }
 

@@ -37,6 +37,7 @@ public:
 
 	// width x height 0xAARRGGBB pixels, row by row; the icon shows once it has a picture.
 	void SetImage(const std::vector<uint32>& pixels, int32 width, int32 height);
+	void SetToolTip(const char* toolTip);
 
 	struct Data;
 	std::shared_ptr<Data> fData;

@@ -20,6 +20,7 @@ struct DisplayTrayIcon::Data {
 	std::mutex lock;
 	std::shared_ptr<DisplayTrayListener> listener;
 	QImage image;
+	QString toolTip;
 	// The real icon, made and used on the display thread only; null with the stand-in.
 	QPointer<QSystemTrayIcon> icon;
 	bool gone = false;

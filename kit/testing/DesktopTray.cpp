@@ -46,6 +46,17 @@ DesktopTray::Image(int32 index, int32* width, int32* height, std::vector<uint32>
 	return true;
 }
 
+bool
+DesktopTray::ToolTip(int32 index, std::string* text)
+{
+	std::shared_ptr<DisplayTrayIcon::Data> data = icon_at(index);
+	if (!data)
+		return false;
+	std::lock_guard<std::mutex> guard(data->lock);
+	*text = data->toolTip.toStdString();
+	return true;
+}
+
 BRect
 DesktopTray::Frame(int32 index)
 {

@@ -7,6 +7,7 @@
 #include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -17,6 +18,8 @@ public:
 	static int32 CountIcons();
 	// The icon's picture as 0xAARRGGBB pixels; false when there is no such icon or picture.
 	static bool Image(int32 index, int32* width, int32* height, std::vector<uint32>* pixels);
+	// The text the tray shows for the icon; false when there is no such icon.
+	static bool ToolTip(int32 index, std::string* text);
 	// Where the icon is on the screen.
 	static BRect Frame(int32 index);
 	// A click on the icon with these buttons (B_PRIMARY_MOUSE_BUTTON ...), the pointer at the

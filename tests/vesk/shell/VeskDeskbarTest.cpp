@@ -409,6 +409,11 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 		return marked == MSG_STATUS_AWAY;
 	}));
 	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
+	// The icon's tip names the status and the user.
+	std::string tip;
+	EXPECT_TRUE(wait_until([&] {
+		return DesktopTray::ToolTip(0, &tip) && tip == "Vesk: Away (UIN 4242)";
+	})) << tip;
 
 	Click(B_SECONDARY_MOUSE_BUTTON);
 	shown = ShownStatusMenu();
