@@ -459,6 +459,16 @@ VeskApp::_Connect()
 		_Print("Already connected.");
 		return;
 	}
+	if (fUIN == 0) {
+		// The identity window is where a UIN is saved; a status chosen before connects nowhere.
+		fStatus = STATUS_OFFLINE;
+		_Print("Please enter ICQ details");
+		if (_LockMainWindow()) {
+			fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
+			_UnlockMainWindow();
+		}
+		return;
+	}
 	_Print("Connecting...");
 	char host[256];
 	std::snprintf(host, sizeof(host), "%s", kVeskDefaultServer);
@@ -760,13 +770,15 @@ VeskApp::_NewContactList(BMessage* message)
 	}
 	CreateContactList(fMainWindow);
 
-	char title[16];
-	std::snprintf(title, sizeof(title), "%lu", static_cast<unsigned long>(fUIN));
+	// Without a UIN there is nobody to log in as yet: "Vesk", and no login.
+	char title[16] = "Vesk";
+	if (fUIN != 0)
+		std::snprintf(title, sizeof(title), "%lu", static_cast<unsigned long>(fUIN));
 	if (_LockMainWindow()) {
 		fMainWindow->SetTitle(title);
 		_UnlockMainWindow();
 	}
-	if (fHaveSettings && fAutoLogin)
+	if (fHaveSettings && fAutoLogin && fUIN != 0)
 		PostMessage(MSG_STATUS_ONLINE);
 }
 

@@ -349,14 +349,30 @@ TEST_F(VeskAppTest, FirstStartWithoutUINAsksForDetailsAndBuildsTheRootList)
 	EXPECT_TRUE(wait_until([&] {
 		if (!fApp->MainWindow()->Lock())
 			return false;
-		bool done = std::strcmp(fApp->MainWindow()->Title(), "0") == 0;
+		bool done = std::strcmp(fApp->MainWindow()->Title(), "Vesk") == 0;
 		fApp->MainWindow()->Unlock();
 		return done;
 	}));
 	EXPECT_TRUE(std::filesystem::exists(fRoot.Settings() + "/Vesk-preferences"));
 	EXPECT_TRUE(std::filesystem::is_directory(fRoot.Settings() + "/contacts"));
-	// Automatic login is on by default and tries with UIN 0 meanwhile.
-	ExpectLine("Connecting...");
+	// No login without a UIN: neither the automatic one nor a status chosen meanwhile.
+	Post(MSG_STATUS_ONLINE);
+	ExpectLine("Please enter ICQ details");
+	ASSERT_TRUE(fApp->Lock());
+	fApp->Unlock();
+	for (const BMessage& line : fLines->All())
+		EXPECT_STRNE(line.GetString("text", ""), "Connecting...");
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	// The identity window asks with empty fields.
+	BWindow* identity = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (identity = FindWindow("New/Change User Info")) != nullptr; }));
+	ASSERT_TRUE(identity->Lock());
+	EXPECT_STREQ(static_cast<BTextControl*>(identity->FindView("UIN"))->Text(), "");
+	EXPECT_STREQ(static_cast<BTextControl*>(identity->FindView("PW"))->Text(), "");
+	identity->Unlock();
 }
 
 TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
