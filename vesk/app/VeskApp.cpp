@@ -852,8 +852,11 @@ VeskApp::_EventReceived(BMessage* message, int32 sound)
 	// reading in.
 	// The notification is made while the event is still the application's: the window that
 	// takes it may free it at any time in its own thread.
+	// Nor while the window that shows the event is in front, or is about to open in front.
+	bool opensInFront =
+		fIncomingWindow == nullptr && VeskPreferences(B_READ_ONLY).LoadBool("incomingopen", true);
 	VeskEventNotification* notification =
-		_IncomingWindowInFront() ? nullptr : _EventNotification(event);
+		_IncomingWindowInFront() || opensInFront ? nullptr : _EventNotification(event);
 	_ShowInIncomingWindow(event);
 	_SetDeskbarIncomingWindow(fIncomingWindow);
 	_Notify(notification);

@@ -868,6 +868,12 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	Start();
 	ExpectLogin();
 
+	// The window that opens in front for an event shows it: no notification for that one.
+	BMessage first = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	first.AddString("msg", "Seen in the window");
+	fApp->PostMessage(&first);
+	minimize_incoming();
+
 	BMessage request = from_ann(MSG_AUTH_REQUEST_RECEIVED, ICQ_MSG_AUTH_REQUEST);
 	request.AddString("first", "Ann");
 	request.AddString("last", "Example");
@@ -889,8 +895,7 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	EXPECT_EQ(granted.U16(24), ICQ_MSG_AUTH_GRANTED);
 	EXPECT_EQ(granted.U32(20), kAnn);
 
-	// While the incoming window is in front nothing is notified; behind, a message is.
-	minimize_incoming();
+	// While the incoming window is behind, a message is notified.
 	// A message waiting behind the request: "Read" marks it read and shows the window.
 	BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
 	text.AddString("msg", "Lunch?\nAt noon");
@@ -902,14 +907,15 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 		nlohmann::json({ "default", "Show", "reply", "Reply", "read", "Read" }));
 	std::string directory =
 		fRoot.Settings() + "/Vesk-" + std::to_string(kUser) + "/" + std::to_string(kAnn);
+	// The one not read yet: the first was shown in the window.
 	std::string message;
 	for (auto& entry : std::filesystem::directory_iterator(directory)) {
 		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
-		if (type && type->data == std::string("text/x-email", 13))
+		if (type && type->data == std::string("text/x-email", 13)
+			&& read_raw_attribute(entry.path(), "MAIL:status")->data == std::string("New", 4))
 			message = entry.path();
 	}
 	ASSERT_FALSE(message.empty());
-	EXPECT_EQ(read_raw_attribute(message, "MAIL:status")->data, std::string("New", 4));
 	ASSERT_TRUE(service.Invoke(shown[1]["id"], "read"));
 	EXPECT_TRUE(wait_until([&] {
 		return read_raw_attribute(message, "MAIL:status")->data == std::string("Read", 5);
@@ -920,15 +926,21 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	// "Reply" opens the send window to the sender, and marks the message read though the window
 	// never showed it.
 	minimize_incoming();
+	// A long line is cut after 100 characters, between characters, with an ellipsis.
+	std::string accents;
+	for (int i = 0; i < 150; i++)
+		accents += "\xC3\xA9";
 	BMessage another = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
-	another.AddString("msg", "?");
+	another.AddString("msg", accents.c_str());
 	fApp->PostMessage(&another);
 	shown = nlohmann::json::parse(service.WaitForShown(3));
 	ASSERT_EQ(shown.size(), 3u);
+	EXPECT_EQ(shown[2]["body"], accents.substr(0, 200) + "\xE2\x80\xA6");
 	std::string third;
 	for (auto& entry : std::filesystem::directory_iterator(directory)) {
 		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
-		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message)
+		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message
+			&& read_raw_attribute(entry.path(), "MAIL:status")->data == std::string("New", 4))
 			third = entry.path();
 	}
 	ASSERT_FALSE(third.empty());
