@@ -18,6 +18,7 @@ namespace {
 const rgb_color kSelectedColour = { 219, 219, 219, 255 };
 const rgb_color kDateColour = { 49, 61, 225, 255 };
 const rgb_color kNickColour = { 255, 0, 0, 255 };
+const rgb_color kOwnNickColour = { 0, 128, 0, 255 };
 const rgb_color kBlack = { 0, 0, 0, 255 };
 
 const float kDateWidth = 96;
@@ -83,6 +84,7 @@ VeskHistListItem::VeskHistListItem(
 	fShowDate(true),
 	fShowAllLines(true),
 	fOldestFirst(false),
+	fOutgoing(false),
 	fWidth(0),
 	fMeasuredSize(-1),
 	fFirstLineWidth(0),
@@ -170,7 +172,7 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	BFont regular(font);
 	regular.SetFace(B_REGULAR_FACE);
 	owner->SetFont(&regular);
-	owner->SetHighColor(kNickColour);
+	owner->SetHighColor(fOutgoing ? kOwnNickColour : kNickColour);
 	owner->DrawString(fNick, BPoint(x, y));
 
 	x += kNickWidth;
@@ -191,6 +193,18 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	}
 	owner->SetHighColor(kBlack);
 	owner->SetFont(&font);
+}
+
+rgb_color
+VeskHistListItem::ContactColour()
+{
+	return kNickColour;
+}
+
+rgb_color
+VeskHistListItem::OwnColour()
+{
+	return kOwnNickColour;
 }
 
 std::string

@@ -4,6 +4,7 @@
 // One row of a contact's history: the event's icon, date and time, nickname and text. The row
 // keeps what it shows, so sorting and measuring again never read the event file.
 
+#include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <string>
 
@@ -28,6 +29,24 @@ public:
 	static bool ReverseSort(BListItem* item, void* oldestFirst);
 	static bool ShowAllLines(BListItem* item, void* showAllLines);
 	static bool ShowDate(BListItem* item, void* showDate);
+
+	// A sent event's nickname is drawn in the user's own colour, a received one's in the
+	// contact's.
+	void
+	SetOutgoing(bool outgoing)
+	{
+		fOutgoing = outgoing;
+	}
+
+	bool
+	IsOutgoing() const
+	{
+		return fOutgoing;
+	}
+
+	// The colours of the two nicknames.
+	static rgb_color ContactColour();
+	static rgb_color OwnColour();
 
 	// The row's date ("02 Jan 27,") and time ("14:05") in local time, as drawn.
 	std::string DateText() const;
@@ -79,6 +98,7 @@ private:
 	bool fShowDate;
 	bool fShowAllLines;
 	bool fOldestFirst;
+	bool fOutgoing;
 	float fWidth;
 	// The text's widths at the font size they were last measured in.
 	float fMeasuredSize;

@@ -102,7 +102,11 @@ read_row(const std::string& directory, BEntry& entry)
 	char name[B_FILE_NAME_LENGTH];
 	entry.GetName(name);
 	std::string path = directory + "/" + name;
-	return new VeskHistListItem(nick, &when, text, eventType, path.c_str());
+	VeskHistListItem* row = new VeskHistListItem(nick, &when, text, eventType, path.c_str());
+	char status[8] = "";
+	read_text(&file, "MAIL:status", status, sizeof(status) - 1);
+	row->SetOutgoing(strcmp(status, "Sent") == 0);
+	return row;
 }
 
 } // namespace

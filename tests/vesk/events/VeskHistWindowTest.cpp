@@ -12,9 +12,12 @@
 #include <Alert.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <DesktopClipboard.h>
+#include <DesktopPicture.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <WindowDriver.h>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +256,74 @@ TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
 	ASSERT_EQ(shown.size(), std::size(days));
 	for (const auto& [text, date] : shown)
 		EXPECT_EQ(date, text + " 14:05");
+}
+
+TEST_F(VeskHistWindowTest, SentRowsTakeTheirOwnColourCopyGivesTextAndDoubleClickOpens)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "hello\nsecond line");
+	Store(ICQ_MSG_TEXT, false, 2000, "hi \xF0\x9F\x98\x80");
+	Store(ICQ_MSG_URL, true, 0, "http://example.org/");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+	int32 received = IndexOfText("hello");
+	int32 sent = IndexOfText("hi ");
+	int32 url = IndexOfText("http://");
+	auto row = [this](
+				   int32 index) { return static_cast<VeskHistListItem*>(List()->ItemAt(index)); };
+	EXPECT_FALSE(Locked(fWindow, [&] { return row(received)->IsOutgoing(); }));
+	EXPECT_TRUE(Locked(fWindow, [&] { return row(sent)->IsOutgoing(); }));
+
+	// The sent row's nickname is drawn in the own colour, the received one's is not.
+	auto drawnIn = [this](int32 index, rgb_color colour) {
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(fWindow), B_OK);
+		BRect frame = Locked(fWindow, [&] {
+			return fWindow->ConvertFromScreen(List()->ConvertToScreen(List()->ItemFrame(index)));
+		});
+		int found = 0;
+		for (float y = frame.top; y <= frame.bottom; y++) {
+			for (float x = frame.left; x < frame.left + 200; x++) {
+				rgb_color pixel = picture.At(x, y);
+				found += std::abs(pixel.red - colour.red) + std::abs(pixel.green - colour.green)
+						+ std::abs(pixel.blue - colour.blue)
+					< 40;
+			}
+		}
+		return found;
+	};
+	EXPECT_GT(drawnIn(sent, VeskHistListItem::OwnColour()), 5);
+	EXPECT_EQ(drawnIn(sent, VeskHistListItem::ContactColour()), 0);
+	EXPECT_GT(drawnIn(received, VeskHistListItem::ContactColour()), 5);
+
+	// Ctrl+C copies the selected rows, oldest first, one line each.
+	ClickRow(sent);
+	ClickRow(received, B_SHIFT_KEY);
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Key("c", B_COMMAND_KEY));
+	Sync(fWindow);
+	// The desktop takes the text on its own thread.
+	std::string copied;
+	EXPECT_TRUE(wait_until(
+		[&] { return BPrivate::desktop_clipboard_text(&copied) == B_OK && !copied.empty(); }));
+	std::string date = Locked(fWindow, [&] { return row(received)->DateText(); });
+	date.pop_back(); // the comma
+	EXPECT_EQ(copied.rfind(date, 0), 0u) << "[" << copied << "]";
+	EXPECT_NE(copied.find(": hello\nsecond line\n"), std::string::npos) << copied;
+	EXPECT_NE(copied.find(" me: hi \xF0\x9F\x98\x80\n"), std::string::npos) << copied;
+	EXPECT_LT(copied.find("hello"), copied.find("hi "));
+
+	// A double-click opens the event: the URL in the browser, a message's text in a window.
+	ClickRow(url);
+	ClickRow(url);
+	BMessage open;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_OPEN_URL, &open));
+	EXPECT_STREQ(open.GetString("url", ""), "http://example.org/");
+	ClickRow(received);
+	ClickRow(received);
+	std::string title = Locked(fWindow, [&] {
+		return std::string(row(received)->Nick()) + ", " + row(received)->DateText() + " "
+			+ row(received)->TimeText();
+	});
+	Answer(title.c_str(), "hello\nsecond line", 0);
 }
 
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
