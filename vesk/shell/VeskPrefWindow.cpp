@@ -22,6 +22,8 @@
 #include <Tab.h>
 #include <TabView.h>
 #include <TextControl.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -322,6 +324,10 @@ VeskPrefWindow::_BuildSoundsTab(BView* tab)
 	_AddCheckBox(tab, kSoundRow.key, kSoundRow.label, kSoundRow.enabled, &top);
 	trace("PrefWindow:\tcreating sound file prefs\n");
 	float right = fTabs->Bounds().right - 2 * kControlInset;
+	// Wide enough for the longest slot's name.
+	float divider = kSoundDivider;
+	for (const char* name : SoundNames)
+		divider = std::max(divider, ceilf(be_plain_font->StringWidth(name)) + 10);
 	for (int32 i = 0; i < kSoundCount; i++) {
 		if (SoundNames[i] == nullptr || SoundNames[i][0] == '\0')
 			continue;
@@ -338,7 +344,7 @@ VeskPrefWindow::_BuildSoundsTab(BView* tab)
 			new BTextControl(BRect(left, top, button->Frame().left - kPlayGap, top + fFontHeight),
 				SoundNames[i], SoundNames[i], kNoSound, new BMessage(0),
 				B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
-		fSounds[i]->SetDivider(kSoundDivider);
+		fSounds[i]->SetDivider(divider);
 		tab->AddChild(fSounds[i]);
 		tab->AddChild(button);
 		top += fRowHeight;
