@@ -8,10 +8,12 @@
 #include <Entry.h>
 #include <Font.h>
 #include <View.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,48 @@ for_each_line(const char* text, Function function)
 		if (!function(line))
 			break;
 	}
+}
+
+// One line of text cut into pieces no wider than width, at spaces where it can be, else between
+// characters; at least one piece (empty for an empty line).
+std::vector<std::string>
+wrap_line(const BFont& font, const std::string& line, float width)
+{
+	std::vector<std::string> pieces;
+	size_t start = 0;
+	while (start < line.size()) {
+		size_t end = line.size();
+		if (font.StringWidth(line.substr(start).c_str()) > width) {
+			// The longest run of whole characters that fits, then back to its last space.
+			size_t fits = start;
+			for (size_t next = start; next < line.size();) {
+				size_t after = next + 1;
+				while (
+					after < line.size() && (static_cast<unsigned char>(line[after]) & 0xC0) == 0x80)
+					after++;
+				if (font.StringWidth(line.substr(start, after - start).c_str()) > width)
+					break;
+				fits = after;
+				next = after;
+			}
+			if (fits == start) {
+				// Not even one character fits: it goes on a piece of its own.
+				fits = start + 1;
+				while (
+					fits < line.size() && (static_cast<unsigned char>(line[fits]) & 0xC0) == 0x80)
+					fits++;
+			}
+			size_t space = line.rfind(' ', fits);
+			end = space != std::string::npos && space > start && space < fits + 1 ? space : fits;
+		}
+		pieces.push_back(line.substr(start, end - start));
+		start = end;
+		while (start < line.size() && line[start] == ' ')
+			start++;
+	}
+	if (pieces.empty())
+		pieces.push_back(std::string());
+	return pieces;
 }
 
 mime_icon_t
@@ -86,6 +130,9 @@ VeskHistListItem::VeskHistListItem(
 	fOldestFirst(false),
 	fOutgoing(false),
 	fWidth(0),
+	fWrapWidth(-1),
+	fWrapSize(-1),
+	fWrappedLines(1),
 	fMeasuredSize(-1),
 	fFirstLineWidth(0),
 	fWidestLine(0)
@@ -108,7 +155,35 @@ void
 VeskHistListItem::Update(BView* owner, const BFont* font)
 {
 	float h = line_height(*font);
-	SetHeight(fShowAllLines ? h * fLineCount : h);
+	float textLeft = h + 6 + (fShowDate ? kDateWidth : 0) + kNickWidth;
+	if (fShowAllLines) {
+		// Every line, wrapped at the list's width: a long message reads down, not off the edge.
+		float available = std::max(40.0f, owner->Bounds().Width() - textLeft - 4);
+		if (available != fWrapWidth || font->Size() != fWrapSize) {
+			BFont regular(*font);
+			regular.SetFace(B_REGULAR_FACE);
+			fWrapped.clear();
+			fWrappedLines = 0;
+			std::string text = fText;
+			size_t start = 0;
+			for (;;) {
+				size_t end = text.find('\n', start);
+				std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+				std::vector<std::string> pieces = wrap_line(regular, line, available);
+				fWrappedLines += int32(pieces.size());
+				// Empty lines count in the height but are not drawn, as before.
+				if (!line.empty())
+					fWrapped.insert(fWrapped.end(), pieces.begin(), pieces.end());
+				if (end == std::string::npos)
+					break;
+				start = end + 1;
+			}
+			fWrapWidth = available;
+			fWrapSize = font->Size();
+		}
+		SetHeight(h * fWrappedLines);
+	} else
+		SetHeight(h);
 	// The text is drawn in the regular face, so that is the face it is measured in: a change of
 	// face alone (which makes the list measure every row again) needs no measuring of the text.
 	if (font->Size() != fMeasuredSize) {
@@ -128,8 +203,9 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 			fFirstLineWidth = 0;
 		fMeasuredSize = font->Size();
 	}
-	// The date column counts whether it is shown or not.
-	fWidth = h + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	// The date column counts whether it is shown or not. Wrapped lines are as wide as the list.
+	float textWidth = fShowAllLines ? std::min(fWidestLine, fWrapWidth) : fFirstLineWidth;
+	fWidth = h + 6 + kNickWidth + kDateWidth + textWidth;
 	SetWidth(fWidth);
 }
 
@@ -177,11 +253,17 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 
 	x += kNickWidth;
 	owner->SetHighColor(kBlack);
-	for_each_line(fText, [&](const char* line) {
-		owner->DrawString(line, BPoint(x, y));
-		y += h;
-		return fShowAllLines;
-	});
+	if (fShowAllLines) {
+		for (const std::string& piece : fWrapped) {
+			owner->DrawString(piece.c_str(), BPoint(x, y));
+			y += h;
+		}
+	} else {
+		for_each_line(fText, [&](const char* line) {
+			owner->DrawString(line, BPoint(x, y));
+			return false;
+		});
+	}
 
 	// The kind of event, as the desktop shows its files.
 	if (icon != nullptr) {

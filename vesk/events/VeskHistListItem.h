@@ -7,6 +7,7 @@
 #include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <string>
+#include <vector>
 
 class VeskHistListItem : public BListItem {
 public:
@@ -88,6 +89,13 @@ public:
 		return fLineCount;
 	}
 
+	// The lines drawn with every line shown, as wrapped when last measured.
+	const std::vector<std::string>&
+	WrappedLines() const
+	{
+		return fWrapped;
+	}
+
 private:
 	char fNick[16];
 	int32 fWhen;
@@ -100,6 +108,12 @@ private:
 	bool fOldestFirst;
 	bool fOutgoing;
 	float fWidth;
+	// With every line shown: the text wrapped at this width and font size, and how many lines
+	// high that makes the row (empty lines count, but are not drawn).
+	float fWrapWidth;
+	float fWrapSize;
+	std::vector<std::string> fWrapped;
+	int32 fWrappedLines;
 	// The text's widths at the font size they were last measured in.
 	float fMeasuredSize;
 	float fFirstLineWidth;

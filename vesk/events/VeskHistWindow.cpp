@@ -371,6 +371,14 @@ void
 VeskHistWindow::FrameResized(float width, float height)
 {
 	BWindow::FrameResized(width, height);
+	// Wrapped rows are measured again at the new width.
+	if (fAllLines->Value() == B_CONTROL_ON) {
+		BFont font;
+		fList->GetFont(&font);
+		font.SetFace(font.Face() == B_ITALIC_FACE ? B_REGULAR_FACE : B_ITALIC_FACE);
+		fList->SetFont(&font);
+		fList->Invalidate();
+	}
 	_UpdateHorizontalScrolling();
 }
 

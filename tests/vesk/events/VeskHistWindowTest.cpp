@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -200,7 +201,12 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 	EXPECT_FLOAT_EQ(RowHeight(request), line);
 	ClickOn(fWindow, "alllines");
 	EXPECT_TRUE(Ticked("alllines"));
-	EXPECT_FLOAT_EQ(RowHeight(request), 3 * line);
+	// Three lines, the first wrapped at the window's width.
+	size_t pieces = Locked(fWindow, [&] {
+		return static_cast<VeskHistListItem*>(List()->ItemAt(request))->WrappedLines().size();
+	});
+	EXPECT_GE(pieces, 3u);
+	EXPECT_FLOAT_EQ(RowHeight(request), pieces * line);
 	// Two lines with an empty one between are drawn as two, but the row is three lines high.
 	EXPECT_FLOAT_EQ(RowHeight(3), 3 * line);
 	ClickOn(fWindow, "alllines");
@@ -218,6 +224,46 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 	EXPECT_EQ(Locked(fWindow, [this] { return fWindow->FindView("date"); }), nullptr);
 	EXPECT_FLOAT_EQ(
 		Locked(fWindow, [this] { return fWindow->FindView("from")->Frame().left; }), dateLeft);
+}
+
+TEST_F(VeskHistWindowTest, WithEveryLineShownLongLinesWrapAtTheWindowsWidth)
+{
+	std::string words;
+	for (int i = 0; i < 40; i++)
+		words += "word\xC3\xA9" + std::to_string(i) + " ";
+	words += std::string(120, 'x');
+	Store(ICQ_MSG_TEXT, true, 1000, words.c_str());
+	Open();
+	ClickOn(fWindow, "alllines");
+	float line = LineHeight();
+	auto measure = [this] {
+		return Locked(fWindow, [this] {
+			auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(0));
+			BFont font;
+			List()->GetFont(&font);
+			font.SetFace(B_REGULAR_FACE);
+			float widest = 0;
+			std::string joined;
+			for (const std::string& piece : row->WrappedLines()) {
+				widest = std::max(widest, font.StringWidth(piece.c_str()));
+				joined += piece + "|";
+			}
+			return std::make_tuple(row->WrappedLines().size(), widest, row->Height(),
+				List()->Bounds().Width(), joined);
+		});
+	};
+	auto [lines, widest, height, listWidth, joined] = measure();
+	EXPECT_GT(lines, 3u) << joined;
+	EXPECT_FLOAT_EQ(height, lines * line);
+	// Within the list: no text runs off to the right.
+	EXPECT_LT(widest, listWidth - 170) << joined;
+	// Words stay whole; the run of x's too long for a line is cut between characters.
+	EXPECT_NE(joined.find("|word\xC3\xA9"), std::string::npos) << joined;
+	EXPECT_EQ(joined.find("wo|"), std::string::npos) << joined;
+
+	// A wider window, fewer lines.
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 200));
+	EXPECT_TRUE(wait_until([&] { return std::get<0>(measure()) < lines; }));
 }
 
 TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
