@@ -263,7 +263,8 @@ TEST_F(VeskHistWindowTest, WithEveryLineShownLongLinesWrapAtTheWindowsWidth)
 
 	// A wider window, fewer lines.
 	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 200));
-	EXPECT_TRUE(wait_until([&] { return std::get<0>(measure()) < lines; }));
+	size_t before = lines;
+	EXPECT_TRUE(wait_until([&] { return std::get<0>(measure()) < before; }));
 }
 
 TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
