@@ -660,7 +660,9 @@ TEST_F(EndToEnd, AnAuthorisationRequestRoundTripsAndTheGrantMovesTheContactOutOf
 	EXPECT_NE(anna.WaitFor("ProcessMessage type = 8, uinfrom = 1002"), 0u) << anna.Log();
 	from = anna.Lines();
 	anna.Send("alert OK");
-	size_t alert = anna.WaitFor("E2E:\talert ok: You were granted authorization to add 1002", from);
+	size_t alert = anna.WaitFor(
+		"E2E:\talert Authorisation granted: Bert (1002) granted you authorisation to add them.",
+		from);
 	EXPECT_NE(alert, 0u) << anna.Log();
 	EXPECT_NE(anna.WaitFor("E2E:\talert answered", alert), 0u) << anna.Log();
 

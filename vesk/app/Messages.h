@@ -27,6 +27,7 @@ const uint32 MSG_INCOMING_WINDOW_CLOSED = 130;
 const uint32 MSG_PREFS_CHANGED = 133;
 const uint32 MSG_CONTACT_HISTORY = 134;
 const uint32 MSG_REREQUEST_AUTH = 135;
+const uint32 MSG_CONTACT_INFO = 136;
 // Both are 145: the application builds a list, the main window swaps it in.
 const uint32 MSG_NEW_CONTACT_LIST = 145;
 const uint32 MSG_SWAP_LIST_VIEW = 145;

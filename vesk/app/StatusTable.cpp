@@ -1,5 +1,7 @@
 #include "StatusTable.h"
 
+#include "Messages.h"
+
 // The defaults keep at least 3:1 contrast with the list's white and with a selected row's grey,
 // so a name's colour reads as its status; colours the user chose are kept as they are.
 StatusEntry StatusTable[kStatusCount] = {
@@ -63,4 +65,28 @@ status_words(int32 status)
 			return spoken.words;
 	}
 	return "off line";
+}
+
+// The Status menu's command for a status.
+uint32
+status_command(int32 status)
+{
+	switch (status) {
+		case STATUS_ONLINE:
+			return MSG_STATUS_ONLINE;
+		case STATUS_AWAY:
+			return MSG_STATUS_AWAY;
+		case STATUS_NA:
+			return MSG_STATUS_EXTENDED_AWAY;
+		case STATUS_OCCUPIED:
+			return MSG_STATUS_OCCUPIED;
+		case STATUS_DND:
+			return MSG_STATUS_DND;
+		case STATUS_FREE_FOR_CHAT:
+			return MSG_STATUS_FREE_FOR_CHAT;
+		case STATUS_INVISIBLE:
+			return MSG_STATUS_INVISIBLE;
+		default:
+			return MSG_STATUS_OFFLINE;
+	}
 }

@@ -107,6 +107,7 @@ private:
 	void _ConnectFailed();
 	void _ServerLost(const char* why);
 	void _ServerGoAway();
+	void _LoginFailed();
 	void _Reconnect();
 	void _CancelReconnect();
 	void _PrefsChanged();
@@ -134,6 +135,7 @@ private:
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
+	void _OpenContactInfoWindow(uint32 uin);
 	// The Deskbar icon (VeskAppDeskbar.cpp).
 	void _AddDeskbarIcon();
 	void _RemoveDeskbarIcon();

@@ -6,8 +6,10 @@
 
 #include "EventFileName.h"
 
+#include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <string>
+#include <vector>
 
 class VeskHistListItem : public BListItem {
 public:
@@ -38,6 +40,28 @@ public:
 	static bool ReverseSort(BListItem* item, void* oldestFirst);
 	static bool ShowAllLines(BListItem* item, void* showAllLines);
 	static bool ShowDate(BListItem* item, void* showDate);
+
+	// A sent event's nickname is drawn in the user's own colour, a received one's in the
+	// contact's.
+	void
+	SetOutgoing(bool outgoing)
+	{
+		fOutgoing = outgoing;
+	}
+
+	bool
+	IsOutgoing() const
+	{
+		return fOutgoing;
+	}
+
+	// The colours of the two nicknames.
+	static rgb_color ContactColour();
+	static rgb_color OwnColour();
+
+	// The row's date ("02 Jan 27,") and time ("14:05") in local time, as drawn.
+	std::string DateText() const;
+	std::string TimeText() const;
 
 	const char*
 	Nick() const
@@ -75,6 +99,13 @@ public:
 		return fLineCount;
 	}
 
+	// The lines drawn with every line shown, as wrapped when last measured.
+	const std::vector<std::string>&
+	WrappedLines() const
+	{
+		return fWrapped;
+	}
+
 private:
 	char fNick[16];
 	int32 fWhen;
@@ -89,8 +120,15 @@ private:
 	bool fShowDate;
 	bool fShowAllLines;
 	bool fOldestFirst;
+	bool fOutgoing;
 	float fWidth;
 	float fLineHeight;
+	// With every line shown: the text wrapped at this width and font size, and how many lines
+	// high that makes the row (empty lines count, but are not drawn).
+	float fWrapWidth;
+	float fWrapSize;
+	std::vector<std::string> fWrapped;
+	int32 fWrappedLines;
 	// The text's widths at the font size they were last measured in.
 	float fMeasuredSize;
 	float fFirstLineWidth;

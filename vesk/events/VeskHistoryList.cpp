@@ -111,7 +111,11 @@ read_row(
 	}
 	read_text(&file, "META:nickname", nick, kNickRead);
 	std::string path = directoryPath + "/" + name;
-	return new VeskHistListItem(nick, &when, text, eventType, path.c_str());
+	VeskHistListItem* row = new VeskHistListItem(nick, &when, text, eventType, path.c_str());
+	char status[8] = "";
+	read_text(&file, "MAIL:status", status, sizeof(status) - 1);
+	row->SetOutgoing(strcmp(status, "Sent") == 0);
+	return row;
 }
 
 } // namespace

@@ -17,6 +17,8 @@ class VeskServer;
 
 // Window-local code of the "Send" button.
 const uint32 MSG_SM_SEND = 'BsmS';
+// Window-local: the message, description or URL changed.
+const uint32 MSG_SM_TEXT_CHANGED = 'BsmC';
 
 // The most bytes one message and one URL's description take on the network. A longer text goes
 // as several messages.
@@ -39,6 +41,9 @@ private:
 	void _AddReceiver(int32 uinto, VeskList* contacts);
 	void _Send(BMessage* message);
 	void _UpdateCounter();
+	// A message needs text; a URL more than the "http://" it starts with.
+	bool _HasSomethingToSend() const;
+	void _UpdateSendButton();
 
 	BView* fBackground;
 	BTextView* fText;

@@ -35,6 +35,7 @@ struct MessageJob {
 	VeskServer* server;
 	uint32 to;
 	std::vector<std::string> texts; // the client's UTF-8, converted as each is sent
+	std::string description = std::string(); // a URL's; texts then holds the URL alone
 };
 
 struct SendJob {
@@ -476,15 +477,21 @@ VeskServer::SendMessages(uint32 to, const std::vector<std::string>& texts, bool 
 	return thread;
 }
 
-void
+thread_id
 VeskServer::SendUrl(uint32 to, const char* url, const char* description)
 {
-	// One text of two fields: one mark covers both.
-	std::vector<std::string> fields =
-		fieldsToWin({ description != NULL ? description : "", url != NULL ? url : "" });
-	VeskPacket* packet = new VeskPacket;
-	packet->CreateUrlPacket(to, fUIN, fields[1].c_str(), fields[0].c_str(), _NextNumber());
-	SendPacket(packet);
+	MessageJob* job = new MessageJob { this, to, { url != NULL ? url : "" },
+		description != NULL ? description : "" };
+
+	// Reported like a message through the server, so the sending count comes down again.
+	_SenderStarted();
+	thread_id thread = spawn_thread(SendUrlThread, "SendUrl", B_LOW_PRIORITY, job);
+	if (thread < 0 || resume_thread(thread) != B_OK) {
+		_SenderEnded();
+		delete job;
+		return thread < 0 ? thread : B_ERROR;
+	}
+	return thread;
 }
 
 void
@@ -665,6 +672,25 @@ VeskServer::SendMessageThread(void* data)
 		if (!sent)
 			break;
 	}
+
+	delete job;
+	server->_SenderEnded();
+	return B_OK;
+}
+
+status_t
+VeskServer::SendUrlThread(void* data)
+{
+	MessageJob* job = static_cast<MessageJob*>(data);
+	VeskServer* server = job->server;
+
+	// One text of two fields: one mark covers both.
+	std::vector<std::string> fields = fieldsToWin({ job->description, job->texts[0] });
+	VeskPacket packet;
+	packet.CreateUrlPacket(
+		job->to, server->fUIN, fields[1].c_str(), fields[0].c_str(), server->_NextNumber());
+	server->_ReportMessageSent(server->SendPacketLoop(&packet) == 0, MSG_SERVER_MESSAGE_SENT,
+		MSG_SERVER_MESSAGE_FAILED, job->to, job->texts, 0);
 
 	delete job;
 	server->_SenderEnded();

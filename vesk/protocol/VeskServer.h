@@ -64,7 +64,9 @@ public:
 	// order. When one fails, it and every later piece are reported in one failure message (its
 	// "msg" strings in order) and not tried, so that sending them again keeps the order.
 	thread_id SendMessages(uint32 to, const std::vector<std::string>& texts, bool direct);
-	virtual void SendUrl(uint32 to, const char* url, const char* description);
+	// Through the server; reports MSG_SERVER_MESSAGE_SENT or MSG_SERVER_MESSAGE_FAILED (with the
+	// URL as "msg") like SendMessage.
+	virtual thread_id SendUrl(uint32 to, const char* url, const char* description);
 	virtual void SetStatus(int32 status);
 	virtual void SendContactList(int count, const uint32* uins);
 	virtual thread_id RequestToAdd(uint32 to, const char* reason);
@@ -135,6 +137,7 @@ private:
 	static status_t _ListenThread(void* data);
 	static status_t _SendPacketThread(void* data);
 	static status_t SendMessageThread(void* data);
+	static status_t SendUrlThread(void* data);
 	static status_t SendTCPMessageThread(void* data);
 
 	void InitServer();

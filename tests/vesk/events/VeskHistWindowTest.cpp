@@ -14,14 +14,19 @@
 #include <Alert.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <DesktopClipboard.h>
+#include <DesktopPicture.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <WindowDriver.h>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -219,7 +224,12 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 	EXPECT_FLOAT_EQ(RowHeight(request), line);
 	ClickOn(fWindow, "alllines");
 	EXPECT_TRUE(Ticked("alllines"));
-	EXPECT_FLOAT_EQ(RowHeight(request), 3 * line);
+	// Three lines, the first wrapped at the window's width.
+	size_t pieces = Locked(fWindow, [&] {
+		return static_cast<VeskHistListItem*>(List()->ItemAt(request))->WrappedLines().size();
+	});
+	EXPECT_GE(pieces, 3u);
+	EXPECT_FLOAT_EQ(RowHeight(request), pieces * line);
 	// Two lines with an empty one between are drawn as two, but the row is three lines high.
 	EXPECT_FLOAT_EQ(RowHeight(3), 3 * line);
 	ClickOn(fWindow, "alllines");
@@ -261,6 +271,153 @@ TEST_F(VeskHistWindowTest, EventsOfOneSecondKeepTheOrderTheyWereWrittenIn)
 	ClickOn(fWindow, "oldestfirst");
 	EXPECT_EQ(
 		RowTexts(), (std::vector<std::string> { "first piece ", "second piece ", "third piece" }));
+}
+
+TEST_F(VeskHistWindowTest, WithEveryLineShownLongLinesWrapAtTheWindowsWidth)
+{
+	std::string words;
+	for (int i = 0; i < 40; i++)
+		words += "word\xC3\xA9" + std::to_string(i) + " ";
+	words += std::string(120, 'x');
+	Store(ICQ_MSG_TEXT, true, 1000, words.c_str());
+	Open();
+	ClickOn(fWindow, "alllines");
+	float line = LineHeight();
+	auto measure = [this] {
+		return Locked(fWindow, [this] {
+			auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(0));
+			BFont font;
+			List()->GetFont(&font);
+			font.SetFace(B_REGULAR_FACE);
+			float widest = 0;
+			std::string joined;
+			for (const std::string& piece : row->WrappedLines()) {
+				widest = std::max(widest, font.StringWidth(piece.c_str()));
+				joined += piece + "|";
+			}
+			return std::make_tuple(row->WrappedLines().size(), widest, row->Height(),
+				List()->Bounds().Width(), joined);
+		});
+	};
+	auto [lines, widest, height, listWidth, joined] = measure();
+	EXPECT_GT(lines, 3u) << joined;
+	EXPECT_FLOAT_EQ(height, lines * line);
+	// Within the list: no text runs off to the right.
+	EXPECT_LT(widest, listWidth - 170) << joined;
+	// Words stay whole; the run of x's too long for a line is cut between characters.
+	EXPECT_NE(joined.find("|word\xC3\xA9"), std::string::npos) << joined;
+	EXPECT_EQ(joined.find("wo|"), std::string::npos) << joined;
+
+	// A wider window, fewer lines.
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 200));
+	size_t before = lines;
+	EXPECT_TRUE(wait_until([&] { return std::get<0>(measure()) < before; }));
+}
+
+TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
+{
+	// Days whose week-based year is not their calendar year, and one whose is.
+	struct Day {
+		int year, month, day;
+		const char* shown;
+	};
+
+	const Day days[] = {
+		{ 2027, 1, 2, "02 Jan 27," },
+		{ 2021, 1, 1, "01 Jan 21," },
+		{ 2024, 12, 30, "30 Dec 24," },
+		{ 2026, 6, 15, "15 Jun 26," },
+	};
+	for (const Day& day : days) {
+		struct tm local = {};
+		local.tm_year = day.year - 1900;
+		local.tm_mon = day.month - 1;
+		local.tm_mday = day.day;
+		local.tm_hour = 14;
+		local.tm_min = 5;
+		local.tm_isdst = -1;
+		Store(ICQ_MSG_TEXT, true, int32(mktime(&local)), day.shown);
+	}
+	Open();
+	auto shown = Locked(fWindow, [this] {
+		std::vector<std::pair<std::string, std::string>> rows;
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(i));
+			rows.emplace_back(row->Text(), row->DateText() + " " + row->TimeText());
+		}
+		return rows;
+	});
+	ASSERT_EQ(shown.size(), std::size(days));
+	for (const auto& [text, date] : shown)
+		EXPECT_EQ(date, text + " 14:05");
+}
+
+TEST_F(VeskHistWindowTest, SentRowsTakeTheirOwnColourCopyGivesTextAndDoubleClickOpens)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "hello\nsecond line");
+	Store(ICQ_MSG_TEXT, false, 2000, "hi \xF0\x9F\x98\x80");
+	Store(ICQ_MSG_URL, true, 0, "http://example.org/");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+	int32 received = IndexOfText("hello");
+	int32 sent = IndexOfText("hi ");
+	int32 url = IndexOfText("http://");
+	auto row = [this](
+				   int32 index) { return static_cast<VeskHistListItem*>(List()->ItemAt(index)); };
+	EXPECT_FALSE(Locked(fWindow, [&] { return row(received)->IsOutgoing(); }));
+	EXPECT_TRUE(Locked(fWindow, [&] { return row(sent)->IsOutgoing(); }));
+
+	// The sent row's nickname is drawn in the own colour, the received one's is not.
+	auto drawnIn = [this](int32 index, rgb_color colour) {
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(fWindow), B_OK);
+		BRect frame = Locked(fWindow, [&] {
+			return fWindow->ConvertFromScreen(List()->ConvertToScreen(List()->ItemFrame(index)));
+		});
+		int found = 0;
+		for (float y = frame.top; y <= frame.bottom; y++) {
+			for (float x = frame.left; x < frame.left + 200; x++) {
+				rgb_color pixel = picture.At(x, y);
+				found += std::abs(pixel.red - colour.red) + std::abs(pixel.green - colour.green)
+						+ std::abs(pixel.blue - colour.blue)
+					< 40;
+			}
+		}
+		return found;
+	};
+	EXPECT_GT(drawnIn(sent, VeskHistListItem::OwnColour()), 5);
+	EXPECT_EQ(drawnIn(sent, VeskHistListItem::ContactColour()), 0);
+	EXPECT_GT(drawnIn(received, VeskHistListItem::ContactColour()), 5);
+
+	// Ctrl+C copies the selected rows, oldest first, one line each.
+	ClickRow(sent);
+	ClickRow(received, B_SHIFT_KEY);
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Key("c", B_COMMAND_KEY));
+	Sync(fWindow);
+	// The desktop takes the text on its own thread.
+	std::string copied;
+	EXPECT_TRUE(wait_until(
+		[&] { return BPrivate::desktop_clipboard_text(&copied) == B_OK && !copied.empty(); }));
+	std::string date = Locked(fWindow, [&] { return row(received)->DateText(); });
+	date.pop_back(); // the comma
+	EXPECT_EQ(copied.rfind(date, 0), 0u) << "[" << copied << "]";
+	EXPECT_NE(copied.find(": hello\nsecond line\n"), std::string::npos) << copied;
+	EXPECT_NE(copied.find(" me: hi \xF0\x9F\x98\x80\n"), std::string::npos) << copied;
+	EXPECT_LT(copied.find("hello"), copied.find("hi "));
+
+	// A double-click opens the event: the URL in the browser, a message's text in a window.
+	ClickRow(url);
+	ClickRow(url);
+	BMessage open;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_OPEN_URL, &open));
+	EXPECT_STREQ(open.GetString("url", ""), "http://example.org/");
+	ClickRow(received);
+	ClickRow(received);
+	std::string title = Locked(fWindow, [&] {
+		return std::string(row(received)->Nick()) + ", " + row(received)->DateText() + " "
+			+ row(received)->TimeText();
+	});
+	Answer(title.c_str(), "hello\nsecond line", 0);
 }
 
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)

@@ -15,6 +15,7 @@
 #include "VeskWindow.h"
 
 #include <Alert.h>
+#include <Control.h>
 #include <DesktopInput.h>
 #include <FakeLoginServer.h>
 #include <LockedLooper.h>
@@ -30,6 +31,7 @@
 #include <StringView.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
+#include <TextView.h>
 #include <WindowList.h>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -358,14 +360,30 @@ TEST_F(VeskAppTest, FirstStartWithoutUINAsksForDetailsAndBuildsTheRootList)
 	EXPECT_TRUE(wait_until([&] {
 		if (!fApp->MainWindow()->Lock())
 			return false;
-		bool done = std::strcmp(fApp->MainWindow()->Title(), "0") == 0;
+		bool done = std::strcmp(fApp->MainWindow()->Title(), "Vesk") == 0;
 		fApp->MainWindow()->Unlock();
 		return done;
 	}));
 	EXPECT_TRUE(std::filesystem::exists(fRoot.Settings() + "/Vesk-preferences"));
 	EXPECT_TRUE(std::filesystem::is_directory(fRoot.Settings() + "/contacts"));
-	// Automatic login is on by default and tries with UIN 0 meanwhile.
-	ExpectLine("Connecting...");
+	// No login without a UIN: neither the automatic one nor a status chosen meanwhile.
+	Post(MSG_STATUS_ONLINE);
+	ExpectLine("Please enter ICQ details");
+	ASSERT_TRUE(fApp->Lock());
+	fApp->Unlock();
+	for (const BMessage& line : fLines->All())
+		EXPECT_STRNE(line.GetString("text", ""), "Connecting...");
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	// The identity window asks with empty fields.
+	BWindow* identity = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (identity = FindWindow("New/Change User Info")) != nullptr; }));
+	ASSERT_TRUE(identity->Lock());
+	EXPECT_STREQ(static_cast<BTextControl*>(identity->FindView("UIN"))->Text(), "");
+	EXPECT_STREQ(static_cast<BTextControl*>(identity->FindView("PW"))->Text(), "");
+	identity->Unlock();
 }
 
 TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
@@ -384,6 +402,10 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	ExpectLine("Server not responding! Logging in again in 5 s...");
 	EXPECT_EQ(fTimer.WaitForSchedule(1), 5000000);
 	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+	// The Status field shows it at once too, not only the status line.
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
 	EXPECT_EQ(StatusLine(), "Server not responding! Logging in again in 5 s...");
 
 	// Still silent: the next wait is twice as long.
@@ -450,6 +472,38 @@ TEST_F(VeskAppTest, GoAwayShowsOfflineAndTheNextStatusConnectsAgain)
 	ExpectLogin();
 	ExpectLine("Away");
 	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
+}
+
+TEST_F(VeskAppTest, ARefusedLoginSaysSoOpensTheIdentityWindowAndIsNotRetried)
+{
+	StoreUser();
+	fServer.SetAutoLoginReply(false);
+	Start();
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_LOGIN, nullptr));
+	fServer.SendPacket(SERVER_LOGIN_FAILED);
+	ExpectLine("Login failed!");
+
+	BWindow* alert = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Login refused")) != nullptr; }));
+	ASSERT_TRUE(alert->Lock());
+	EXPECT_STREQ(static_cast<BAlert*>(alert)->TextView()->Text(),
+		"The server refused UIN 4242 or its password.\n\nCheck both in the identity window, then "
+		"choose a status to log in again.");
+	alert->Unlock();
+	// The status field shows where the client is; the contacts are off line.
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+
+	// Enter presses "Identity…", which opens the identity window.
+	Dismiss("Login refused");
+	EXPECT_TRUE(wait_until([&] { return FindWindow("New/Change User Info") != nullptr; }));
+	// No login again with the password the server refused.
+	EXPECT_EQ(fTimer.Scheduled(), 0u);
+	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), 1u);
+	if (BWindow* identity = FindWindow("New/Change User Info"))
+		BMessenger(identity).SendMessage(B_QUIT_REQUESTED);
 }
 
 // Sounds come from the settings at start-up; slots past the seventh and files that are not
@@ -549,6 +603,52 @@ TEST_F(VeskAppTest, SendsInProgressFailuresAndTheServerLimit)
 	Dismiss("couldnotsend");
 }
 
+// A URL goes through the server, and its acknowledgement takes the count on the status line back
+// down, as a message's does.
+TEST_F(VeskAppTest, ASentURLIsCountedAndItsAcknowledgementEndsTheCount)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ExpectLine("Online/Available");
+	BMessage open(MSG_SEND_URL);
+	open.AddInt32("uinto", int32(kAnn));
+	open.AddInt32("type", ICQ_MSG_URL);
+	fApp->PostMessage(&open);
+	BWindow* send = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (send = FindWindow("Send URL - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(send->Lock());
+	BView* button = send->FindView("Send");
+	ASSERT_NE(button, nullptr);
+	BRect frame = button->ConvertToScreen(button->Bounds());
+	BPoint where = frame.LeftTop() + BPoint(6, 6) - send->Frame().LeftTop();
+	send->Unlock();
+	// Typed once the window is on screen, and clicked once Send is enabled by it.
+	ASSERT_TRUE(wait_until([&] {
+		if (!send->Lock())
+			return false;
+		bool shown = !send->IsHidden();
+		send->Unlock();
+		return shown;
+	}));
+	ASSERT_TRUE(BPrivate::DesktopInput(send).InputMethod("example.org"));
+	ASSERT_TRUE(wait_until([&] {
+		if (!send->Lock())
+			return false;
+		bool enabled = static_cast<BControl*>(button)->IsEnabled();
+		send->Unlock();
+		return enabled;
+	}));
+	ASSERT_TRUE(BPrivate::DesktopInput(send).Click(where));
+
+	ClientDatagram url;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &url));
+	EXPECT_EQ(url.U16(24), ICQ_MSG_URL);
+	ExpectLine("Sending Messages (1 left)...");
+	ExpectLine("Online/Available");
+}
+
 // Authorisation granted by a UIN without a contact file still shows its alert and tells the
 // server; a history asked for a UIN not in the list is the "UIN Error" alert.
 TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
@@ -556,13 +656,32 @@ TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
 	StoreUser();
 	Start();
 	ExpectLogin();
-	BMessage granted(MSG_AUTH_GRANTED);
-	granted.AddInt32("uinfrom", 5555);
-	fApp->PostMessage(&granted);
-	Dismiss("ok");
-	ClientDatagram added;
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
-	EXPECT_EQ(added.U32(20), 5555u);
+
+	// The alert names the contact as the list shows it, or the UIN of someone not in it.
+	const struct {
+		uint32 uin;
+		const char* text;
+	} kCases[] = {
+		{ kBob, "Bob Example (1002) granted you authorisation to add them." },
+		{ 5555, "UIN 5555 granted you authorisation to add them." },
+	};
+
+	for (const auto& one : kCases) {
+		BMessage granted(MSG_AUTH_GRANTED);
+		granted.AddInt32("uinfrom", int32(one.uin));
+		fApp->PostMessage(&granted);
+		BWindow* alert = nullptr;
+		ASSERT_TRUE(
+			wait_until([&] { return (alert = FindWindow("Authorisation granted")) != nullptr; }));
+		ASSERT_TRUE(alert->Lock());
+		EXPECT_STREQ(static_cast<BAlert*>(alert)->TextView()->Text(), one.text);
+		alert->Unlock();
+		Dismiss("Authorisation granted");
+		ClientDatagram added;
+		ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
+		EXPECT_EQ(added.U32(20), one.uin);
+		ASSERT_TRUE(wait_until([&] { return FindWindow("Authorisation granted") == nullptr; }));
+	}
 
 	BMessage history(MSG_CONTACT_HISTORY);
 	history.AddInt32("uin", 5555);
@@ -722,6 +841,36 @@ minimize_incoming()
 	}));
 }
 
+TEST_F(VeskAppTest, TheIncomingWindowOpensInFrontOnlyWhenThatIsChosen)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	for (bool open : { false, true }) {
+		SCOPED_TRACE(open ? "opens" : "waits minimized");
+		// Read at each event: no restart, no reopening of the preferences.
+		ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("incomingopen", open), B_OK);
+		BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+		text.AddString("msg", "Lunch?");
+		fApp->PostMessage(&text);
+		BWindow* incoming = nullptr;
+		ASSERT_TRUE(wait_until(
+			[&] { return (incoming = FindWindow("Incoming Message - annie")) != nullptr; }));
+		// The application's loop has made and placed it once it answers.
+		ASSERT_TRUE(fApp->Lock());
+		fApp->Unlock();
+		EXPECT_TRUE(wait_until([&] {
+			if (!incoming->Lock())
+				return false;
+			bool minimized = incoming->IsMinimized();
+			incoming->Unlock();
+			return minimized == !open;
+		}));
+		BMessenger(incoming).SendMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") == nullptr; }));
+	}
+}
+
 TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 {
 	NotificationService service;
@@ -729,6 +878,12 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	StoreUser();
 	Start();
 	ExpectLogin();
+
+	// The window that opens in front for an event shows it: no notification for that one.
+	BMessage first = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	first.AddString("msg", "Seen in the window");
+	fApp->PostMessage(&first);
+	minimize_incoming();
 
 	BMessage request = from_ann(MSG_AUTH_REQUEST_RECEIVED, ICQ_MSG_AUTH_REQUEST);
 	request.AddString("first", "Ann");
@@ -751,8 +906,7 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	EXPECT_EQ(granted.U16(24), ICQ_MSG_AUTH_GRANTED);
 	EXPECT_EQ(granted.U32(20), kAnn);
 
-	// While the incoming window is in front nothing is notified; behind, a message is.
-	minimize_incoming();
+	// While the incoming window is behind, a message is notified.
 	// A message waiting behind the request: "Read" marks it read and shows the window.
 	BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
 	text.AddString("msg", "Lunch?\nAt noon");
@@ -764,14 +918,15 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 		nlohmann::json({ "default", "Show", "reply", "Reply", "read", "Read" }));
 	std::string directory =
 		fRoot.Settings() + "/Vesk-" + std::to_string(kUser) + "/" + std::to_string(kAnn);
+	// The one not read yet: the first was shown in the window.
 	std::string message;
 	for (auto& entry : std::filesystem::directory_iterator(directory)) {
 		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
-		if (type && type->data == std::string("text/x-email", 13))
+		if (type && type->data == std::string("text/x-email", 13)
+			&& read_raw_attribute(entry.path(), "MAIL:status")->data == std::string("New", 4))
 			message = entry.path();
 	}
 	ASSERT_FALSE(message.empty());
-	EXPECT_EQ(read_raw_attribute(message, "MAIL:status")->data, std::string("New", 4));
 	ASSERT_TRUE(service.Invoke(shown[1]["id"], "read"));
 	EXPECT_TRUE(wait_until([&] {
 		return read_raw_attribute(message, "MAIL:status")->data == std::string("Read", 5);
@@ -782,15 +937,21 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	// "Reply" opens the send window to the sender, and marks the message read though the window
 	// never showed it.
 	minimize_incoming();
+	// A long line is cut after 100 characters, between characters, with an ellipsis.
+	std::string accents;
+	for (int i = 0; i < 150; i++)
+		accents += "\xC3\xA9";
 	BMessage another = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
-	another.AddString("msg", "?");
+	another.AddString("msg", accents.c_str());
 	fApp->PostMessage(&another);
 	shown = nlohmann::json::parse(service.WaitForShown(3));
 	ASSERT_EQ(shown.size(), 3u);
+	EXPECT_EQ(shown[2]["body"], accents.substr(0, 200) + "\xE2\x80\xA6");
 	std::string third;
 	for (auto& entry : std::filesystem::directory_iterator(directory)) {
 		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
-		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message)
+		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message
+			&& read_raw_attribute(entry.path(), "MAIL:status")->data == std::string("New", 4))
 			third = entry.path();
 	}
 	ASSERT_FALSE(third.empty());
