@@ -819,6 +819,14 @@ VeskApp::_EventReceived(BMessage* message, int32 sound)
 	PlaySound(sound);
 	message->AddPointer("contactlist", fContactList);
 	VeskEvent* event = new VeskEvent(message);
+	// The sender acknowledges the event only now that it is on disk, or not at all.
+	int32 ticket = 0;
+	if (message->FindInt32(kStoreTicketField, &ticket) == B_OK) {
+		BMessage stored(MSG_EVENT_STORED);
+		stored.AddInt32(kStoreTicketField, ticket);
+		stored.AddInt32("status", event->WriteStatus());
+		message->SendReply(&stored);
+	}
 	// Looked at before the event is shown: a window opened for it is not one the user was
 	// reading in.
 	// The notification is made while the event is still the application's: the window that

@@ -117,7 +117,10 @@ private:
 	void _AddAck(uint32 uin, int32 sequence);
 	ssize_t _SendAll(int sock, const uint8* data, size_t size);
 	ssize_t _SendOn(const std::shared_ptr<Connection>& connection, const std::vector<uint8>& data);
-	void _PostReceived(uint32 uin, const char* text);
+	// Posts the message to be stored; its acknowledgement goes out on the connection once the
+	// target answers that it is on disk (_EventStored).
+	void _PostReceived(uint32 uin, const char* text, int32 ticket);
+	void _EventStored(BMessage* message);
 
 	VeskPeerEntry fPeers[kMaxPeers];
 	// Parallel to fPeers: the open connection that owns the socket. Closing shuts the socket
@@ -155,6 +158,17 @@ private:
 	std::mutex fSendersLock;
 	std::condition_variable fSendersDone;
 	std::once_flag fDisconnectOnce;
+
+	// Received messages waiting to be stored before they are acknowledged, by ticket; guarded
+	// by fAckLock. The connection is weak: one closed meanwhile gets no acknowledgement.
+	struct HeldAck {
+		std::weak_ptr<Connection> connection;
+		uint8 flag;
+		int32 sequence;
+	};
+
+	std::map<int32, HeldAck> fHeldAcks;
+	int32 fNextTicket;
 };
 
 #endif // VESK_CLIENT_SERVER_H

@@ -94,6 +94,9 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	fLoginCount(0),
 	fSeenLogin(0),
 	fInsideMultiPacket(0),
+	fNextTicket(0),
+	fCurrentTicket(-1),
+	fTicketEvents(0),
 	fGeneration(0),
 	fSenders(0)
 {
@@ -140,7 +143,11 @@ VeskServer::MessageReceived(BMessage* message)
 			break;
 
 		case MSG_MESSAGE_RECEIVED:
-			_PassOn(message);
+			// From the peer channel: whoever stores it answers the channel, which acknowledges.
+			if (message->HasInt32(kStoreTicketField) && fTarget != NULL)
+				BMessenger(fTarget).SendMessage(message, message->ReturnAddress());
+			else
+				_PassOn(message);
 			break;
 
 		case MSG_SEARCH_USER_FOUND:
@@ -174,6 +181,10 @@ VeskServer::MessageReceived(BMessage* message)
 			delete packet;
 			break;
 		}
+
+		case MSG_EVENT_STORED:
+			_EventStored(message);
+			break;
 
 		default:
 			break;
@@ -382,13 +393,17 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		uint32 login = fLoginCount;
 		if (login != fSeenLogin) {
 			fSeen.Clear();
+			fHeldAcks.clear();
+			fUnstored.clear();
 			fSeenLogin = login;
 		}
 		if (fSeen.CheckAndAdd(sequence)) {
-			// Our acknowledgement was lost and the server sent it again: acknowledge only.
+			// Our acknowledgement was lost and the server sent it again: acknowledge only, and
+			// only what is stored; one still being written is acknowledged when it is done.
 			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
 				sequence);
-			_SendAck(sequence);
+			if (!_AckWithheld(sequence))
+				_SendAck(sequence);
 			return;
 		}
 	}
@@ -398,10 +413,63 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		return;
 	}
 
-	_Dispatch(packet, command);
+	if (fInsideMultiPacket != 0) {
+		_Dispatch(packet, command);
+		return;
+	}
 
-	if (fInsideMultiPacket == 0)
+	fCurrentTicket = fNextTicket;
+	fNextTicket = fNextTicket == INT32_MAX ? 0 : fNextTicket + 1;
+	fTicketEvents = 0;
+	_Dispatch(packet, command);
+	int32 events = fTicketEvents;
+	int32 ticket = fCurrentTicket;
+	fCurrentTicket = -1;
+	if (events == 0)
 		_SendAck(sequence);
+	else
+		fHeldAcks[ticket] = HeldAck { sequence, events, false, fLoginCount };
+}
+
+void
+VeskServer::_EventStored(BMessage* message)
+{
+	int32 ticket = -1;
+	int32 status = B_ERROR;
+	if (message->FindInt32(kStoreTicketField, &ticket) != B_OK)
+		return;
+	message->FindInt32("status", &status);
+	auto held = fHeldAcks.find(ticket);
+	if (held == fHeldAcks.end())
+		return;
+	if (status != B_OK)
+		held->second.failed = true;
+	if (--held->second.remaining > 0)
+		return;
+	HeldAck done = held->second;
+	fHeldAcks.erase(held);
+	// A packet of an earlier login is the server's to send again; ours to forget.
+	if (done.login != fLoginCount)
+		return;
+	if (done.failed) {
+		trace("Server:\tSequence 0x%04X not acknowledged: its event could not be stored\n",
+			done.sequence);
+		fUnstored.insert(done.sequence);
+		return;
+	}
+	_SendAck(done.sequence);
+}
+
+bool
+VeskServer::_AckWithheld(uint16 sequence) const
+{
+	if (fUnstored.count(sequence) != 0)
+		return true;
+	for (const auto& held : fHeldAcks) {
+		if (held.second.sequence == sequence)
+			return true;
+	}
+	return false;
 }
 
 void
@@ -452,7 +520,15 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			break;
 	}
 	event.AddBool("incoming", true);
-	_PostToTarget(&event);
+	// The events the application keeps in files hold back the packet's acknowledgement.
+	bool stored = fields.what == MSG_MESSAGE_RECEIVED || fields.what == MSG_URL_RECEIVED
+		|| fields.what == MSG_AUTH_REQUEST_RECEIVED;
+	if (stored && fCurrentTicket >= 0 && fTarget != NULL) {
+		event.AddInt32(kStoreTicketField, fCurrentTicket);
+		if (fTarget->PostMessage(&event, NULL, this) == B_OK)
+			fTicketEvents++;
+	} else
+		_PostToTarget(&event);
 	trace("\n");
 }
 

@@ -159,12 +159,12 @@ TEST_F(ChannelTest, DirectMessagesAreNumberedFromMinusOneDownAndAcknowledged)
 	EXPECT_EQ(poll(&fd, 1, 0), 0);
 }
 
-TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
+TEST_F(ChannelTest, IncomingTextIsPostedThenAcknowledgedOnceStored)
 {
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 6), 0);
 	int sock = ConnectAs(kAlice);
 
-	// When the message reaches the session, its acknowledgement must already be on its way.
+	// When the message reaches the session nothing is acknowledged yet: only what is stored is.
 	std::atomic<int> ackWaiting(-1);
 	fInbox->SetHook([&](BMessage*) {
 		pollfd fd = { sock, POLLIN, 0 };
@@ -180,7 +180,7 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 
 	BMessage received;
 	ASSERT_TRUE(fInbox->WaitFor(MSG_MESSAGE_RECEIVED, &received));
-	EXPECT_EQ(ackWaiting, 1);
+	EXPECT_EQ(ackWaiting, 0);
 
 	std::vector<uint8> unit;
 	ASSERT_TRUE(read_unit(sock, &unit));
@@ -209,6 +209,18 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 	EXPECT_EQ(received.FindInt32("uinto"), static_cast<int32>(kOwnUIN));
 	EXPECT_TRUE(received.FindBool("incoming"));
 	EXPECT_EQ(fInbox->Count(MSG_MESSAGE_RECEIVED), 1u);
+
+	// One that could not be stored is never acknowledged: the next acknowledgement is the
+	// following message's.
+	fInbox->SetHook(nullptr);
+	fInbox->SetStoreAnswer(B_DEVICE_FULL);
+	ASSERT_TRUE(send_bytes(sock, framed_message(kAlice, 43, "not kept")));
+	ASSERT_TRUE(fInbox->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+	fInbox->SetStoreAnswer(B_OK);
+	ASSERT_TRUE(send_bytes(sock, framed_message(kAlice, 44, "kept")));
+	ASSERT_TRUE(read_unit(sock, &unit));
+	ASSERT_TRUE(VeskPeerPacket::Parse(unit.data(), unit.size(), &ack));
+	EXPECT_EQ(ack.sequence, 44);
 	close(sock);
 }
 

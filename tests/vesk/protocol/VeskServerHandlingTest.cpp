@@ -371,6 +371,8 @@ TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 	Bytes message = FakeLoginServer::MakePacket(
 		SERVER_INSTANT_MESSAGE, 0x0800, message_body(777, ICQ_MSG_TEXT, "only once"));
 	fServer.Send(message);
+	// Once it is stored: a repeat that overtakes the storing waits for the same acknowledgement.
+	ASSERT_TRUE(fServer.WaitForClientAck(0x0800, 5s));
 	fServer.Send(message);
 	ASSERT_TRUE(fServer.WaitForCount(CLIENT_ACK, 3));
 	Fence();
@@ -381,6 +383,57 @@ TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 	ASSERT_TRUE(fApp->WaitFor(MSG_LOGIN_OK));
 	fServer.Send(message);
 	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+}
+
+// What the server counts as delivered must be on disk: a message is acknowledged once the
+// application answers that it stored it, one it could not store never is (nor its repeats), and
+// a multi-packet waits for every message inside it.
+TEST_F(ServerSessionTest, MessageIsAcknowledgedOnlyOnceStored)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	auto message = [](uint16 sequence, const std::string& text) {
+		return FakeLoginServer::MakePacket(
+			SERVER_INSTANT_MESSAGE, sequence, message_body(777, ICQ_MSG_TEXT, text));
+	};
+	auto acked = [this](uint16 sequence) {
+		size_t count = 0;
+		for (const ClientDatagram& datagram : fServer.Received())
+			count += datagram.command == CLIENT_ACK && datagram.sequence == sequence;
+		return count;
+	};
+
+	// Still being written: neither it nor its repeat is acknowledged until the answer comes.
+	fApp->SetStoreAnswer(MessageRecorder::kNoStoreAnswer);
+	fServer.Send(message(0x0A00, "held"));
+	BMessage held;
+	ASSERT_TRUE(fApp->WaitFor(MSG_MESSAGE_RECEIVED, &held));
+	fServer.Send(message(0x0A00, "held"));
+	Fence();
+	EXPECT_EQ(acked(0x0A00), 0u);
+	BMessage stored(MSG_EVENT_STORED);
+	stored.AddInt32(kStoreTicketField, held.FindInt32(kStoreTicketField));
+	stored.AddInt32("status", B_OK);
+	ASSERT_EQ(held.SendReply(&stored), B_OK);
+	EXPECT_TRUE(fServer.WaitForClientAck(0x0A00, 5s));
+
+	// Could not be stored (a full disk): never acknowledged, and its repeat is not handled again.
+	fApp->SetStoreAnswer(B_DEVICE_FULL);
+	fServer.Send(message(0x0A01, "lost?"));
+	ASSERT_TRUE(fApp->WaitFor(MSG_MESSAGE_RECEIVED));
+	fServer.Send(message(0x0A01, "lost?"));
+	Fence();
+
+	// Two messages in one multi-packet: one acknowledgement, after both are stored. The
+	// session answers in order, so by then the unstored one's answer is in as well.
+	fApp->SetStoreAnswer(B_OK);
+	fServer.Send(FakeLoginServer::MakePacket(
+		SERVER_MULTI_PACKET, 0x0A02, multi_packet({ message(0, "one"), message(0, "two") }, 2)));
+	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+	EXPECT_TRUE(fServer.WaitForClientAck(0x0A02, 5s));
+	EXPECT_EQ(acked(0x0A01), 0u);
+	EXPECT_EQ(acked(0x0A02), 1u);
+	EXPECT_EQ(fApp->Count(MSG_MESSAGE_RECEIVED), 4u);
 }
 
 // The server's 16-bit counter wraps within one long login; the numbers it hands out again are new
