@@ -696,3 +696,55 @@ TEST_F(EndToEnd, AKillDuringAFloodLosesNothingAcknowledged)
 	std::printf("acknowledged %zu, stored %zu (%zu of them not yet acknowledged)\n", acks.size(),
 		acks.size() + storedOnly, storedOnly);
 }
+
+// Unread events hold no descriptor each: with 256 descriptors in all, 10,000 messages are all
+// stored and all wait in the incoming events window. They come from 40 senders, as an event's
+// name holds at most a few hundred events of one sender in one second.
+TEST_F(EndToEnd, TenThousandUnreadMessagesFitInAFewDescriptors)
+{
+	FakeLoginServer server;
+	fPort = server.Port();
+	MakeProfile("many", kBert, "bert-pw", kAnna, "Anna");
+	fClients.push_back(
+		std::make_unique<Process>(std::vector<std::string> { "/bin/sh", "-c",
+									  std::string("ulimit -n 256 && exec ") + VESK_E2E_CLIENT },
+			Environment("many")));
+	Process& client = *fClients.back();
+	ASSERT_NE(client.WaitFor("E2E:\tline Login successful!"), 0u) << client.Log();
+
+	const int kMessages = 10000;
+	const size_t kWindow = 64;
+	std::vector<uint32_t> senders;
+	for (uint32_t uin = 5000; uin < 5040; uin++)
+		senders.push_back(uin);
+	size_t sent = 0;
+	auto deadline = std::chrono::steady_clock::now() + 120s;
+	while (sent < size_t(kMessages) && std::chrono::steady_clock::now() < deadline) {
+		size_t acked = server.Count(CLIENT_ACK);
+		// The login reply's acknowledgement is one of them.
+		while (sent < size_t(kMessages) && sent + 1 < acked + kWindow) {
+			std::vector<uint8> body;
+			FakeLoginServer::Put32(body, senders[sent % senders.size()]);
+			FakeLoginServer::Put16(body, ICQ_MSG_TEXT);
+			FakeLoginServer::PutString(body, "unread " + std::to_string(sent));
+			server.SendPacket(SERVER_INSTANT_MESSAGE, body);
+			sent++;
+		}
+		server.WaitForCount(CLIENT_ACK, acked + 1, 1s);
+	}
+	ASSERT_EQ(sent, size_t(kMessages)) << server.Count(CLIENT_ACK) << " acknowledged";
+	ASSERT_TRUE(server.WaitForCount(CLIENT_ACK, kMessages + 1, 60s))
+		<< server.Count(CLIENT_ACK) << " acknowledged";
+	size_t stored = 0;
+	for (uint32_t sender : senders)
+		stored += Events("many", kBert, sender).size();
+	EXPECT_EQ(stored, size_t(kMessages));
+	EXPECT_EQ(client.Count("kept in memory only"), 0u);
+
+	size_t from = client.Lines();
+	client.Send("incoming");
+	size_t answer = client.WaitFor("E2E:\tincoming ", from, 60s);
+	ASSERT_NE(answer, 0u);
+	EXPECT_NE(client.WaitFor("E2E:\tincoming " + std::to_string(kMessages), answer - 1, 0ms), 0u)
+		<< client.Log().substr(client.Log().rfind("E2E:\tincoming"), 40);
+}

@@ -214,6 +214,10 @@ VeskEvent::_Write()
 	BEntry entry(&workspace, temporary);
 	if (status == B_OK)
 		status = _Publish(&entry, &directory, strlen(directoryPath), now);
+	// Open on its event name from now on: the kit gives the descriptor of an idle file back and
+	// opens it again by its path.
+	if (status == B_OK)
+		status = SetTo(&directory, fName.c_str(), B_READ_WRITE);
 	if (status != B_OK) {
 		Unset();
 		entry.Remove();

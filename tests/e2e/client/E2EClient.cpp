@@ -13,6 +13,8 @@
 //     alert BUTTON             wait for an alert, say "E2E:\talert TITLE: TEXT" (its lines joined
 //                              by "|"), click its button of that label and say "E2E:\talert
 //                              answered" once it is gone
+//     incoming                 answer "E2E:\tincoming N", the events the incoming events window
+//                              holds (0 when it is not open)
 //     quit                     quit as the menu's Quit does
 //
 // Every status line text is echoed as "E2E:\tline TEXT"; the client's own trace lines follow
@@ -21,6 +23,7 @@
 #include "Messages.h"
 #include "VeskApp.h"
 #include "VeskListItem.h"
+#include "VeskMRWindow.h"
 #include "VeskWindow.h"
 #include "WindowDriver.h"
 
@@ -297,6 +300,19 @@ read_commands(BMessenger app)
 			click(rest);
 		} else if (command == "alert") {
 			answer_alert(rest);
+		} else if (command == "incoming") {
+			int32 count = 0;
+			for (int32 index = 0; index < BPrivate::count_windows(); index++) {
+				BMessenger messenger = BPrivate::window_messenger_at(index);
+				BLooper* looper = nullptr;
+				if (messenger.LockTargetWithTimeout(1000000) != B_OK)
+					continue;
+				messenger.Target(&looper);
+				if (VeskMRWindow* window = dynamic_cast<VeskMRWindow*>(looper))
+					count += window->CountEvents();
+				looper->Unlock();
+			}
+			say("incoming " + std::to_string(count));
 		} else if (command == "quit") {
 			break;
 		} else
