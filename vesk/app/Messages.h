@@ -74,6 +74,8 @@ const uint32 MSG_NOTIFICATION_ANSWER = 'Ntfy';
 // answered with its error, and the sender leaves it unacknowledged.
 const uint32 MSG_EVENT_STORED = 'EvSt';
 const char* const kStoreTicketField = "storeticket";
+// The application's own: write the events not saved yet once more.
+const uint32 kMsgSaveUnsaved = 'EvSv';
 
 // Peers and the network side rely on these exact values.
 static_assert(MSG_CONNECTED == 0x436E6374);

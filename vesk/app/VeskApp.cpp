@@ -135,7 +135,11 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 	fOwnRetryTimer(nullptr),
 	fReconnectWait(kFirstReconnectWait),
 	fReconnectPending(false),
-	fRecovering(false)
+	fRecovering(false),
+	fUnsavedError(B_OK),
+	fUnsavedAlerted(false),
+	fUnsavedRetryInterval(options.unsavedRetryInterval),
+	fUnsavedRetry(nullptr)
 {
 	set_thread_priority(find_thread(NULL), 5);
 	if (fRetryTimer == nullptr)
@@ -207,6 +211,7 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 
 VeskApp::~VeskApp()
 {
+	delete fUnsavedRetry;
 	// QuitRequested took the session down already unless the loop never ran.
 	if (fServer != nullptr && fServer->Lock())
 		fServer->Quit();
@@ -221,6 +226,8 @@ bool
 VeskApp::QuitRequested()
 {
 	trace("App:\tquit requested\n");
+	if (!_UnsavedQuitAllowed())
+		return false;
 	_RemoveDeskbarIcon();
 	_CancelReconnect();
 	_SaveMainFrame();
@@ -418,6 +425,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_NOTIFICATION_ANSWER:
 			_NotificationAnswer(message);
 			break;
+		case kMsgSaveUnsaved:
+			_SaveUnsaved();
+			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
@@ -454,6 +464,11 @@ VeskApp::_Print(const char* text)
 void
 VeskApp::_PrintStatus(int32 status, bool afterLogin)
 {
+	// Until they are saved the unsaved events take the status's place.
+	if (!fUnsaved.empty()) {
+		_ShowUnsaved();
+		return;
+	}
 	const char* text = status_text(status);
 	if (text == nullptr && afterLogin)
 		text = "Unknown Status";
@@ -471,6 +486,10 @@ VeskApp::_Connect()
 		_Print("Already connected.");
 		return;
 	}
+	// Received messages must be saved before they are acknowledged: no login without a folder
+	// that takes them.
+	if (!_SettingsWritable())
+		return;
 	_Print("Connecting...");
 	char host[256];
 	std::snprintf(host, sizeof(host), "%s", kVeskDefaultServer);
@@ -493,6 +512,8 @@ VeskApp::_Login()
 		fServer->Disconnect();
 		return;
 	}
+	if (!_SettingsWritable())
+		return;
 	{
 		VeskPreferences prefs(B_READ_ONLY);
 		prefs.uidLoad(&fUIN, fPassword);
@@ -827,6 +848,8 @@ VeskApp::_EventReceived(BMessage* message, int32 sound)
 		stored.AddInt32("status", event->WriteStatus());
 		message->SendReply(&stored);
 	}
+	if (event->WriteStatus() != B_OK && event->WriteStatus() != B_BAD_TYPE)
+		_KeepUnsaved(message, event->WriteStatus());
 	// Looked at before the event is shown: a window opened for it is not one the user was
 	// reading in.
 	// The notification is made while the event is still the application's: the window that

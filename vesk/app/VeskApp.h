@@ -10,12 +10,20 @@
 // session) the status line says so, the contacts show off line, and the application logs in
 // again by itself after a wait that doubles from 5 s up to 5 min, with the status the user chose.
 // Choosing Offline stops that.
+//
+// A received event that cannot be saved (a full or read-only disk, no permission) is not
+// acknowledged and stays in the incoming events window; an alert names the folder and the
+// reason once, the status line keeps saying so, and writing is tried again every 10 s and at
+// quit, and quitting while some are still unsaved asks first. A settings folder that cannot be
+// written stops the login with an alert that names it.
 
 #include "VeskList.h"
 #include "VeskServer.h"
 
 #include <Application.h>
 #include <Rect.h>
+#include <string>
+#include <vector>
 
 class BScrollView;
 class BWindow;
@@ -29,6 +37,8 @@ struct VeskAppOptions {
 	VeskRetryTimer* retryTimer = nullptr;
 	// When valid, gets every status line text as kMsgStatusLine with the string "text".
 	BMessenger statusObserver;
+	// How often received events that could not be saved are written again.
+	bigtime_t unsavedRetryInterval = 10000000;
 };
 
 const uint32 kMsgStatusLine = 'Stln';
@@ -148,6 +158,13 @@ private:
 	void _NotificationAnswer(BMessage* message);
 	// VeskAppSound.cpp.
 	void _PlaySoundFile(const char* path);
+	// Received events that could not be saved (VeskAppUnsaved.cpp).
+	void _KeepUnsaved(const BMessage* message, status_t why);
+	void _SaveUnsaved();
+	void _ShowUnsaved();
+	bool _UnsavedQuitAllowed();
+	// False, after an alert naming it, when the user's settings folder cannot be written.
+	bool _SettingsWritable();
 
 	VeskWindow* fMainWindow;
 	BMessenger fMainWindowMessenger;
@@ -180,6 +197,14 @@ private:
 	bool fReconnectPending;
 	// From the server's loss until a login succeeds or the user goes offline.
 	bool fRecovering;
+
+	// Copies of the received events not yet saved, the last failure, and the runner that
+	// tries again while there are any.
+	std::vector<BMessage> fUnsaved;
+	status_t fUnsavedError;
+	bool fUnsavedAlerted;
+	bigtime_t fUnsavedRetryInterval;
+	class BMessageRunner* fUnsavedRetry;
 };
 
 #endif // VESK_APP_H

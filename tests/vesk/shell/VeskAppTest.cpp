@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "StatusTable.h"
 #include "VeskListItem.h"
+#include "VeskMRWindow.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskWindow.h"
@@ -30,11 +31,13 @@
 #include <StringView.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
+#include <TextView.h>
 #include <WindowList.h>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -43,6 +46,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -130,6 +134,7 @@ protected:
 		options.timings.receivePass = 50000;
 		options.retryTimer = &fTimer;
 		options.statusObserver = BMessenger(nullptr, fLines);
+		options.unsavedRetryInterval = fUnsavedRetryInterval;
 		// Made on the thread that runs it: a new loop is locked by the thread that made it.
 		std::promise<VeskApp*> made;
 		fRunner = std::thread([options, &made] {
@@ -269,6 +274,7 @@ protected:
 	TempSettingsRoot fRoot;
 	FakeLoginServer fServer;
 	ManualRetryTimer fTimer;
+	bigtime_t fUnsavedRetryInterval = 10000000;
 	MessageRecorder* fLines = nullptr;
 	VeskApp* fApp = nullptr;
 	std::thread fRunner;
@@ -832,3 +838,166 @@ TEST_F(VeskAppTest, NotificationsCanBeTurnedOffAndAreNotNeededToCarryOn)
 }
 
 } // namespace
+
+// The user's folder on a file system of 1 MB of its own, mounted for the test; needs the right
+// to mount, which a test run as root has.
+class SmallDisk {
+public:
+	explicit SmallDisk(const std::string& folder) :
+		fFolder(folder)
+	{
+		std::filesystem::create_directories(folder);
+		if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0)
+			fMounted = true;
+		else
+			fError = strerror(errno);
+	}
+
+	~SmallDisk()
+	{
+		if (fMounted)
+			umount2(fFolder.c_str(), MNT_DETACH);
+	}
+
+	bool
+	Mounted() const
+	{
+		return fMounted;
+	}
+
+	const std::string&
+	Error() const
+	{
+		return fError;
+	}
+
+	// Writes a file until the disk is full.
+	void
+	Fill()
+	{
+		std::ofstream filler(fFolder + "/filler", std::ios::binary | std::ios::app);
+		std::string block(4096, 'x');
+		while (filler.write(block.data(), block.size()) && filler.flush()) { }
+	}
+
+	void
+	Free()
+	{
+		std::filesystem::remove(fFolder + "/filler");
+	}
+
+	bool
+	SetReadOnly(bool readOnly)
+	{
+		unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+		return mount("tmpfs", fFolder.c_str(), "tmpfs", flags, "size=1m,mode=0700") == 0;
+	}
+
+private:
+	std::string fFolder;
+	bool fMounted = false;
+	std::string fError;
+};
+
+// The text of the shown alert with that title, or empty.
+std::string
+alert_text(BWindow* window)
+{
+	BAlert* alert = dynamic_cast<BAlert*>(window);
+	if (alert == nullptr || !alert->Lock())
+		return "";
+	std::string text = alert->TextView()->Text();
+	alert->Unlock();
+	return text;
+}
+
+size_t
+count_events(const std::string& folder)
+{
+	size_t count = 0;
+	std::error_code error;
+	for (auto& entry : std::filesystem::directory_iterator(folder, error))
+		count += entry.path().filename().string().rfind("Vesk-", 0) == 0;
+	return count;
+}
+
+// A full disk: the events are not acknowledged, one alert names the folder and the reason, the
+// status line says so, the events wait in the incoming window and are saved once there is room
+// again; quitting with one unsaved asks first, and the try at quit saves it. A read-only folder
+// stops the login with an alert that names it.
+TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
+{
+	std::string folder = fRoot.Settings() + "/Vesk-4242";
+	SmallDisk disk(folder);
+	if (!disk.Mounted())
+		GTEST_SKIP() << "no file system of our own to fill: mount says " << disk.Error();
+	StoreUser();
+	fUnsavedRetryInterval = 200000;
+	Start();
+	ExpectLogin();
+	std::string events = folder + "/" + std::to_string(kAnn);
+
+	disk.Fill();
+	uint16 first =
+		fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "one"));
+	BWindow* alert = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Events not saved")) != nullptr; }));
+	std::string text = alert_text(alert);
+	EXPECT_NE(text.find(folder), std::string::npos) << text;
+	EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
+	ExpectLine("1 event not saved: the disk is full!");
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "two"));
+	ExpectLine("2 events not saved: the disk is full!");
+	// A retry that fails again says so again, and alerts no more.
+	ExpectLine("2 events not saved: the disk is full!");
+	size_t alerts = 0;
+	for (const auto& [window, title] : BPrivate::titled_windows())
+		alerts += title == "Events not saved";
+	EXPECT_EQ(alerts, 1u);
+	EXPECT_FALSE(fServer.WaitForClientAck(first, 0ms));
+	VeskMRWindow* incoming = nullptr;
+	for (const auto& [window, title] : BPrivate::titled_windows()) {
+		if (title.rfind("Incoming Message", 0) == 0)
+			incoming = dynamic_cast<VeskMRWindow*>(window);
+	}
+	ASSERT_NE(incoming, nullptr);
+	EXPECT_EQ(incoming->CountEvents(), 2);
+	Dismiss("Events not saved");
+
+	disk.Free();
+	ExpectLine("Events saved.");
+	EXPECT_EQ(count_events(events), 2u);
+
+	// Quitting with an unsaved event asks; Cancel keeps the application.
+	disk.Fill();
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "three"));
+	ExpectLine("1 event not saved: the disk is full!");
+	Dismiss("Events not saved");
+	fApp->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(
+		wait_until([&] { return (alert = FindWindow("Quit with unsaved events")) != nullptr; }));
+	text = alert_text(alert);
+	EXPECT_NE(text.find("If you quit now, they are lost."), std::string::npos) << text;
+	Dismiss("Quit with unsaved events", "\x1b");
+	ASSERT_TRUE(wait_until([&] { return FindWindow("Quit with unsaved events") == nullptr; }));
+	ExpectLine("1 event not saved: the disk is full!");
+	EXPECT_TRUE(fApp->MainWindow() != nullptr);
+
+	// A read-only settings folder: no login, and an alert that names the folder.
+	disk.Free();
+	ExpectLine("Events saved.");
+	EXPECT_EQ(count_events(events), 3u);
+	Choose("Offline");
+	ExpectLine("Logged out.");
+	ASSERT_TRUE(disk.SetReadOnly(true));
+	size_t logins = fServer.Count(CLIENT_LOGIN);
+	Choose("Online/Available");
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Settings folder")) != nullptr; }));
+	text = alert_text(alert);
+	EXPECT_NE(text.find(folder), std::string::npos) << text;
+	EXPECT_NE(text.find("the disk is read-only"), std::string::npos) << text;
+	ExpectLine("Not logged in: settings not writable!");
+	Dismiss("Settings folder");
+	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), logins);
+	ASSERT_TRUE(disk.SetReadOnly(false));
+}
