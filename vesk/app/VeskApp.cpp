@@ -838,7 +838,13 @@ void
 VeskApp::_EventReceived(BMessage* message, int32 sound)
 {
 	PlaySound(sound);
-	message->AddPointer("contactlist", fContactList);
+	// The names copied while the main window, which owns the list, is locked: the event and
+	// whoever shows it later never reach into the list.
+	if (_LockMainWindow()) {
+		if (fContactList != nullptr)
+			VeskEvent::AddContactNames(message, &fContactList->Store());
+		_UnlockMainWindow();
+	}
 	VeskEvent* event = new VeskEvent(message);
 	// The sender acknowledges the event only now that it is on disk, or not at all.
 	int32 ticket = 0;

@@ -69,8 +69,7 @@ void
 VeskApp::_KeepUnsaved(const BMessage* message, status_t why)
 {
 	BMessage copy(*message);
-	// The list may be gone by the next try, and the sender has had its answer.
-	copy.RemoveName("contactlist");
+	// The sender has had its answer.
 	copy.RemoveName(kStoreTicketField);
 	fUnsaved.push_back(copy);
 	fUnsavedError = why;
@@ -100,12 +99,9 @@ VeskApp::_SaveUnsaved()
 {
 	if (fUnsaved.empty())
 		return;
-	const VeskContactStore* contacts = nullptr;
-	bool locked = _LockMainWindow();
-	if (locked && fContactList != nullptr)
-		contacts = &fContactList->Store();
+	// The names were copied in when the event came.
 	for (auto unsaved = fUnsaved.begin(); unsaved != fUnsaved.end();) {
-		VeskEvent event(&*unsaved, contacts);
+		VeskEvent event(&*unsaved);
 		if (event.WriteStatus() == B_OK)
 			unsaved = fUnsaved.erase(unsaved);
 		else {
@@ -113,9 +109,6 @@ VeskApp::_SaveUnsaved()
 			unsaved++;
 		}
 	}
-	if (locked)
-		_UnlockMainWindow();
-
 	if (!fUnsaved.empty()) {
 		_ShowUnsaved();
 		return;

@@ -16,6 +16,7 @@
 #include "VeskWindow.h"
 
 #include <Alert.h>
+#include <Button.h>
 #include <DesktopInput.h>
 #include <FakeLoginServer.h>
 #include <LockedLooper.h>
@@ -26,6 +27,7 @@
 #include <MenuWindow.h>
 #include <MessageRecorder.h>
 #include <Messenger.h>
+#include <Node.h>
 #include <NotificationService.h>
 #include <RawAttributes.h>
 #include <StringView.h>
@@ -1000,4 +1002,104 @@ TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
 	Dismiss("Settings folder");
 	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), logins);
 	ASSERT_TRUE(disk.SetReadOnly(false));
+}
+
+// Changing the user replaces the contact list while a send window, the incoming events window
+// and a history window are open: none of them reaches into the old list afterwards (under ASan a
+// read of it is a failure), the send window still stores its event with the names it had, and
+// closing the history window is handled against the new list.
+TEST_F(VeskAppTest, ChangingTheUserWithEventWindowsOpenIsSafe)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ASSERT_TRUE(fServer.SendReliable(
+		SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "before the change")));
+	BMessage send(MSG_SEND_MESSAGE);
+	send.AddInt32("uinto", int32(kAnn));
+	send.AddInt32("type", ICQ_MSG_TEXT);
+	fApp->PostMessage(&send);
+	BMessage history(MSG_CONTACT_HISTORY);
+	history.AddInt32("uin", int32(kAnn));
+	history.AddBool("open", true);
+	fApp->PostMessage(&history);
+	BWindow* sendWindow = nullptr;
+	BWindow* historyWindow = nullptr;
+	ASSERT_TRUE(wait_until(
+		[&] { return (sendWindow = FindWindow("Send Message - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(wait_until(
+		[&] { return (historyWindow = FindWindow("Contact History - 1001")) != nullptr; }));
+	BMessenger sendMessenger(nullptr, sendWindow);
+	BMessenger historyMessenger(nullptr, historyWindow);
+
+	// As the identity window changes the user: the folder, then the new list.
+	ASSERT_TRUE(fApp->Lock());
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-5555", kVeskSettingsRoot);
+	fApp->Unlock();
+	BMessage change(MSG_NEW_CONTACT_LIST);
+	change.AddInt32("uin", 5555);
+	fApp->PostMessage(&change);
+	// The old list is gone once the main window has swapped in the new one.
+	ASSERT_TRUE(wait_until([&] {
+		VeskWindow* window = fApp->MainWindow();
+		if (!window->Lock())
+			return false;
+		bool swapped = strcmp(window->Title(), "5555") == 0
+			&& window->FindView("Contacts") != nullptr
+			&& fApp->GetContactList() == window->FindView("Contacts")
+			&& fApp->GetContactList()->IndexOfContact(kAnn) < 0;
+		window->Unlock();
+		return swapped;
+	}));
+
+	// The send window sends with what it copied.
+	BLooper* looper = lock_looper_of(sendMessenger, 1000000);
+	ASSERT_NE(looper, nullptr);
+	BView* text = static_cast<BWindow*>(looper)->FindView("TV");
+	ASSERT_NE(text, nullptr);
+	static_cast<BTextView*>(text)->SetText("after the change");
+	BButton* button = dynamic_cast<BButton*>(static_cast<BWindow*>(looper)->FindView("Send"));
+	ASSERT_NE(button, nullptr);
+	BMessage pressed(*button->Message());
+	looper->Unlock();
+	sendMessenger.SendMessage(&pressed);
+	ASSERT_TRUE(wait_until([&] { return !sendMessenger.IsValid(); }));
+	// Logged out by the change, the message itself could not go.
+	Dismiss("couldnotsend");
+
+	// The history window closes against the new list; the incoming window takes a new event.
+	historyMessenger.SendMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(wait_until([&] { return !historyMessenger.IsValid(); }));
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "after"));
+	ASSERT_TRUE(wait_until([&] {
+		for (const auto& [window, title] : BPrivate::titled_windows()) {
+			VeskMRWindow* incoming = dynamic_cast<VeskMRWindow*>(window);
+			if (incoming != nullptr && incoming->CountEvents() == 2)
+				return true;
+		}
+		return false;
+	})) <<
+		[&] {
+			std::string all;
+			for (const auto& [window, title] : BPrivate::titled_windows()) {
+				VeskMRWindow* incoming = dynamic_cast<VeskMRWindow*>(window);
+				all += title + (incoming ? "(" + std::to_string(incoming->CountEvents()) + ")" : "")
+					+ "; ";
+			}
+			return all;
+		}();
+
+	// The sent event kept Ann's name, which only the old list knew.
+	std::string sent = fRoot.Settings() + "/Vesk-5555/" + std::to_string(kAnn);
+	bool found = false;
+	std::error_code error;
+	for (auto& entry : std::filesystem::directory_iterator(sent, error)) {
+		if (entry.path().filename().string().rfind("Vesk-", 0) != 0)
+			continue;
+		BNode node(entry.path().c_str());
+		char to[64] = "";
+		node.ReadAttr("MAIL:to", B_STRING_TYPE, 0, to, sizeof(to) - 1);
+		found = found || strcmp(to, "Ann Example") == 0;
+	}
+	EXPECT_TRUE(found);
 }
