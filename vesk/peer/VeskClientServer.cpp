@@ -557,8 +557,11 @@ VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 			}
 			return true;
 		}
+		int32 fromThere = 0;
+		for (const Pending& waiting : pending)
+			fromThere += waiting.from == from.sin_addr.s_addr;
 		if (static_cast<int32>(pending.size()) >= fTimings.maxPending
-			|| from.sin_family != AF_INET) {
+			|| fromThere >= fTimings.maxPendingPerAddress || from.sin_family != AF_INET) {
 			trace("ClientSvr:\tToo many connections waiting, socket %d closed!\n", sock);
 			close(sock);
 			continue;
@@ -681,14 +684,10 @@ VeskClientServer::ReceiveData(int index, const std::shared_ptr<Connection>& conn
 	if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
 		return;
 	if (got <= 0) {
-		// The peer closing frees its entry; a broken connection only loses the connection.
+		// The peer hung up or the connection broke: the entry stays, for its next connection.
 		if (_LockTable()) {
-			if (fConnections[index] == connection) {
-				if (got == 0)
-					_FreeEntry(index);
-				else
-					_CloseConnection(index);
-			}
+			if (fConnections[index] == connection)
+				_CloseConnection(index);
 			Unlock();
 		}
 		return;

@@ -581,6 +581,11 @@ VeskServer::SendContactList(int count, const uint32* uins)
 {
 	if (count < 0 || uins == NULL)
 		count = 0;
+	{
+		std::lock_guard<std::mutex> guard(fContactsLock);
+		fContacts.clear();
+		fContacts.insert(uins, uins + count);
+	}
 	// The count is one signed byte; a longer list goes in several packets.
 	int sent = 0;
 	do {
@@ -652,6 +657,10 @@ VeskServer::DenyUserAdd(uint32 to, const char* reason)
 void
 VeskServer::AddContact(uint32 uin)
 {
+	{
+		std::lock_guard<std::mutex> guard(fContactsLock);
+		fContacts.insert(uin);
+	}
 	// SendPacket puts each on the wire before it returns, so they leave in this order.
 	VeskPacket* added = new VeskPacket;
 	added->CreateNewUserPacket(uin, fUIN, "", ICQ_MSG_ADDED, _NextNumber());
@@ -1336,6 +1345,14 @@ VeskServer::_ContactStatus(uint32 uin, int16 status)
 void
 VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 {
+	{
+		std::lock_guard<std::mutex> contacts(fContactsLock);
+		if (fContacts.count(uin) == 0) {
+			trace("Server:\t%lu is not a contact; not recorded as a peer\n",
+				static_cast<unsigned long>(uin));
+			return;
+		}
+	}
 	std::shared_lock<std::shared_mutex> guard(fClientLock);
 	if (fClientServer != NULL)
 		fClientServer->AddClient(uin, static_cast<int32>(ip), static_cast<int16>(port), flag);

@@ -252,6 +252,10 @@ private:
 	std::mutex fInFlightLock;
 	// Serialises Connect and Disconnect against each other.
 	std::mutex fSessionLock;
+	// The contacts sent to the server: only their on-line notices enter the peer table, so a
+	// server (or someone posing as it) cannot fill it with strangers.
+	std::set<uint32> fContacts;
+	std::mutex fContactsLock;
 };
 
 #endif // VESK_SERVER_H

@@ -7,7 +7,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -464,6 +467,51 @@ TEST_F(ServerSessionTest, SequenceNumbersAreNewAgainAfterTheCounterWraps)
 	fServer.Send(message);
 	Fence();
 	EXPECT_EQ(fApp->Count(MSG_MESSAGE_RECEIVED), 2u);
+}
+
+// An on-line notice records a peer to talk to directly only for a contact sent to the server:
+// notices for strangers cannot fill the peer table, and a direct message to one fails at once.
+TEST_F(ServerSessionTest, OnlyContactsAreRecordedAsPeers)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	// Where the contact and the stranger take connections.
+	auto listener = [](uint16* port) {
+		int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		socklen_t length = sizeof(address);
+		if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+			|| listen(sock, 4) != 0
+			|| getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+			ADD_FAILURE() << "no listening socket";
+		*port = ntohs(address.sin_port);
+		return sock;
+	};
+	auto connected = [](int sock) {
+		pollfd fd = { sock, POLLIN, 0 };
+		return poll(&fd, 1, 5000) > 0;
+	};
+	const uint32 kContact = 1001;
+	const uint32 kStranger = 6666;
+	uint16 contactPort = 0;
+	uint16 strangerPort = 0;
+	int contact = listener(&contactPort);
+	int stranger = listener(&strangerPort);
+	fSession->SendContactList(1, &kContact);
+	fServer.UserOnline(kStranger, htonl(INADDR_LOOPBACK), strangerPort, 4, 0);
+	fServer.UserOnline(kContact, htonl(INADDR_LOOPBACK), contactPort, 4, 0);
+	Fence();
+
+	fSession->SendMessage(kStranger, "who are you?", true);
+	EXPECT_TRUE(fApp->WaitFor(MSG_TCP_MESSAGE_FAILED));
+	pollfd none = { stranger, POLLIN, 0 };
+	EXPECT_EQ(poll(&none, 1, 0), 0) << "a stranger was connected to";
+	fSession->SendMessage(kContact, "hi", true);
+	EXPECT_TRUE(connected(contact));
+	close(contact);
+	close(stranger);
 }
 
 TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)
