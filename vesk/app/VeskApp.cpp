@@ -139,7 +139,9 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 	fUnsavedError(B_OK),
 	fUnsavedAlerted(false),
 	fUnsavedRetryInterval(options.unsavedRetryInterval),
-	fUnsavedRetry(nullptr)
+	fUnsavedRetry(nullptr),
+	fLoginAt(0),
+	fHeldSession(options.heldSession)
 {
 	set_thread_priority(find_thread(NULL), 5);
 	if (fRetryTimer == nullptr)
@@ -578,7 +580,8 @@ VeskApp::_LoginOK()
 	PlaySound(5);
 	snooze(50000);
 
-	fReconnectWait = kFirstReconnectWait;
+	// The wait starts over only once this login has held (NextReconnectWait).
+	fLoginAt = system_time();
 	fRecovering = false;
 
 	_SetDeskbarStatus(fStatus);
@@ -624,6 +627,8 @@ VeskApp::_ServerLost(const char* why)
 	fConnected = false;
 	fRecovering = true;
 	fReconnectPending = true;
+	fReconnectWait = NextReconnectWait();
+	fLoginAt = 0;
 	bigtime_t wait = fReconnectWait;
 	fReconnectWait = std::min(fReconnectWait * 2, kLongestReconnectWait);
 
@@ -639,6 +644,14 @@ VeskApp::_ServerLost(const char* why)
 	}
 	_SetDeskbarStatus(STATUS_OFFLINE);
 	fRetryTimer->Schedule(wait, BMessenger(nullptr, this), kMsgReconnect);
+}
+
+bigtime_t
+VeskApp::NextReconnectWait() const
+{
+	if (fLoginAt > 0 && system_time() - fLoginAt >= fHeldSession)
+		return kFirstReconnectWait;
+	return fReconnectWait;
 }
 
 void
@@ -675,6 +688,7 @@ VeskApp::_CancelReconnect()
 {
 	fReconnectPending = false;
 	fRecovering = false;
+	fLoginAt = 0;
 	fReconnectWait = kFirstReconnectWait;
 	fRetryTimer->Cancel();
 }

@@ -137,6 +137,7 @@ protected:
 		options.retryTimer = &fTimer;
 		options.statusObserver = BMessenger(nullptr, fLines);
 		options.unsavedRetryInterval = fUnsavedRetryInterval;
+		options.heldSession = fHeldSession;
 		// Made on the thread that runs it: a new loop is locked by the thread that made it.
 		std::promise<VeskApp*> made;
 		fRunner = std::thread([options, &made] {
@@ -277,6 +278,8 @@ protected:
 	FakeLoginServer fServer;
 	ManualRetryTimer fTimer;
 	bigtime_t fUnsavedRetryInterval = 10000000;
+	// Every login counts as the server being back unless a test says otherwise.
+	bigtime_t fHeldSession = 0;
 	MessageRecorder* fLines = nullptr;
 	VeskApp* fApp = nullptr;
 	std::thread fRunner;
@@ -400,6 +403,45 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	ASSERT_TRUE(fApp->Lock());
 	EXPECT_EQ(fApp->NextReconnectWait(), kFirstReconnectWait);
 	fApp->Unlock();
+}
+
+// A server that takes every login and then answers "not connected": the wait before the next
+// login doubles up to five minutes, as when the server is silent, and a hundred attempts leave
+// no descriptor behind.
+TEST_F(VeskAppTest, ASessionEndedAfterEveryLoginBacksOffAndLeaksNothing)
+{
+	fHeldSession = 60000000;
+	StoreUser();
+	Start();
+	ExpectLogin();
+	auto descriptors = [] {
+		size_t count = 0;
+		for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+			(void)entry;
+			count++;
+		}
+		return count;
+	};
+	size_t before = 0;
+	bigtime_t expected = kFirstReconnectWait;
+	for (size_t attempt = 1; attempt <= 100; attempt++) {
+		SCOPED_TRACE(attempt);
+		fServer.SendPacket(SERVER_NOT_CONNECTED);
+		ASSERT_EQ(fTimer.WaitForSchedule(attempt), expected);
+		expected = std::min(expected * 2, kLongestReconnectWait);
+		if (attempt == 5)
+			before = descriptors();
+		size_t logins = fServer.Count(CLIENT_LOGIN);
+		ASSERT_TRUE(fTimer.Fire());
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, logins + 1));
+		ExpectLine("Login successful!");
+	}
+	// Compared at the same point, between sessions: the threads of the last one may still be
+	// on their way out.
+	fServer.SendPacket(SERVER_NOT_CONNECTED);
+	ASSERT_EQ(fTimer.WaitForSchedule(101), kLongestReconnectWait);
+	EXPECT_TRUE(wait_until([&] { return descriptors() <= before; }))
+		<< descriptors() << " descriptors open, " << before << " after five attempts";
 }
 
 TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
