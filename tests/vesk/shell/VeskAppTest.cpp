@@ -1074,7 +1074,9 @@ TEST_F(VeskAppTest, ChangingTheUserWithEventWindowsOpenIsSafe)
 	BMessenger sendMessenger(nullptr, sendWindow);
 	BMessenger historyMessenger(nullptr, historyWindow);
 
-	// As the identity window changes the user: the folder, then the new list.
+	// As the identity window changes the user: the folder, made as it saves the settings there,
+	// then the new list.
+	std::filesystem::create_directories(fRoot.Settings() + "/Vesk-5555");
 	ASSERT_TRUE(fApp->Lock());
 	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-5555", kVeskSettingsRoot);
 	fApp->Unlock();
