@@ -8,6 +8,7 @@
 // are the fuzzer's to get wrong), and a piece after the last name is the file's contents.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,14 @@
 #include <vector>
 
 namespace fuzz_files {
+
+// The readers trace what they read; keep the fuzzer's own output readable (and fast).
+inline void
+quiet()
+{
+	if (freopen("/dev/null", "w", stdout) == nullptr)
+		return;
+}
 
 // "/boot/home/config/settings" of the kit, mapped into the scratch folder.
 inline const std::string&

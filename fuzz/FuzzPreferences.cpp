@@ -9,6 +9,14 @@
 #include <cstring>
 
 extern "C" int
+LLVMFuzzerInitialize(int*, char***)
+{
+	fuzz_files::quiet();
+	fuzz_files::settings_root();
+	return 0;
+}
+
+extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	std::string root = fuzz_files::settings_root();

@@ -85,6 +85,14 @@ TEST_F(WithKeyring, ThePasswordIsKeptInTheKeyringAndTheSettingsHoldNone)
 
 	// Another user's password is another entry.
 	EXPECT_EQ(VeskKeyring::Lookup(kUser + 1, found, sizeof(found)), B_ENTRY_NOT_FOUND);
+
+	// A password cleared is cleared in the keyring too.
+	{
+		VeskPreferences prefs(B_READ_WRITE);
+		ASSERT_EQ(prefs.uidSave(kUser, ""), B_OK);
+	}
+	EXPECT_EQ(VeskKeyring::Lookup(kUser, found, sizeof(found)), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(Load(), "");
 }
 
 TEST_F(WithKeyring, OldSettingsWithAPasswordMoveItToTheKeyring)

@@ -367,6 +367,9 @@ VeskPreferences::uidSave(uint32 uin, const char* password)
 	if (length > 0 && uin != 0 && VeskKeyring::Store(uin, stored) == B_OK) {
 		memset(stored, 0, sizeof(stored));
 		length = 0;
+	} else if (length == 0 && uin != 0) {
+		// No password any more: the keyring's old one must not come back at the next load.
+		VeskKeyring::Remove(uin);
 	}
 	status_t status =
 		write_status(_WriteAttr(kPasswordKey, B_STRING_TYPE, stored, length + 1), length + 1);
