@@ -127,9 +127,10 @@ VeskApp::_SaveUnsaved()
 void
 VeskApp::_ShowUnsaved()
 {
-	char text[128];
-	std::snprintf(text, sizeof(text), "%zu event%s not saved: %s!", fUnsaved.size(),
-		fUnsaved.size() == 1 ? "" : "s", reason_text(fUnsavedError).c_str());
+	// Short, for the narrow status line; the alert gave the folder and the reason.
+	char text[64];
+	std::snprintf(text, sizeof(text), "%zu event%s not saved!", fUnsaved.size(),
+		fUnsaved.size() == 1 ? "" : "s");
 	_Print(text);
 }
 
@@ -170,7 +171,7 @@ VeskApp::_SettingsWritable()
 	std::printf("App:\tthe settings folder cannot be written (%s); not logging in\n",
 		reason_text(status).c_str());
 	std::fflush(stdout);
-	_Print("Not logged in: settings not writable!");
+	_Print("Settings not writable!");
 	show_alert("Settings folder",
 		"The settings folder\n" + user_folder() + "\ncannot be written: " + reason_text(status)
 			+ ".\n\nVesk does not log in, as it could not keep the messages it receives.");

@@ -989,11 +989,11 @@ TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
 	std::string text = alert_text(alert);
 	EXPECT_NE(text.find(folder), std::string::npos) << text;
 	EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
-	ExpectLine("1 event not saved: the disk is full!");
+	ExpectLine("1 event not saved!");
 	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "two"));
-	ExpectLine("2 events not saved: the disk is full!");
+	ExpectLine("2 events not saved!");
 	// A retry that fails again says so again, and alerts no more.
-	ExpectLine("2 events not saved: the disk is full!");
+	ExpectLine("2 events not saved!");
 	size_t alerts = 0;
 	for (const auto& [window, title] : BPrivate::titled_windows())
 		alerts += title == "Events not saved";
@@ -1015,7 +1015,7 @@ TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
 	// Quitting with an unsaved event asks; Cancel keeps the application.
 	disk.Fill();
 	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "three"));
-	ExpectLine("1 event not saved: the disk is full!");
+	ExpectLine("1 event not saved!");
 	Dismiss("Events not saved");
 	fApp->PostMessage(B_QUIT_REQUESTED);
 	ASSERT_TRUE(
@@ -1024,7 +1024,7 @@ TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
 	EXPECT_NE(text.find("If you quit now, they are lost."), std::string::npos) << text;
 	Dismiss("Quit with unsaved events", "\x1b");
 	ASSERT_TRUE(wait_until([&] { return FindWindow("Quit with unsaved events") == nullptr; }));
-	ExpectLine("1 event not saved: the disk is full!");
+	ExpectLine("1 event not saved!");
 	EXPECT_TRUE(fApp->MainWindow() != nullptr);
 
 	// A read-only settings folder: no login, and an alert that names the folder.
@@ -1040,7 +1040,7 @@ TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
 	text = alert_text(alert);
 	EXPECT_NE(text.find(folder), std::string::npos) << text;
 	EXPECT_NE(text.find("the disk is read-only"), std::string::npos) << text;
-	ExpectLine("Not logged in: settings not writable!");
+	ExpectLine("Settings not writable!");
 	Dismiss("Settings folder");
 	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), logins);
 	ASSERT_TRUE(disk.SetReadOnly(false));
