@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -198,6 +199,41 @@ TEST_F(FileTest, ManyOpenFilesShareABoundedSetOfDescriptors)
 	}
 	EXPECT_LE(BPrivate::open_file_count(), 8u);
 	files.clear();
+	EXPECT_EQ(BPrivate::open_file_count(), 0u);
+	BPrivate::set_open_file_limit(saved);
+}
+
+// Threads using files of their own take descriptors from each other's idle files, never from
+// one in the middle of a call: every write lands whole in its own file.
+TEST_F(FileTest, FilesOfSeveralThreadsShareTheDescriptorsSafely)
+{
+	size_t saved = BPrivate::open_file_limit();
+	BPrivate::set_open_file_limit(4);
+	const int kThreads = 4;
+	const int kFiles = 16;
+	const int kRounds = 20;
+	std::vector<std::thread> threads;
+	for (int thread = 0; thread < kThreads; thread++) {
+		threads.emplace_back([this, thread] {
+			std::vector<std::unique_ptr<BFile>> files;
+			for (int index = 0; index < kFiles; index++) {
+				files.push_back(std::make_unique<BFile>(
+					PathOf("t" + std::to_string(thread) + "-" + std::to_string(index)).c_str(),
+					B_READ_WRITE | B_CREATE_FILE));
+			}
+			for (int round = 0; round < kRounds; round++) {
+				for (auto& file : files)
+					file->Write("x", 1);
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int thread = 0; thread < kThreads; thread++) {
+		for (int index = 0; index < kFiles; index++)
+			EXPECT_EQ(Contents(PathOf("t" + std::to_string(thread) + "-" + std::to_string(index))),
+				std::string(kRounds, 'x'));
+	}
 	EXPECT_EQ(BPrivate::open_file_count(), 0u);
 	BPrivate::set_open_file_limit(saved);
 }
