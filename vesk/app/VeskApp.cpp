@@ -119,7 +119,13 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 	fOwnRetryTimer(nullptr),
 	fReconnectWait(kFirstReconnectWait),
 	fReconnectPending(false),
-	fRecovering(false)
+	fRecovering(false),
+	fUnsavedError(B_OK),
+	fUnsavedAlerted(false),
+	fUnsavedRetryInterval(options.unsavedRetryInterval),
+	fUnsavedRetry(nullptr),
+	fLoginAt(0),
+	fHeldSession(options.heldSession)
 {
 	set_thread_priority(find_thread(NULL), 5);
 	if (fRetryTimer == nullptr)
@@ -191,6 +197,7 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 
 VeskApp::~VeskApp()
 {
+	delete fUnsavedRetry;
 	// QuitRequested took the session down already unless the loop never ran.
 	if (fServer != nullptr && fServer->Lock())
 		fServer->Quit();
@@ -205,6 +212,8 @@ bool
 VeskApp::QuitRequested()
 {
 	trace("App:\tquit requested\n");
+	if (!_UnsavedQuitAllowed())
+		return false;
 	_RemoveDeskbarIcon();
 	_CancelReconnect();
 	_SaveMainFrame();
@@ -409,6 +418,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_NOTIFICATION_ANSWER:
 			_NotificationAnswer(message);
 			break;
+		case kMsgSaveUnsaved:
+			_SaveUnsaved();
+			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
@@ -445,6 +457,11 @@ VeskApp::_Print(const char* text)
 void
 VeskApp::_PrintStatus(int32 status, bool afterLogin)
 {
+	// Until they are saved the unsaved events take the status's place.
+	if (!fUnsaved.empty()) {
+		_ShowUnsaved();
+		return;
+	}
 	const char* text = status_text(status);
 	if (text == nullptr && afterLogin)
 		text = "Unknown Status";
@@ -472,6 +489,10 @@ VeskApp::_Connect()
 		}
 		return;
 	}
+	// Received messages must be saved before they are acknowledged: no login without a folder
+	// that takes them.
+	if (!_SettingsWritable())
+		return;
 	_Print("Connecting...");
 	char host[256];
 	std::snprintf(host, sizeof(host), "%s", kVeskDefaultServer);
@@ -494,6 +515,8 @@ VeskApp::_Login()
 		fServer->Disconnect();
 		return;
 	}
+	if (!_SettingsWritable())
+		return;
 	{
 		VeskPreferences prefs(B_READ_ONLY);
 		prefs.uidLoad(&fUIN, fPassword);
@@ -564,7 +587,8 @@ VeskApp::_LoginOK()
 	// The status and the contact list go at once: the server takes the session up before its
 	// reply leaves, so nothing sent after the reply can come too early.
 
-	fReconnectWait = kFirstReconnectWait;
+	// The wait starts over only once this login has held (NextReconnectWait).
+	fLoginAt = system_time();
 	fRecovering = false;
 
 	_SetDeskbarStatus(fStatus);
@@ -610,6 +634,8 @@ VeskApp::_ServerLost(const char* why)
 	fConnected = false;
 	fRecovering = true;
 	fReconnectPending = true;
+	fReconnectWait = NextReconnectWait();
+	fLoginAt = 0;
 	bigtime_t wait = fReconnectWait;
 	fReconnectWait = std::min(fReconnectWait * 2, kLongestReconnectWait);
 
@@ -626,6 +652,14 @@ VeskApp::_ServerLost(const char* why)
 	}
 	_SetDeskbarStatus(STATUS_OFFLINE);
 	fRetryTimer->Schedule(wait, BMessenger(nullptr, this), kMsgReconnect);
+}
+
+bigtime_t
+VeskApp::NextReconnectWait() const
+{
+	if (fLoginAt > 0 && system_time() - fLoginAt >= fHeldSession)
+		return kFirstReconnectWait;
+	return fReconnectWait;
 }
 
 void
@@ -690,6 +724,7 @@ VeskApp::_CancelReconnect()
 {
 	fReconnectPending = false;
 	fRecovering = false;
+	fLoginAt = 0;
 	fReconnectWait = kFirstReconnectWait;
 	fRetryTimer->Cancel();
 }
@@ -853,8 +888,24 @@ void
 VeskApp::_EventReceived(BMessage* message, int32 sound)
 {
 	PlaySound(sound);
-	message->AddPointer("contactlist", fContactList);
+	// The names copied while the main window, which owns the list, is locked: the event and
+	// whoever shows it later never reach into the list.
+	if (_LockMainWindow()) {
+		if (fContactList != nullptr)
+			VeskEvent::AddContactNames(message, &fContactList->Store());
+		_UnlockMainWindow();
+	}
 	VeskEvent* event = new VeskEvent(message);
+	// The sender acknowledges the event only now that it is on disk, or not at all.
+	int32 ticket = 0;
+	if (message->FindInt32(kStoreTicketField, &ticket) == B_OK) {
+		BMessage stored(MSG_EVENT_STORED);
+		stored.AddInt32(kStoreTicketField, ticket);
+		stored.AddInt32("status", event->WriteStatus());
+		message->SendReply(&stored);
+	}
+	if (event->WriteStatus() != B_OK && event->WriteStatus() != B_BAD_TYPE)
+		_KeepUnsaved(message, event->WriteStatus());
 	// Looked at before the event is shown: a window opened for it is not one the user was
 	// reading in.
 	// The notification is made while the event is still the application's: the window that

@@ -12,7 +12,12 @@ void
 VeskApp::_OpenSendWindow(uint32 to, int32 type)
 {
 	float x = fScreenFrame.right - 245;
-	new VeskSMWindow(BRect(x - 157, 27, x + 160, 200), fServer, int32(to), fContactList, type);
+	// The window copies the recipient's names while the list's window is locked.
+	bool locked = _LockMainWindow();
+	new VeskSMWindow(BRect(x - 157, 27, x + 160, 200), fServer, int32(to),
+		locked ? fContactList : nullptr, type);
+	if (locked)
+		_UnlockMainWindow();
 }
 
 BWindow*

@@ -4,7 +4,6 @@
 #include "MessageTypes.h"
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
-#include "VeskList.h"
 #include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
 #include "VeskViewAuth.h"
@@ -71,20 +70,32 @@ string_or(const BMessage& message, const char* name, const char* fallback)
 	return message.FindString(name, &value) == B_OK && value != nullptr ? value : fallback;
 }
 
-const VeskContactStore*
-contacts_of(const BMessage* message)
-{
-	void* list = nullptr;
-	if (message == nullptr || message->FindPointer("contactlist", &list) != B_OK || list == nullptr)
-		return nullptr;
-	return &static_cast<VeskList*>(list)->Store();
-}
+const char kFromName[] = "fromname";
+const char kFromNick[] = "fromnick";
+const char kToName[] = "toname";
 
 } // namespace
 
 VeskEvent::VeskEvent(const BMessage* message) :
-	VeskEvent(message, contacts_of(message))
+	VeskEvent(message, nullptr)
 {
+}
+
+void
+VeskEvent::AddContactNames(BMessage* message, const VeskContactStore* contacts)
+{
+	if (message == nullptr || contacts == nullptr)
+		return;
+	const Person* from =
+		contacts->ContactAt(contacts->IndexOfContact(uint32(message->FindInt32("uinfrom"))));
+	const Person* to =
+		contacts->ContactAt(contacts->IndexOfContact(uint32(message->FindInt32("uinto"))));
+	if (from != nullptr) {
+		message->AddString(kFromName, from->name);
+		message->AddString(kFromNick, from->nickname);
+	}
+	if (to != nullptr)
+		message->AddString(kToName, to->name);
 }
 
 VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) :
@@ -111,17 +122,18 @@ VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) 
 	fflush(stdout);
 
 	copy_utf8(fNickname, nick != nullptr ? nick : kUnknown, sizeof(fNickname));
-	const Person* to = nullptr;
-	const Person* from = nullptr;
 	if (contacts != nullptr) {
-		to = contacts->ContactAt(contacts->IndexOfContact(fUINTo));
-		from = contacts->ContactAt(contacts->IndexOfContact(fUINFrom));
+		fMessage.RemoveName(kFromName);
+		fMessage.RemoveName(kFromNick);
+		fMessage.RemoveName(kToName);
+		AddContactNames(&fMessage, contacts);
 	}
-	copy_utf8(fToName, to != nullptr ? to->name : kUnknown, sizeof(fToName));
-	copy_utf8(fFromName, from != nullptr ? from->name : kUnknown, sizeof(fFromName));
+	copy_utf8(fToName, string_or(fMessage, kToName, kUnknown), sizeof(fToName));
+	copy_utf8(fFromName, string_or(fMessage, kFromName, kUnknown), sizeof(fFromName));
 	// A sent event keeps the user's own nickname, which the send window put in "nickfrom".
-	if (from != nullptr && fIncoming)
-		copy_utf8(fNickname, from->nickname, sizeof(fNickname));
+	const char* contactNick = string_or(fMessage, kFromNick, nullptr);
+	if (contactNick != nullptr && fIncoming)
+		copy_utf8(fNickname, contactNick, sizeof(fNickname));
 
 	fWriteStatus = _Write();
 	if (fWriteStatus != B_OK) {
@@ -223,6 +235,10 @@ VeskEvent::_Write()
 	BEntry entry(&workspace, temporary);
 	if (status == B_OK)
 		status = _Publish(&entry, &directory, directoryPath, now);
+	// Open on its event name from now on: the kit gives the descriptor of an idle file back and
+	// opens it again by its path.
+	if (status == B_OK)
+		status = SetTo(&directory, fName.c_str(), B_READ_WRITE);
 	if (status != B_OK) {
 		Unset();
 		entry.Remove();

@@ -206,7 +206,9 @@ VeskSMWindow::_SendMessage(int32 uinto, VeskList* contacts, int32 type, VeskServ
 	send->AddInt32("uinfrom", server != nullptr ? int32(server->GetUIN()) : 0);
 	send->AddInt32("uinto", uinto);
 	send->AddString("nickfrom", server != nullptr ? server->GetNick() : "");
-	send->AddPointer("contactlist", contacts);
+	// Copied now: the list belongs to the main window and may be gone by the time of sending.
+	if (contacts != nullptr)
+		VeskEvent::AddContactNames(send, &contacts->Store());
 	send->AddInt32("type", type);
 	return send;
 }

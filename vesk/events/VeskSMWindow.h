@@ -28,7 +28,8 @@ const int32 kMaxDescriptionBytes = 100;
 class VeskSMWindow : public BWindow {
 public:
 	// server and contacts may be nullptr: no session to send through (the event is still
-	// stored), every recipient unknown.
+	// stored), every recipient unknown. The window copies what it needs of contacts here, on
+	// the calling thread, which holds the list's lock; it keeps no pointer to it.
 	VeskSMWindow(BRect frame, VeskServer* server, int32 uinto, VeskList* contacts, int32 type);
 	virtual ~VeskSMWindow();
 

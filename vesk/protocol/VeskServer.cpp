@@ -95,6 +95,9 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	fLoginCount(0),
 	fSeenLogin(0),
 	fInsideMultiPacket(0),
+	fNextTicket(0),
+	fCurrentTicket(-1),
+	fTicketEvents(0),
 	fGeneration(0),
 	fSenders(0)
 {
@@ -141,7 +144,11 @@ VeskServer::MessageReceived(BMessage* message)
 			break;
 
 		case MSG_MESSAGE_RECEIVED:
-			_PassOn(message);
+			// From the peer channel: whoever stores it answers the channel, which acknowledges.
+			if (message->HasInt32(kStoreTicketField) && fTarget != NULL)
+				BMessenger(fTarget).SendMessage(message, message->ReturnAddress());
+			else
+				_PassOn(message);
 			break;
 
 		case MSG_SEARCH_USER_FOUND:
@@ -175,6 +182,10 @@ VeskServer::MessageReceived(BMessage* message)
 			delete packet;
 			break;
 		}
+
+		case MSG_EVENT_STORED:
+			_EventStored(message);
+			break;
 
 		default:
 			break;
@@ -380,13 +391,17 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		uint32 login = fLoginCount;
 		if (login != fSeenLogin) {
 			fSeen.Clear();
+			fHeldAcks.clear();
+			fUnstored.clear();
 			fSeenLogin = login;
 		}
 		if (fSeen.CheckAndAdd(sequence)) {
-			// Our acknowledgement was lost and the server sent it again: acknowledge only.
+			// Our acknowledgement was lost and the server sent it again: acknowledge only, and
+			// only what is stored; one still being written is acknowledged when it is done.
 			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
 				sequence);
-			_SendAck(sequence);
+			if (!_AckWithheld(sequence))
+				_SendAck(sequence);
 			return;
 		}
 	}
@@ -396,10 +411,63 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		return;
 	}
 
-	_Dispatch(packet, command);
+	if (fInsideMultiPacket != 0) {
+		_Dispatch(packet, command);
+		return;
+	}
 
-	if (fInsideMultiPacket == 0)
+	fCurrentTicket = fNextTicket;
+	fNextTicket = fNextTicket == INT32_MAX ? 0 : fNextTicket + 1;
+	fTicketEvents = 0;
+	_Dispatch(packet, command);
+	int32 events = fTicketEvents;
+	int32 ticket = fCurrentTicket;
+	fCurrentTicket = -1;
+	if (events == 0)
 		_SendAck(sequence);
+	else
+		fHeldAcks[ticket] = HeldAck { sequence, events, false, fLoginCount };
+}
+
+void
+VeskServer::_EventStored(BMessage* message)
+{
+	int32 ticket = -1;
+	int32 status = B_ERROR;
+	if (message->FindInt32(kStoreTicketField, &ticket) != B_OK)
+		return;
+	message->FindInt32("status", &status);
+	auto held = fHeldAcks.find(ticket);
+	if (held == fHeldAcks.end())
+		return;
+	if (status != B_OK)
+		held->second.failed = true;
+	if (--held->second.remaining > 0)
+		return;
+	HeldAck done = held->second;
+	fHeldAcks.erase(held);
+	// A packet of an earlier login is the server's to send again; ours to forget.
+	if (done.login != fLoginCount)
+		return;
+	if (done.failed) {
+		trace("Server:\tSequence 0x%04X not acknowledged: its event could not be stored\n",
+			done.sequence);
+		fUnstored.insert(done.sequence);
+		return;
+	}
+	_SendAck(done.sequence);
+}
+
+bool
+VeskServer::_AckWithheld(uint16 sequence) const
+{
+	if (fUnstored.count(sequence) != 0)
+		return true;
+	for (const auto& held : fHeldAcks) {
+		if (held.second.sequence == sequence)
+			return true;
+	}
+	return false;
 }
 
 void
@@ -450,7 +518,15 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			break;
 	}
 	event.AddBool("incoming", true);
-	_PostToTarget(&event);
+	// The events the application keeps in files hold back the packet's acknowledgement.
+	bool stored = fields.what == MSG_MESSAGE_RECEIVED || fields.what == MSG_URL_RECEIVED
+		|| fields.what == MSG_AUTH_REQUEST_RECEIVED;
+	if (stored && fCurrentTicket >= 0 && fTarget != NULL) {
+		event.AddInt32(kStoreTicketField, fCurrentTicket);
+		if (fTarget->PostMessage(&event, NULL, this) == B_OK)
+			fTicketEvents++;
+	} else
+		_PostToTarget(&event);
 	trace("\n");
 }
 
@@ -508,6 +584,11 @@ VeskServer::SendContactList(int count, const uint32* uins)
 {
 	if (count < 0 || uins == NULL)
 		count = 0;
+	{
+		std::lock_guard<std::mutex> guard(fContactsLock);
+		fContacts.clear();
+		fContacts.insert(uins, uins + count);
+	}
 	// The count is one signed byte; a longer list goes in several packets.
 	int sent = 0;
 	do {
@@ -569,6 +650,10 @@ VeskServer::DenyUserAdd(uint32 to, const char* reason)
 void
 VeskServer::AddContact(uint32 uin)
 {
+	{
+		std::lock_guard<std::mutex> guard(fContactsLock);
+		fContacts.insert(uin);
+	}
 	// SendPacket puts each on the wire before it returns, so they leave in this order.
 	VeskPacket* added = new VeskPacket;
 	added->CreateNewUserPacket(uin, fUIN, "", ICQ_MSG_ADDED, _NextNumber());
@@ -1306,6 +1391,14 @@ VeskServer::_ContactStatus(uint32 uin, int16 status)
 void
 VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 {
+	{
+		std::lock_guard<std::mutex> contacts(fContactsLock);
+		if (fContacts.count(uin) == 0) {
+			trace("Server:\t%lu is not a contact; not recorded as a peer\n",
+				static_cast<unsigned long>(uin));
+			return;
+		}
+	}
 	std::shared_lock<std::shared_mutex> guard(fClientLock);
 	if (fClientServer != NULL)
 		fClientServer->AddClient(uin, static_cast<int32>(ip), static_cast<int16>(port), flag);

@@ -146,6 +146,8 @@ private:
 	int32 _NextNumber();
 	void _SendAck(uint16 sequence);
 	void _AddAck(uint16 sequence);
+	void _EventStored(BMessage* message);
+	bool _AckWithheld(uint16 sequence) const;
 	bool _HasAckLocked(uint16 sequence) const;
 	void _Prepare(VeskPacket* packet);
 	int32 _Deliver(
@@ -230,6 +232,23 @@ private:
 	uint32 fSeenLogin;
 	// Depth of the multi-packets being unpacked; inner packets are not acknowledged one by one.
 	int32 fInsideMultiPacket;
+
+	// A packet whose events are handed on to be stored is acknowledged once the last of them is
+	// on disk, never before: a crash must not lose what the server counts as delivered. Tickets
+	// are the loop's own; fCurrentTicket is the packet being handled (-1 outside one).
+	struct HeldAck {
+		uint16 sequence;
+		int32 remaining;
+		bool failed;
+		uint32 login;
+	};
+
+	std::map<int32, HeldAck> fHeldAcks;
+	int32 fNextTicket;
+	int32 fCurrentTicket;
+	int32 fTicketEvents;
+	// Packets of this login whose events could not be stored: their repeats stay unanswered too.
+	std::set<uint16> fUnstored;
 	// Bumped by Disconnect so that senders of the old connection give up at once.
 	std::atomic<uint32> fGeneration;
 	// Sender threads still running; the destructor waits for them.
@@ -241,6 +260,10 @@ private:
 	std::mutex fInFlightLock;
 	// Serialises Connect and Disconnect against each other.
 	std::mutex fSessionLock;
+	// The contacts sent to the server: only their on-line notices enter the peer table, so a
+	// server (or someone posing as it) cannot fill it with strangers.
+	std::set<uint32> fContacts;
+	std::mutex fContactsLock;
 };
 
 #endif // VESK_SERVER_H

@@ -499,12 +499,14 @@ TEST_F(VeskEventTest, TypesWithoutAFileAreSaidSoAndEachReceivedTypeGetsItsView)
 	EXPECT_NE(trace.find("Event:\tuinFrom = 1001\n"), std::string::npos);
 }
 
-TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
+TEST_F(VeskEventTest, TheNamesCopiedFromTheContactListAreStored)
 {
 	VeskList* list = new VeskList(BRect(0, 0, 99, 99), "Contacts");
 	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
 	message.AddString("msg", "hi");
-	message.AddPointer("contactlist", list);
+	VeskEvent::AddContactNames(&message, &list->Store());
+	// The list may be gone by the time the event is made.
+	delete list;
 	VeskEvent event(&message);
 	ASSERT_EQ(event.WriteStatus(), B_OK);
 	EXPECT_EQ(Attr(EventPath(kAnn, event), "MAIL:from"), cstr("Ann Example"));
@@ -514,7 +516,6 @@ TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
 	without.AddString("msg", "hi");
 	VeskEvent unknown(&without);
 	EXPECT_EQ(Attr(EventPath(kAnn, unknown), "MAIL:from"), cstr("Unknown"));
-	delete list;
 }
 
 TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)

@@ -10,11 +10,13 @@
 #include "Messages.h"
 #include "StatusTable.h"
 #include "VeskListItem.h"
+#include "VeskMRWindow.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskWindow.h"
 
 #include <Alert.h>
+#include <Button.h>
 #include <Control.h>
 #include <DesktopInput.h>
 #include <FakeLoginServer.h>
@@ -26,6 +28,7 @@
 #include <MenuWindow.h>
 #include <MessageRecorder.h>
 #include <Messenger.h>
+#include <Node.h>
 #include <NotificationService.h>
 #include <RawAttributes.h>
 #include <StringView.h>
@@ -38,6 +41,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -46,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -133,6 +138,8 @@ protected:
 		options.timings.receivePass = 50000;
 		options.retryTimer = &fTimer;
 		options.statusObserver = BMessenger(nullptr, fLines);
+		options.unsavedRetryInterval = fUnsavedRetryInterval;
+		options.heldSession = fHeldSession;
 		// Made on the thread that runs it: a new loop is locked by the thread that made it.
 		std::promise<VeskApp*> made;
 		fRunner = std::thread([options, &made] {
@@ -272,6 +279,9 @@ protected:
 	TempSettingsRoot fRoot;
 	FakeLoginServer fServer;
 	ManualRetryTimer fTimer;
+	bigtime_t fUnsavedRetryInterval = 10000000;
+	// Every login counts as the server being back unless a test says otherwise.
+	bigtime_t fHeldSession = 0;
 	MessageRecorder* fLines = nullptr;
 	VeskApp* fApp = nullptr;
 	std::thread fRunner;
@@ -425,6 +435,45 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	ASSERT_TRUE(fApp->Lock());
 	EXPECT_EQ(fApp->NextReconnectWait(), kFirstReconnectWait);
 	fApp->Unlock();
+}
+
+// A server that takes every login and then answers "not connected": the wait before the next
+// login doubles up to five minutes, as when the server is silent, and a hundred attempts leave
+// no descriptor behind.
+TEST_F(VeskAppTest, ASessionEndedAfterEveryLoginBacksOffAndLeaksNothing)
+{
+	fHeldSession = 60000000;
+	StoreUser();
+	Start();
+	ExpectLogin();
+	auto descriptors = [] {
+		size_t count = 0;
+		for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+			(void)entry;
+			count++;
+		}
+		return count;
+	};
+	size_t before = 0;
+	bigtime_t expected = kFirstReconnectWait;
+	for (size_t attempt = 1; attempt <= 100; attempt++) {
+		SCOPED_TRACE(attempt);
+		fServer.SendPacket(SERVER_NOT_CONNECTED);
+		ASSERT_EQ(fTimer.WaitForSchedule(attempt), expected);
+		expected = std::min(expected * 2, kLongestReconnectWait);
+		if (attempt == 5)
+			before = descriptors();
+		size_t logins = fServer.Count(CLIENT_LOGIN);
+		ASSERT_TRUE(fTimer.Fire());
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, logins + 1));
+		ExpectLine("Login successful!");
+	}
+	// Compared at the same point, between sessions: the threads of the last one may still be
+	// on their way out.
+	fServer.SendPacket(SERVER_NOT_CONNECTED);
+	ASSERT_EQ(fTimer.WaitForSchedule(101), kLongestReconnectWait);
+	EXPECT_TRUE(wait_until([&] { return descriptors() <= before; }))
+		<< descriptors() << " descriptors open, " << before << " after five attempts";
 }
 
 TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
@@ -1085,4 +1134,269 @@ TEST_F(VeskAppTest, AContactIsMessagedFromTheKeyboardAlone)
 	// The line break as the protocol carries it.
 	EXPECT_EQ(text.substr(0, text.find('\0')), "hi\r\n");
 	EXPECT_TRUE(wait_until([&] { return FindWindow("Send Message - Ann Example") == nullptr; }));
+}
+
+// The user's folder on a file system of 1 MB of its own, mounted for the test; needs the right
+// to mount, which a test run as root has.
+class SmallDisk {
+public:
+	explicit SmallDisk(const std::string& folder) :
+		fFolder(folder)
+	{
+		std::filesystem::create_directories(folder);
+		if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0)
+			fMounted = true;
+		else
+			fError = strerror(errno);
+	}
+
+	~SmallDisk()
+	{
+		if (fMounted)
+			umount2(fFolder.c_str(), MNT_DETACH);
+	}
+
+	bool
+	Mounted() const
+	{
+		return fMounted;
+	}
+
+	const std::string&
+	Error() const
+	{
+		return fError;
+	}
+
+	// Writes a file until the disk is full.
+	void
+	Fill()
+	{
+		std::ofstream filler(fFolder + "/filler", std::ios::binary | std::ios::app);
+		std::string block(4096, 'x');
+		while (filler.write(block.data(), block.size()) && filler.flush()) { }
+	}
+
+	void
+	Free()
+	{
+		std::filesystem::remove(fFolder + "/filler");
+	}
+
+	bool
+	SetReadOnly(bool readOnly)
+	{
+		unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+		return mount("tmpfs", fFolder.c_str(), "tmpfs", flags, "size=1m,mode=0700") == 0;
+	}
+
+private:
+	std::string fFolder;
+	bool fMounted = false;
+	std::string fError;
+};
+
+// The text of the shown alert with that title, or empty.
+std::string
+alert_text(BWindow* window)
+{
+	BAlert* alert = dynamic_cast<BAlert*>(window);
+	if (alert == nullptr || !alert->Lock())
+		return "";
+	std::string text = alert->TextView()->Text();
+	alert->Unlock();
+	return text;
+}
+
+size_t
+count_events(const std::string& folder)
+{
+	size_t count = 0;
+	std::error_code error;
+	for (auto& entry : std::filesystem::directory_iterator(folder, error))
+		count += entry.path().filename().string().rfind("Vesk-", 0) == 0;
+	return count;
+}
+
+// A full disk: the events are not acknowledged, one alert names the folder and the reason, the
+// status line says so, the events wait in the incoming window and are saved once there is room
+// again; quitting with one unsaved asks first, and the try at quit saves it. A read-only folder
+// stops the login with an alert that names it.
+TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
+{
+	std::string folder = fRoot.Settings() + "/Vesk-4242";
+	SmallDisk disk(folder);
+	if (!disk.Mounted())
+		GTEST_SKIP() << "no file system of our own to fill: mount says " << disk.Error();
+	StoreUser();
+	fUnsavedRetryInterval = 200000;
+	Start();
+	ExpectLogin();
+	std::string events = folder + "/" + std::to_string(kAnn);
+
+	disk.Fill();
+	uint16 first =
+		fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "one"));
+	BWindow* alert = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Events not saved")) != nullptr; }));
+	std::string text = alert_text(alert);
+	EXPECT_NE(text.find(folder), std::string::npos) << text;
+	EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
+	ExpectLine("1 event not saved!");
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "two"));
+	ExpectLine("2 events not saved!");
+	// A retry that fails again says so again, and alerts no more.
+	ExpectLine("2 events not saved!");
+	size_t alerts = 0;
+	for (const auto& [window, title] : BPrivate::titled_windows())
+		alerts += title == "Events not saved";
+	EXPECT_EQ(alerts, 1u);
+	EXPECT_FALSE(fServer.WaitForClientAck(first, 0ms));
+	VeskMRWindow* incoming = nullptr;
+	for (const auto& [window, title] : BPrivate::titled_windows()) {
+		if (title.rfind("Incoming Message", 0) == 0)
+			incoming = dynamic_cast<VeskMRWindow*>(window);
+	}
+	ASSERT_NE(incoming, nullptr);
+	EXPECT_EQ(incoming->CountEvents(), 2);
+	Dismiss("Events not saved");
+
+	disk.Free();
+	ExpectLine("Events saved.");
+	EXPECT_EQ(count_events(events), 2u);
+
+	// Quitting with an unsaved event asks; Cancel keeps the application.
+	disk.Fill();
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "three"));
+	ExpectLine("1 event not saved!");
+	Dismiss("Events not saved");
+	fApp->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(
+		wait_until([&] { return (alert = FindWindow("Quit with unsaved events")) != nullptr; }));
+	text = alert_text(alert);
+	EXPECT_NE(text.find("If you quit now, they are lost."), std::string::npos) << text;
+	Dismiss("Quit with unsaved events", "\x1b");
+	ASSERT_TRUE(wait_until([&] { return FindWindow("Quit with unsaved events") == nullptr; }));
+	ExpectLine("1 event not saved!");
+	EXPECT_TRUE(fApp->MainWindow() != nullptr);
+
+	// A read-only settings folder: no login, and an alert that names the folder.
+	disk.Free();
+	ExpectLine("Events saved.");
+	EXPECT_EQ(count_events(events), 3u);
+	Choose("Offline");
+	ExpectLine("Logged out.");
+	ASSERT_TRUE(disk.SetReadOnly(true));
+	size_t logins = fServer.Count(CLIENT_LOGIN);
+	Choose("Online/Available");
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Settings folder")) != nullptr; }));
+	text = alert_text(alert);
+	EXPECT_NE(text.find(folder), std::string::npos) << text;
+	EXPECT_NE(text.find("the disk is read-only"), std::string::npos) << text;
+	ExpectLine("Settings not writable!");
+	Dismiss("Settings folder");
+	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), logins);
+	ASSERT_TRUE(disk.SetReadOnly(false));
+}
+
+// Changing the user replaces the contact list while a send window, the incoming events window
+// and a history window are open: none of them reaches into the old list afterwards (under ASan a
+// read of it is a failure), the send window still stores its event with the names it had, and
+// closing the history window is handled against the new list.
+TEST_F(VeskAppTest, ChangingTheUserWithEventWindowsOpenIsSafe)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ASSERT_TRUE(fServer.SendReliable(
+		SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "before the change")));
+	BMessage send(MSG_SEND_MESSAGE);
+	send.AddInt32("uinto", int32(kAnn));
+	send.AddInt32("type", ICQ_MSG_TEXT);
+	fApp->PostMessage(&send);
+	BMessage history(MSG_CONTACT_HISTORY);
+	history.AddInt32("uin", int32(kAnn));
+	history.AddBool("open", true);
+	fApp->PostMessage(&history);
+	BWindow* sendWindow = nullptr;
+	BWindow* historyWindow = nullptr;
+	ASSERT_TRUE(wait_until(
+		[&] { return (sendWindow = FindWindow("Send Message - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(wait_until(
+		[&] { return (historyWindow = FindWindow("Contact History - 1001")) != nullptr; }));
+	BMessenger sendMessenger(nullptr, sendWindow);
+	BMessenger historyMessenger(nullptr, historyWindow);
+
+	// As the identity window changes the user: the folder, made as it saves the settings there,
+	// then the new list.
+	std::filesystem::create_directories(fRoot.Settings() + "/Vesk-5555");
+	ASSERT_TRUE(fApp->Lock());
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-5555", kVeskSettingsRoot);
+	fApp->Unlock();
+	BMessage change(MSG_NEW_CONTACT_LIST);
+	change.AddInt32("uin", 5555);
+	fApp->PostMessage(&change);
+	// The old list is gone once the main window has swapped in the new one.
+	ASSERT_TRUE(wait_until([&] {
+		VeskWindow* window = fApp->MainWindow();
+		if (!window->Lock())
+			return false;
+		bool swapped = strcmp(window->Title(), "5555") == 0
+			&& window->FindView("Contacts") != nullptr
+			&& fApp->GetContactList() == window->FindView("Contacts")
+			&& fApp->GetContactList()->IndexOfContact(kAnn) < 0;
+		window->Unlock();
+		return swapped;
+	}));
+
+	// The send window sends with what it copied.
+	BLooper* looper = lock_looper_of(sendMessenger, 1000000);
+	ASSERT_NE(looper, nullptr);
+	BView* text = static_cast<BWindow*>(looper)->FindView("TV");
+	ASSERT_NE(text, nullptr);
+	static_cast<BTextView*>(text)->SetText("after the change");
+	BButton* button = dynamic_cast<BButton*>(static_cast<BWindow*>(looper)->FindView("Send"));
+	ASSERT_NE(button, nullptr);
+	BMessage pressed(*button->Message());
+	looper->Unlock();
+	sendMessenger.SendMessage(&pressed);
+	ASSERT_TRUE(wait_until([&] { return !sendMessenger.IsValid(); }));
+	// Logged out by the change, the message itself could not go.
+	Dismiss("couldnotsend");
+
+	// The history window closes against the new list; the incoming window takes a new event.
+	historyMessenger.SendMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(wait_until([&] { return !historyMessenger.IsValid(); }));
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "after"));
+	ASSERT_TRUE(wait_until([&] {
+		for (const auto& [window, title] : BPrivate::titled_windows()) {
+			VeskMRWindow* incoming = dynamic_cast<VeskMRWindow*>(window);
+			if (incoming != nullptr && incoming->CountEvents() == 2)
+				return true;
+		}
+		return false;
+	})) <<
+		[&] {
+			std::string all;
+			for (const auto& [window, title] : BPrivate::titled_windows()) {
+				VeskMRWindow* incoming = dynamic_cast<VeskMRWindow*>(window);
+				all += title + (incoming ? "(" + std::to_string(incoming->CountEvents()) + ")" : "")
+					+ "; ";
+			}
+			return all;
+		}();
+
+	// The sent event kept Ann's name, which only the old list knew.
+	std::string sent = fRoot.Settings() + "/Vesk-5555/" + std::to_string(kAnn);
+	bool found = false;
+	std::error_code error;
+	for (auto& entry : std::filesystem::directory_iterator(sent, error)) {
+		if (entry.path().filename().string().rfind("Vesk-", 0) != 0)
+			continue;
+		BNode node(entry.path().c_str());
+		char to[64] = "";
+		node.ReadAttr("MAIL:to", B_STRING_TYPE, 0, to, sizeof(to) - 1);
+		found = found || strcmp(to, "Ann Example") == 0;
+	}
+	EXPECT_TRUE(found);
 }
