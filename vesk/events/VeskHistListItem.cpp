@@ -23,9 +23,16 @@ const rgb_color kNickColour = { 255, 0, 0, 255 };
 const rgb_color kOwnNickColour = { 0, 128, 0, 255 };
 const rgb_color kBlack = { 0, 0, 0, 255 };
 
+// The columns' widths at the default 12-pixel font; a larger font widens them alike.
 const float kDateWidth = 96;
 const float kNickWidth = 72;
 const float kTimeOffset = 57.6f;
+
+float
+column_scale(const BFont& font)
+{
+	return std::max(1.0f, font.Size() / 12.0f);
+}
 
 float
 line_height(const BFont& font)
@@ -161,7 +168,8 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 {
 	float h = line_height(*font);
 	fLineHeight = h;
-	float textLeft = h + 6 + (fShowDate ? kDateWidth : 0) + kNickWidth;
+	float scale = column_scale(*font);
+	float textLeft = h + 6 + ((fShowDate ? kDateWidth : 0) + kNickWidth) * scale;
 	if (fShowAllLines) {
 		// Every line, wrapped at the list's width: a long message reads down, not off the edge.
 		float available = std::max(40.0f, owner->Bounds().Width() - textLeft - 4);
@@ -194,7 +202,7 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 	// size the row is as wide as its columns before the text; wrapped lines are as wide as the
 	// list.
 	bool measured = font->Size() == fMeasuredSize;
-	fWidth = h + 6 + kNickWidth + kDateWidth
+	fWidth = h + 6 + (kNickWidth + kDateWidth) * scale
 		+ (!measured            ? 0
 				: fShowAllLines ? std::min(fWidestLine, fWrapWidth)
 								: fFirstLineWidth);
@@ -224,7 +232,7 @@ VeskHistListItem::Measure(const BFont& font)
 		fMeasuredSize = font.Size();
 	}
 	float textWidth = fShowAllLines ? std::min(fWidestLine, fWrapWidth) : fFirstLineWidth;
-	float width = fLineHeight + 6 + kNickWidth + kDateWidth + textWidth;
+	float width = fLineHeight + 6 + (kNickWidth + kDateWidth) * column_scale(font) + textWidth;
 	if (width == fWidth)
 		return false;
 	fWidth = width;
@@ -248,6 +256,7 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	float x = frame.left + h + 6;
 	float y = frame.top + h - 2;
 
+	float scale = column_scale(font);
 	BFont italic(font);
 	italic.SetFace(B_ITALIC_FACE);
 	owner->SetFont(&italic);
@@ -257,15 +266,15 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		// The date must end before the time: in a font too wide for the column it is drawn a
 		// little smaller.
 		float dateWidth = italic.StringWidth(date.c_str());
-		if (dateWidth > kTimeOffset - 4) {
+		if (dateWidth > kTimeOffset * scale - 4) {
 			BFont smaller(italic);
-			smaller.SetSize(floorf(italic.Size() * (kTimeOffset - 4) / dateWidth));
+			smaller.SetSize(floorf(italic.Size() * (kTimeOffset * scale - 4) / dateWidth));
 			owner->SetFont(&smaller);
 		}
 		owner->SetHighColor(kDateColour);
 		owner->DrawString(date.c_str(), BPoint(x, y));
-		owner->DrawString(hour.c_str(), BPoint(x + kTimeOffset, y));
-		x += kDateWidth;
+		owner->DrawString(hour.c_str(), BPoint(x + kTimeOffset * scale, y));
+		x += kDateWidth * scale;
 	}
 
 	BFont regular(font);
@@ -274,7 +283,7 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->SetHighColor(fOutgoing ? kOwnNickColour : kNickColour);
 	owner->DrawString(fNick, BPoint(x, y));
 
-	x += kNickWidth;
+	x += kNickWidth * scale;
 	owner->SetHighColor(kBlack);
 	if (fShowAllLines) {
 		for (const std::string& piece : fWrapped) {

@@ -273,17 +273,21 @@ VeskHistWindow::_BuildHeadings(bool showDate)
 			delete heading;
 		}
 	}
-	float x = kInset + kHeadingStart;
+	// Over the rows' columns, which widen with the list's font as the headings do.
+	BFont font;
+	fList->GetFont(&font);
+	float scale = std::max(1.0f, font.Size() / 12.0f);
+	float x = kInset + kHeadingStart * scale;
 	float top = kInset;
 	float height = heading_height();
 	if (showDate) {
-		fBackground->AddChild(
-			new BStringView(BRect(x, top, x + kDateWidth - 1, top + height - 1), "date", "Date"));
-		x += kDateWidth;
+		fBackground->AddChild(new BStringView(
+			BRect(x, top, x + kDateWidth * scale - 1, top + height - 1), "date", "Date"));
+		x += kDateWidth * scale;
 	}
-	fBackground->AddChild(
-		new BStringView(BRect(x, top, x + kFromWidth - 1, top + height - 1), "from", "From"));
-	x += kFromWidth;
+	fBackground->AddChild(new BStringView(
+		BRect(x, top, x + kFromWidth * scale - 1, top + height - 1), "from", "From"));
+	x += kFromWidth * scale;
 	// The last heading has the rest of the row.
 	fBackground->AddChild(
 		new BStringView(BRect(x, top, fBackground->Bounds().right - kInset, top + height - 1),
