@@ -825,9 +825,8 @@ TEST_F(EndToEnd, AKillDuringAFloodLosesNothingAcknowledged)
 		acks.size() + storedOnly, storedOnly);
 }
 
-// Unread events hold no descriptor each: with 256 descriptors in all, 10,000 messages are all
-// stored and all wait in the incoming events window. They come from 40 senders, as an event's
-// name holds at most a few hundred events of one sender in one second.
+// Unread events hold no descriptor each: with 256 descriptors in all, 10,000 messages from one
+// contact are all stored and all wait in the incoming events window.
 TEST_F(EndToEnd, TenThousandUnreadMessagesFitInAFewDescriptors)
 {
 	FakeLoginServer server;
@@ -840,11 +839,21 @@ TEST_F(EndToEnd, TenThousandUnreadMessagesFitInAFewDescriptors)
 	Process& client = *fClients.back();
 	ASSERT_NE(client.WaitFor("E2E:\tline Login successful!"), 0u) << client.Log();
 
+	// Under TSan the client runs about ten times slower: fewer, still many times the descriptors.
+#if defined(__SANITIZE_THREAD__)
+	const int kMessages = 2000;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+	const int kMessages = 2000;
+#else
 	const int kMessages = 10000;
+#endif
+#else
+	const int kMessages = 10000;
+#endif
 	const size_t kWindow = 64;
-	std::vector<uint32_t> senders;
-	for (uint32_t uin = 5000; uin < 5040; uin++)
-		senders.push_back(uin);
+	// All from one contact: one folder, many events of each second.
+	std::vector<uint32_t> senders = { 5000 };
 	size_t sent = 0;
 	auto deadline = std::chrono::steady_clock::now() + 120s;
 	while (sent < size_t(kMessages) && std::chrono::steady_clock::now() < deadline) {
