@@ -107,13 +107,16 @@ ClientSession::TakeHeldAcks()
 }
 
 int64
-ClientSession::Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config)
+ClientSession::Acknowledge(
+	uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config, bool* relay)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	auto found = fInFlight.find(sequence);
 	if (found == fInFlight.end())
 		return 0;
 	int64 storedId = found->second.item.storedId;
+	if (relay != nullptr)
+		*relay = found->second.item.relay;
 	fInFlight.erase(found);
 	// Acknowledgements come mostly in order: drop the deadlines of what has gone from the front,
 	// so the list stays as short as the window instead of growing with the rate.
@@ -204,6 +207,44 @@ ClientSession::MarkRefused(uint16 command, uint32 sequenceField)
 		fRefused.erase(fRefusedOrder.front());
 		fRefusedOrder.pop_front();
 	}
+}
+
+void
+ClientSession::Unstore(int64 storedId)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto unstore = [storedId](Outgoing& item) {
+		if (item.relay && item.storedId == storedId)
+			item.storedId = 0;
+	};
+	for (auto& [sequence, packet] : fInFlight)
+		unstore(packet.item);
+	for (Outgoing& item : fWaiting)
+		unstore(item);
+	fHeldAcks.erase(std::remove_if(fHeldAcks.begin(), fHeldAcks.end(),
+						[storedId](const HeldAck& ack) { return ack.storedId == storedId; }),
+		fHeldAcks.end());
+}
+
+void
+ClientSession::Forget(uint16 command, uint32 sequenceField)
+{
+	if (needs_no_memory(command))
+		return;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (is_search(command)) {
+			auto found = std::find(fSeenSearches.begin(), fSeenSearches.end(), sequenceField);
+			if (found != fSeenSearches.end())
+				fSeenSearches.erase(found);
+			return;
+		}
+		if (sequenceField <= fHighestSeen && fHighestSeen - sequenceField < kSeenWindow) {
+			fSeen.reset(sequenceField % kSeenWindow);
+			return;
+		}
+	}
+	MarkRefused(command, sequenceField);
 }
 
 bool

@@ -30,6 +30,7 @@ struct HeldAck {
 	sockaddr_in to;
 	std::array<uint8, 32> bytes;
 	size_t size = 0;
+	int64 storedId = 0; // the relay it acknowledges, as stored for its recipient
 };
 
 struct Outgoing {
@@ -134,8 +135,14 @@ public:
 	SendResult Send(Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config,
 		bool force, HeldAck* ack = nullptr);
 	// Forgets the acknowledged packet and lets waiting ones go; the stored message id it carried,
-	// 0 for none.
-	int64 Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config);
+	// 0 for none, and *relay whether it was a relay (stored only until now) or a message that
+	// waited for the user's login.
+	int64 Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config,
+		bool* relay = nullptr);
+	// The relay's row was rolled back: it is stored again should the session end before the user
+	// acknowledges it, and the sender's acknowledgement held for it is dropped (the sender sends
+	// it again).
+	void Unstore(int64 storedId);
 	// Transmits again what is due; false once a packet has used all its transmissions.
 	bool Retransmit(int64 now, OutputQueue& out, const ServerConfig& config, uint64* count);
 
@@ -146,6 +153,8 @@ public:
 	// A packet neither acted on nor acknowledged (a relay held back): the client sends it again,
 	// maybe long after hundreds of newer ones, and it is then new, not a repeat.
 	void MarkRefused(uint16 command, uint32 sequenceField);
+	// Undoes MarkSeen for a packet whose effect was rolled back: its next copy is acted on.
+	void Forget(uint16 command, uint32 sequenceField);
 
 	void
 	Heard(int64 now)

@@ -175,7 +175,7 @@ LoginWorkers::_Run(int index)
 			}
 			dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
 		}
-		store.CommitBatch();
+		dispatcher.CommitBatch();
 		// No longer pending before the answer leaves: a client that hears it may send its next
 		// login at once, and that one must not be taken for a repeat of this one.
 		{

@@ -78,10 +78,10 @@ PacketDispatcher::Handle(
 			return;
 		}
 		// A client that thinks it is logged in (the server restarted, or its session timed out)
-		// learns that it is not, and may log in again; one whose login is still being checked
-		// only waits.
+		// learns that it is not, logs in again and sends the packet again: it is not
+		// acknowledged, since nothing was done with it. One whose login is still being checked
+		// hears nothing and sends it again once it is in.
 		fStatistics.Add(kUnknownSender);
-		_Acknowledge(from);
 		if (!fCore.Workers()->IsPending(key))
 			_NotConnected(from, fPacket.UIN());
 		return;
@@ -93,11 +93,15 @@ PacketDispatcher::Handle(
 	session->Heard(now);
 
 	if (command == CLIENT_ACK) {
-		int64 storedId = session->Acknowledge(fPacket.Sequence(), fOut, now, fConfig);
+		bool relay = false;
+		int64 storedId = session->Acknowledge(fPacket.Sequence(), fOut, now, fConfig, &relay);
 		if (storedId != 0) {
 			fStore.BeginBatch();
-			if (fStore.DeleteMessage(storedId))
-				fStatistics.Add(kDelivered);
+			if (fStore.DeleteMessage(storedId)) {
+				fDeletedInBatch++;
+				if (!relay)
+					fStatistics.Add(kDelivered);
+			}
 		}
 		return;
 	}
@@ -109,13 +113,51 @@ PacketDispatcher::Handle(
 		return;
 	}
 	fAckHeld = false;
+	int64 writes = fStore.BatchWrites();
 	if (!_Command(session, command, now)) {
 		session->MarkRefused(command, sequenceField);
 		return;
 	}
 	session->MarkSeen(command, sequenceField);
-	if (!fAckHeld)
+	if (fAckHeld)
+		return;
+	if (fStore.BatchWrites() == writes) {
 		_Acknowledge(from);
+		return;
+	}
+	// What it wrote is durable only once the batch is committed.
+	AfterCommit after;
+	after.session = session;
+	after.command = command;
+	after.sequenceField = sequenceField;
+	after.ack = _AcknowledgementOf(from);
+	fAcksAfterCommit.push_back(std::move(after));
+}
+
+void
+PacketDispatcher::CommitBatch()
+{
+	bool hadBatch = fStore.InBatch();
+	bool ok = fStore.CommitBatch();
+	if (ok) {
+		for (const AfterCommit& after : fAcksAfterCommit)
+			fOut.Add(after.ack.to, after.ack.bytes.data(), after.ack.size);
+	} else {
+		for (const AfterCommit& after : fAcksAfterCommit) {
+			if (after.session != nullptr)
+				after.session->Forget(after.command, after.sequenceField);
+		}
+		for (const auto& [recipient, row] : fRelaysStored)
+			recipient->Unstore(row);
+		// Delivered, but still stored: the recipient's next login brings them again.
+		if (fDeletedInBatch > 0)
+			fStatistics.Add(kDuplicatesRisked, fDeletedInBatch);
+	}
+	if (hadBatch)
+		fCore.Committed(ok, fStore.LastError());
+	fAcksAfterCommit.clear();
+	fRelaysStored.clear();
+	fDeletedInBatch = 0;
 }
 
 void
@@ -205,14 +247,20 @@ PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 
 	if (current && reason != kStopped && session->Visible())
 		_AnnounceOffline(session->UIN(), now);
 
+	// Relays are stored when they come; only one whose row was rolled back is stored now.
 	for (const Outgoing& item : undelivered) {
+		if (item.storedId != 0)
+			continue;
 		fStore.BeginBatch();
 		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent))
 			fStatistics.Add(kStored);
 	}
-	// Their relays are stored now; the acknowledgements go out after the batch is committed.
-	for (const HeldAck& ack : session->TakeHeldAcks())
-		fOut.Add(ack.to, ack.bytes.data(), ack.size);
+	// The acknowledgements the session held go out after the batch is committed.
+	for (HeldAck& ack : session->TakeHeldAcks()) {
+		AfterCommit after;
+		after.ack = ack;
+		fAcksAfterCommit.push_back(std::move(after));
+	}
 
 	// A client still running learns that it is off line. One whose session was dropped (silent,
 	// or not answering) may log in again; one replaced by a login elsewhere, or on an
@@ -512,29 +560,44 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 
 	SessionRef target = fCore.Sessions().ByUIN(message.recipient);
 	if (target != nullptr) {
+		// Stored before the sender hears it went, deleted once the recipient acknowledges it: a
+		// crash in between loses nothing.
+		int64 sent = time(nullptr);
+		int64 row = 0;
+		fStore.BeginBatch();
+		if (!fStore.StoreMessage(
+				message.recipient, session->UIN(), message.type, message.text, sent, &row))
+			return false;
 		fBuilder.CreateInstantMessagePacket(
 			session->UIN(), message.type, message.text, 0, message.recipient);
 		Outgoing item = _Built();
 		item.relay = true;
+		item.storedId = row;
 		item.sender = session->UIN();
 		item.type = message.type;
 		item.text = message.text;
-		item.sent = time(nullptr);
+		item.sent = sent;
 		HeldAck ack = _AcknowledgementOf(session->Address());
+		ack.storedId = row;
 		switch (target->Send(std::move(item), fOut, now, fConfig, false, &ack)) {
 			case ClientSession::kQueued:
 				fStatistics.Add(kRelayed);
+				fRelaysStored.push_back({ target, row });
 				return true;
 			case ClientSession::kQueuedAckHeld:
 				fStatistics.Add(kRelayed);
 				fStatistics.Add(kAcksPaced);
+				fRelaysStored.push_back({ target, row });
 				fAckHeld = true;
 				return true;
 			case ClientSession::kFull:
 				fStatistics.Add(kHeldBack);
+				fStore.DeleteMessage(row);
 				return false;
 			case ClientSession::kEnded:
-				break;
+				// Gone meanwhile: the row stays for the next login.
+				fStatistics.Add(kStored);
+				return true;
 		}
 	}
 

@@ -35,6 +35,11 @@ public:
 	// keeps what was relayed to the user but never acknowledged for the next login.
 	void EndSession(const SessionRef& session, EndReason reason, int64 now);
 
+	// Commits the batch of store writes this thread made, then lets out the acknowledgements of
+	// the packets that wrote. A failed commit sends none of them: those packets are forgotten, so
+	// their senders' next copies are acted on.
+	void CommitBatch();
+
 	// Wider than the client's own limit for a text: what fits in the datagram the client reads.
 	static const size_t kMaxRelayedText;
 	static const int kSearchLimit = 40;
@@ -75,6 +80,18 @@ private:
 	VeskServerPacket fBuilder;
 	// The packet being handled was a relay whose acknowledgement the recipient's session keeps.
 	bool fAckHeld = false;
+
+	// What waits for the batch's commit.
+	struct AfterCommit {
+		SessionRef session; // whose packet it acknowledges; null for one kept by a session
+		uint16 command = 0;
+		uint32 sequenceField = 0;
+		HeldAck ack;
+	};
+
+	std::vector<AfterCommit> fAcksAfterCommit;
+	std::vector<std::pair<SessionRef, int64>> fRelaysStored; // recipient, row
+	uint64 fDeletedInBatch = 0;
 };
 
 #endif // PACKET_DISPATCHER_H

@@ -3,12 +3,14 @@
 #include "ServerShard.h"
 
 #include <chrono>
+#include <cstdio>
 
 ServerCore::ServerCore(const ServerConfig& config) :
 	fConfig(config),
 	fFailedLogins(config.failedLoginLimit,
 		std::chrono::duration_cast<std::chrono::microseconds>(config.failedLoginWindow).count()),
-	fWorkers(nullptr)
+	fWorkers(nullptr),
+	fWriteFailing(false)
 {
 }
 
@@ -47,4 +49,21 @@ ServerCore::Now()
 	return std::chrono::duration_cast<std::chrono::microseconds>(
 		std::chrono::steady_clock::now().time_since_epoch())
 		.count();
+}
+
+void
+ServerCore::Committed(bool ok, const std::string& reason)
+{
+	if (ok) {
+		if (fWriteFailing.exchange(false))
+			fprintf(stderr, "vesk-server: writing to %s again\n", fConfig.databasePath.c_str());
+		return;
+	}
+	fStatistics.Add(kCommitFailures);
+	if (!fWriteFailing.exchange(true)) {
+		fprintf(stderr,
+			"vesk-server: cannot write to %s (%s): packets are not acknowledged, so clients send "
+			"them again, until it can\n",
+			fConfig.databasePath.c_str(), reason.c_str());
+	}
 }

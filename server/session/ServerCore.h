@@ -10,6 +10,8 @@
 #include "ServerStatistics.h"
 #include "SessionTable.h"
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 class LoginWorkers;
@@ -62,6 +64,9 @@ public:
 	// Hands a new session to the shard that hears its client, which times it out and retransmits.
 	void Adopt(const SessionRef& session);
 
+	// A batch's commit: a failure is counted, and told once until writing works again.
+	void Committed(bool ok, const std::string& reason);
+
 	// Microseconds on the monotonic clock.
 	static int64 Now();
 
@@ -73,6 +78,7 @@ private:
 	LoosePackets fLoose;
 	std::vector<ServerShard*> fShards;
 	LoginWorkers* fWorkers;
+	std::atomic<bool> fWriteFailing;
 };
 
 #endif // SERVER_CORE_H

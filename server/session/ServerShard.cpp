@@ -164,7 +164,7 @@ ServerShard::_Run()
 			_Tick(now);
 			fNextTick = now + microseconds(fCore.Config().tick);
 		}
-		fStore.CommitBatch();
+		fDispatcher.CommitBatch();
 		_Flush();
 	}
 }
@@ -202,7 +202,7 @@ ServerShard::_ReceiveBatches()
 			fDispatcher.Handle(static_cast<const uint8*>(fVectors[i].iov_base),
 				fMessages[i].msg_len, from, fIndex, now);
 		}
-		fStore.CommitBatch();
+		fDispatcher.CommitBatch();
 		_Flush();
 		if (count < kBatch)
 			return;

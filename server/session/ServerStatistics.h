@@ -31,6 +31,8 @@ enum ServerCounter {
 	kSessionsReplaced,
 	kUnknownCommands,
 	kSendFailures, // datagrams the socket would not take, even after waiting for room
+	kCommitFailures, // batches rolled back (a full disk): their packets were not acknowledged
+	kDuplicatesRisked, // delivered but not deleted (failed commit): the next login has them again
 	kCounterCount
 };
 

@@ -193,7 +193,7 @@ VeskLoginServer::Stop()
 	int64 now = ServerCore::Now();
 	for (const SessionRef& session : fCore->Sessions().All())
 		dispatcher.EndSession(session, PacketDispatcher::kStopped, now);
-	store.CommitBatch();
+	dispatcher.CommitBatch();
 	out.Flush(fShards.front()->Socket());
 }
 

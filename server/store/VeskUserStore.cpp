@@ -59,6 +59,9 @@ column_text(sqlite3_stmt* statement, int column)
 VeskUserStore::VeskUserStore() :
 	fDatabase(nullptr),
 	fInBatch(false),
+	fBatchFailed(false),
+	fBatchWrites(0),
+	fRollback(nullptr),
 	fAddUser(nullptr),
 	fRemoveUser(nullptr),
 	fRemoveMessagesOf(nullptr),
@@ -136,7 +139,8 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 		&& _Prepare(
 			&fCountMessagesFor, "SELECT COUNT(*) FROM offline_messages WHERE recipient = ?1")
 		&& _Prepare(&fDeleteMessage, "DELETE FROM offline_messages WHERE id = ?1")
-		&& _Prepare(&fBegin, "BEGIN") && _Prepare(&fCommit, "COMMIT");
+		&& _Prepare(&fBegin, "BEGIN IMMEDIATE") && _Prepare(&fCommit, "COMMIT")
+		&& _Prepare(&fRollback, "ROLLBACK");
 	if (!ok) {
 		if (error != nullptr)
 			*error = fError;
@@ -251,7 +255,7 @@ VeskUserStore::HighestUIN()
 
 bool
 VeskUserStore::StoreMessage(
-	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent)
+	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent, int64* id)
 {
 	if (fDatabase == nullptr)
 		return false;
@@ -261,7 +265,11 @@ VeskUserStore::StoreMessage(
 	sqlite3_bind_blob(
 		fStoreMessage, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 	sqlite3_bind_int64(fStoreMessage, 5, sent);
-	return _Step(fStoreMessage);
+	if (!_Step(fStoreMessage))
+		return false;
+	if (id != nullptr)
+		*id = sqlite3_last_insert_rowid(fDatabase);
+	return true;
 }
 
 std::vector<StoredMessage>
@@ -323,16 +331,37 @@ VeskUserStore::BeginBatch()
 {
 	if (fDatabase == nullptr || fInBatch)
 		return;
-	fInBatch = _Step(fBegin);
+	fInBatch = true;
+	fBatchFailed = !_Step(fBegin);
+	fBatchWrites = 0;
 }
 
-void
+bool
 VeskUserStore::CommitBatch()
 {
 	if (!fInBatch)
-		return;
+		return true;
 	fInBatch = false;
-	_Step(fCommit);
+	bool ok = !fBatchFailed;
+	std::string reason = fError;
+	if (ok) {
+		int result = sqlite3_step(fCommit);
+		sqlite3_reset(fCommit);
+		ok = result == SQLITE_DONE;
+		if (!ok) {
+			_Fail("commit");
+			reason = fError;
+		}
+	}
+	// SQLite rolls some failures back by itself; whatever is left open goes the same way.
+	if (!ok && !sqlite3_get_autocommit(fDatabase)) {
+		sqlite3_step(fRollback);
+		sqlite3_reset(fRollback);
+	}
+	fError = reason;
+	fBatchFailed = false;
+	fBatchWrites = 0;
+	return ok;
 }
 
 bool
@@ -366,9 +395,16 @@ VeskUserStore::_Step(sqlite3_stmt* statement)
 	sqlite3_clear_bindings(statement);
 	if (result != SQLITE_DONE && result != SQLITE_ROW) {
 		_Fail("write");
-		fprintf(stderr, "vesk-server: %s\n", fError.c_str());
+		// In a batch the caller reports the failure once, at the commit; a disk that is full
+		// would otherwise log every datagram.
+		if (fInBatch)
+			fBatchFailed = true;
+		else
+			fprintf(stderr, "vesk-server: %s\n", fError.c_str());
 		return false;
 	}
+	if (fInBatch)
+		fBatchWrites++;
 	return true;
 }
 
@@ -396,7 +432,7 @@ VeskUserStore::_Close()
 {
 	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
 		&fListUsers, &fSearchUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
-		&fDeleteMessage, &fBegin, &fCommit };
+		&fDeleteMessage, &fBegin, &fCommit, &fRollback };
 	for (sqlite3_stmt** statement : statements) {
 		sqlite3_finalize(*statement);
 		*statement = nullptr;

@@ -69,16 +69,33 @@ public:
 	// The highest UIN in use, 0 when none.
 	uint32 HighestUIN();
 
-	bool StoreMessage(
-		uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent);
+	// *id: the new row's, to delete it by once delivered.
+	bool StoreMessage(uint32 recipient, uint32 sender, uint16 type, const std::string& text,
+		int64 sent, int64* id = nullptr);
 	// Messages for the recipient with an id above afterId, oldest first.
 	std::vector<StoredMessage> MessagesFor(uint32 recipient, int64 afterId, int limit);
 	int64 CountMessagesFor(uint32 recipient);
 	bool DeleteMessage(int64 id);
 
 	// Writes between the two share one transaction: a shard commits once per batch of datagrams.
+	// False when any write of the batch or its COMMIT failed: the whole batch is rolled back and
+	// LastError says why. The next batch tries again, so writing resumes once the disk has room.
 	void BeginBatch();
-	void CommitBatch();
+	bool CommitBatch();
+
+	// Writes done in the current batch so far: a packet whose handling wrote is acknowledged only
+	// once the batch is committed.
+	bool
+	InBatch() const
+	{
+		return fInBatch;
+	}
+
+	int64
+	BatchWrites() const
+	{
+		return fBatchWrites;
+	}
 
 private:
 	bool _Prepare(sqlite3_stmt** statement, const char* sql);
@@ -90,7 +107,10 @@ private:
 
 	sqlite3* fDatabase;
 	bool fInBatch;
+	bool fBatchFailed;
+	int64 fBatchWrites;
 	std::string fError;
+	sqlite3_stmt* fRollback;
 
 	sqlite3_stmt* fAddUser;
 	sqlite3_stmt* fRemoveUser;

@@ -57,7 +57,7 @@ TEST_F(LoginServerFixture, AcceptsTheRightPasswordAndRefusesWrongOnesAndStranger
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 }
 
-TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAway)
+TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckAreTakenWhenSentAgainNotSentAway)
 {
 	// A real hash takes tens of milliseconds: long enough for the client's next packet to arrive
 	// before the session exists.
@@ -73,8 +73,10 @@ TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAw
 	auto client = Client();
 	client->Login(1009, "slow-pw");
 	uint16 status = client->Status(1);
+	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
+	EXPECT_FALSE(client->WaitForAck(status, 0ms)) << "nothing was done with it yet";
+	client->SendAgain(status);
 	EXPECT_TRUE(client->WaitForAck(status));
-	EXPECT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
 	EXPECT_EQ(client->Count(SERVER_GO_AWAY), 0u);
 	EXPECT_EQ(client->Count(SERVER_NOT_CONNECTED), 0u);
 }
@@ -507,12 +509,13 @@ TEST_F(LoginServerFixture, SilentUsersTimeOutAndAreToldSo)
 	EXPECT_EQ(Counter(kSessionsTimedOut), 1u);
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 
-	// Anna's next packet meets no session: acknowledged, and told again that she is not
-	// connected, so her client logs in again.
-	uint16 late = anna->Command(CLIENT_KEEP_ALIVE);
-	EXPECT_TRUE(anna->WaitForAck(late));
+	// Anna's next message meets no session: told again that she is not connected, so her client
+	// logs in again, and not acknowledged, so it is sent again rather than reported sent.
+	uint16 late = anna->Message(kBert, "still there?");
 	EXPECT_TRUE(anna->WaitFor(SERVER_NOT_CONNECTED));
+	EXPECT_FALSE(anna->WaitForAck(late, 0ms));
 	EXPECT_EQ(anna->Count(SERVER_GO_AWAY), 0u);
+	EXPECT_EQ(Counter(kRelayed) + Counter(kStored), 0u);
 }
 
 TEST_F(LoginServerFixture, MalformedDatagramsAreDroppedAndCounted)
