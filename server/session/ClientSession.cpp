@@ -180,6 +180,11 @@ ClientSession::MarkSeen(uint16 command, uint32 sequenceField)
 	}
 	if (!fRefused.empty() && fRefused.erase(sequenceField) != 0 && fRefused.empty())
 		fRefusedOrder.clear();
+	// A number far ahead of the counter is no client's next one (a forged or corrupt packet):
+	// taken as the new base it would make the real next ones look old, and they would be
+	// swallowed as repeats.
+	if (sequenceField > fHighestSeen && sequenceField - fHighestSeen > kSeenWindow)
+		return;
 	if (sequenceField > fHighestSeen) {
 		if (sequenceField - fHighestSeen >= kSeenWindow)
 			fSeen.reset();

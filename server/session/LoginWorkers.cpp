@@ -8,6 +8,8 @@
 #include "VeskUserStore.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -95,12 +97,35 @@ LoginWorkers::Submit(LoginJob&& job)
 			return kFull;
 		}
 		fPending.insert(key);
-		fPendingAddresses.insert(std::get<0>(key));
+		fPendingAddresses.insert(ClientSession::KeyOf(job.from));
 		fJobs.push_back(std::move(job));
 	}
-	// Outside the lock: the worker woken does not find it still held.
-	fChanged.notify_one();
+	// Outside the lock: the worker woken does not find it still held. All of them, since one
+	// waiting for a delayed job must look again.
+	fChanged.notify_all();
 	return kQueued;
+}
+
+bool
+LoginWorkers::IsPending(uint32 address, uint32 uin)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fPending.count({ address, uin }) != 0;
+}
+
+bool
+LoginWorkers::_TakeDue(int64 now, LoginJob* job, int64* next)
+{
+	*next = INT64_MAX;
+	for (auto it = fJobs.begin(); it != fJobs.end(); ++it) {
+		if (it->notBefore <= now) {
+			*job = std::move(*it);
+			fJobs.erase(it);
+			return true;
+		}
+		*next = std::min(*next, it->notBefore);
+	}
+	return false;
 }
 
 bool
@@ -149,11 +174,17 @@ LoginWorkers::_Run(int index)
 		LoginJob job;
 		{
 			std::unique_lock<std::mutex> guard(fLock);
-			fChanged.wait(guard, [this] { return fStopping || !fJobs.empty(); });
-			if (fStopping)
-				return;
-			job = std::move(fJobs.front());
-			fJobs.pop_front();
+			for (;;) {
+				if (fStopping)
+					return;
+				int64 next = 0;
+				if (_TakeDue(ServerCore::Now(), &job, &next))
+					break;
+				if (next == INT64_MAX)
+					fChanged.wait(guard);
+				else
+					fChanged.wait_for(guard, std::chrono::microseconds(next - ServerCore::Now()));
+			}
 		}
 
 		bool timed = false;
@@ -181,7 +212,7 @@ LoginWorkers::_Run(int index)
 		{
 			std::lock_guard<std::mutex> guard(fLock);
 			fPending.erase(_KeyOf(job));
-			auto address = fPendingAddresses.find(std::get<0>(_KeyOf(job)));
+			auto address = fPendingAddresses.find(ClientSession::KeyOf(job.from));
 			if (address != fPendingAddresses.end())
 				fPendingAddresses.erase(address);
 		}
@@ -200,8 +231,9 @@ LoginWorkers::_Run(int index)
 	}
 }
 
-std::tuple<uint64, uint32, uint32>
+std::pair<uint32, uint32>
 LoginWorkers::_KeyOf(const LoginJob& job)
 {
-	return { ClientSession::KeyOf(job.from), job.uin, job.login.time };
+	// A registration has no UIN yet: one at a time per address.
+	return { job.from.sin_addr.s_addr, job.kind == LoginJob::kRegister ? 0 : job.uin };
 }

@@ -28,6 +28,7 @@ struct LoginJob {
 	LoginFields login;
 	int shard = 0;
 	int64 received = 0; // microseconds, when the shard read it
+	int64 notBefore = 0; // a UIN that failed often is checked only from then on
 };
 
 class LoginWorkers {
@@ -40,18 +41,23 @@ public:
 	bool Start(std::string* error);
 	void Stop();
 
-	// kRepeat: the same login (address, UIN and client time) is already waiting.
+	// kRepeat: a login from the same IP address for the same UIN is already waiting: one check at
+	// a time each, whatever else the logins carry.
 	SubmitResult Submit(LoginJob&& job);
 
-	// Whether a login from that address is waiting for its check.
+	// Whether a login from that address (and port) is waiting for its check.
 	bool IsPending(uint64 addressKey);
+	// Whether a login from that IP address for the UIN is.
+	bool IsPending(uint32 address, uint32 uin);
 
 	// The most recent password logins, oldest first.
 	std::vector<LoginTiming> RecentLogins();
 
 private:
 	void _Run(int index);
-	static std::tuple<uint64, uint32, uint32> _KeyOf(const LoginJob& job);
+	static std::pair<uint32, uint32> _KeyOf(const LoginJob& job);
+	// With fLock held: the first job due by now, or the time the next one is due.
+	bool _TakeDue(int64 now, LoginJob* job, int64* next);
 
 	ServerCore& fCore;
 	const int fCount;
@@ -60,7 +66,7 @@ private:
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::deque<LoginJob> fJobs;
-	std::set<std::tuple<uint64, uint32, uint32>> fPending;
+	std::set<std::pair<uint32, uint32>> fPending;
 	std::multiset<uint64> fPendingAddresses;
 	std::deque<LoginTiming> fTimings;
 	bool fStopping;

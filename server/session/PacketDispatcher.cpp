@@ -165,12 +165,14 @@ PacketDispatcher::FinishLogin(
 	const LoginJob& job, const UserRecord* user, bool passwordOk, int64 now)
 {
 	if (user == nullptr || !passwordOk) {
-		fCore.FailedLogins().RecordFailure(job.from.sin_addr.s_addr, now);
+		fCore.FailedLogins().RecordFailure(job.uin, now);
 		fStatistics.Add(kLoginsRefused);
 		_Refuse(job.from, SERVER_LOGIN_FAILED, job.uin, now);
 		return;
 	}
 
+	fCore.FailedLogins().Forgive(job.from.sin_addr.s_addr);
+	fCore.FailedLogins().RecordSuccess(job.uin);
 	SessionRef session =
 		std::make_shared<ClientSession>(job.uin, job.from, job.login, job.shard, now);
 	SessionRef other = fCore.Sessions().ByAddress(session->AddressKey());
@@ -198,9 +200,8 @@ PacketDispatcher::FinishLogin(
 void
 PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
 {
-	// Registrations count against the address like failures, so one address cannot fill the
-	// store.
-	fCore.FailedLogins().RecordFailure(job.from.sin_addr.s_addr, now);
+	// Registrations stay counted against the address like failures, so one address cannot fill
+	// the store.
 	UserRecord user;
 	if (!VeskPasswordHash::Hash(
 			job.login.password, VeskPasswordHash::kInteractive, &user.passwordHash)) {
@@ -292,7 +293,15 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 		return;
 	}
 
-	if (fCore.FailedLogins().Blocked(from.sin_addr.s_addr, now)) {
+	// One check at a time per address and UIN: a copy, or another guess, waits for nothing.
+	uint32 address = from.sin_addr.s_addr;
+	if (fCore.Workers()->IsPending(address, uin)) {
+		fStatistics.Add(kRepeats);
+		return;
+	}
+	// Counted now, not when its check ends, so that a burst gets no more checks than the limit.
+	FailedLoginLimiter& limiter = fCore.FailedLogins();
+	if (!limiter.Admit(address, now)) {
 		fStatistics.Add(kLoginsThrottled);
 		_Refuse(from, SERVER_LOGIN_FAILED, uin, now);
 		return;
@@ -304,13 +313,16 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 	job.login = std::move(login);
 	job.shard = shard;
 	job.received = now;
+	job.notBefore = now + limiter.DelayFor(uin, now);
 	switch (fCore.Workers()->Submit(std::move(job))) {
 		case LoginWorkers::kQueued:
 			break;
 		case LoginWorkers::kRepeat:
+			limiter.Forgive(address);
 			fStatistics.Add(kRepeats);
 			break;
 		case LoginWorkers::kFull:
+			limiter.Forgive(address);
 			fStatistics.Add(kLoginsDeferred);
 			_Refuse(from, SERVER_TRY_AGAIN, uin, now);
 			break;
@@ -337,7 +349,7 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 	const char* bytes = reinterpret_cast<const char*>(packet.DataBlock(22, &available));
 	password.assign(bytes, counted > 0 ? strnlen(bytes, counted - 1) : 0);
 	if (password.empty() || password.size() > kMaxPasswordLength
-		|| fCore.FailedLogins().Blocked(from.sin_addr.s_addr, now)) {
+		|| !fCore.FailedLogins().Admit(from.sin_addr.s_addr, now)) {
 		fStatistics.Add(kLoginsRefused);
 		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
 		return;
@@ -349,9 +361,18 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 	job.login.time = fPacket.SequenceField();
 	job.shard = shard;
 	job.received = now;
-	if (fCore.Workers()->Submit(std::move(job)) == LoginWorkers::kFull) {
-		fStatistics.Add(kLoginsDeferred);
-		_Refuse(from, SERVER_TRY_AGAIN, 0, now);
+	switch (fCore.Workers()->Submit(std::move(job))) {
+		case LoginWorkers::kQueued:
+			break;
+		case LoginWorkers::kRepeat:
+			fCore.FailedLogins().Forgive(from.sin_addr.s_addr);
+			fStatistics.Add(kRepeats);
+			break;
+		case LoginWorkers::kFull:
+			fCore.FailedLogins().Forgive(from.sin_addr.s_addr);
+			fStatistics.Add(kLoginsDeferred);
+			_Refuse(from, SERVER_TRY_AGAIN, 0, now);
+			break;
 	}
 }
 

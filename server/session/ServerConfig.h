@@ -33,8 +33,18 @@ struct ServerConfig {
 
 	double rateLimit = 5000; // datagrams a second from one address; 0 = unlimited
 	double rateBurst = 10000;
-	int failedLoginLimit = 5; // failed logins from one address within the window before refusing
+	// Logins from one address within the window before refusing; counted as they arrive, a
+	// successful one taken back.
+	int failedLoginLimit = 5;
 	std::chrono::milliseconds failedLoginWindow { 60000 };
+	// Past this many failed checks of one UIN within the window, from any address, each further
+	// check of it waits one step longer, at most `uinDelaySteps` steps.
+	int uinFailureLimit = 20;
+	std::chrono::milliseconds uinFailureWindow { 600000 };
+	std::chrono::milliseconds uinDelayStep { 1000 };
+	int uinDelaySteps = 30;
+	// Addresses (and UINs) the failed-login limit remembers at most; forged ones are pruned.
+	int limiterEntries = 65536;
 	int loginQueueLimit = 512; // logins waiting for a password check before "try again"
 
 	bool registration = false; // new users over the network

@@ -7,8 +7,7 @@
 
 ServerCore::ServerCore(const ServerConfig& config) :
 	fConfig(config),
-	fFailedLogins(config.failedLoginLimit,
-		std::chrono::duration_cast<std::chrono::microseconds>(config.failedLoginWindow).count()),
+	fFailedLogins(fConfig),
 	fWorkers(nullptr),
 	fWriteFailing(false)
 {

@@ -239,6 +239,8 @@ ServerShard::_Tick(int64 now)
 		fCore.Statistics().Add(kRetransmissions, retransmissions);
 	if (now >= fNextPrune) {
 		fLimiter.Prune(now);
+		if (fIndex == 0)
+			fCore.FailedLogins().Prune(now);
 		fNextPrune = now + kPruneInterval;
 	}
 }

@@ -4,6 +4,7 @@
 #include "LoginServerFixture.h"
 #include "PacketDispatcher.h"
 #include "VeskServerPacket.h"
+#include "WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -108,6 +109,51 @@ TEST_F(LoginServerFixture, FailedLoginsFromOneAddressAreThrottledWithoutStopping
 	EXPECT_TRUE(other->LogIn(kAnna, "anna-pw"));
 }
 
+TEST_F(LoginServerFixture, ABurstOfLoginsFromOneAddressGetsNoMoreChecksThanTheLimit)
+{
+	StartServer();
+	auto guesser = Client("127.0.0.4");
+	const int kBurst = 300;
+	for (int i = 0; i < kBurst; i++) {
+		// Each with a client time of its own, so none is a copy of another; the right password
+		// comes late.
+		VeskPacket packet;
+		packet.CreateLoginPacket(kAnna, i == 249 ? "anna-pw" : "guess", 5000,
+			static_cast<int32>(guesser->LocalAddress()), 0, 0);
+		packet.WriteUInt32(20, 0x5000 + i);
+		guesser->Send(packet);
+	}
+	ASSERT_TRUE(wait_until([&] {
+		return Counter(kLoginsRefused) + Counter(kLoginsAccepted) + Counter(kLoginsThrottled)
+			+ Counter(kRepeats)
+			>= kBurst;
+	}));
+	EXPECT_LE(Counter(kLoginsRefused) + Counter(kLoginsAccepted), 5u) << "checks made";
+	EXPECT_EQ(Counter(kLoginsAccepted), 0u);
+	EXPECT_EQ(fServer->OnlineCount(), 0u);
+
+	// Another address is not held up by it.
+	EXPECT_TRUE(Client("127.0.0.5")->LogIn(kAnna, "anna-pw"));
+}
+
+TEST_F(LoginServerFixture, AUINThatFailsOftenIsCheckedLaterButNotLockedOut)
+{
+	fConfig.uinFailureLimit = 3;
+	fConfig.uinDelayStep = 400ms;
+	StartServer();
+	// From addresses of their own, so no address limit comes into it.
+	for (int i = 0; i < 3; i++) {
+		std::string address = "127.0.1." + std::to_string(i + 1);
+		EXPECT_FALSE(Client(address.c_str())->LogIn(kBert, "guess"));
+	}
+	auto started = std::chrono::steady_clock::now();
+	EXPECT_TRUE(Client("127.0.1.9")->LogIn(kBert, "bert-pw")) << "delayed, not refused";
+	EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
+	// A wrong one is still refused after its wait; no address limit was reached.
+	EXPECT_FALSE(Client("127.0.1.10")->LogIn(kBert, "guess"));
+	EXPECT_EQ(Counter(kLoginsThrottled), 0u);
+}
+
 TEST_F(LoginServerFixture, OnlineNoticesCarryAddressPortFlagAndStatusToWatchers)
 {
 	StartServer();
@@ -209,6 +255,24 @@ TEST_F(LoginServerFixture, RelaysEveryMessageTypeWithTextIntactAndOnce)
 	anna->SendRaw(packet.DataBlock(0, nullptr), packet.Size());
 	ASSERT_TRUE(WaitForCounter(kRepeats, 1));
 	EXPECT_EQ(bert->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), std::size(cases) + 1);
+}
+
+TEST_F(LoginServerFixture, ANumberFarAheadOfTheCounterDoesNotSwallowTheNextPackets)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+	VeskPacket jump;
+	jump.CreateStatusPacket(1, kAnna, static_cast<int32>(0xFFFFFFF0));
+	ASSERT_TRUE(anna->WaitForAck(anna->Send(jump)));
+	for (int i = 0; i < 5; i++) {
+		std::string text = "after the jump " + std::to_string(i);
+		ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, text.c_str())));
+		ServerDatagram relayed;
+		ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed)) << i;
+		EXPECT_EQ(text_at(relayed, 24), text);
+	}
+	EXPECT_EQ(Counter(kRepeats), 0u);
 }
 
 TEST_F(LoginServerFixture, UndeliverableMessagesAreNeverAcknowledged)
