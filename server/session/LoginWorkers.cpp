@@ -168,6 +168,7 @@ LoginWorkers::_Run(int index)
 	if (!opened)
 		return;
 
+	store.SetWriteLock(&fCore.WriteLock());
 	OutputQueue out;
 	PacketDispatcher dispatcher(fCore, store, out);
 	for (;;) {

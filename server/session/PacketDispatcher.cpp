@@ -253,7 +253,8 @@ PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 
 		if (item.storedId != 0)
 			continue;
 		fStore.BeginBatch();
-		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent))
+		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent,
+				fCore.NextMessageId()))
 			fStatistics.Add(kStored);
 	}
 	// The acknowledgements the session held go out after the batch is committed.
@@ -584,10 +585,10 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 		// Stored before the sender hears it went, deleted once the recipient acknowledges it: a
 		// crash in between loses nothing.
 		int64 sent = time(nullptr);
-		int64 row = 0;
+		int64 row = fCore.NextMessageId();
 		fStore.BeginBatch();
 		if (!fStore.StoreMessage(
-				message.recipient, session->UIN(), message.type, message.text, sent, &row))
+				message.recipient, session->UIN(), message.type, message.text, sent, row))
 			return false;
 		fBuilder.CreateInstantMessagePacket(
 			session->UIN(), message.type, message.text, 0, message.recipient);
@@ -628,8 +629,8 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 		return false;
 	}
 	fStore.BeginBatch();
-	if (!fStore.StoreMessage(
-			message.recipient, session->UIN(), message.type, message.text, time(nullptr)))
+	if (!fStore.StoreMessage(message.recipient, session->UIN(), message.type, message.text,
+			time(nullptr), fCore.NextMessageId()))
 		return false;
 	fStatistics.Add(kStored);
 	return true;

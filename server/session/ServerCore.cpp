@@ -9,7 +9,8 @@ ServerCore::ServerCore(const ServerConfig& config) :
 	fConfig(config),
 	fFailedLogins(fConfig),
 	fWorkers(nullptr),
-	fWriteFailing(false)
+	fWriteFailing(false),
+	fNextMessageId(1)
 {
 }
 

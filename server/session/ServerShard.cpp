@@ -105,6 +105,7 @@ ServerShard::Start(std::string* error)
 {
 	if (!fStore.Open(fCore.Config().databasePath, error, VeskUserStore::kCheckpointElsewhere))
 		return false;
+	fStore.SetWriteLock(&fCore.WriteLock());
 	for (int i = 0; i < kBatch; i++) {
 		fVectors[i].iov_base = fBuffers.data() + i * kDatagramSize;
 		fVectors[i].iov_len = kDatagramSize;

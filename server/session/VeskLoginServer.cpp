@@ -124,6 +124,7 @@ VeskLoginServer::Start(std::string* error)
 		VeskUserStore store;
 		if (!store.Open(fConfig.databasePath, error))
 			return false;
+		fCore->SetHighestMessageId(store.HighestMessageId());
 	}
 
 	sockaddr_in address;
@@ -188,6 +189,7 @@ VeskLoginServer::Stop()
 	std::string error;
 	if (!store.Open(fConfig.databasePath, &error))
 		fprintf(stderr, "vesk-server: %s; undelivered messages are lost\n", error.c_str());
+	store.SetWriteLock(&fCore->WriteLock());
 	OutputQueue out;
 	PacketDispatcher dispatcher(*fCore, store, out);
 	int64 now = ServerCore::Now();

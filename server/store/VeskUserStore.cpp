@@ -59,8 +59,7 @@ column_text(sqlite3_stmt* statement, int column)
 VeskUserStore::VeskUserStore() :
 	fDatabase(nullptr),
 	fInBatch(false),
-	fBatchFailed(false),
-	fBatchWrites(0),
+	fWriteLock(nullptr),
 	fRollback(nullptr),
 	fAddUser(nullptr),
 	fRemoveUser(nullptr),
@@ -131,8 +130,8 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 			" ORDER BY uin LIMIT ?9")
 		&& _Prepare(&fHighestUIN, "SELECT COALESCE(MAX(uin), 0) FROM users")
 		&& _Prepare(&fStoreMessage,
-			"INSERT INTO offline_messages (recipient, sender, type, text, sent)"
-			" VALUES (?1, ?2, ?3, ?4, ?5)")
+			"INSERT INTO offline_messages (recipient, sender, type, text, sent, id)"
+			" VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
 		&& _Prepare(&fMessagesFor,
 			"SELECT id, sender, type, text, sent FROM offline_messages"
 			" WHERE recipient = ?1 AND id > ?2 ORDER BY id LIMIT ?3")
@@ -255,21 +254,41 @@ VeskUserStore::HighestUIN()
 
 bool
 VeskUserStore::StoreMessage(
-	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent, int64* id)
+	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent, int64 id)
 {
 	if (fDatabase == nullptr)
 		return false;
-	sqlite3_bind_int64(fStoreMessage, 1, recipient);
-	sqlite3_bind_int64(fStoreMessage, 2, sender);
-	sqlite3_bind_int(fStoreMessage, 3, type);
-	sqlite3_bind_blob(
-		fStoreMessage, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-	sqlite3_bind_int64(fStoreMessage, 5, sent);
-	if (!_Step(fStoreMessage))
-		return false;
-	if (id != nullptr)
-		*id = sqlite3_last_insert_rowid(fDatabase);
+	PendingWrite write;
+	write.store = true;
+	write.id = id;
+	write.recipient = recipient;
+	write.sender = sender;
+	write.type = type;
+	write.text = text;
+	write.sent = sent;
+	if (!fInBatch) {
+		_BindStored(write);
+		return _Step(fStoreMessage);
+	}
+	if (id != 0)
+		fPendingStores[id] = fPending.size();
+	fPending.push_back(std::move(write));
 	return true;
+}
+
+void
+VeskUserStore::_BindStored(const PendingWrite& write)
+{
+	sqlite3_bind_int64(fStoreMessage, 1, write.recipient);
+	sqlite3_bind_int64(fStoreMessage, 2, write.sender);
+	sqlite3_bind_int(fStoreMessage, 3, write.type);
+	sqlite3_bind_blob(
+		fStoreMessage, 4, write.text.data(), static_cast<int>(write.text.size()), SQLITE_STATIC);
+	sqlite3_bind_int64(fStoreMessage, 5, write.sent);
+	if (write.id != 0)
+		sqlite3_bind_int64(fStoreMessage, 6, write.id);
+	else
+		sqlite3_bind_null(fStoreMessage, 6);
 }
 
 std::vector<StoredMessage>
@@ -312,8 +331,40 @@ VeskUserStore::DeleteMessage(int64 id)
 {
 	if (fDatabase == nullptr)
 		return false;
+	if (fInBatch) {
+		auto stored = fPendingStores.find(id);
+		if (stored != fPendingStores.end()) {
+			fPending[stored->second].cancelled = true;
+			fPendingStores.erase(stored);
+			return true;
+		}
+		PendingWrite write;
+		write.id = id;
+		fPending.push_back(std::move(write));
+		return true;
+	}
 	sqlite3_bind_int64(fDeleteMessage, 1, id);
 	return _Step(fDeleteMessage);
+}
+
+int64
+VeskUserStore::HighestMessageId()
+{
+	if (fDatabase == nullptr)
+		return 0;
+	sqlite3_stmt* statement = nullptr;
+	int64 highest = 0;
+	// AUTOINCREMENT's own record too: an id given out once is never given again, even when its
+	// row has gone.
+	if (sqlite3_prepare_v2(fDatabase,
+			"SELECT MAX(COALESCE((SELECT MAX(id) FROM offline_messages), 0),"
+			" COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'offline_messages'), 0))",
+			-1, &statement, nullptr)
+			== SQLITE_OK
+		&& sqlite3_step(statement) == SQLITE_ROW)
+		highest = sqlite3_column_int64(statement, 0);
+	sqlite3_finalize(statement);
+	return highest;
 }
 
 bool
@@ -332,8 +383,6 @@ VeskUserStore::BeginBatch()
 	if (fDatabase == nullptr || fInBatch)
 		return;
 	fInBatch = true;
-	fBatchFailed = !_Step(fBegin);
-	fBatchWrites = 0;
 }
 
 bool
@@ -342,25 +391,52 @@ VeskUserStore::CommitBatch()
 	if (!fInBatch)
 		return true;
 	fInBatch = false;
-	bool ok = !fBatchFailed;
-	std::string reason = fError;
-	if (ok) {
-		int result = sqlite3_step(fCommit);
-		sqlite3_reset(fCommit);
-		ok = result == SQLITE_DONE;
-		if (!ok) {
-			_Fail("commit");
-			reason = fError;
+	fPendingStores.clear();
+	std::vector<PendingWrite> pending;
+	pending.swap(fPending);
+	bool any = false;
+	for (const PendingWrite& write : pending)
+		any = any || !write.cancelled;
+	if (!any)
+		return true;
+
+	std::unique_lock<std::mutex> guard;
+	if (fWriteLock != nullptr)
+		guard = std::unique_lock<std::mutex>(*fWriteLock);
+	// Failures are reported once, by the caller, not for every statement: a full disk would
+	// otherwise log every datagram.
+	auto run = [this](sqlite3_stmt* statement, const char* what) {
+		int result = sqlite3_step(statement);
+		sqlite3_reset(statement);
+		sqlite3_clear_bindings(statement);
+		if (result != SQLITE_DONE && result != SQLITE_ROW) {
+			_Fail(what);
+			return false;
+		}
+		return true;
+	};
+	bool ok = run(fBegin, "begin");
+	for (const PendingWrite& write : pending) {
+		if (!ok)
+			break;
+		if (write.cancelled)
+			continue;
+		if (write.store) {
+			_BindStored(write);
+			ok = run(fStoreMessage, "store");
+		} else {
+			sqlite3_bind_int64(fDeleteMessage, 1, write.id);
+			ok = run(fDeleteMessage, "delete");
 		}
 	}
+	if (ok)
+		ok = run(fCommit, "commit");
 	// SQLite rolls some failures back by itself; whatever is left open goes the same way.
 	if (!ok && !sqlite3_get_autocommit(fDatabase)) {
-		sqlite3_step(fRollback);
-		sqlite3_reset(fRollback);
+		std::string reason = fError;
+		run(fRollback, "rollback");
+		fError = reason;
 	}
-	fError = reason;
-	fBatchFailed = false;
-	fBatchWrites = 0;
 	return ok;
 }
 
@@ -395,16 +471,9 @@ VeskUserStore::_Step(sqlite3_stmt* statement)
 	sqlite3_clear_bindings(statement);
 	if (result != SQLITE_DONE && result != SQLITE_ROW) {
 		_Fail("write");
-		// In a batch the caller reports the failure once, at the commit; a disk that is full
-		// would otherwise log every datagram.
-		if (fInBatch)
-			fBatchFailed = true;
-		else
-			fprintf(stderr, "vesk-server: %s\n", fError.c_str());
+		fprintf(stderr, "vesk-server: %s\n", fError.c_str());
 		return false;
 	}
-	if (fInBatch)
-		fBatchWrites++;
 	return true;
 }
 
@@ -441,4 +510,6 @@ VeskUserStore::_Close()
 		sqlite3_close(fDatabase);
 	fDatabase = nullptr;
 	fInBatch = false;
+	fPending.clear();
+	fPendingStores.clear();
 }

@@ -7,7 +7,9 @@
 // Argon2id strings VeskPasswordHash makes.
 
 #include <SupportDefs.h>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -69,19 +71,33 @@ public:
 	// The highest UIN in use, 0 when none.
 	uint32 HighestUIN();
 
-	// *id: the new row's, to delete it by once delivered.
+	// id: the row's, chosen by the caller so that it is known before the row is written (0: the
+	// next free one). In a batch the row is written at the commit.
 	bool StoreMessage(uint32 recipient, uint32 sender, uint16 type, const std::string& text,
-		int64 sent, int64* id = nullptr);
+		int64 sent, int64 id = 0);
 	// Messages for the recipient with an id above afterId, oldest first.
 	std::vector<StoredMessage> MessagesFor(uint32 recipient, int64 afterId, int limit);
 	int64 CountMessagesFor(uint32 recipient);
+	// In a batch, at the commit; a row stored in the same batch is then never written at all.
 	bool DeleteMessage(int64 id);
+	// The highest message id ever given out, so that new ones follow it.
+	int64 HighestMessageId();
 
-	// Writes between the two share one transaction: a shard commits once per batch of datagrams.
-	// False when any write of the batch or its COMMIT failed: the whole batch is rolled back and
-	// LastError says why. The next batch tries again, so writing resumes once the disk has room.
+	// Messages stored and deleted between the two are kept and written at the commit in one
+	// transaction, under the writers' lock when one is set: a shard commits once per batch of
+	// datagrams, and holds SQLite's write lock only as long as the writing takes, so the others
+	// never wait in SQLite's busy handler. False when a write of the batch or its COMMIT failed:
+	// the whole batch is rolled back and LastError says why. The next batch tries again, so
+	// writing resumes once the disk has room.
 	void BeginBatch();
 	bool CommitBatch();
+
+	// Shared by every connection of one process.
+	void
+	SetWriteLock(std::mutex* lock)
+	{
+		fWriteLock = lock;
+	}
 
 	// Writes done in the current batch so far: a packet whose handling wrote is acknowledged only
 	// once the batch is committed.
@@ -94,10 +110,22 @@ public:
 	int64
 	BatchWrites() const
 	{
-		return fBatchWrites;
+		return static_cast<int64>(fPending.size());
 	}
 
 private:
+	struct PendingWrite {
+		bool store = false; // or delete
+		bool cancelled = false;
+		int64 id = 0;
+		uint32 recipient = 0;
+		uint32 sender = 0;
+		uint16 type = 0;
+		std::string text;
+		int64 sent = 0;
+	};
+
+	void _BindStored(const PendingWrite& write);
 	bool _Prepare(sqlite3_stmt** statement, const char* sql);
 	bool _Execute(const char* sql);
 	bool _Step(sqlite3_stmt* statement); // runs to completion and resets
@@ -107,8 +135,9 @@ private:
 
 	sqlite3* fDatabase;
 	bool fInBatch;
-	bool fBatchFailed;
-	int64 fBatchWrites;
+	std::vector<PendingWrite> fPending;
+	std::unordered_map<int64, size_t> fPendingStores; // id -> index in fPending
+	std::mutex* fWriteLock;
 	std::string fError;
 	sqlite3_stmt* fRollback;
 
