@@ -148,3 +148,24 @@ FailedLoginLimiter::_Expire(std::deque<int64>& times, int64 window, int64 now)
 	while (!times.empty() && now - times.front() >= window)
 		times.pop_front();
 }
+
+void
+FailedLoginLimiter::RememberRefusal(uint64 addressKey, uint32 uin, uint64 fingerprint)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto key = std::make_tuple(addressKey, uin, fingerprint);
+	if (!fRefusals.insert(key).second)
+		return;
+	fRefusalOrder.push_back(key);
+	if (fRefusalOrder.size() > kRefusalsRemembered) {
+		fRefusals.erase(fRefusalOrder.front());
+		fRefusalOrder.pop_front();
+	}
+}
+
+bool
+FailedLoginLimiter::WasRefused(uint64 addressKey, uint32 uin, uint64 fingerprint)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fRefusals.count(std::make_tuple(addressKey, uin, fingerprint)) != 0;
+}

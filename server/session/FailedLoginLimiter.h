@@ -11,6 +11,8 @@
 #include <SupportDefs.h>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 struct ServerConfig;
@@ -29,6 +31,11 @@ public:
 	int64 DelayFor(uint32 uin, int64 now);
 	void RecordFailure(uint32 uin, int64 now);
 	void RecordSuccess(uint32 uin);
+
+	// Logins refused lately, by address and port, UIN and a fingerprint of the datagram: the
+	// client's copies of one are answered again without a check and without counting.
+	void RememberRefusal(uint64 addressKey, uint32 uin, uint64 fingerprint);
+	bool WasRefused(uint64 addressKey, uint32 uin, uint64 fingerprint);
 
 	// Forgets addresses and UINs with nothing left in their windows. Also done by itself when the
 	// tables are large, so that forged addresses cannot grow them without bound.
@@ -49,6 +56,9 @@ private:
 	std::mutex fLock;
 	std::unordered_map<uint32, std::deque<int64>> fLogins;
 	std::unordered_map<uint32, std::deque<int64>> fUINFailures;
+	static const size_t kRefusalsRemembered = 4096;
+	std::set<std::tuple<uint64, uint32, uint64>> fRefusals;
+	std::deque<std::tuple<uint64, uint32, uint64>> fRefusalOrder;
 };
 
 #endif // FAILED_LOGIN_LIMITER_H

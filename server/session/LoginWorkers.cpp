@@ -96,7 +96,7 @@ LoginWorkers::Submit(LoginJob&& job)
 			wipe(job.login.password);
 			return kFull;
 		}
-		fPending.insert(key);
+		fPending[key] = { ClientSession::KeyOf(job.from), job.login.time };
 		fPendingAddresses.insert(ClientSession::KeyOf(job.from));
 		fJobs.push_back(std::move(job));
 	}
@@ -106,11 +106,15 @@ LoginWorkers::Submit(LoginJob&& job)
 	return kQueued;
 }
 
-bool
-LoginWorkers::IsPending(uint32 address, uint32 uin)
+LoginWorkers::Pending
+LoginWorkers::PendingLogin(const sockaddr_in& from, uint32 uin, uint32 time)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	return fPending.count({ address, uin }) != 0;
+	auto found = fPending.find({ from.sin_addr.s_addr, uin });
+	if (found == fPending.end())
+		return kNotPending;
+	return found->second == std::make_pair(ClientSession::KeyOf(from), time) ? kPendingCopy
+																			 : kPendingOther;
 }
 
 bool

@@ -166,10 +166,13 @@ PacketDispatcher::FinishLogin(
 {
 	if (user == nullptr || !passwordOk) {
 		fCore.FailedLogins().RecordFailure(job.uin, now);
+		fCore.FailedLogins().RememberRefusal(
+			ClientSession::KeyOf(job.from), job.uin, job.fingerprint);
 		fStatistics.Add(kLoginsRefused);
-		_Refuse(job.from, SERVER_LOGIN_FAILED, job.uin, now);
+		_Refuse(job.from, SERVER_LOGIN_FAILED, job.uin);
 		return;
 	}
+	fOut.Add(job.ack.to, job.ack.bytes.data(), job.ack.size);
 
 	fCore.FailedLogins().Forgive(job.from.sin_addr.s_addr);
 	fCore.FailedLogins().RecordSuccess(job.uin);
@@ -205,7 +208,7 @@ PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
 	UserRecord user;
 	if (!VeskPasswordHash::Hash(
 			job.login.password, VeskPasswordHash::kInteractive, &user.passwordHash)) {
-		_Refuse(job.from, SERVER_LOGIN_FAILED, 0, now);
+		_Refuse(job.from, SERVER_LOGIN_FAILED, 0);
 		return;
 	}
 	// Another worker may take the same number at once: the store refuses one, which tries the next.
@@ -220,7 +223,7 @@ PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
 			return;
 		}
 	}
-	_Refuse(job.from, SERVER_LOGIN_FAILED, 0, now);
+	_Refuse(job.from, SERVER_LOGIN_FAILED, 0);
 }
 
 void
@@ -284,27 +287,46 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 		fStatistics.Add(kMalformed);
 		return;
 	}
+	// A login is acknowledged only once its password is known to be right, and every answer to
+	// one from an address without a session is a single datagram, never sent again: a forged
+	// address gets no more datagrams than were sent in its name.
 	uint32 uin = fPacket.UIN();
-	SessionRef existing = fCore.Sessions().ByAddress(ClientSession::KeyOf(from));
-	_Acknowledge(from);
+	uint64 key = ClientSession::KeyOf(from);
+	SessionRef existing = fCore.Sessions().ByAddress(key);
 	if (existing != nullptr && !existing->Ended() && existing->UIN() == uin
 		&& existing->LoginTime() == login.time) {
 		// The acknowledgement of the login that made this session was lost.
 		fStatistics.Add(kRepeats);
+		_Acknowledge(from);
 		return;
 	}
 
-	// One check at a time per address and UIN: a copy, or another guess, waits for nothing.
+	// One check at a time per address and UIN: another guess meanwhile is dropped; the client's
+	// own copy (its check is slow, or delayed) is acknowledged, so that it waits for the answer.
 	uint32 address = from.sin_addr.s_addr;
-	if (fCore.Workers()->IsPending(address, uin)) {
+	switch (fCore.Workers()->PendingLogin(from, uin, login.time)) {
+		case LoginWorkers::kNotPending:
+			break;
+		case LoginWorkers::kPendingCopy:
+			fStatistics.Add(kRepeats);
+			_Acknowledge(from);
+			return;
+		case LoginWorkers::kPendingOther:
+			fStatistics.Add(kRepeats);
+			return;
+	}
+	FailedLoginLimiter& limiter = fCore.FailedLogins();
+	uint64 fingerprint = _Fingerprint();
+	if (limiter.WasRefused(key, uin, fingerprint)) {
+		// The client sent it again: it did not hear the answer.
 		fStatistics.Add(kRepeats);
+		_Refuse(from, SERVER_LOGIN_FAILED, uin);
 		return;
 	}
 	// Counted now, not when its check ends, so that a burst gets no more checks than the limit.
-	FailedLoginLimiter& limiter = fCore.FailedLogins();
 	if (!limiter.Admit(address, now)) {
 		fStatistics.Add(kLoginsThrottled);
-		_Refuse(from, SERVER_LOGIN_FAILED, uin, now);
+		_Refuse(from, SERVER_LOGIN_FAILED, uin);
 		return;
 	}
 
@@ -315,6 +337,8 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 	job.shard = shard;
 	job.received = now;
 	job.notBefore = now + limiter.DelayFor(uin, now);
+	job.ack = _AcknowledgementOf(from);
+	job.fingerprint = fingerprint;
 	switch (fCore.Workers()->Submit(std::move(job))) {
 		case LoginWorkers::kQueued:
 			break;
@@ -325,7 +349,7 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 		case LoginWorkers::kFull:
 			limiter.Forgive(address);
 			fStatistics.Add(kLoginsDeferred);
-			_Refuse(from, SERVER_TRY_AGAIN, uin, now);
+			_Refuse(from, SERVER_TRY_AGAIN, uin);
 			break;
 	}
 }
@@ -340,10 +364,9 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 		fStatistics.Add(kMalformed);
 		return;
 	}
-	_Acknowledge(from);
 	if (!fConfig.registration) {
 		fStatistics.Add(kLoginsRefused);
-		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
+		_Refuse(from, SERVER_LOGIN_FAILED, 0);
 		return;
 	}
 	unsigned available = 0;
@@ -352,7 +375,7 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 	if (password.empty() || password.size() > kMaxPasswordLength
 		|| !fCore.FailedLogins().Admit(from.sin_addr.s_addr, now)) {
 		fStatistics.Add(kLoginsRefused);
-		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
+		_Refuse(from, SERVER_LOGIN_FAILED, 0);
 		return;
 	}
 	LoginJob job;
@@ -364,6 +387,7 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 	job.received = now;
 	switch (fCore.Workers()->Submit(std::move(job))) {
 		case LoginWorkers::kQueued:
+			_Acknowledge(from);
 			break;
 		case LoginWorkers::kRepeat:
 			fCore.FailedLogins().Forgive(from.sin_addr.s_addr);
@@ -372,7 +396,7 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 		case LoginWorkers::kFull:
 			fCore.FailedLogins().Forgive(from.sin_addr.s_addr);
 			fStatistics.Add(kLoginsDeferred);
-			_Refuse(from, SERVER_TRY_AGAIN, 0, now);
+			_Refuse(from, SERVER_TRY_AGAIN, 0);
 			break;
 	}
 }
@@ -461,6 +485,19 @@ PacketDispatcher::_Acknowledge(const sockaddr_in& to)
 	fOut.Add(ack.to, ack.bytes.data(), ack.size);
 }
 
+uint64
+PacketDispatcher::_Fingerprint() const
+{
+	// FNV-1a over the decrypted datagram: a copy is the same bytes.
+	const VeskPacket& packet = fPacket.Packet();
+	unsigned size = 0;
+	const uint8* bytes = packet.DataBlock(0, &size);
+	uint64 hash = 0xcbf29ce484222325ull;
+	for (unsigned i = 0; i < packet.Size(); i++)
+		hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+	return hash;
+}
+
 HeldAck
 PacketDispatcher::_AcknowledgementOf(const sockaddr_in& to)
 {
@@ -490,10 +527,13 @@ PacketDispatcher::_NotConnected(const sockaddr_in& to, uint32 uin)
 }
 
 void
-PacketDispatcher::_Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now)
+PacketDispatcher::_Refuse(const sockaddr_in& to, uint16 command, uint32 uin)
 {
-	fBuilder.CreateHeaderPacket(command, 0, uin);
-	fCore.Loose().Send(to, _Built().bytes, fOut, now, fConfig);
+	// Sent once, like go-away: the address is not confirmed, and a forged one must not get more
+	// datagrams than were sent in its name. A client that missed it sends its login again and
+	// hears it again.
+	fBuilder.CreateHeaderPacket(command, fCore.Loose().NextSequence(), uin);
+	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
 }
 
 Outgoing

@@ -51,7 +51,7 @@ private:
 	void _Acknowledge(const sockaddr_in& to);
 	void _GoAway(const sockaddr_in& to, uint32 uin);
 	void _NotConnected(const sockaddr_in& to, uint32 uin);
-	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now);
+	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin);
 
 	void _SendBuilt(const SessionRef& to, int64 now);
 	void _SendOnline(const SessionRef& to, const SessionRef& about, int64 now);
@@ -70,6 +70,7 @@ private:
 	Outgoing _Built() const;
 	// The acknowledgement of the packet being handled, to send now or later.
 	HeldAck _AcknowledgementOf(const sockaddr_in& to);
+	uint64 _Fingerprint() const;
 
 	ServerCore& fCore;
 	const ServerConfig& fConfig;

@@ -82,18 +82,33 @@ TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckAreTakenWhenSentAgainNot
 	EXPECT_EQ(client->Count(SERVER_NOT_CONNECTED), 0u);
 }
 
-TEST_F(LoginServerFixture, RefusedLoginIsRetransmittedUntilAcknowledged)
+TEST_F(LoginServerFixture, ALoginFromAStrangerGetsOneDatagramBackAndItsCopyOneMore)
 {
 	StartServer();
-	auto client = Client();
-	client->SetAutoAck(false);
-	client->Login(kBert, "wrong");
-	ServerDatagram first;
-	ServerDatagram second;
-	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_FAILED, &first));
-	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_FAILED, &second));
-	EXPECT_EQ(first.sequence, second.sequence);
-	EXPECT_GE(first.sequence, 0x8000) << "numbers a stale client cannot take for repeats";
+	// A login in a forged address's name: the answer is all that address ever gets.
+	auto victim = Client("127.0.0.6");
+	victim->SetAutoAck(false);
+	victim->SetUIN(kBert);
+	VeskPacket login;
+	login.CreateLoginPacket(kBert, "guess", 5000, static_cast<int32>(victim->LocalAddress()), 0, 0);
+	uint16 sequence = victim->Send(login);
+	ServerDatagram refused;
+	ASSERT_TRUE(victim->WaitFor(SERVER_LOGIN_FAILED, &refused));
+	EXPECT_GE(refused.sequence, 0x8000) << "numbers a stale client cannot take for repeats";
+	EXPECT_EQ(victim->CountAfterQuiet(SERVER_LOGIN_FAILED, 300ms), 1u) << "never sent again";
+	EXPECT_FALSE(victim->WaitForAck(sequence, 0ms)) << "nor acknowledged";
+
+	// The client's own copy, which did not hear the answer, hears it again without a second
+	// check.
+	victim->SendAgain(sequence);
+	ASSERT_TRUE(victim->WaitFor(SERVER_LOGIN_FAILED));
+	EXPECT_EQ(Counter(kLoginsRefused), 1u);
+
+	// The right password is acknowledged, and answered.
+	auto anna = Client();
+	uint16 right = anna->Login(kAnna, "anna-pw");
+	EXPECT_TRUE(anna->WaitFor(SERVER_LOGIN_REPLY));
+	EXPECT_TRUE(anna->WaitForAck(right));
 }
 
 TEST_F(LoginServerFixture, FailedLoginsFromOneAddressAreThrottledWithoutStoppingOthers)
