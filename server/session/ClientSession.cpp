@@ -252,6 +252,31 @@ ClientSession::Forget(uint16 command, uint32 sequenceField)
 	MarkRefused(command, sequenceField);
 }
 
+void
+ClientSession::SetAuthorization(bool required, const std::vector<uint32>& allowed)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	fAuthorizationRequired = required;
+	fAuthorized = std::unordered_set<uint32>(allowed.begin(), allowed.end());
+}
+
+void
+ClientSession::Authorize(uint32 watcher, bool allowed)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	if (allowed)
+		fAuthorized.insert(watcher);
+	else
+		fAuthorized.erase(watcher);
+}
+
+bool
+ClientSession::MaySee(uint32 watcher)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	return !fAuthorizationRequired || fAuthorized.count(watcher) != 0;
+}
+
 bool
 ClientSession::TakeStoredDelivery()
 {

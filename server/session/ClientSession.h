@@ -117,6 +117,12 @@ public:
 
 	static const uint32 kInvisibleBit = 0x100;
 
+	// A user who must be asked before being added is seen on line, with their address, only by
+	// those they have authorised.
+	void SetAuthorization(bool required, const std::vector<uint32>& allowed);
+	void Authorize(uint32 watcher, bool allowed);
+	bool MaySee(uint32 watcher);
+
 	bool
 	Ended() const
 	{
@@ -215,6 +221,10 @@ private:
 	std::unordered_set<uint32> fRefused;
 	std::deque<uint32> fRefusedOrder;
 	std::deque<uint32> fSeenSearches;
+
+	std::mutex fAuthorizationLock;
+	bool fAuthorizationRequired = false;
+	std::unordered_set<uint32> fAuthorized;
 };
 
 #endif // CLIENT_SESSION_H

@@ -178,6 +178,7 @@ PacketDispatcher::FinishLogin(
 	fCore.FailedLogins().RecordSuccess(job.uin);
 	SessionRef session =
 		std::make_shared<ClientSession>(job.uin, job.from, job.login, job.shard, now);
+	session->SetAuthorization(user->authorization, fStore.AuthorizedBy(job.uin));
 	SessionRef other = fCore.Sessions().ByAddress(session->AddressKey());
 	if (other != nullptr && other->UIN() != job.uin)
 		EndSession(other, kLoggedOut, now);
@@ -450,7 +451,11 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			MessageFields message;
 			if (!fPacket.ReadMessage(&message))
 				break;
-			return _Relay(session, message, now);
+			if (!_Relay(session, message, now))
+				return false;
+			if (message.type == ICQ_MSG_AUTH_GRANTED || message.type == ICQ_MSG_AUTH_DENIED)
+				_Authorized(session, message.recipient, message.type == ICQ_MSG_AUTH_GRANTED, now);
+			return true;
 		}
 
 		case CLIENT_SEARCH_UIN: {
@@ -552,8 +557,25 @@ PacketDispatcher::_SendBuilt(const SessionRef& to, int64 now)
 }
 
 void
+PacketDispatcher::_Authorized(const SessionRef& owner, uint32 watcher, bool allowed, int64 now)
+{
+	fStore.BeginBatch();
+	fStore.SetAuthorized(owner->UIN(), watcher, allowed);
+	owner->Authorize(watcher, allowed);
+	if (!allowed || !owner->Visible())
+		return;
+	// One who listed the owner before being allowed sees them now.
+	for (const SessionRef& session : fCore.Sessions().WatchersOf(owner->UIN())) {
+		if (session->UIN() == watcher)
+			_SendOnline(session, owner, now);
+	}
+}
+
+void
 PacketDispatcher::_SendOnline(const SessionRef& to, const SessionRef& about, int64 now)
 {
+	if (!about->MaySee(to->UIN()))
+		return;
 	// The address is the one the server sees the user's datagrams come from, not the one the login
 	// claims: others connect to it directly, so it must be the user's.
 	fBuilder.CreateUserOnlinePacket(about->UIN(), about->Address().sin_addr.s_addr,
@@ -595,6 +617,8 @@ PacketDispatcher::_StatusChanged(const SessionRef& session, uint32 old, int64 no
 	if (!visible || old == session->Status())
 		return;
 	for (const SessionRef& watcher : fCore.Sessions().WatchersOf(session->UIN())) {
+		if (!session->MaySee(watcher->UIN()))
+			continue;
 		fBuilder.CreateStatusUpdatePacket(session->UIN(), session->Status(), 0, watcher->UIN());
 		_SendBuilt(watcher, now);
 	}

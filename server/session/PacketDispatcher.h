@@ -54,6 +54,7 @@ private:
 	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin);
 
 	void _SendBuilt(const SessionRef& to, int64 now);
+	void _Authorized(const SessionRef& owner, uint32 watcher, bool allowed, int64 now);
 	void _SendOnline(const SessionRef& to, const SessionRef& about, int64 now);
 	void _AnnounceOnline(const SessionRef& session, int64 now);
 	void _AnnounceOffline(uint32 uin, int64 now);

@@ -24,7 +24,11 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS users ("
 					   " text BLOB NOT NULL,"
 					   " sent INTEGER NOT NULL);"
 					   "CREATE INDEX IF NOT EXISTS offline_by_recipient"
-					   " ON offline_messages (recipient, id);";
+					   " ON offline_messages (recipient, id);"
+					   "CREATE TABLE IF NOT EXISTS authorizations ("
+					   " owner INTEGER NOT NULL,"
+					   " allowed INTEGER NOT NULL,"
+					   " PRIMARY KEY (owner, allowed)) WITHOUT ROWID;";
 
 // LIKE treats % and _ as patterns; a search text is plain text.
 std::string
@@ -72,6 +76,9 @@ VeskUserStore::VeskUserStore() :
 	fMessagesFor(nullptr),
 	fCountMessagesFor(nullptr),
 	fDeleteMessage(nullptr),
+	fAuthorize(nullptr),
+	fUnauthorize(nullptr),
+	fAuthorizedBy(nullptr),
 	fBegin(nullptr),
 	fCommit(nullptr)
 {
@@ -138,6 +145,10 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 		&& _Prepare(
 			&fCountMessagesFor, "SELECT COUNT(*) FROM offline_messages WHERE recipient = ?1")
 		&& _Prepare(&fDeleteMessage, "DELETE FROM offline_messages WHERE id = ?1")
+		&& _Prepare(
+			&fAuthorize, "INSERT OR IGNORE INTO authorizations (owner, allowed) VALUES (?1, ?2)")
+		&& _Prepare(&fUnauthorize, "DELETE FROM authorizations WHERE owner = ?1 AND allowed = ?2")
+		&& _Prepare(&fAuthorizedBy, "SELECT allowed FROM authorizations WHERE owner = ?1")
 		&& _Prepare(&fBegin, "BEGIN IMMEDIATE") && _Prepare(&fCommit, "COMMIT")
 		&& _Prepare(&fRollback, "ROLLBACK");
 	if (!ok) {
@@ -259,7 +270,7 @@ VeskUserStore::StoreMessage(
 	if (fDatabase == nullptr)
 		return false;
 	PendingWrite write;
-	write.store = true;
+	write.kind = PendingWrite::kStore;
 	write.id = id;
 	write.recipient = recipient;
 	write.sender = sender;
@@ -267,8 +278,9 @@ VeskUserStore::StoreMessage(
 	write.text = text;
 	write.sent = sent;
 	if (!fInBatch) {
-		_BindStored(write);
-		return _Step(fStoreMessage);
+		sqlite3_stmt* statement = nullptr;
+		_BindWrite(write, &statement);
+		return _Step(statement);
 	}
 	if (id != 0)
 		fPendingStores[id] = fPending.size();
@@ -276,19 +288,67 @@ VeskUserStore::StoreMessage(
 	return true;
 }
 
-void
-VeskUserStore::_BindStored(const PendingWrite& write)
+bool
+VeskUserStore::_BindWrite(const PendingWrite& write, sqlite3_stmt** statement)
 {
-	sqlite3_bind_int64(fStoreMessage, 1, write.recipient);
-	sqlite3_bind_int64(fStoreMessage, 2, write.sender);
-	sqlite3_bind_int(fStoreMessage, 3, write.type);
-	sqlite3_bind_blob(
-		fStoreMessage, 4, write.text.data(), static_cast<int>(write.text.size()), SQLITE_STATIC);
-	sqlite3_bind_int64(fStoreMessage, 5, write.sent);
-	if (write.id != 0)
-		sqlite3_bind_int64(fStoreMessage, 6, write.id);
-	else
-		sqlite3_bind_null(fStoreMessage, 6);
+	switch (write.kind) {
+		case PendingWrite::kStore:
+			*statement = fStoreMessage;
+			sqlite3_bind_int64(fStoreMessage, 1, write.recipient);
+			sqlite3_bind_int64(fStoreMessage, 2, write.sender);
+			sqlite3_bind_int(fStoreMessage, 3, write.type);
+			sqlite3_bind_blob(fStoreMessage, 4, write.text.data(),
+				static_cast<int>(write.text.size()), SQLITE_STATIC);
+			sqlite3_bind_int64(fStoreMessage, 5, write.sent);
+			if (write.id != 0)
+				sqlite3_bind_int64(fStoreMessage, 6, write.id);
+			else
+				sqlite3_bind_null(fStoreMessage, 6);
+			return true;
+		case PendingWrite::kDelete:
+			*statement = fDeleteMessage;
+			sqlite3_bind_int64(fDeleteMessage, 1, write.id);
+			return true;
+		case PendingWrite::kAuthorize:
+		case PendingWrite::kUnauthorize:
+			*statement = write.kind == PendingWrite::kAuthorize ? fAuthorize : fUnauthorize;
+			// The owner travels as the recipient, the one allowed as the sender.
+			sqlite3_bind_int64(*statement, 1, write.recipient);
+			sqlite3_bind_int64(*statement, 2, write.sender);
+			return true;
+	}
+	return false;
+}
+
+bool
+VeskUserStore::SetAuthorized(uint32 owner, uint32 allowed, bool authorized)
+{
+	if (fDatabase == nullptr)
+		return false;
+	PendingWrite write;
+	write.kind = authorized ? PendingWrite::kAuthorize : PendingWrite::kUnauthorize;
+	write.recipient = owner;
+	write.sender = allowed;
+	if (fInBatch) {
+		fPending.push_back(std::move(write));
+		return true;
+	}
+	sqlite3_stmt* statement = nullptr;
+	_BindWrite(write, &statement);
+	return _Step(statement);
+}
+
+std::vector<uint32>
+VeskUserStore::AuthorizedBy(uint32 owner)
+{
+	std::vector<uint32> allowed;
+	if (fDatabase == nullptr)
+		return allowed;
+	sqlite3_bind_int64(fAuthorizedBy, 1, owner);
+	while (sqlite3_step(fAuthorizedBy) == SQLITE_ROW)
+		allowed.push_back(static_cast<uint32>(sqlite3_column_int64(fAuthorizedBy, 0)));
+	sqlite3_reset(fAuthorizedBy);
+	return allowed;
 }
 
 std::vector<StoredMessage>
@@ -339,6 +399,7 @@ VeskUserStore::DeleteMessage(int64 id)
 			return true;
 		}
 		PendingWrite write;
+		write.kind = PendingWrite::kDelete;
 		write.id = id;
 		fPending.push_back(std::move(write));
 		return true;
@@ -421,13 +482,8 @@ VeskUserStore::CommitBatch()
 			break;
 		if (write.cancelled)
 			continue;
-		if (write.store) {
-			_BindStored(write);
-			ok = run(fStoreMessage, "store");
-		} else {
-			sqlite3_bind_int64(fDeleteMessage, 1, write.id);
-			ok = run(fDeleteMessage, "delete");
-		}
+		sqlite3_stmt* statement = nullptr;
+		ok = _BindWrite(write, &statement) && run(statement, "write");
 	}
 	if (ok)
 		ok = run(fCommit, "commit");
@@ -501,7 +557,8 @@ VeskUserStore::_Close()
 {
 	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
 		&fListUsers, &fSearchUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
-		&fDeleteMessage, &fBegin, &fCommit, &fRollback };
+		&fDeleteMessage, &fAuthorize, &fUnauthorize, &fAuthorizedBy, &fBegin, &fCommit,
+		&fRollback };
 	for (sqlite3_stmt** statement : statements) {
 		sqlite3_finalize(*statement);
 		*statement = nullptr;

@@ -83,6 +83,11 @@ public:
 	// The highest message id ever given out, so that new ones follow it.
 	int64 HighestMessageId();
 
+	// Who a user who must be asked has allowed to see them on line (by granting a request); a
+	// denial takes it back. In a batch, at the commit.
+	bool SetAuthorized(uint32 owner, uint32 allowed, bool authorized);
+	std::vector<uint32> AuthorizedBy(uint32 owner);
+
 	// Messages stored and deleted between the two are kept and written at the commit in one
 	// transaction, under the writers' lock when one is set: a shard commits once per batch of
 	// datagrams, and holds SQLite's write lock only as long as the writing takes, so the others
@@ -115,7 +120,9 @@ public:
 
 private:
 	struct PendingWrite {
-		bool store = false; // or delete
+		enum Kind { kStore, kDelete, kAuthorize, kUnauthorize };
+
+		Kind kind = kDelete;
 		bool cancelled = false;
 		int64 id = 0;
 		uint32 recipient = 0;
@@ -125,7 +132,7 @@ private:
 		int64 sent = 0;
 	};
 
-	void _BindStored(const PendingWrite& write);
+	bool _BindWrite(const PendingWrite& write, sqlite3_stmt** statement);
 	bool _Prepare(sqlite3_stmt** statement, const char* sql);
 	bool _Execute(const char* sql);
 	bool _Step(sqlite3_stmt* statement); // runs to completion and resets
@@ -152,6 +159,9 @@ private:
 	sqlite3_stmt* fMessagesFor;
 	sqlite3_stmt* fCountMessagesFor;
 	sqlite3_stmt* fDeleteMessage;
+	sqlite3_stmt* fAuthorize;
+	sqlite3_stmt* fUnauthorize;
+	sqlite3_stmt* fAuthorizedBy;
 	sqlite3_stmt* fBegin;
 	sqlite3_stmt* fCommit;
 };

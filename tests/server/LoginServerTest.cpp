@@ -171,6 +171,13 @@ TEST_F(LoginServerFixture, AUINThatFailsOftenIsCheckedLaterButNotLockedOut)
 
 TEST_F(LoginServerFixture, OnlineNoticesCarryAddressPortFlagAndStatusToWatchers)
 {
+	{
+		// Bert must be asked; he said yes to Anna before.
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(fConfig.databasePath, &error)) << error;
+		ASSERT_TRUE(store.SetAuthorized(kBert, kAnna, true));
+	}
 	StartServer();
 	auto anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
 	auto bert = Client("127.0.0.3");
@@ -205,24 +212,62 @@ TEST_F(LoginServerFixture, OnlineNoticesCarryAddressPortFlagAndStatusToWatchers)
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 }
 
+TEST_F(LoginServerFixture, OneWhoMustBeAskedIsSeenOnLineOnlyByThoseHeAuthorised)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
+	auto cleo = LoggedIn(kCleo, "cleo-pw", { kBert }, 0, "127.0.0.4");
+	auto bert = LoggedIn(kBert, "bert-pw", {}, 0, "127.0.0.3");
+	ASSERT_TRUE(bert->WaitForAck(bert->Status(1)));
+
+	// Granting Anna's request shows him to her at once, address and all; Cleo still sees nothing.
+	ASSERT_TRUE(bert->WaitForAck(bert->Typed(kAnna, ICQ_MSG_AUTH_GRANTED, "")));
+	ServerDatagram online;
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kBert);
+	EXPECT_EQ(online.U32(28), address_of("127.0.0.3"));
+	ASSERT_TRUE(bert->WaitForAck(bert->Status(2)));
+	ASSERT_TRUE(anna->WaitFor(SERVER_STATUS_UPDATE));
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_USER_ONLINE, 100ms), 0u);
+	EXPECT_EQ(cleo->Count(SERVER_STATUS_UPDATE), 0u);
+
+	// The grant is kept: after a restart Anna sees him as he logs in, Cleo does not.
+	fServer.reset();
+	StartServer();
+	anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
+	cleo = LoggedIn(kCleo, "cleo-pw", { kBert }, 0, "127.0.0.4");
+	bert = LoggedIn(kBert, "bert-pw", { kCleo }, 0, "127.0.0.3");
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kBert);
+	// Cleo needs nobody's leave, so Bert sees her.
+	ASSERT_TRUE(bert->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kCleo);
+
+	// A denial takes it back.
+	ASSERT_TRUE(bert->WaitForAck(bert->Typed(kAnna, ICQ_MSG_AUTH_DENIED, "no")));
+	ASSERT_TRUE(bert->WaitForAck(bert->Status(3)));
+	EXPECT_EQ(anna->CountAfterQuiet(SERVER_STATUS_UPDATE, 100ms), 0u);
+	EXPECT_EQ(cleo->Count(SERVER_USER_ONLINE), 0u);
+}
+
 TEST_F(LoginServerFixture, InvisibleUsersAreShownOffLineAndLeaveNoOneShowingThem)
 {
 	StartServer();
-	auto anna = LoggedIn(kAnna, "anna-pw", { kBert });
-	auto bert = LoggedIn(kBert, "bert-pw", {}, 0x100);
-	auto cleo = LoggedIn(kCleo, "cleo-pw", { kBert });
+	auto anna = LoggedIn(kAnna, "anna-pw", { kCleo });
+	auto cleo = LoggedIn(kCleo, "cleo-pw", {}, 0x100);
+	auto bert = LoggedIn(kBert, "bert-pw", { kCleo });
 	EXPECT_EQ(anna->CountAfterQuiet(SERVER_USER_ONLINE, 100ms), 0u) << "logged in invisible";
-	EXPECT_EQ(cleo->Count(SERVER_USER_ONLINE), 0u) << "a list naming an invisible user";
+	EXPECT_EQ(bert->Count(SERVER_USER_ONLINE), 0u) << "a list naming an invisible user";
 
-	bert->Status(0);
+	cleo->Status(0);
 	EXPECT_TRUE(anna->WaitFor(SERVER_USER_ONLINE));
-	EXPECT_TRUE(cleo->WaitFor(SERVER_USER_ONLINE));
-	bert->Status(0x100);
+	EXPECT_TRUE(bert->WaitFor(SERVER_USER_ONLINE));
+	cleo->Status(0x100);
 	EXPECT_TRUE(anna->WaitFor(SERVER_USER_OFFLINE));
-	EXPECT_TRUE(cleo->WaitFor(SERVER_USER_OFFLINE));
-	EXPECT_TRUE(bert->WaitForAck(bert->Logout()));
+	EXPECT_TRUE(bert->WaitFor(SERVER_USER_OFFLINE));
+	EXPECT_TRUE(cleo->WaitForAck(cleo->Logout()));
 	EXPECT_EQ(anna->CountAfterQuiet(SERVER_USER_OFFLINE, 100ms), 1u)
-		<< "no second notice: nobody showed Bert on line";
+		<< "no second notice: nobody showed Cleo on line";
 }
 
 TEST_F(LoginServerFixture, RelaysEveryMessageTypeWithTextIntactAndOnce)
