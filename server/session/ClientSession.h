@@ -177,6 +177,34 @@ public:
 	// True once: stored messages are delivered after the first of the post-login packets.
 	bool TakeStoredDelivery();
 
+	// Messages stored before this id were stored before the login; later ones reach the session
+	// as relays.
+	int64
+	StoredBefore() const
+	{
+		return fStoredBefore;
+	}
+
+	void
+	SetStoredBefore(int64 id)
+	{
+		fStoredBefore = id;
+	}
+
+	// The last stored message of the page being delivered: its acknowledgement brings the next
+	// page. 0 when no more are to come.
+	int64
+	PageLast() const
+	{
+		return fPageLast.load(std::memory_order_relaxed);
+	}
+
+	void
+	SetPageLast(int64 id)
+	{
+		fPageLast.store(id, std::memory_order_relaxed);
+	}
+
 	size_t InFlight();
 
 private:
@@ -221,6 +249,9 @@ private:
 	std::unordered_set<uint32> fRefused;
 	std::deque<uint32> fRefusedOrder;
 	std::deque<uint32> fSeenSearches;
+
+	int64 fStoredBefore = 0;
+	std::atomic<int64> fPageLast { 0 };
 
 	std::mutex fAuthorizationLock;
 	bool fAuthorizationRequired = false;

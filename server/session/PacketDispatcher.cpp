@@ -16,7 +16,6 @@ namespace {
 // The lowest UIN handed out by registration.
 const uint32 kFirstRegisteredUIN = 10000;
 const size_t kMaxPasswordLength = 8;
-const int kMaxStoredPerLogin = 100000;
 
 // White-pages details are kept in UTF-8; the client reads them in the network code page.
 std::string
@@ -102,6 +101,8 @@ PacketDispatcher::Handle(
 				if (!relay)
 					fStatistics.Add(kDelivered);
 			}
+			if (!relay && storedId == session->PageLast())
+				_DeliverStored(session, storedId, now);
 		}
 		return;
 	}
@@ -179,6 +180,8 @@ PacketDispatcher::FinishLogin(
 	SessionRef session =
 		std::make_shared<ClientSession>(job.uin, job.from, job.login, job.shard, now);
 	session->SetAuthorization(user->authorization, fStore.AuthorizedBy(job.uin));
+	// Whatever is relayed from now on reaches the session itself, not its stored messages.
+	session->SetStoredBefore(fCore.NextMessageId());
 	SessionRef other = fCore.Sessions().ByAddress(session->AddressKey());
 	if (other != nullptr && other->UIN() != job.uin)
 		EndSession(other, kLoggedOut, now);
@@ -417,7 +420,7 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 		case CLIENT_AFTER_LOGIN_1:
 		case CLIENT_AFTER_LOGIN_2:
 			if (session->TakeStoredDelivery())
-				_DeliverStored(session, now);
+				_DeliverStored(session, 0, now);
 			return true;
 
 		case CLIENT_CONTACT_LIST: {
@@ -432,7 +435,7 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			uint32 contact = 0;
 			if (!fPacket.ReadUIN(&contact))
 				break;
-			_ContactsAdded(session, { contact }, now);
+			_ContactsAdded(session, std::vector<uint32> { contact }, now);
 			return true;
 		}
 
@@ -628,7 +631,12 @@ void
 PacketDispatcher::_ContactsAdded(
 	const SessionRef& session, const std::vector<uint32>& contacts, int64 now)
 {
-	for (const SessionRef& contact : fCore.Sessions().AddContacts(session->UIN(), contacts)) {
+	size_t refused = 0;
+	std::vector<SessionRef> online = fCore.Sessions().AddContacts(
+		session->UIN(), contacts, static_cast<size_t>(std::max(fConfig.contactLimit, 0)), &refused);
+	if (refused > 0)
+		fStatistics.Add(kContactsRefused, refused);
+	for (const SessionRef& contact : online) {
 		if (contact != session && contact->Visible() && !contact->Ended())
 			_SendOnline(session, contact, now);
 	}
@@ -692,6 +700,11 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 		fStatistics.Add(kUndeliverable);
 		return false;
 	}
+	if (!fStore.WithinQuota(message.recipient, message.text.size(), fConfig.offlineQuota,
+			fConfig.offlineQuotaBytes)) {
+		fStatistics.Add(kOverQuota);
+		return false;
+	}
 	fStore.BeginBatch();
 	if (!fStore.StoreMessage(message.recipient, session->UIN(), message.type, message.text,
 			time(nullptr), fCore.NextMessageId()))
@@ -701,15 +714,25 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 }
 
 void
-PacketDispatcher::_DeliverStored(const SessionRef& session, int64 now)
+PacketDispatcher::_DeliverStored(const SessionRef& session, int64 afterId, int64 now)
 {
-	for (const StoredMessage& message : fStore.MessagesFor(session->UIN(), 0, kMaxStoredPerLogin)) {
+	// A page at a time, the next when the page's last is acknowledged: a recipient with
+	// thousands waiting does not make the server hold them all at once.
+	int page = std::max(fConfig.storedPage, 1);
+	std::vector<StoredMessage> messages =
+		fStore.MessagesFor(session->UIN(), afterId, page, session->StoredBefore());
+	for (const StoredMessage& message : messages) {
 		fBuilder.CreateReceiveMessagePacket(message.sender, message.type, message.text,
 			static_cast<time_t>(message.sent), 0, session->UIN());
 		Outgoing item = _Built();
 		item.storedId = message.id;
 		session->Send(std::move(item), fOut, now, fConfig, true);
 	}
+	if (static_cast<int>(messages.size()) == page) {
+		session->SetPageLast(messages.back().id);
+		return;
+	}
+	session->SetPageLast(0);
 	// Only once every stored message is acknowledged.
 	fBuilder.CreateHeaderPacket(SERVER_ALL_MSG_SENT, 0, session->UIN());
 	Outgoing done = _Built();

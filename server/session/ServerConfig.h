@@ -47,6 +47,14 @@ struct ServerConfig {
 	int limiterEntries = 65536;
 	int loginQueueLimit = 512; // logins waiting for a password check before "try again"
 
+	// Bounds on what one user can make the server keep. The client keeps at most 100 contacts.
+	int contactLimit = 1000;
+	// Messages stored for one recipient who is off line; past either, a message is not
+	// acknowledged, so its sender reports it not sent.
+	int offlineQuota = 1000;
+	int64 offlineQuotaBytes = 1 << 20;
+	int storedPage = 100; // stored messages handed to a session at a time
+
 	bool registration = false; // new users over the network
 	int receiveBuffer = 8 << 20; // bytes; the kernel caps it at net.core.rmem_max
 

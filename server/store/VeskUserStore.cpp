@@ -75,6 +75,7 @@ VeskUserStore::VeskUserStore() :
 	fStoreMessage(nullptr),
 	fMessagesFor(nullptr),
 	fCountMessagesFor(nullptr),
+	fQuotaOf(nullptr),
 	fDeleteMessage(nullptr),
 	fAuthorize(nullptr),
 	fUnauthorize(nullptr),
@@ -141,9 +142,12 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 			" VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
 		&& _Prepare(&fMessagesFor,
 			"SELECT id, sender, type, text, sent FROM offline_messages"
-			" WHERE recipient = ?1 AND id > ?2 ORDER BY id LIMIT ?3")
+			" WHERE recipient = ?1 AND id > ?2 AND id < ?4 ORDER BY id LIMIT ?3")
 		&& _Prepare(
 			&fCountMessagesFor, "SELECT COUNT(*) FROM offline_messages WHERE recipient = ?1")
+		&& _Prepare(&fQuotaOf,
+			"SELECT COUNT(*), COALESCE(SUM(LENGTH(text)), 0) FROM offline_messages"
+			" WHERE recipient = ?1")
 		&& _Prepare(&fDeleteMessage, "DELETE FROM offline_messages WHERE id = ?1")
 		&& _Prepare(
 			&fAuthorize, "INSERT OR IGNORE INTO authorizations (owner, allowed) VALUES (?1, ?2)")
@@ -352,7 +356,7 @@ VeskUserStore::AuthorizedBy(uint32 owner)
 }
 
 std::vector<StoredMessage>
-VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
+VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit, int64 beforeId)
 {
 	std::vector<StoredMessage> messages;
 	if (fDatabase == nullptr)
@@ -360,6 +364,7 @@ VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
 	sqlite3_bind_int64(fMessagesFor, 1, recipient);
 	sqlite3_bind_int64(fMessagesFor, 2, afterId);
 	sqlite3_bind_int(fMessagesFor, 3, limit);
+	sqlite3_bind_int64(fMessagesFor, 4, beforeId);
 	while (sqlite3_step(fMessagesFor) == SQLITE_ROW) {
 		StoredMessage message;
 		message.id = sqlite3_column_int64(fMessagesFor, 0);
@@ -371,6 +376,29 @@ VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
 	}
 	sqlite3_reset(fMessagesFor);
 	return messages;
+}
+
+bool
+VeskUserStore::WithinQuota(uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes)
+{
+	if (fDatabase == nullptr)
+		return false;
+	int64 count = 1;
+	int64 total = static_cast<int64>(bytes);
+	sqlite3_bind_int64(fQuotaOf, 1, recipient);
+	if (sqlite3_step(fQuotaOf) == SQLITE_ROW) {
+		count += sqlite3_column_int64(fQuotaOf, 0);
+		total += sqlite3_column_int64(fQuotaOf, 1);
+	}
+	sqlite3_reset(fQuotaOf);
+	for (const PendingWrite& write : fPending) {
+		if (write.kind == PendingWrite::kStore && !write.cancelled
+			&& write.recipient == recipient) {
+			count++;
+			total += static_cast<int64>(write.text.size());
+		}
+	}
+	return count <= maxCount && total <= maxBytes;
 }
 
 int64
@@ -557,7 +585,7 @@ VeskUserStore::_Close()
 {
 	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
 		&fListUsers, &fSearchUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
-		&fDeleteMessage, &fAuthorize, &fUnauthorize, &fAuthorizedBy, &fBegin, &fCommit,
+		&fQuotaOf, &fDeleteMessage, &fAuthorize, &fUnauthorize, &fAuthorizedBy, &fBegin, &fCommit,
 		&fRollback };
 	for (sqlite3_stmt** statement : statements) {
 		sqlite3_finalize(*statement);

@@ -7,6 +7,7 @@
 // Argon2id strings VeskPasswordHash makes.
 
 #include <SupportDefs.h>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -75,8 +76,12 @@ public:
 	// next free one). In a batch the row is written at the commit.
 	bool StoreMessage(uint32 recipient, uint32 sender, uint16 type, const std::string& text,
 		int64 sent, int64 id = 0);
-	// Messages for the recipient with an id above afterId, oldest first.
-	std::vector<StoredMessage> MessagesFor(uint32 recipient, int64 afterId, int limit);
+	// Messages for the recipient with an id above afterId and below beforeId, oldest first.
+	std::vector<StoredMessage> MessagesFor(
+		uint32 recipient, int64 afterId, int limit, int64 beforeId = INT64_MAX);
+	// Whether one more message of that size keeps the recipient within the quota, counting what
+	// the batch has still to write.
+	bool WithinQuota(uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes);
 	int64 CountMessagesFor(uint32 recipient);
 	// In a batch, at the commit; a row stored in the same batch is then never written at all.
 	bool DeleteMessage(int64 id);
@@ -158,6 +163,7 @@ private:
 	sqlite3_stmt* fStoreMessage;
 	sqlite3_stmt* fMessagesFor;
 	sqlite3_stmt* fCountMessagesFor;
+	sqlite3_stmt* fQuotaOf;
 	sqlite3_stmt* fDeleteMessage;
 	sqlite3_stmt* fAuthorize;
 	sqlite3_stmt* fUnauthorize;

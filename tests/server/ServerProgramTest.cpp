@@ -174,6 +174,9 @@ TEST_F(ServerProgram, AddsListsAndRemovesUsersWithTheirDetails)
 		{ "not a UIN", { "add-user", "0" }, "x\n", 2, "needs a UIN" },
 		{ "no such user", { "remove-user", "2999" }, "", 1, "no user 2999" },
 		{ "an unknown word", { "frobnicate" }, "", 2, "unknown command" },
+		{ "a bound of nothing", { "--max-contacts", "0" }, "", 2, "--max-contacts takes" },
+		{ "a quota that is no number", { "--offline-quota", "many" }, "", 2,
+			"--offline-quota takes" },
 	};
 
 	for (const Case& c : refused) {
