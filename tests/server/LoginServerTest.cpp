@@ -479,6 +479,25 @@ TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
 	EXPECT_EQ(StoredFor(kCleo), 0) << "forgotten once acknowledged";
 }
 
+TEST_F(LoginServerFixture, ARelayKeptUntilItsAcknowledgementIsNotAlsoDeliveredAsStored)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kCleo, "stored before")));
+	auto cleo = LoggedIn(kCleo, "cleo-pw");
+	cleo->SetAutoAck(false);
+	// Relayed to the session, and stored until Cleo acknowledges it, before she asks for what
+	// was stored.
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kCleo, "relayed")));
+	ASSERT_TRUE(cleo->WaitFor(SERVER_INSTANT_MESSAGE));
+	cleo->Command(CLIENT_AFTER_LOGIN_1);
+	ServerDatagram stored;
+	ASSERT_TRUE(cleo->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+	EXPECT_EQ(text_at(stored, 30), "stored before");
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_RECEIVE_MESSAGE, 100ms), 1u)
+		<< "only what was stored before the login";
+}
+
 TEST_F(LoginServerFixture, MessagesNeverAcknowledgedByASessionThatEndsAreKept)
 {
 	fConfig.transmissions = 2;
