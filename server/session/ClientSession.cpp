@@ -277,6 +277,23 @@ ClientSession::MaySee(uint32 watcher)
 	return !fAuthorizationRequired || fAuthorized.count(watcher) != 0;
 }
 
+void
+ClientSession::NoteAddedNotice(uint32 contact)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	// A client that notes without adding must not make this grow.
+	if (fAddedNoticed.size() >= kRefusedRemembered)
+		fAddedNoticed.clear();
+	fAddedNoticed.insert(contact);
+}
+
+bool
+ClientSession::TakeAddedNotice(uint32 contact)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	return fAddedNoticed.erase(contact) != 0;
+}
+
 bool
 ClientSession::TakeStoredDelivery()
 {

@@ -123,6 +123,11 @@ public:
 	void Authorize(uint32 watcher, bool allowed);
 	bool MaySee(uint32 watcher);
 
+	// The user's client told that contact "you were added" itself; the add that follows needs no
+	// notice of the server's. True once for each noted one.
+	void NoteAddedNotice(uint32 contact);
+	bool TakeAddedNotice(uint32 contact);
+
 	bool
 	Ended() const
 	{
@@ -256,6 +261,7 @@ private:
 	std::mutex fAuthorizationLock;
 	bool fAuthorizationRequired = false;
 	std::unordered_set<uint32> fAuthorized;
+	std::unordered_set<uint32> fAddedNoticed; // also under fAuthorizationLock
 };
 
 #endif // CLIENT_SESSION_H

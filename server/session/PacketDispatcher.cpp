@@ -436,6 +436,15 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			if (!fPacket.ReadUIN(&contact))
 				break;
 			_ContactsAdded(session, std::vector<uint32> { contact }, now);
+			// The added user is told, from the adder's own details, unless the client sent a
+			// notice of its own with text.
+			if (!session->TakeAddedNotice(contact) && contact != session->UIN()) {
+				MessageFields notice;
+				notice.recipient = contact;
+				notice.type = ICQ_MSG_ADDED;
+				notice.text = _AddedNotice(session->UIN());
+				_Relay(session, notice, now);
+			}
 			return true;
 		}
 
@@ -454,8 +463,15 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			MessageFields message;
 			if (!fPacket.ReadMessage(&message))
 				break;
+			// The client sends "you were added" without its text, which the recipient's client
+			// would drop: the server writes it.
+			bool addedNotice = message.type == ICQ_MSG_ADDED;
+			if (addedNotice && message.text.empty())
+				message.text = _AddedNotice(session->UIN());
 			if (!_Relay(session, message, now))
 				return false;
+			if (addedNotice)
+				session->NoteAddedNotice(message.recipient);
 			if (message.type == ICQ_MSG_AUTH_GRANTED || message.type == ICQ_MSG_AUTH_DENIED)
 				_Authorized(session, message.recipient, message.type == ICQ_MSG_AUTH_GRANTED, now);
 			return true;
@@ -557,6 +573,23 @@ void
 PacketDispatcher::_SendBuilt(const SessionRef& to, int64 now)
 {
 	to->Send(_Built(), fOut, now, fConfig, true);
+}
+
+std::string
+PacketDispatcher::_AddedNotice(uint32 adder)
+{
+	// nick, first, last, e-mail and whether others may add the adder without asking, each ended by
+	// the separator, as a client of the era writes it.
+	UserRecord user;
+	if (!fStore.FindUser(adder, &user))
+		return std::string();
+	std::string text;
+	for (const std::string* field : { &user.nick, &user.first, &user.last, &user.email }) {
+		text += to_network(*field);
+		text += kFieldSeparator;
+	}
+	text += user.authorization ? '0' : '1';
+	return text;
 }
 
 void

@@ -55,6 +55,7 @@ private:
 
 	void _SendBuilt(const SessionRef& to, int64 now);
 	void _Authorized(const SessionRef& owner, uint32 watcher, bool allowed, int64 now);
+	std::string _AddedNotice(uint32 adder);
 	void _SendOnline(const SessionRef& to, const SessionRef& about, int64 now);
 	void _AnnounceOnline(const SessionRef& session, int64 now);
 	void _AnnounceOffline(uint32 uin, int64 now);

@@ -317,6 +317,42 @@ TEST_F(LoginServerFixture, RelaysEveryMessageTypeWithTextIntactAndOnce)
 	EXPECT_EQ(bert->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), std::size(cases) + 1);
 }
 
+TEST_F(LoginServerFixture, TheAddedUserIsToldFromTheAddersDetailsOnce)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto cleo = LoggedIn(kCleo, "cleo-pw");
+	const std::string notice = "Anna\xFE"
+							   "Anna\xFE"
+							   "Berg\xFE"
+							   "anna@example.org\xFE"
+							   "1";
+	auto add = [&](CodecClient& client, uint32 contact) {
+		VeskPacket packet;
+		packet.CreateAddContactPacket(contact, client.UIN(), client.Next());
+		return client.Send(packet);
+	};
+
+	// As the client does it: an empty notice, then the add.
+	ASSERT_TRUE(anna->WaitForAck(anna->Typed(kCleo, ICQ_MSG_ADDED, "")));
+	ASSERT_TRUE(anna->WaitForAck(add(*anna, kCleo)));
+	ServerDatagram told;
+	ASSERT_TRUE(cleo->WaitFor(SERVER_INSTANT_MESSAGE, &told));
+	EXPECT_EQ(told.U32(16), kAnna);
+	EXPECT_EQ(told.U16(20), ICQ_MSG_ADDED);
+	EXPECT_EQ(text_at(told, 24), notice);
+
+	// The add alone tells too; Bert, off line, hears it at his next login.
+	ASSERT_TRUE(anna->WaitForAck(add(*anna, kBert)));
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), 1u) << "Cleo was told once";
+	auto bert = LoggedIn(kBert, "bert-pw");
+	bert->Command(CLIENT_AFTER_LOGIN_1);
+	ServerDatagram stored;
+	ASSERT_TRUE(bert->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+	EXPECT_EQ(stored.U16(26), ICQ_MSG_ADDED);
+	EXPECT_EQ(text_at(stored, 30), notice);
+}
+
 TEST_F(LoginServerFixture, ANumberFarAheadOfTheCounterDoesNotSwallowTheNextPackets)
 {
 	StartServer();
