@@ -624,6 +624,30 @@ TEST_F(LoginServerFixture, SearchesByUINAndByDetailsEchoTheSearchId)
 	EXPECT_FALSE(anna->WaitFor(SERVER_USER_FOUND, nullptr, 50ms));
 }
 
+TEST_F(LoginServerFixture, AUserAddedWhileItRunsIsFoundAtOnce)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	// Searched for once before, so that every shard's connection has read the table.
+	for (int16 id = 1; id <= 4; id++) {
+		anna->SearchUser("Dora", "", "", "", id);
+		ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+	}
+	EXPECT_EQ(anna->Count(SERVER_USER_FOUND), 0u);
+	AddUser(1004, "dora-pw", "Dora", "Dora", "Lind", "dora@example.org", false);
+
+	anna->SearchUIN(1004, 7);
+	ServerDatagram found;
+	ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_FOUND, &found, 0ms)) << "by UIN";
+	EXPECT_EQ(found.U32(16), 1004u);
+	anna->SearchUser("Dora", "", "", "", 8);
+	ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_FOUND, &found, 0ms)) << "by nickname";
+	EXPECT_EQ(found.U32(16), 1004u);
+	EXPECT_TRUE(Client()->LogIn(1004, "dora-pw"));
+}
+
 TEST_F(LoginServerFixture, ALoginAgainGetsANewSessionThatALateLogoutCannotRemove)
 {
 	StartServer();
