@@ -94,6 +94,8 @@ ServerOptions::Usage()
 		   "                                             standard input (asked for on a terminal)\n"
 		   "       vesk-server list-users                list the users and their details\n"
 		   "       vesk-server remove-user UIN           remove a user and their stored messages\n"
+		   "       vesk-server check                     check the database for damage\n"
+		   "       vesk-server backup FILE               copy the database, also while it serves\n"
 		   "\n"
 		   "options:\n"
 		   "  --listen ADDRESS[:PORT]   where to listen (127.0.0.1:4000)\n"
@@ -279,7 +281,16 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 		action = command == "add-user" ? kAddUser : kRemoveUser;
 	} else if (command == "list-users")
 		action = kListUsers;
-	else {
+	else if (command == "check")
+		action = kCheck;
+	else if (command == "backup") {
+		if (optind >= argc || argv[optind][0] == '\0') {
+			*error = "backup needs the file to write";
+			return false;
+		}
+		backupPath = argv[optind++];
+		action = kBackup;
+	} else {
 		*error = "unknown command " + command;
 		return false;
 	}

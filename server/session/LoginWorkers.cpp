@@ -209,7 +209,10 @@ LoginWorkers::_Run(int index)
 				timing.queued = started - job.received;
 				timing.hash = checked - started;
 			}
-			dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
+			if (!found && store.ReadFailed())
+				dispatcher.LoginUnreadable(job, store.LastError());
+			else
+				dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
 		}
 		dispatcher.CommitBatch();
 		// No longer pending before the answer leaves: a client that hears it may send its next

@@ -205,6 +205,14 @@ PacketDispatcher::FinishLogin(
 }
 
 void
+PacketDispatcher::LoginUnreadable(const LoginJob& job, const std::string& reason)
+{
+	fCore.ReadFailed(reason);
+	fCore.FailedLogins().Forgive(job.from.sin_addr.s_addr);
+	_Refuse(job.from, SERVER_TRY_AGAIN, job.uin);
+}
+
+void
 PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
 {
 	// Registrations stay counted against the address like failures, so one address cannot fill
@@ -730,7 +738,10 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 
 	UserRecord recipient;
 	if (!fStore.FindUser(message.recipient, &recipient)) {
-		fStatistics.Add(kUndeliverable);
+		if (fStore.ReadFailed())
+			fCore.ReadFailed(fStore.LastError());
+		else
+			fStatistics.Add(kUndeliverable);
 		return false;
 	}
 	if (!fStore.WithinQuota(message.recipient, message.text.size(), fConfig.offlineQuota,
@@ -779,6 +790,8 @@ PacketDispatcher::_SearchUIN(const SessionRef& session, uint32 sought, uint16 se
 	UserRecord user;
 	if (fStore.FindUser(sought, &user))
 		_SendFound(session, user, searchId, now);
+	else if (fStore.ReadFailed())
+		fCore.ReadFailed(fStore.LastError());
 	fBuilder.CreateSearchDonePacket(searchId, 0, session->UIN());
 	_SendBuilt(session, now);
 }

@@ -30,6 +30,8 @@ public:
 	// The password check is done (user null: no such UIN).
 	void FinishLogin(const LoginJob& job, const UserRecord* user, bool passwordOk, int64 now);
 	void FinishRegistration(const LoginJob& job, int64 now);
+	// The user's record could not be read: not a failed login; the client is asked to try again.
+	void LoginUnreadable(const LoginJob& job, const std::string& reason);
 
 	// Takes the user off line: tells the watchers when this was the user's current session and
 	// keeps what was relayed to the user but never acknowledged for the next login.

@@ -43,6 +43,23 @@ ServerCore::Adopt(const SessionRef& session)
 	fShards[shard]->Adopt(session);
 }
 
+void
+ServerCore::ReadFailed(const std::string& reason)
+{
+	fStatistics.Add(kReadFailures);
+	int64 now = Now();
+	int64 told = fReadFailureTold.load();
+	if (told != 0 && now - told < 60000000)
+		return;
+	if (!fReadFailureTold.compare_exchange_strong(told, now))
+		return;
+	fprintf(stderr,
+		"vesk-server: %s: the database is damaged; logins and messages are refused until it is "
+		"mended. Stop the server, run 'vesk-server --database %s check', and restore a backup "
+		"(made with 'vesk-server backup FILE')\n",
+		reason.c_str(), fConfig.databasePath.c_str());
+}
+
 int64
 ServerCore::Now()
 {

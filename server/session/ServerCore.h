@@ -89,6 +89,9 @@ public:
 	// A batch's commit: a failure is counted, and told once until writing works again.
 	void Committed(bool ok, const std::string& reason);
 
+	// A read of the database failed: counted, and told with what to do, at most once a minute.
+	void ReadFailed(const std::string& reason);
+
 	// Microseconds on the monotonic clock.
 	static int64 Now();
 
@@ -102,6 +105,7 @@ private:
 	LoginWorkers* fWorkers;
 	std::atomic<bool> fWriteFailing;
 	std::atomic<int64> fNextMessageId;
+	std::atomic<int64> fReadFailureTold { 0 };
 	std::mutex fWriteLock;
 };
 

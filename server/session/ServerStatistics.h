@@ -35,6 +35,7 @@ enum ServerCounter {
 	kDuplicatesRisked, // delivered but not deleted (failed commit): the next login has them again
 	kOverQuota, // not stored: the recipient has as many stored as the quota allows
 	kContactsRefused, // contacts past the limit of one user's list
+	kReadFailures, // the database could not be read (damaged): nothing was answered as if absent
 	kCounterCount
 };
 

@@ -125,6 +125,15 @@ VeskLoginServer::Start(std::string* error)
 		if (!store.Open(fConfig.databasePath, error))
 			return false;
 		fCore->SetHighestMessageId(store.HighestMessageId());
+		// Served all the same, but the operator hears of it at once.
+		std::string problems = store.IntegrityProblems(true);
+		if (!problems.empty()) {
+			fprintf(stderr,
+				"vesk-server: %s is damaged: %srun 'vesk-server --database %s check', and restore "
+				"a backup\n",
+				fConfig.databasePath.c_str(), problems.substr(0, problems.find('\n') + 1).c_str(),
+				fConfig.databasePath.c_str());
+		}
 	}
 
 	sockaddr_in address;

@@ -1,6 +1,8 @@
 #include "VeskUserStore.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -114,6 +116,7 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 		return false;
 	}
 	sqlite3_busy_timeout(fDatabase, 5000);
+	fPath = path;
 	bool ok = _Execute("PRAGMA journal_mode=WAL") && _Execute("PRAGMA synchronous=NORMAL")
 		&& _Execute("PRAGMA foreign_keys=ON")
 		&& (checkpoints == kCheckpointWhenFull || _Execute("PRAGMA wal_autocheckpoint=0"))
@@ -212,9 +215,14 @@ VeskUserStore::FindUser(uint32 uin, UserRecord* out)
 	if (fDatabase == nullptr)
 		return false;
 	sqlite3_bind_int64(fFindUser, 1, uin);
-	bool found = sqlite3_step(fFindUser) == SQLITE_ROW;
+	int result = sqlite3_step(fFindUser);
+	bool found = result == SQLITE_ROW;
 	if (found)
 		_ReadUser(fFindUser, out);
+	fReadFailed = result != SQLITE_ROW && result != SQLITE_DONE;
+	if (fReadFailed)
+		fError =
+			std::string("cannot read the users of ") + fPath + ": " + sqlite3_errmsg(fDatabase);
 	sqlite3_reset(fFindUser);
 	return found;
 }
@@ -454,6 +462,60 @@ VeskUserStore::HighestMessageId()
 		highest = sqlite3_column_int64(statement, 0);
 	sqlite3_finalize(statement);
 	return highest;
+}
+
+std::string
+VeskUserStore::IntegrityProblems(bool quick)
+{
+	if (fDatabase == nullptr)
+		return fError.empty() ? std::string("not open") : fError;
+	sqlite3_stmt* statement = nullptr;
+	if (sqlite3_prepare_v2(fDatabase, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1,
+			&statement, nullptr)
+		!= SQLITE_OK)
+		return sqlite3_errmsg(fDatabase);
+	std::string problems;
+	int result;
+	while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+		const char* line = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+		// A heading names the database; the lines after it say what is wrong.
+		if (line != nullptr && strcmp(line, "ok") != 0 && strncmp(line, "*** ", 4) != 0)
+			problems += std::string(line) + "\n";
+	}
+	if (result != SQLITE_DONE)
+		problems += std::string(sqlite3_errmsg(fDatabase)) + "\n";
+	sqlite3_finalize(statement);
+	return problems;
+}
+
+bool
+VeskUserStore::Backup(const std::string& path)
+{
+	if (fDatabase == nullptr)
+		return false;
+	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	if (fd < 0) {
+		fError = "cannot create " + path + ": " + strerror(errno);
+		return false;
+	}
+	close(fd);
+	sqlite3* copy = nullptr;
+	bool ok = sqlite3_open_v2(path.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+	if (ok) {
+		// One step copies every page under one read transaction: a snapshot, however busy the
+		// server is meanwhile.
+		sqlite3_backup* backup = sqlite3_backup_init(copy, "main", fDatabase, "main");
+		ok = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+		if (backup == nullptr || !ok)
+			fError = std::string("backup: ") + sqlite3_errmsg(copy);
+		if (backup != nullptr)
+			sqlite3_backup_finish(backup);
+	} else
+		fError = "cannot open " + path;
+	sqlite3_close(copy);
+	if (!ok)
+		unlink(path.c_str());
+	return ok;
 }
 
 bool

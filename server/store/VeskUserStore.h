@@ -63,7 +63,21 @@ public:
 	bool AddUser(const UserRecord& user);
 	// Also drops the messages stored for the user. False when there was no such user.
 	bool RemoveUser(uint32 uin);
+	// False also when the read failed: ReadFailed() then tells a damaged file from no such user.
 	bool FindUser(uint32 uin, UserRecord* out);
+
+	bool
+	ReadFailed() const
+	{
+		return fReadFailed;
+	}
+
+	// SQLite's integrity check (quick: without matching the indexes to their tables): empty
+	// when the file is sound, else what is wrong, a line each.
+	std::string IntegrityProblems(bool quick = false);
+	// A consistent copy of the database, taken while others write (SQLite's online backup), in
+	// a new owner-only file.
+	bool Backup(const std::string& path);
 	std::vector<UserRecord> ListUsers();
 	// Empty criteria match anything; the others match the start of the field, ignoring ASCII case.
 	// All four empty finds nobody.
@@ -147,6 +161,8 @@ private:
 
 	sqlite3* fDatabase;
 	bool fInBatch;
+	bool fReadFailed = false;
+	std::string fPath;
 	std::vector<PendingWrite> fPending;
 	std::unordered_map<int64, size_t> fPendingStores; // id -> index in fPending
 	std::mutex* fWriteLock;

@@ -721,6 +721,18 @@ TEST_F(LoginServerFixture, SilentUsersTimeOutAndAreToldSo)
 	EXPECT_EQ(Counter(kRelayed) + Counter(kStored), 0u);
 }
 
+TEST_F(LoginServerFixture, ADamagedUsersTableIsReportedNotTakenForWrongPasswords)
+{
+	ASSERT_TRUE(damage_table(fConfig.databasePath, "users"));
+	StartServer();
+	auto client = Client();
+	client->Login(kAnna, "anna-pw");
+	ASSERT_TRUE(client->WaitFor(SERVER_TRY_AGAIN)) << "asked to come back, not refused";
+	EXPECT_EQ(client->Count(SERVER_LOGIN_FAILED), 0u);
+	EXPECT_EQ(Counter(kLoginsRefused), 0u);
+	EXPECT_GE(Counter(kReadFailures), 1u);
+}
+
 TEST_F(LoginServerFixture, MalformedDatagramsAreDroppedAndCounted)
 {
 	StartServer();

@@ -2,6 +2,7 @@
 // SIGTERM stops after telling its users to go.
 
 #include "CodecClient.h"
+#include "LoginServerFixture.h"
 #include "VeskUserStore.h"
 #include "WaitUntil.h"
 
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef VESK_SERVER_BINARY
@@ -305,4 +307,62 @@ TEST_F(ServerProgram, WhatItAcknowledgedSurvivesSIGKILLAndAStaleClientIsToldToLo
 	kill(child, SIGTERM);
 	waitpid(child, nullptr, 0);
 	fclose(output);
+}
+
+TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
+{
+	for (const char* uin : { "2001", "2002" })
+		ASSERT_EQ(run({ "--database", fDatabase, "add-user", uin }, "pw\n").status, 0);
+	ProgramRun sound = run({ "--database", fDatabase, "check" }, "");
+	EXPECT_EQ(sound.status, 0) << sound.err;
+	EXPECT_NE(sound.out.find(": ok"), std::string::npos) << sound.out;
+
+	uint16 port = 0;
+	FILE* output = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
+	ASSERT_NE(port, 0);
+	CodecClient dora(port);
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	// Messages for Emil, off line, are stored one after another while the copy is made.
+	std::atomic<bool> stop(false);
+	std::atomic<int> stored(0);
+	std::thread sender([&] {
+		while (!stop.load()) {
+			if (dora.WaitForAck(dora.Message(2002, "while copying")))
+				stored++;
+		}
+	});
+	ASSERT_TRUE(wait_until([&] { return stored.load() >= 20; }));
+	std::string copy = fFolder + "/copy.db";
+	ProgramRun backup = run({ "--database", fDatabase, "backup", copy }, "");
+	int storedBefore = stored.load();
+	ASSERT_TRUE(wait_until([&] { return stored.load() >= storedBefore + 20; }))
+		<< "the server went on storing";
+	stop = true;
+	sender.join();
+	EXPECT_EQ(backup.status, 0) << backup.err;
+	EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+		std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+	ProgramRun copyChecked = run({ "--database", copy, "check" }, "");
+	EXPECT_EQ(copyChecked.status, 0) << copyChecked.err;
+	{
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(copy, &error)) << error;
+		EXPECT_EQ(store.ListUsers().size(), 2u);
+		int64 copied = store.CountMessagesFor(2002);
+		EXPECT_GE(copied, 20);
+		EXPECT_LE(copied, stored.load());
+	}
+	ProgramRun again = run({ "--database", fDatabase, "backup", copy }, "");
+	EXPECT_EQ(again.status, 1) << "an existing file is not overwritten";
+
+	kill(child, SIGTERM);
+	waitpid(child, nullptr, 0);
+	fclose(output);
+	ASSERT_TRUE(damage_table(fDatabase, "users"));
+	ProgramRun damaged = run({ "--database", fDatabase, "check" }, "");
+	EXPECT_EQ(damaged.status, 1);
+	EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
+	EXPECT_NE(damaged.err.find(fDatabase), std::string::npos) << damaged.err;
 }
