@@ -20,6 +20,12 @@ namespace {
 const size_t kTimingsKept = 1024;
 const int kNiceness = 10;
 
+int64
+microseconds(std::chrono::milliseconds value)
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(value).count();
+}
+
 // The password leaves memory with the job.
 void
 wipe(std::string& secret)
@@ -179,16 +185,33 @@ LoginWorkers::_Run(int index)
 		LoginJob job;
 		{
 			std::unique_lock<std::mutex> guard(fLock);
+			int64 quietSince = ServerCore::Now();
 			for (;;) {
-				if (fStopping)
+				if (fStopping) {
+					guard.unlock();
+					VeskPasswordHash::ReleaseMemory();
 					return;
+				}
+				int64 now = ServerCore::Now();
 				int64 next = 0;
-				if (_TakeDue(ServerCore::Now(), &job, &next))
+				if (_TakeDue(now, &job, &next))
 					break;
-				if (next == INT64_MAX)
+				// A quiet server keeps no Argon2 memory: a minute without a check gives it back.
+				int64 release = VeskPasswordHash::MemoryHeld() > 0
+					? quietSince + microseconds(fCore.Config().hashMemoryIdle)
+					: INT64_MAX;
+				if (now >= release) {
+					guard.unlock();
+					VeskPasswordHash::ReleaseMemory();
+					guard.lock();
+					quietSince = ServerCore::Now();
+					continue;
+				}
+				int64 wake = std::min(next, release);
+				if (wake == INT64_MAX)
 					fChanged.wait(guard);
 				else
-					fChanged.wait_for(guard, std::chrono::microseconds(next - ServerCore::Now()));
+					fChanged.wait_for(guard, std::chrono::microseconds(wake - now));
 			}
 		}
 

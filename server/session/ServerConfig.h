@@ -46,6 +46,8 @@ struct ServerConfig {
 	// Addresses (and UINs) the failed-login limit remembers at most; forged ones are pruned.
 	int limiterEntries = 65536;
 	int loginQueueLimit = 512; // logins waiting for a password check before "try again"
+	// A password worker gives back the memory its checks work in after this long without one.
+	std::chrono::milliseconds hashMemoryIdle { 60000 };
 
 	// Bounds on what one user can make the server keep. The client keeps at most 100 contacts.
 	int contactLimit = 1000;

@@ -733,6 +733,18 @@ TEST_F(LoginServerFixture, ADamagedUsersTableIsReportedNotTakenForWrongPasswords
 	EXPECT_GE(Counter(kReadFailures), 1u);
 }
 
+TEST_F(LoginServerFixture, PasswordWorkersGiveTheirMemoryBackWhenQuiet)
+{
+	fConfig.hashMemoryIdle = 1s;
+	size_t before = VeskPasswordHash::MemoryHeld();
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	EXPECT_GT(VeskPasswordHash::MemoryHeld(), before) << "taken for the check";
+	ASSERT_TRUE(wait_until([&] { return VeskPasswordHash::MemoryHeld() == before; }, 10s));
+	EXPECT_TRUE(LoggedIn(kCleo, "cleo-pw") != nullptr);
+	EXPECT_EQ(fServer->OnlineCount(), 2u) << "and taken again for the next";
+}
+
 TEST_F(LoginServerFixture, MalformedDatagramsAreDroppedAndCounted)
 {
 	StartServer();
