@@ -96,15 +96,22 @@ bool
 VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints checkpoints)
 {
 	_Close();
-	// Password hashes live here: the file is the owner's alone from its first byte.
-	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-	if (fd < 0) {
-		fError = "cannot open " + path;
-		if (error != nullptr)
-			*error = fError;
-		return false;
+	// Password hashes live here: the file is the owner's alone from its first byte. Made only when
+	// missing: closing a descriptor of the file would drop the POSIX locks this process's other
+	// connections hold on it, and another process (an administration command) would then take
+	// the write-ahead log for unused and delete it under the server.
+	struct stat status;
+	if (stat(path.c_str(), &status) != 0) {
+		int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+		if (fd < 0 && errno != EEXIST) {
+			fError = "cannot open " + path;
+			if (error != nullptr)
+				*error = fError;
+			return false;
+		}
+		if (fd >= 0)
+			close(fd);
 	}
-	close(fd);
 
 	if (sqlite3_open_v2(path.c_str(), &fDatabase,
 			SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)

@@ -220,6 +220,10 @@ TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
 		run({ "--listen", "127.0.0.1:" + std::to_string(port), "--database", fDatabase }, "");
 	EXPECT_EQ(second.status, 1);
 	EXPECT_NE(second.err.find("cannot listen"), std::string::npos) << second.err;
+	// And a second server on the same database, which would hand out the same message ids.
+	ProgramRun sameFile = run({ "--listen", "127.0.0.1:0", "--database", fDatabase }, "");
+	EXPECT_EQ(sameFile.status, 1);
+	EXPECT_NE(sameFile.err.find("already serves"), std::string::npos) << sameFile.err;
 
 	kill(child, SIGTERM);
 	EXPECT_TRUE(client.WaitFor(SERVER_GO_AWAY));
@@ -357,9 +361,17 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 	ProgramRun again = run({ "--database", fDatabase, "backup", copy }, "");
 	EXPECT_EQ(again.status, 1) << "an existing file is not overwritten";
 
-	kill(child, SIGTERM);
+	// The commands' connections left the server's write-ahead log alone: all it acknowledged
+	// after them is still there when it is killed.
+	kill(child, SIGKILL);
 	waitpid(child, nullptr, 0);
 	fclose(output);
+	{
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(fDatabase, &error)) << error;
+		EXPECT_EQ(store.CountMessagesFor(2002), stored.load());
+	}
 	ASSERT_TRUE(damage_table(fDatabase, "users"));
 	ProgramRun damaged = run({ "--database", fDatabase, "check" }, "");
 	EXPECT_EQ(damaged.status, 1);
