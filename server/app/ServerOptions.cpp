@@ -108,8 +108,9 @@ ServerOptions::Usage()
 		   "  --rate-limit N            datagrams a second from one address, 0 = no limit (5000)\n"
 		   "  --login-limit N           logins a minute from one address, 0 = no limit (5)\n"
 		   "  --max-contacts N          contacts one user's list may hold (1000)\n"
-		   "  --offline-quota N         messages stored for one user off line (1000)\n"
-		   "  --offline-quota-bytes N   bytes of them (1048576)\n"
+		   "  --offline-quota N         messages stored for one user off line, 0 = no limit "
+		   "(1000)\n"
+		   "  --offline-quota-bytes N   bytes of them, 0 = no limit (1048576)\n"
 		   "  --stored-page N           stored messages handed over at a time (100)\n"
 		   "  --registration            let new users register over the network\n"
 		   "  --quiet                   no start-up line\n"
@@ -217,15 +218,15 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 				config.contactLimit = static_cast<int>(number);
 				break;
 			case kOfflineQuota:
-				if (!parse_number(optarg, 1, 100000000, &number)) {
-					*error = "--offline-quota takes 1 or more";
+				if (!parse_number(optarg, 0, 100000000, &number)) {
+					*error = "--offline-quota takes 0 or more";
 					return false;
 				}
 				config.offlineQuota = static_cast<int>(number);
 				break;
 			case kOfflineQuotaBytes:
-				if (!parse_number(optarg, 1, 1L << 40, &number)) {
-					*error = "--offline-quota-bytes takes 1 or more";
+				if (!parse_number(optarg, 0, 1L << 40, &number)) {
+					*error = "--offline-quota-bytes takes 0 or more";
 					return false;
 				}
 				config.offlineQuotaBytes = number;

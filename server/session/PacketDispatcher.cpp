@@ -745,7 +745,7 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 		return false;
 	}
 	if (!fStore.WithinQuota(message.recipient, message.text.size(), fConfig.offlineQuota,
-			fConfig.offlineQuotaBytes)) {
+			fConfig.offlineQuotaBytes, kMaxRelayedText)) {
 		fStatistics.Add(kOverQuota);
 		return false;
 	}

@@ -52,7 +52,7 @@ struct ServerConfig {
 	// Bounds on what one user can make the server keep. The client keeps at most 100 contacts.
 	int contactLimit = 1000;
 	// Messages stored for one recipient who is off line; past either, a message is not
-	// acknowledged, so its sender reports it not sent.
+	// acknowledged, so its sender reports it not sent. 0: no limit.
 	int offlineQuota = 1000;
 	int64 offlineQuotaBytes = 1 << 20;
 	int storedPage = 100; // stored messages handed to a session at a time

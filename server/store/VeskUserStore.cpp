@@ -77,7 +77,8 @@ VeskUserStore::VeskUserStore() :
 	fStoreMessage(nullptr),
 	fMessagesFor(nullptr),
 	fCountMessagesFor(nullptr),
-	fQuotaOf(nullptr),
+	fCountOf(nullptr),
+	fBytesOf(nullptr),
 	fDeleteMessage(nullptr),
 	fAuthorize(nullptr),
 	fUnauthorize(nullptr),
@@ -155,9 +156,10 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 			" WHERE recipient = ?1 AND id > ?2 AND id < ?4 ORDER BY id LIMIT ?3")
 		&& _Prepare(
 			&fCountMessagesFor, "SELECT COUNT(*) FROM offline_messages WHERE recipient = ?1")
-		&& _Prepare(&fQuotaOf,
-			"SELECT COUNT(*), COALESCE(SUM(LENGTH(text)), 0) FROM offline_messages"
-			" WHERE recipient = ?1")
+		&& _Prepare(&fCountOf,
+			"SELECT COUNT(*) FROM (SELECT 1 FROM offline_messages WHERE recipient = ?1 LIMIT ?2)")
+		&& _Prepare(&fBytesOf,
+			"SELECT COALESCE(SUM(LENGTH(text)), 0) FROM offline_messages WHERE recipient = ?1")
 		&& _Prepare(&fDeleteMessage, "DELETE FROM offline_messages WHERE id = ?1")
 		&& _Prepare(
 			&fAuthorize, "INSERT OR IGNORE INTO authorizations (owner, allowed) VALUES (?1, ?2)")
@@ -394,18 +396,15 @@ VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit, int64 bef
 }
 
 bool
-VeskUserStore::WithinQuota(uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes)
+VeskUserStore::WithinQuota(
+	uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes, size_t largest)
 {
 	if (fDatabase == nullptr)
 		return false;
+	if (maxCount <= 0 && maxBytes <= 0)
+		return true;
 	int64 count = 1;
 	int64 total = static_cast<int64>(bytes);
-	sqlite3_bind_int64(fQuotaOf, 1, recipient);
-	if (sqlite3_step(fQuotaOf) == SQLITE_ROW) {
-		count += sqlite3_column_int64(fQuotaOf, 0);
-		total += sqlite3_column_int64(fQuotaOf, 1);
-	}
-	sqlite3_reset(fQuotaOf);
 	for (const PendingWrite& write : fPending) {
 		if (write.kind == PendingWrite::kStore && !write.cancelled
 			&& write.recipient == recipient) {
@@ -413,7 +412,20 @@ VeskUserStore::WithinQuota(uint32 recipient, size_t bytes, int64 maxCount, int64
 			total += static_cast<int64>(write.text.size());
 		}
 	}
-	return count <= maxCount && total <= maxBytes;
+	sqlite3_bind_int64(fCountOf, 1, recipient);
+	sqlite3_bind_int64(fCountOf, 2, maxCount > 0 ? maxCount : INT64_MAX);
+	if (sqlite3_step(fCountOf) == SQLITE_ROW)
+		count += sqlite3_column_int64(fCountOf, 0);
+	sqlite3_reset(fCountOf);
+	if (maxCount > 0 && count > maxCount)
+		return false;
+	if (maxBytes <= 0 || count * static_cast<int64>(largest) <= maxBytes)
+		return true;
+	sqlite3_bind_int64(fBytesOf, 1, recipient);
+	if (sqlite3_step(fBytesOf) == SQLITE_ROW)
+		total += sqlite3_column_int64(fBytesOf, 0);
+	sqlite3_reset(fBytesOf);
+	return total <= maxBytes;
 }
 
 int64
@@ -654,8 +666,8 @@ VeskUserStore::_Close()
 {
 	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
 		&fListUsers, &fSearchUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
-		&fQuotaOf, &fDeleteMessage, &fAuthorize, &fUnauthorize, &fAuthorizedBy, &fBegin, &fCommit,
-		&fRollback };
+		&fCountOf, &fBytesOf, &fDeleteMessage, &fAuthorize, &fUnauthorize, &fAuthorizedBy, &fBegin,
+		&fCommit, &fRollback };
 	for (sqlite3_stmt** statement : statements) {
 		sqlite3_finalize(*statement);
 		*statement = nullptr;

@@ -93,9 +93,11 @@ public:
 	// Messages for the recipient with an id above afterId and below beforeId, oldest first.
 	std::vector<StoredMessage> MessagesFor(
 		uint32 recipient, int64 afterId, int limit, int64 beforeId = INT64_MAX);
-	// Whether one more message of that size keeps the recipient within the quota, counting what
-	// the batch has still to write.
-	bool WithinQuota(uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes);
+	// Whether one more message of that size keeps the recipient within the quota (0: no limit),
+	// counting what the batch has still to write. Costs a scan of at most maxCount rows; the
+	// bytes are summed only when messages of at most largest bytes could exceed maxBytes.
+	bool WithinQuota(
+		uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes, size_t largest);
 	int64 CountMessagesFor(uint32 recipient);
 	// In a batch, at the commit; a row stored in the same batch is then never written at all.
 	bool DeleteMessage(int64 id);
@@ -179,7 +181,8 @@ private:
 	sqlite3_stmt* fStoreMessage;
 	sqlite3_stmt* fMessagesFor;
 	sqlite3_stmt* fCountMessagesFor;
-	sqlite3_stmt* fQuotaOf;
+	sqlite3_stmt* fCountOf;
+	sqlite3_stmt* fBytesOf;
 	sqlite3_stmt* fDeleteMessage;
 	sqlite3_stmt* fAuthorize;
 	sqlite3_stmt* fUnauthorize;
