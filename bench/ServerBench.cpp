@@ -596,6 +596,10 @@ public:
 		fConfig.shards = shards;
 		fConfig.rateLimit = 0;
 		fConfig.window = 256;
+		// The stored burst measures the store with 10,000 for one recipient, past the default
+		// quota of one user.
+		fConfig.offlineQuota = 0;
+		fConfig.offlineQuotaBytes = 0;
 		if (getenv("VESK_BENCH_WORKERS") != nullptr)
 			fConfig.hashWorkers = atoi(getenv("VESK_BENCH_WORKERS"));
 		VeskPasswordHash::Initialize();

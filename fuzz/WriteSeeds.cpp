@@ -3,7 +3,9 @@
 //   HandlePacket    version-3 server packets, laid out by the fake login server's builders;
 //   MessageFields   a message type and a typed text, as the client's message builders write them;
 //   PeerStream      a piece-size byte and direct-connection units written by VeskPeerPacket;
-//   ClientPacket    version-4 client packets in clear, as the client's builders write them.
+//   ClientPacket    version-4 client packets in clear, as the client's builders write them;
+//   ServerDatagrams runs of such packets, each behind a byte naming its sender (0 to 2: the users
+//                   1001 to 1003 on line, 3 and 4: strangers) and a length byte.
 // Each seed is named after what it exercises. Rerun after a codec change, from the repository:
 //   cmake --build <build dir> --target write_seeds && <build dir>/tests/write_seeds fuzz/seeds
 // then look at `git status fuzz/seeds` and commit what changed.
@@ -332,6 +334,66 @@ client_packet_seeds()
 	return seeds;
 }
 
+std::vector<Seed>
+server_datagram_seeds()
+{
+	const uint32 uins[3] = { 1001, 1002, 1003 };
+	std::vector<Seed> seeds;
+	Bytes run;
+	auto datagram = [&](uint8 sender, const VeskPacket& packet) {
+		Bytes bytes = bytes_of(packet);
+		run.push_back(sender);
+		run.push_back(static_cast<uint8>(bytes.size()));
+		append(run, bytes);
+	};
+	auto add = [&](const char* name) {
+		seeds.push_back({ name, run });
+		run.clear();
+	};
+	VeskPacket packet;
+	packet.CreateContactPacket(2, uins + 1, 1001, 1);
+	datagram(0, packet);
+	packet.CreateStatusPacket(1, 1002, 1);
+	datagram(1, packet);
+	packet.CreateMessagePacket(1003, 1001, "hello there", 2);
+	datagram(0, packet);
+	packet.CreateCommandPacket(CLIENT_ACK, 1003, 0);
+	datagram(2, packet);
+	add("presence_and_relay");
+
+	packet.CreateNewUserPacket(1001, 1002, "", ICQ_MSG_AUTH_GRANTED, 1);
+	datagram(1, packet);
+	packet.CreateNewUserPacket(1003, 1001, "", ICQ_MSG_ADDED, 1);
+	datagram(0, packet);
+	packet.CreateAddContactPacket(1003, 1001, 2);
+	datagram(0x80, packet);
+	packet.CreateSearchUserPacket("nick", "", "", "", 1003, 7, 1);
+	datagram(2, packet);
+	packet.CreateSearchUINPacket(1002, 1003, 8, 2);
+	datagram(2, packet);
+	add("authorisation_and_searches");
+
+	packet.CreateStatusPacket(1, 1001, static_cast<int32>(0xFFFFFFF0));
+	datagram(0, packet);
+	packet.CreateMessagePacket(1002, 1001, "after the jump", 1);
+	datagram(0, packet);
+	packet.CreateMessagePacket(1002, 1001, "after the jump", 1);
+	datagram(0, packet);
+	packet.CreateLogoutPacket(1002, 2);
+	datagram(0x81, packet);
+	packet.CreateMessagePacket(1002, 1001, "to one off line", 2);
+	datagram(0, packet);
+	add("repeats_jump_and_logout");
+
+	packet.CreateLoginPacket(1002, "guess", 5000, static_cast<int32>(inet_addr("127.0.0.4")), 0, 0);
+	datagram(3, packet);
+	datagram(3, packet);
+	packet.CreateMessagePacket(1001, 4711, "from nobody", 1);
+	datagram(4, packet);
+	add("strangers");
+	return seeds;
+}
+
 bool
 write_folder(const std::string& root, const char* target, const std::vector<Seed>& seeds)
 {
@@ -374,6 +436,7 @@ main(int argc, char** argv)
 	bool ok = write_folder(root, "HandlePacket", handle_packet_seeds(messages))
 		&& write_folder(root, "MessageFields", message_fields_seeds(messages))
 		&& write_folder(root, "PeerStream", peer_stream_seeds())
-		&& write_folder(root, "ClientPacket", client_packet_seeds());
+		&& write_folder(root, "ClientPacket", client_packet_seeds())
+		&& write_folder(root, "ServerDatagrams", server_datagram_seeds());
 	return ok ? 0 : 1;
 }

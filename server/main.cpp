@@ -45,6 +45,11 @@ main(int argc, char** argv)
 		case ServerOptions::kRemoveUser:
 			return UserAdmin::RemoveUser(
 				options.config.databasePath, options.user.uin, stdout, stderr);
+		case ServerOptions::kCheck:
+			return UserAdmin::Check(options.config.databasePath, stdout, stderr);
+		case ServerOptions::kBackup:
+			return UserAdmin::Backup(
+				options.config.databasePath, options.backupPath, stdout, stderr);
 		case ServerOptions::kServe:
 			break;
 	}

@@ -23,7 +23,12 @@ enum Option {
 	kFirst,
 	kLast,
 	kEmail,
-	kAuthorization
+	kAuthorization,
+	kLoginLimit,
+	kMaxContacts,
+	kOfflineQuota,
+	kOfflineQuotaBytes,
+	kStoredPage
 };
 
 bool
@@ -89,6 +94,8 @@ ServerOptions::Usage()
 		   "                                             standard input (asked for on a terminal)\n"
 		   "       vesk-server list-users                list the users and their details\n"
 		   "       vesk-server remove-user UIN           remove a user and their stored messages\n"
+		   "       vesk-server check                     check the database for damage\n"
+		   "       vesk-server backup FILE               copy the database, also while it serves\n"
 		   "\n"
 		   "options:\n"
 		   "  --listen ADDRESS[:PORT]   where to listen (127.0.0.1:4000)\n"
@@ -99,6 +106,12 @@ ServerOptions::Usage()
 		   "  --idle-timeout SECONDS    take a silent user off line after this long (120)\n"
 		   "  --retransmit-ms MS        wait between transmissions of our packets (5000)\n"
 		   "  --rate-limit N            datagrams a second from one address, 0 = no limit (5000)\n"
+		   "  --login-limit N           logins a minute from one address, 0 = no limit (5)\n"
+		   "  --max-contacts N          contacts one user's list may hold (1000)\n"
+		   "  --offline-quota N         messages stored for one user off line, 0 = no limit "
+		   "(1000)\n"
+		   "  --offline-quota-bytes N   bytes of them, 0 = no limit (1048576)\n"
+		   "  --stored-page N           stored messages handed over at a time (100)\n"
 		   "  --registration            let new users register over the network\n"
 		   "  --quiet                   no start-up line\n"
 		   "  --announce[=NAME]         announce the server on the LAN by DNS-SD (Avahi),\n"
@@ -120,6 +133,11 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 		{ "retransmit-ms", required_argument, nullptr, kRetransmit },
 		{ "rate-limit", required_argument, nullptr, kRateLimit },
 		{ "registration", no_argument, nullptr, kRegistration },
+		{ "login-limit", required_argument, nullptr, kLoginLimit },
+		{ "max-contacts", required_argument, nullptr, kMaxContacts },
+		{ "offline-quota", required_argument, nullptr, kOfflineQuota },
+		{ "offline-quota-bytes", required_argument, nullptr, kOfflineQuotaBytes },
+		{ "stored-page", required_argument, nullptr, kStoredPage },
 		{ "quiet", no_argument, nullptr, kQuiet },
 		{ "announce", optional_argument, nullptr, kAnnounce },
 		{ "nick", required_argument, nullptr, kNick },
@@ -185,6 +203,41 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 			case kRegistration:
 				config.registration = true;
 				break;
+			case kLoginLimit:
+				if (!parse_number(optarg, 0, 1000000, &number)) {
+					*error = "--login-limit takes 0 or more";
+					return false;
+				}
+				config.failedLoginLimit = static_cast<int>(number);
+				break;
+			case kMaxContacts:
+				if (!parse_number(optarg, 1, 1000000, &number)) {
+					*error = "--max-contacts takes 1 to 1000000";
+					return false;
+				}
+				config.contactLimit = static_cast<int>(number);
+				break;
+			case kOfflineQuota:
+				if (!parse_number(optarg, 0, 100000000, &number)) {
+					*error = "--offline-quota takes 0 or more";
+					return false;
+				}
+				config.offlineQuota = static_cast<int>(number);
+				break;
+			case kOfflineQuotaBytes:
+				if (!parse_number(optarg, 0, 1L << 40, &number)) {
+					*error = "--offline-quota-bytes takes 0 or more";
+					return false;
+				}
+				config.offlineQuotaBytes = number;
+				break;
+			case kStoredPage:
+				if (!parse_number(optarg, 1, 100000, &number)) {
+					*error = "--stored-page takes 1 to 100000";
+					return false;
+				}
+				config.storedPage = static_cast<int>(number);
+				break;
 			case kQuiet:
 				quiet = true;
 				break;
@@ -229,7 +282,16 @@ ServerOptions::Parse(int argc, char** argv, std::string* error)
 		action = command == "add-user" ? kAddUser : kRemoveUser;
 	} else if (command == "list-users")
 		action = kListUsers;
-	else {
+	else if (command == "check")
+		action = kCheck;
+	else if (command == "backup") {
+		if (optind >= argc || argv[optind][0] == '\0') {
+			*error = "backup needs the file to write";
+			return false;
+		}
+		backupPath = argv[optind++];
+		action = kBackup;
+	} else {
 		*error = "unknown command " + command;
 		return false;
 	}

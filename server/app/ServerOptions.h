@@ -10,11 +10,12 @@
 #include <string>
 
 struct ServerOptions {
-	enum Action { kServe, kAddUser, kListUsers, kRemoveUser, kHelp };
+	enum Action { kServe, kAddUser, kListUsers, kRemoveUser, kCheck, kBackup, kHelp };
 
 	Action action = kServe;
 	ServerConfig config;
 	UserRecord user; // add-user and remove-user: the UIN and the white-pages details
+	std::string backupPath; // backup: where the copy goes
 	bool quiet = false;
 	bool announce = false; // announce the server on the LAN by DNS-SD
 	std::string announceName; // the announced name; empty for the default

@@ -86,6 +86,55 @@ UserAdmin::RemoveUser(const std::string& database, uint32 uin, FILE* out, FILE* 
 	return 0;
 }
 
+int
+UserAdmin::Check(const std::string& database, FILE* out, FILE* err)
+{
+	VeskUserStore store;
+	if (!_OpenExisting(database, &store, err))
+		return 1;
+	std::string problems = store.IntegrityProblems();
+	if (problems.empty()) {
+		fprintf(out, "%s: ok\n", database.c_str());
+		return 0;
+	}
+	fprintf(err,
+		"vesk-server: %s is damaged:\n%sRestore a backup, or copy out what can still be read "
+		"with sqlite3's .recover\n",
+		database.c_str(), problems.c_str());
+	return 1;
+}
+
+int
+UserAdmin::Backup(const std::string& database, const std::string& copy, FILE* out, FILE* err)
+{
+	VeskUserStore store;
+	if (!_OpenExisting(database, &store, err))
+		return 1;
+	if (!store.Backup(copy)) {
+		fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+		return 1;
+	}
+	fprintf(out, "copied %s to %s\n", database.c_str(), copy.c_str());
+	return 0;
+}
+
+bool
+UserAdmin::_OpenExisting(const std::string& database, VeskUserStore* store, FILE* err)
+{
+	struct stat status;
+	if (stat(database.c_str(), &status) != 0) {
+		fprintf(err, "vesk-server: no database at %s\n", database.c_str());
+		return false;
+	}
+	std::string error;
+	if (!store->Open(database, &error)) {
+		fprintf(
+			err, "vesk-server: %s is damaged or unreadable: %s\n", database.c_str(), error.c_str());
+		return false;
+	}
+	return true;
+}
+
 bool
 UserAdmin::_ReadPassword(FILE* in, FILE* err, std::string* password)
 {

@@ -18,6 +18,10 @@ public:
 		VeskPasswordHash::Strength strength = VeskPasswordHash::kInteractive);
 	static int ListUsers(const std::string& database, FILE* out, FILE* err);
 	static int RemoveUser(const std::string& database, uint32 uin, FILE* out, FILE* err);
+	// SQLite's integrity check; 0 when the file is sound.
+	static int Check(const std::string& database, FILE* out, FILE* err);
+	// A consistent copy into a new file, while a server may be writing.
+	static int Backup(const std::string& database, const std::string& copy, FILE* out, FILE* err);
 
 	// Creates the database's folders, owner-only; false with a message on err.
 	static bool MakeFolderFor(const std::string& database, FILE* err);
@@ -30,6 +34,8 @@ public:
 private:
 	static bool _ReadPassword(FILE* in, FILE* err, std::string* password);
 	static bool _OpenStore(const std::string& database, VeskUserStore* store, FILE* err);
+	// For the commands that read: a missing file is an error, not a new database.
+	static bool _OpenExisting(const std::string& database, VeskUserStore* store, FILE* err);
 };
 
 #endif // USER_ADMIN_H

@@ -107,13 +107,16 @@ ClientSession::TakeHeldAcks()
 }
 
 int64
-ClientSession::Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config)
+ClientSession::Acknowledge(
+	uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config, bool* relay)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	auto found = fInFlight.find(sequence);
 	if (found == fInFlight.end())
 		return 0;
 	int64 storedId = found->second.item.storedId;
+	if (relay != nullptr)
+		*relay = found->second.item.relay;
 	fInFlight.erase(found);
 	// Acknowledgements come mostly in order: drop the deadlines of what has gone from the front,
 	// so the list stays as short as the window instead of growing with the rate.
@@ -177,6 +180,11 @@ ClientSession::MarkSeen(uint16 command, uint32 sequenceField)
 	}
 	if (!fRefused.empty() && fRefused.erase(sequenceField) != 0 && fRefused.empty())
 		fRefusedOrder.clear();
+	// A number far ahead of the counter is no client's next one (a forged or corrupt packet):
+	// taken as the new base it would make the real next ones look old, and they would be
+	// swallowed as repeats.
+	if (sequenceField > fHighestSeen && sequenceField - fHighestSeen > kSeenWindow)
+		return;
 	if (sequenceField > fHighestSeen) {
 		if (sequenceField - fHighestSeen >= kSeenWindow)
 			fSeen.reset();
@@ -204,6 +212,86 @@ ClientSession::MarkRefused(uint16 command, uint32 sequenceField)
 		fRefused.erase(fRefusedOrder.front());
 		fRefusedOrder.pop_front();
 	}
+}
+
+void
+ClientSession::Unstore(int64 storedId)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto unstore = [storedId](Outgoing& item) {
+		if (item.relay && item.storedId == storedId)
+			item.storedId = 0;
+	};
+	for (auto& [sequence, packet] : fInFlight)
+		unstore(packet.item);
+	for (Outgoing& item : fWaiting)
+		unstore(item);
+	fHeldAcks.erase(std::remove_if(fHeldAcks.begin(), fHeldAcks.end(),
+						[storedId](const HeldAck& ack) { return ack.storedId == storedId; }),
+		fHeldAcks.end());
+}
+
+void
+ClientSession::Forget(uint16 command, uint32 sequenceField)
+{
+	if (needs_no_memory(command))
+		return;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (is_search(command)) {
+			auto found = std::find(fSeenSearches.begin(), fSeenSearches.end(), sequenceField);
+			if (found != fSeenSearches.end())
+				fSeenSearches.erase(found);
+			return;
+		}
+		if (sequenceField <= fHighestSeen && fHighestSeen - sequenceField < kSeenWindow) {
+			fSeen.reset(sequenceField % kSeenWindow);
+			return;
+		}
+	}
+	MarkRefused(command, sequenceField);
+}
+
+void
+ClientSession::SetAuthorization(bool required, const std::vector<uint32>& allowed)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	fAuthorizationRequired = required;
+	fAuthorized = std::unordered_set<uint32>(allowed.begin(), allowed.end());
+}
+
+void
+ClientSession::Authorize(uint32 watcher, bool allowed)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	if (allowed)
+		fAuthorized.insert(watcher);
+	else
+		fAuthorized.erase(watcher);
+}
+
+bool
+ClientSession::MaySee(uint32 watcher)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	return !fAuthorizationRequired || fAuthorized.count(watcher) != 0;
+}
+
+void
+ClientSession::NoteAddedNotice(uint32 contact)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	// A client that notes without adding must not make this grow.
+	if (fAddedNoticed.size() >= kRefusedRemembered)
+		fAddedNoticed.clear();
+	fAddedNoticed.insert(contact);
+}
+
+bool
+ClientSession::TakeAddedNotice(uint32 contact)
+{
+	std::lock_guard<std::mutex> guard(fAuthorizationLock);
+	return fAddedNoticed.erase(contact) != 0;
 }
 
 bool

@@ -30,6 +30,7 @@ struct HeldAck {
 	sockaddr_in to;
 	std::array<uint8, 32> bytes;
 	size_t size = 0;
+	int64 storedId = 0; // the relay it acknowledges, as stored for its recipient
 };
 
 struct Outgoing {
@@ -116,6 +117,17 @@ public:
 
 	static const uint32 kInvisibleBit = 0x100;
 
+	// A user who must be asked before being added is seen on line, with their address, only by
+	// those they have authorised.
+	void SetAuthorization(bool required, const std::vector<uint32>& allowed);
+	void Authorize(uint32 watcher, bool allowed);
+	bool MaySee(uint32 watcher);
+
+	// The user's client told that contact "you were added" itself; the add that follows needs no
+	// notice of the server's. True once for each noted one.
+	void NoteAddedNotice(uint32 contact);
+	bool TakeAddedNotice(uint32 contact);
+
 	bool
 	Ended() const
 	{
@@ -134,8 +146,14 @@ public:
 	SendResult Send(Outgoing&& item, OutputQueue& out, int64 now, const ServerConfig& config,
 		bool force, HeldAck* ack = nullptr);
 	// Forgets the acknowledged packet and lets waiting ones go; the stored message id it carried,
-	// 0 for none.
-	int64 Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config);
+	// 0 for none, and *relay whether it was a relay (stored only until now) or a message that
+	// waited for the user's login.
+	int64 Acknowledge(uint16 sequence, OutputQueue& out, int64 now, const ServerConfig& config,
+		bool* relay = nullptr);
+	// The relay's row was rolled back: it is stored again should the session end before the user
+	// acknowledges it, and the sender's acknowledgement held for it is dropped (the sender sends
+	// it again).
+	void Unstore(int64 storedId);
 	// Transmits again what is due; false once a packet has used all its transmissions.
 	bool Retransmit(int64 now, OutputQueue& out, const ServerConfig& config, uint64* count);
 
@@ -146,6 +164,8 @@ public:
 	// A packet neither acted on nor acknowledged (a relay held back): the client sends it again,
 	// maybe long after hundreds of newer ones, and it is then new, not a repeat.
 	void MarkRefused(uint16 command, uint32 sequenceField);
+	// Undoes MarkSeen for a packet whose effect was rolled back: its next copy is acted on.
+	void Forget(uint16 command, uint32 sequenceField);
 
 	void
 	Heard(int64 now)
@@ -161,6 +181,34 @@ public:
 
 	// True once: stored messages are delivered after the first of the post-login packets.
 	bool TakeStoredDelivery();
+
+	// Messages stored before this id were stored before the login; later ones reach the session
+	// as relays.
+	int64
+	StoredBefore() const
+	{
+		return fStoredBefore;
+	}
+
+	void
+	SetStoredBefore(int64 id)
+	{
+		fStoredBefore = id;
+	}
+
+	// The last stored message of the page being delivered: its acknowledgement brings the next
+	// page. 0 when no more are to come.
+	int64
+	PageLast() const
+	{
+		return fPageLast.load(std::memory_order_relaxed);
+	}
+
+	void
+	SetPageLast(int64 id)
+	{
+		fPageLast.store(id, std::memory_order_relaxed);
+	}
 
 	size_t InFlight();
 
@@ -206,6 +254,14 @@ private:
 	std::unordered_set<uint32> fRefused;
 	std::deque<uint32> fRefusedOrder;
 	std::deque<uint32> fSeenSearches;
+
+	int64 fStoredBefore = 0;
+	std::atomic<int64> fPageLast { 0 };
+
+	std::mutex fAuthorizationLock;
+	bool fAuthorizationRequired = false;
+	std::unordered_set<uint32> fAuthorized;
+	std::unordered_set<uint32> fAddedNoticed; // also under fAuthorizationLock
 };
 
 #endif // CLIENT_SESSION_H

@@ -8,6 +8,8 @@
 #include "VeskUserStore.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +19,12 @@ namespace {
 
 const size_t kTimingsKept = 1024;
 const int kNiceness = 10;
+
+int64
+microseconds(std::chrono::milliseconds value)
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(value).count();
+}
 
 // The password leaves memory with the job.
 void
@@ -94,13 +102,40 @@ LoginWorkers::Submit(LoginJob&& job)
 			wipe(job.login.password);
 			return kFull;
 		}
-		fPending.insert(key);
-		fPendingAddresses.insert(std::get<0>(key));
+		fPending[key] = { ClientSession::KeyOf(job.from), job.login.time };
+		fPendingAddresses.insert(ClientSession::KeyOf(job.from));
 		fJobs.push_back(std::move(job));
 	}
-	// Outside the lock: the worker woken does not find it still held.
-	fChanged.notify_one();
+	// Outside the lock: the worker woken does not find it still held. All of them, since one
+	// waiting for a delayed job must look again.
+	fChanged.notify_all();
 	return kQueued;
+}
+
+LoginWorkers::Pending
+LoginWorkers::PendingLogin(const sockaddr_in& from, uint32 uin, uint32 time)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto found = fPending.find({ from.sin_addr.s_addr, uin });
+	if (found == fPending.end())
+		return kNotPending;
+	return found->second == std::make_pair(ClientSession::KeyOf(from), time) ? kPendingCopy
+																			 : kPendingOther;
+}
+
+bool
+LoginWorkers::_TakeDue(int64 now, LoginJob* job, int64* next)
+{
+	*next = INT64_MAX;
+	for (auto it = fJobs.begin(); it != fJobs.end(); ++it) {
+		if (it->notBefore <= now) {
+			*job = std::move(*it);
+			fJobs.erase(it);
+			return true;
+		}
+		*next = std::min(*next, it->notBefore);
+	}
+	return false;
 }
 
 bool
@@ -143,17 +178,41 @@ LoginWorkers::_Run(int index)
 	if (!opened)
 		return;
 
+	store.SetWriteLock(&fCore.WriteLock());
 	OutputQueue out;
 	PacketDispatcher dispatcher(fCore, store, out);
 	for (;;) {
 		LoginJob job;
 		{
 			std::unique_lock<std::mutex> guard(fLock);
-			fChanged.wait(guard, [this] { return fStopping || !fJobs.empty(); });
-			if (fStopping)
-				return;
-			job = std::move(fJobs.front());
-			fJobs.pop_front();
+			int64 quietSince = ServerCore::Now();
+			for (;;) {
+				if (fStopping) {
+					guard.unlock();
+					VeskPasswordHash::ReleaseMemory();
+					return;
+				}
+				int64 now = ServerCore::Now();
+				int64 next = 0;
+				if (_TakeDue(now, &job, &next))
+					break;
+				// A quiet server keeps no Argon2 memory: a minute without a check gives it back.
+				int64 release = VeskPasswordHash::MemoryHeld() > 0
+					? quietSince + microseconds(fCore.Config().hashMemoryIdle)
+					: INT64_MAX;
+				if (now >= release) {
+					guard.unlock();
+					VeskPasswordHash::ReleaseMemory();
+					guard.lock();
+					quietSince = ServerCore::Now();
+					continue;
+				}
+				int64 wake = std::min(next, release);
+				if (wake == INT64_MAX)
+					fChanged.wait(guard);
+				else
+					fChanged.wait_for(guard, std::chrono::microseconds(wake - now));
+			}
 		}
 
 		bool timed = false;
@@ -173,15 +232,18 @@ LoginWorkers::_Run(int index)
 				timing.queued = started - job.received;
 				timing.hash = checked - started;
 			}
-			dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
+			if (!found && store.ReadFailed())
+				dispatcher.LoginUnreadable(job, store.LastError());
+			else
+				dispatcher.FinishLogin(job, found ? &user : nullptr, passwordOk, ServerCore::Now());
 		}
-		store.CommitBatch();
+		dispatcher.CommitBatch();
 		// No longer pending before the answer leaves: a client that hears it may send its next
 		// login at once, and that one must not be taken for a repeat of this one.
 		{
 			std::lock_guard<std::mutex> guard(fLock);
 			fPending.erase(_KeyOf(job));
-			auto address = fPendingAddresses.find(std::get<0>(_KeyOf(job)));
+			auto address = fPendingAddresses.find(ClientSession::KeyOf(job.from));
 			if (address != fPendingAddresses.end())
 				fPendingAddresses.erase(address);
 		}
@@ -200,8 +262,9 @@ LoginWorkers::_Run(int index)
 	}
 }
 
-std::tuple<uint64, uint32, uint32>
+std::pair<uint32, uint32>
 LoginWorkers::_KeyOf(const LoginJob& job)
 {
-	return { ClientSession::KeyOf(job.from), job.uin, job.login.time };
+	// A registration has no UIN yet: one at a time per address.
+	return { job.from.sin_addr.s_addr, job.kind == LoginJob::kRegister ? 0 : job.uin };
 }

@@ -6,11 +6,13 @@
 // Each worker has its own store connection and answers on the socket of the shard that heard the
 // login, so the client's datagrams keep going through one socket.
 
+#include "ClientSession.h"
 #include "LoginTiming.h"
 #include "VeskClientPacket.h"
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <set>
@@ -28,6 +30,9 @@ struct LoginJob {
 	LoginFields login;
 	int shard = 0;
 	int64 received = 0; // microseconds, when the shard read it
+	int64 notBefore = 0; // a UIN that failed often is checked only from then on
+	HeldAck ack; // of the login datagram: sent only once the password is known to be right
+	uint64 fingerprint = 0; // of the datagram, to know the client's copies of a refused one
 };
 
 class LoginWorkers {
@@ -40,18 +45,27 @@ public:
 	bool Start(std::string* error);
 	void Stop();
 
-	// kRepeat: the same login (address, UIN and client time) is already waiting.
+	// kRepeat: a login from the same IP address for the same UIN is already waiting: one check at
+	// a time each, whatever else the logins carry.
 	SubmitResult Submit(LoginJob&& job);
 
-	// Whether a login from that address is waiting for its check.
+	// Whether a login from that address (and port) is waiting for its check.
 	bool IsPending(uint64 addressKey);
+
+	enum Pending { kNotPending, kPendingCopy, kPendingOther };
+
+	// Whether a login from that IP address for the UIN is; kPendingCopy when it came from the
+	// same port with the same client time (the client sent it again).
+	Pending PendingLogin(const sockaddr_in& from, uint32 uin, uint32 time);
 
 	// The most recent password logins, oldest first.
 	std::vector<LoginTiming> RecentLogins();
 
 private:
 	void _Run(int index);
-	static std::tuple<uint64, uint32, uint32> _KeyOf(const LoginJob& job);
+	static std::pair<uint32, uint32> _KeyOf(const LoginJob& job);
+	// With fLock held: the first job due by now, or the time the next one is due.
+	bool _TakeDue(int64 now, LoginJob* job, int64* next);
 
 	ServerCore& fCore;
 	const int fCount;
@@ -60,7 +74,8 @@ private:
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::deque<LoginJob> fJobs;
-	std::set<std::tuple<uint64, uint32, uint32>> fPending;
+	// (IP address, UIN) -> (address key, client time) of the login being checked
+	std::map<std::pair<uint32, uint32>, std::pair<uint64, uint32>> fPending;
 	std::multiset<uint64> fPendingAddresses;
 	std::deque<LoginTiming> fTimings;
 	bool fStopping;

@@ -16,7 +16,6 @@ namespace {
 // The lowest UIN handed out by registration.
 const uint32 kFirstRegisteredUIN = 10000;
 const size_t kMaxPasswordLength = 8;
-const int kMaxStoredPerLogin = 100000;
 
 // White-pages details are kept in UTF-8; the client reads them in the network code page.
 std::string
@@ -90,10 +89,10 @@ PacketDispatcher::Handle(
 			return;
 		}
 		// A client that thinks it is logged in (the server restarted, or its session timed out)
-		// learns that it is not, and may log in again; one whose login is still being checked
-		// only waits.
+		// learns that it is not, logs in again and sends the packet again: it is not
+		// acknowledged, since nothing was done with it. One whose login is still being checked
+		// hears nothing and sends it again once it is in.
 		fStatistics.Add(kUnknownSender);
-		_Acknowledge(from);
 		if (!fCore.Workers()->IsPending(key))
 			_NotConnected(from, fPacket.UIN());
 		return;
@@ -105,11 +104,17 @@ PacketDispatcher::Handle(
 	session->Heard(now);
 
 	if (command == CLIENT_ACK) {
-		int64 storedId = session->Acknowledge(fPacket.Sequence(), fOut, now, fConfig);
+		bool relay = false;
+		int64 storedId = session->Acknowledge(fPacket.Sequence(), fOut, now, fConfig, &relay);
 		if (storedId != 0) {
 			fStore.BeginBatch();
-			if (fStore.DeleteMessage(storedId))
-				fStatistics.Add(kDelivered);
+			if (fStore.DeleteMessage(storedId)) {
+				fDeletedInBatch++;
+				if (!relay)
+					fStatistics.Add(kDelivered);
+			}
+			if (!relay && storedId == session->PageLast())
+				_DeliverStored(session, storedId, now);
 		}
 		return;
 	}
@@ -121,13 +126,51 @@ PacketDispatcher::Handle(
 		return;
 	}
 	fAckHeld = false;
+	int64 writes = fStore.BatchWrites();
 	if (!_Command(session, command, now)) {
 		session->MarkRefused(command, sequenceField);
 		return;
 	}
 	session->MarkSeen(command, sequenceField);
-	if (!fAckHeld)
+	if (fAckHeld)
+		return;
+	if (fStore.BatchWrites() == writes) {
 		_Acknowledge(from);
+		return;
+	}
+	// What it wrote is durable only once the batch is committed.
+	AfterCommit after;
+	after.session = session;
+	after.command = command;
+	after.sequenceField = sequenceField;
+	after.ack = _AcknowledgementOf(from);
+	fAcksAfterCommit.push_back(std::move(after));
+}
+
+void
+PacketDispatcher::CommitBatch()
+{
+	bool hadBatch = fStore.InBatch();
+	bool ok = fStore.CommitBatch();
+	if (ok) {
+		for (const AfterCommit& after : fAcksAfterCommit)
+			fOut.Add(after.ack.to, after.ack.bytes.data(), after.ack.size);
+	} else {
+		for (const AfterCommit& after : fAcksAfterCommit) {
+			if (after.session != nullptr)
+				after.session->Forget(after.command, after.sequenceField);
+		}
+		for (const auto& [recipient, row] : fRelaysStored)
+			recipient->Unstore(row);
+		// Delivered, but still stored: the recipient's next login brings them again.
+		if (fDeletedInBatch > 0)
+			fStatistics.Add(kDuplicatesRisked, fDeletedInBatch);
+	}
+	if (hadBatch)
+		fCore.Committed(ok, fStore.LastError());
+	fAcksAfterCommit.clear();
+	fRelaysStored.clear();
+	fDeletedInBatch = 0;
 }
 
 void
@@ -135,14 +178,22 @@ PacketDispatcher::FinishLogin(
 	const LoginJob& job, const UserRecord* user, bool passwordOk, int64 now)
 {
 	if (user == nullptr || !passwordOk) {
-		fCore.FailedLogins().RecordFailure(job.from.sin_addr.s_addr, now);
+		fCore.FailedLogins().RecordFailure(job.uin, now);
+		fCore.FailedLogins().RememberRefusal(
+			ClientSession::KeyOf(job.from), job.uin, job.fingerprint);
 		fStatistics.Add(kLoginsRefused);
-		_Refuse(job.from, SERVER_LOGIN_FAILED, job.uin, now);
+		_Refuse(job.from, SERVER_LOGIN_FAILED, job.uin);
 		return;
 	}
+	fOut.Add(job.ack.to, job.ack.bytes.data(), job.ack.size);
 
+	fCore.FailedLogins().Forgive(job.from.sin_addr.s_addr);
+	fCore.FailedLogins().RecordSuccess(job.uin);
 	SessionRef session =
 		std::make_shared<ClientSession>(job.uin, job.from, job.login, job.shard, now);
+	session->SetAuthorization(user->authorization, fStore.AuthorizedBy(job.uin));
+	// Whatever is relayed from now on reaches the session itself, not its stored messages.
+	session->SetStoredBefore(fCore.NextMessageId());
 	SessionRef other = fCore.Sessions().ByAddress(session->AddressKey());
 	if (other != nullptr && other->UIN() != job.uin)
 		EndSession(other, kLoggedOut, now);
@@ -166,15 +217,22 @@ PacketDispatcher::FinishLogin(
 }
 
 void
+PacketDispatcher::LoginUnreadable(const LoginJob& job, const std::string& reason)
+{
+	fCore.ReadFailed(reason);
+	fCore.FailedLogins().Forgive(job.from.sin_addr.s_addr);
+	_Refuse(job.from, SERVER_TRY_AGAIN, job.uin);
+}
+
+void
 PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
 {
-	// Registrations count against the address like failures, so one address cannot fill the
-	// store.
-	fCore.FailedLogins().RecordFailure(job.from.sin_addr.s_addr, now);
+	// Registrations stay counted against the address like failures, so one address cannot fill
+	// the store.
 	UserRecord user;
 	if (!VeskPasswordHash::Hash(
 			job.login.password, VeskPasswordHash::kInteractive, &user.passwordHash)) {
-		_Refuse(job.from, SERVER_LOGIN_FAILED, 0, now);
+		_Refuse(job.from, SERVER_LOGIN_FAILED, 0);
 		return;
 	}
 	// Another worker may take the same number at once: the store refuses one, which tries the next.
@@ -189,7 +247,7 @@ PacketDispatcher::FinishRegistration(const LoginJob& job, int64 now)
 			return;
 		}
 	}
-	_Refuse(job.from, SERVER_LOGIN_FAILED, 0, now);
+	_Refuse(job.from, SERVER_LOGIN_FAILED, 0);
 }
 
 void
@@ -217,14 +275,21 @@ PacketDispatcher::EndSession(const SessionRef& session, EndReason reason, int64 
 	if (current && reason != kStopped && session->Visible())
 		_AnnounceOffline(session->UIN(), now);
 
+	// Relays are stored when they come; only one whose row was rolled back is stored now.
 	for (const Outgoing& item : undelivered) {
+		if (item.storedId != 0)
+			continue;
 		fStore.BeginBatch();
-		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent))
+		if (fStore.StoreMessage(session->UIN(), item.sender, item.type, item.text, item.sent,
+				fCore.NextMessageId()))
 			fStatistics.Add(kStored);
 	}
-	// Their relays are stored now; the acknowledgements go out after the batch is committed.
-	for (const HeldAck& ack : session->TakeHeldAcks())
-		fOut.Add(ack.to, ack.bytes.data(), ack.size);
+	// The acknowledgements the session held go out after the batch is committed.
+	for (HeldAck& ack : session->TakeHeldAcks()) {
+		AfterCommit after;
+		after.ack = ack;
+		fAcksAfterCommit.push_back(std::move(after));
+	}
 
 	// A client still running learns that it is off line. One whose session was dropped (silent,
 	// or not answering) may log in again; one replaced by a login elsewhere, or on an
@@ -246,19 +311,46 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 		fStatistics.Add(kMalformed);
 		return;
 	}
+	// A login is acknowledged only once its password is known to be right, and every answer to
+	// one from an address without a session is a single datagram, never sent again: a forged
+	// address gets no more datagrams than were sent in its name.
 	uint32 uin = fPacket.UIN();
-	SessionRef existing = fCore.Sessions().ByAddress(ClientSession::KeyOf(from));
-	_Acknowledge(from);
+	uint64 key = ClientSession::KeyOf(from);
+	SessionRef existing = fCore.Sessions().ByAddress(key);
 	if (existing != nullptr && !existing->Ended() && existing->UIN() == uin
 		&& existing->LoginTime() == login.time) {
 		// The acknowledgement of the login that made this session was lost.
 		fStatistics.Add(kRepeats);
+		_Acknowledge(from);
 		return;
 	}
 
-	if (fCore.FailedLogins().Blocked(from.sin_addr.s_addr, now)) {
+	// One check at a time per address and UIN: another guess meanwhile is dropped; the client's
+	// own copy (its check is slow, or delayed) is acknowledged, so that it waits for the answer.
+	uint32 address = from.sin_addr.s_addr;
+	switch (fCore.Workers()->PendingLogin(from, uin, login.time)) {
+		case LoginWorkers::kNotPending:
+			break;
+		case LoginWorkers::kPendingCopy:
+			fStatistics.Add(kRepeats);
+			_Acknowledge(from);
+			return;
+		case LoginWorkers::kPendingOther:
+			fStatistics.Add(kRepeats);
+			return;
+	}
+	FailedLoginLimiter& limiter = fCore.FailedLogins();
+	uint64 fingerprint = _Fingerprint();
+	if (limiter.WasRefused(key, uin, fingerprint)) {
+		// The client sent it again: it did not hear the answer.
+		fStatistics.Add(kRepeats);
+		_Refuse(from, SERVER_LOGIN_FAILED, uin);
+		return;
+	}
+	// Counted now, not when its check ends, so that a burst gets no more checks than the limit.
+	if (!limiter.Admit(address, now)) {
 		fStatistics.Add(kLoginsThrottled);
-		_Refuse(from, SERVER_LOGIN_FAILED, uin, now);
+		_Refuse(from, SERVER_LOGIN_FAILED, uin);
 		return;
 	}
 
@@ -268,15 +360,20 @@ PacketDispatcher::_Login(const sockaddr_in& from, int shard, int64 now)
 	job.login = std::move(login);
 	job.shard = shard;
 	job.received = now;
+	job.notBefore = now + limiter.DelayFor(uin, now);
+	job.ack = _AcknowledgementOf(from);
+	job.fingerprint = fingerprint;
 	switch (fCore.Workers()->Submit(std::move(job))) {
 		case LoginWorkers::kQueued:
 			break;
 		case LoginWorkers::kRepeat:
+			limiter.Forgive(address);
 			fStatistics.Add(kRepeats);
 			break;
 		case LoginWorkers::kFull:
+			limiter.Forgive(address);
 			fStatistics.Add(kLoginsDeferred);
-			_Refuse(from, SERVER_TRY_AGAIN, uin, now);
+			_Refuse(from, SERVER_TRY_AGAIN, uin);
 			break;
 	}
 }
@@ -291,19 +388,18 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 		fStatistics.Add(kMalformed);
 		return;
 	}
-	_Acknowledge(from);
 	if (!fConfig.registration) {
 		fStatistics.Add(kLoginsRefused);
-		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
+		_Refuse(from, SERVER_LOGIN_FAILED, 0);
 		return;
 	}
 	unsigned available = 0;
 	const char* bytes = reinterpret_cast<const char*>(packet.DataBlock(22, &available));
 	password.assign(bytes, counted > 0 ? strnlen(bytes, counted - 1) : 0);
 	if (password.empty() || password.size() > kMaxPasswordLength
-		|| fCore.FailedLogins().Blocked(from.sin_addr.s_addr, now)) {
+		|| !fCore.FailedLogins().Admit(from.sin_addr.s_addr, now)) {
 		fStatistics.Add(kLoginsRefused);
-		_Refuse(from, SERVER_LOGIN_FAILED, 0, now);
+		_Refuse(from, SERVER_LOGIN_FAILED, 0);
 		return;
 	}
 	LoginJob job;
@@ -313,9 +409,19 @@ PacketDispatcher::_Register(const sockaddr_in& from, int shard, int64 now)
 	job.login.time = fPacket.SequenceField();
 	job.shard = shard;
 	job.received = now;
-	if (fCore.Workers()->Submit(std::move(job)) == LoginWorkers::kFull) {
-		fStatistics.Add(kLoginsDeferred);
-		_Refuse(from, SERVER_TRY_AGAIN, 0, now);
+	switch (fCore.Workers()->Submit(std::move(job))) {
+		case LoginWorkers::kQueued:
+			_Acknowledge(from);
+			break;
+		case LoginWorkers::kRepeat:
+			fCore.FailedLogins().Forgive(from.sin_addr.s_addr);
+			fStatistics.Add(kRepeats);
+			break;
+		case LoginWorkers::kFull:
+			fCore.FailedLogins().Forgive(from.sin_addr.s_addr);
+			fStatistics.Add(kLoginsDeferred);
+			_Refuse(from, SERVER_TRY_AGAIN, 0);
+			break;
 	}
 }
 
@@ -334,7 +440,7 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 		case CLIENT_AFTER_LOGIN_1:
 		case CLIENT_AFTER_LOGIN_2:
 			if (session->TakeStoredDelivery())
-				_DeliverStored(session, now);
+				_DeliverStored(session, 0, now);
 			return true;
 
 		case CLIENT_CONTACT_LIST: {
@@ -349,7 +455,16 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			uint32 contact = 0;
 			if (!fPacket.ReadUIN(&contact))
 				break;
-			_ContactsAdded(session, { contact }, now);
+			_ContactsAdded(session, std::vector<uint32> { contact }, now);
+			// The added user is told, from the adder's own details, unless the client sent a
+			// notice of its own with text.
+			if (!session->TakeAddedNotice(contact) && contact != session->UIN()) {
+				MessageFields notice;
+				notice.recipient = contact;
+				notice.type = ICQ_MSG_ADDED;
+				notice.text = _AddedNotice(session->UIN());
+				_Relay(session, notice, now);
+			}
 			return true;
 		}
 
@@ -368,7 +483,18 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			MessageFields message;
 			if (!fPacket.ReadMessage(&message))
 				break;
-			return _Relay(session, message, now);
+			// The client sends "you were added" without its text, which the recipient's client
+			// would drop: the server writes it.
+			bool addedNotice = message.type == ICQ_MSG_ADDED;
+			if (addedNotice && message.text.empty())
+				message.text = _AddedNotice(session->UIN());
+			if (!_Relay(session, message, now))
+				return false;
+			if (addedNotice)
+				session->NoteAddedNotice(message.recipient);
+			if (message.type == ICQ_MSG_AUTH_GRANTED || message.type == ICQ_MSG_AUTH_DENIED)
+				_Authorized(session, message.recipient, message.type == ICQ_MSG_AUTH_GRANTED, now);
+			return true;
 		}
 
 		case CLIENT_SEARCH_UIN: {
@@ -403,6 +529,19 @@ PacketDispatcher::_Acknowledge(const sockaddr_in& to)
 	fOut.Add(ack.to, ack.bytes.data(), ack.size);
 }
 
+uint64
+PacketDispatcher::_Fingerprint() const
+{
+	// FNV-1a over the decrypted datagram: a copy is the same bytes.
+	const VeskPacket& packet = fPacket.Packet();
+	unsigned size = 0;
+	const uint8* bytes = packet.DataBlock(0, &size);
+	uint64 hash = 0xcbf29ce484222325ull;
+	for (unsigned i = 0; i < packet.Size(); i++)
+		hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+	return hash;
+}
+
 HeldAck
 PacketDispatcher::_AcknowledgementOf(const sockaddr_in& to)
 {
@@ -432,10 +571,13 @@ PacketDispatcher::_NotConnected(const sockaddr_in& to, uint32 uin)
 }
 
 void
-PacketDispatcher::_Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now)
+PacketDispatcher::_Refuse(const sockaddr_in& to, uint16 command, uint32 uin)
 {
-	fBuilder.CreateHeaderPacket(command, 0, uin);
-	fCore.Loose().Send(to, _Built().bytes, fOut, now, fConfig);
+	// Sent once, like go-away: the address is not confirmed, and a forged one must not get more
+	// datagrams than were sent in its name. A client that missed it sends its login again and
+	// hears it again.
+	fBuilder.CreateHeaderPacket(command, fCore.Loose().NextSequence(), uin);
+	fOut.Add(to, fBuilder.DataBlock(0, nullptr), fBuilder.Size());
 }
 
 Outgoing
@@ -453,9 +595,43 @@ PacketDispatcher::_SendBuilt(const SessionRef& to, int64 now)
 	to->Send(_Built(), fOut, now, fConfig, true);
 }
 
+std::string
+PacketDispatcher::_AddedNotice(uint32 adder)
+{
+	// nick, first, last, e-mail and whether others may add the adder without asking, each ended by
+	// the separator, as a client of the era writes it.
+	UserRecord user;
+	if (!fStore.FindUser(adder, &user))
+		return std::string();
+	std::string text;
+	for (const std::string* field : { &user.nick, &user.first, &user.last, &user.email }) {
+		text += to_network(*field);
+		text += kFieldSeparator;
+	}
+	text += user.authorization ? '0' : '1';
+	return text;
+}
+
+void
+PacketDispatcher::_Authorized(const SessionRef& owner, uint32 watcher, bool allowed, int64 now)
+{
+	fStore.BeginBatch();
+	fStore.SetAuthorized(owner->UIN(), watcher, allowed);
+	owner->Authorize(watcher, allowed);
+	if (!allowed || !owner->Visible())
+		return;
+	// One who listed the owner before being allowed sees them now.
+	for (const SessionRef& session : fCore.Sessions().WatchersOf(owner->UIN())) {
+		if (session->UIN() == watcher)
+			_SendOnline(session, owner, now);
+	}
+}
+
 void
 PacketDispatcher::_SendOnline(const SessionRef& to, const SessionRef& about, int64 now)
 {
+	if (!about->MaySee(to->UIN()))
+		return;
 	// The address is the one the server sees the user's datagrams come from, not the one the login
 	// claims: others connect to it directly, so it must be the user's.
 	fBuilder.CreateUserOnlinePacket(about->UIN(), about->Address().sin_addr.s_addr,
@@ -497,6 +673,8 @@ PacketDispatcher::_StatusChanged(const SessionRef& session, uint32 old, int64 no
 	if (!visible || old == session->Status())
 		return;
 	for (const SessionRef& watcher : fCore.Sessions().WatchersOf(session->UIN())) {
+		if (!session->MaySee(watcher->UIN()))
+			continue;
 		fBuilder.CreateStatusUpdatePacket(session->UIN(), session->Status(), 0, watcher->UIN());
 		_SendBuilt(watcher, now);
 	}
@@ -506,7 +684,12 @@ void
 PacketDispatcher::_ContactsAdded(
 	const SessionRef& session, const std::vector<uint32>& contacts, int64 now)
 {
-	for (const SessionRef& contact : fCore.Sessions().AddContacts(session->UIN(), contacts)) {
+	size_t refused = 0;
+	std::vector<SessionRef> online = fCore.Sessions().AddContacts(
+		session->UIN(), contacts, static_cast<size_t>(std::max(fConfig.contactLimit, 0)), &refused);
+	if (refused > 0)
+		fStatistics.Add(kContactsRefused, refused);
+	for (const SessionRef& contact : online) {
 		if (contact != session && contact->Visible() && !contact->Ended())
 			_SendOnline(session, contact, now);
 	}
@@ -524,55 +707,88 @@ PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message
 
 	SessionRef target = fCore.Sessions().ByUIN(message.recipient);
 	if (target != nullptr) {
+		// Stored before the sender hears it went, deleted once the recipient acknowledges it: a
+		// crash in between loses nothing.
+		int64 sent = time(nullptr);
+		int64 row = fCore.NextMessageId();
+		fStore.BeginBatch();
+		if (!fStore.StoreMessage(
+				message.recipient, session->UIN(), message.type, message.text, sent, row))
+			return false;
 		fBuilder.CreateInstantMessagePacket(
 			session->UIN(), message.type, message.text, 0, message.recipient);
 		Outgoing item = _Built();
 		item.relay = true;
+		item.storedId = row;
 		item.sender = session->UIN();
 		item.type = message.type;
 		item.text = message.text;
-		item.sent = time(nullptr);
+		item.sent = sent;
 		HeldAck ack = _AcknowledgementOf(session->Address());
+		ack.storedId = row;
 		switch (target->Send(std::move(item), fOut, now, fConfig, false, &ack)) {
 			case ClientSession::kQueued:
 				fStatistics.Add(kRelayed);
+				fRelaysStored.push_back({ target, row });
 				return true;
 			case ClientSession::kQueuedAckHeld:
 				fStatistics.Add(kRelayed);
 				fStatistics.Add(kAcksPaced);
+				fRelaysStored.push_back({ target, row });
 				fAckHeld = true;
 				return true;
 			case ClientSession::kFull:
 				fStatistics.Add(kHeldBack);
+				fStore.DeleteMessage(row);
 				return false;
 			case ClientSession::kEnded:
-				break;
+				// Gone meanwhile: the row stays for the next login.
+				fStatistics.Add(kStored);
+				return true;
 		}
 	}
 
 	UserRecord recipient;
 	if (!fStore.FindUser(message.recipient, &recipient)) {
-		fStatistics.Add(kUndeliverable);
+		if (fStore.ReadFailed())
+			fCore.ReadFailed(fStore.LastError());
+		else
+			fStatistics.Add(kUndeliverable);
+		return false;
+	}
+	if (!fStore.WithinQuota(message.recipient, message.text.size(), fConfig.offlineQuota,
+			fConfig.offlineQuotaBytes, kMaxRelayedText)) {
+		fStatistics.Add(kOverQuota);
 		return false;
 	}
 	fStore.BeginBatch();
-	if (!fStore.StoreMessage(
-			message.recipient, session->UIN(), message.type, message.text, time(nullptr)))
+	if (!fStore.StoreMessage(message.recipient, session->UIN(), message.type, message.text,
+			time(nullptr), fCore.NextMessageId()))
 		return false;
 	fStatistics.Add(kStored);
 	return true;
 }
 
 void
-PacketDispatcher::_DeliverStored(const SessionRef& session, int64 now)
+PacketDispatcher::_DeliverStored(const SessionRef& session, int64 afterId, int64 now)
 {
-	for (const StoredMessage& message : fStore.MessagesFor(session->UIN(), 0, kMaxStoredPerLogin)) {
+	// A page at a time, the next when the page's last is acknowledged: a recipient with
+	// thousands waiting does not make the server hold them all at once.
+	int page = std::max(fConfig.storedPage, 1);
+	std::vector<StoredMessage> messages =
+		fStore.MessagesFor(session->UIN(), afterId, page, session->StoredBefore());
+	for (const StoredMessage& message : messages) {
 		fBuilder.CreateReceiveMessagePacket(message.sender, message.type, message.text,
 			static_cast<time_t>(message.sent), 0, session->UIN());
 		Outgoing item = _Built();
 		item.storedId = message.id;
 		session->Send(std::move(item), fOut, now, fConfig, true);
 	}
+	if (static_cast<int>(messages.size()) == page) {
+		session->SetPageLast(messages.back().id);
+		return;
+	}
+	session->SetPageLast(0);
 	// Only once every stored message is acknowledged.
 	fBuilder.CreateHeaderPacket(SERVER_ALL_MSG_SENT, 0, session->UIN());
 	Outgoing done = _Built();
@@ -586,6 +802,8 @@ PacketDispatcher::_SearchUIN(const SessionRef& session, uint32 sought, uint16 se
 	UserRecord user;
 	if (fStore.FindUser(sought, &user))
 		_SendFound(session, user, searchId, now);
+	else if (fStore.ReadFailed())
+		fCore.ReadFailed(fStore.LastError());
 	fBuilder.CreateSearchDonePacket(searchId, 0, session->UIN());
 	_SendBuilt(session, now);
 }

@@ -30,10 +30,17 @@ public:
 	// The password check is done (user null: no such UIN).
 	void FinishLogin(const LoginJob& job, const UserRecord* user, bool passwordOk, int64 now);
 	void FinishRegistration(const LoginJob& job, int64 now);
+	// The user's record could not be read: not a failed login; the client is asked to try again.
+	void LoginUnreadable(const LoginJob& job, const std::string& reason);
 
 	// Takes the user off line: tells the watchers when this was the user's current session and
 	// keeps what was relayed to the user but never acknowledged for the next login.
 	void EndSession(const SessionRef& session, EndReason reason, int64 now);
+
+	// Commits the batch of store writes this thread made, then lets out the acknowledgements of
+	// the packets that wrote. A failed commit sends none of them: those packets are forgotten, so
+	// their senders' next copies are acted on.
+	void CommitBatch();
 
 	// Wider than the client's own limit for a text: what fits in the datagram the client reads.
 	static const size_t kMaxRelayedText;
@@ -46,9 +53,11 @@ private:
 	void _Acknowledge(const sockaddr_in& to);
 	void _GoAway(const sockaddr_in& to, uint32 uin);
 	void _NotConnected(const sockaddr_in& to, uint32 uin);
-	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin, int64 now);
+	void _Refuse(const sockaddr_in& to, uint16 command, uint32 uin);
 
 	void _SendBuilt(const SessionRef& to, int64 now);
+	void _Authorized(const SessionRef& owner, uint32 watcher, bool allowed, int64 now);
+	std::string _AddedNotice(uint32 adder);
 	void _SendOnline(const SessionRef& to, const SessionRef& about, int64 now);
 	void _AnnounceOnline(const SessionRef& session, int64 now);
 	void _AnnounceOffline(uint32 uin, int64 now);
@@ -56,7 +65,7 @@ private:
 	void _ContactsAdded(const SessionRef& session, const std::vector<uint32>& contacts, int64 now);
 
 	bool _Relay(const SessionRef& session, const MessageFields& message, int64 now);
-	void _DeliverStored(const SessionRef& session, int64 now);
+	void _DeliverStored(const SessionRef& session, int64 afterId, int64 now);
 	void _SearchUIN(const SessionRef& session, uint32 sought, uint16 searchId, int64 now);
 	void _SearchUser(
 		const SessionRef& session, const SearchFields& fields, uint16 searchId, int64 now);
@@ -65,6 +74,7 @@ private:
 	Outgoing _Built() const;
 	// The acknowledgement of the packet being handled, to send now or later.
 	HeldAck _AcknowledgementOf(const sockaddr_in& to);
+	uint64 _Fingerprint() const;
 
 	ServerCore& fCore;
 	const ServerConfig& fConfig;
@@ -75,6 +85,18 @@ private:
 	VeskServerPacket fBuilder;
 	// The packet being handled was a relay whose acknowledgement the recipient's session keeps.
 	bool fAckHeld = false;
+
+	// What waits for the batch's commit.
+	struct AfterCommit {
+		SessionRef session; // whose packet it acknowledges; null for one kept by a session
+		uint16 command = 0;
+		uint32 sequenceField = 0;
+		HeldAck ack;
+	};
+
+	std::vector<AfterCommit> fAcksAfterCommit;
+	std::vector<std::pair<SessionRef, int64>> fRelaysStored; // recipient, row
+	uint64 fDeletedInBatch = 0;
 };
 
 #endif // PACKET_DISPATCHER_H

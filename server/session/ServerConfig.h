@@ -33,9 +33,29 @@ struct ServerConfig {
 
 	double rateLimit = 5000; // datagrams a second from one address; 0 = unlimited
 	double rateBurst = 10000;
-	int failedLoginLimit = 5; // failed logins from one address within the window before refusing
+	// Logins from one address within the window before refusing; counted as they arrive, a
+	// successful one taken back.
+	int failedLoginLimit = 5;
 	std::chrono::milliseconds failedLoginWindow { 60000 };
+	// Past this many failed checks of one UIN within the window, from any address, each further
+	// check of it waits one step longer, at most `uinDelaySteps` steps.
+	int uinFailureLimit = 20;
+	std::chrono::milliseconds uinFailureWindow { 600000 };
+	std::chrono::milliseconds uinDelayStep { 1000 };
+	int uinDelaySteps = 30;
+	// Addresses (and UINs) the failed-login limit remembers at most; forged ones are pruned.
+	int limiterEntries = 65536;
 	int loginQueueLimit = 512; // logins waiting for a password check before "try again"
+	// A password worker gives back the memory its checks work in after this long without one.
+	std::chrono::milliseconds hashMemoryIdle { 60000 };
+
+	// Bounds on what one user can make the server keep. The client keeps at most 100 contacts.
+	int contactLimit = 1000;
+	// Messages stored for one recipient who is off line; past either, a message is not
+	// acknowledged, so its sender reports it not sent. 0: no limit.
+	int offlineQuota = 1000;
+	int64 offlineQuotaBytes = 1 << 20;
+	int storedPage = 100; // stored messages handed to a session at a time
 
 	bool registration = false; // new users over the network
 	int receiveBuffer = 8 << 20; // bytes; the kernel caps it at net.core.rmem_max

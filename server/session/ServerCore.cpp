@@ -3,12 +3,14 @@
 #include "ServerShard.h"
 
 #include <chrono>
+#include <cstdio>
 
 ServerCore::ServerCore(const ServerConfig& config) :
 	fConfig(config),
-	fFailedLogins(config.failedLoginLimit,
-		std::chrono::duration_cast<std::chrono::microseconds>(config.failedLoginWindow).count()),
-	fWorkers(nullptr)
+	fFailedLogins(fConfig),
+	fWorkers(nullptr),
+	fWriteFailing(false),
+	fNextMessageId(1)
 {
 }
 
@@ -41,10 +43,44 @@ ServerCore::Adopt(const SessionRef& session)
 	fShards[shard]->Adopt(session);
 }
 
+void
+ServerCore::ReadFailed(const std::string& reason)
+{
+	fStatistics.Add(kReadFailures);
+	int64 now = Now();
+	int64 told = fReadFailureTold.load();
+	if (told != 0 && now - told < 60000000)
+		return;
+	if (!fReadFailureTold.compare_exchange_strong(told, now))
+		return;
+	fprintf(stderr,
+		"vesk-server: %s: the database is damaged; logins and messages are refused until it is "
+		"mended. Stop the server, run 'vesk-server --database %s check', and restore a backup "
+		"(made with 'vesk-server backup FILE')\n",
+		reason.c_str(), fConfig.databasePath.c_str());
+}
+
 int64
 ServerCore::Now()
 {
 	return std::chrono::duration_cast<std::chrono::microseconds>(
 		std::chrono::steady_clock::now().time_since_epoch())
 		.count();
+}
+
+void
+ServerCore::Committed(bool ok, const std::string& reason)
+{
+	if (ok) {
+		if (fWriteFailing.exchange(false))
+			fprintf(stderr, "vesk-server: writing to %s again\n", fConfig.databasePath.c_str());
+		return;
+	}
+	fStatistics.Add(kCommitFailures);
+	if (!fWriteFailing.exchange(true)) {
+		fprintf(stderr,
+			"vesk-server: cannot write to %s (%s): packets are not acknowledged, so clients send "
+			"them again, until it can\n",
+			fConfig.databasePath.c_str(), reason.c_str());
+	}
 }

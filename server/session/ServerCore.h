@@ -10,6 +10,9 @@
 #include "ServerStatistics.h"
 #include "SessionTable.h"
 
+#include <atomic>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class LoginWorkers;
@@ -62,6 +65,33 @@ public:
 	// Hands a new session to the shard that hears its client, which times it out and retransmits.
 	void Adopt(const SessionRef& session);
 
+	// Ids for stored messages, given out before their rows are written; starts after the
+	// highest the database has seen.
+	void
+	SetHighestMessageId(int64 id)
+	{
+		fNextMessageId.store(id + 1);
+	}
+
+	int64
+	NextMessageId()
+	{
+		return fNextMessageId.fetch_add(1, std::memory_order_relaxed);
+	}
+
+	// Taken by every connection of the server for the length of its batch's writing.
+	std::mutex&
+	WriteLock()
+	{
+		return fWriteLock;
+	}
+
+	// A batch's commit: a failure is counted, and told once until writing works again.
+	void Committed(bool ok, const std::string& reason);
+
+	// A read of the database failed: counted, and told with what to do, at most once a minute.
+	void ReadFailed(const std::string& reason);
+
 	// Microseconds on the monotonic clock.
 	static int64 Now();
 
@@ -73,6 +103,10 @@ private:
 	LoosePackets fLoose;
 	std::vector<ServerShard*> fShards;
 	LoginWorkers* fWorkers;
+	std::atomic<bool> fWriteFailing;
+	std::atomic<int64> fNextMessageId;
+	std::atomic<int64> fReadFailureTold { 0 };
+	std::mutex fWriteLock;
 };
 
 #endif // SERVER_CORE_H

@@ -105,6 +105,7 @@ ServerShard::Start(std::string* error)
 {
 	if (!fStore.Open(fCore.Config().databasePath, error, VeskUserStore::kCheckpointElsewhere))
 		return false;
+	fStore.SetWriteLock(&fCore.WriteLock());
 	for (int i = 0; i < kBatch; i++) {
 		fVectors[i].iov_base = fBuffers.data() + i * kDatagramSize;
 		fVectors[i].iov_len = kDatagramSize;
@@ -164,7 +165,7 @@ ServerShard::_Run()
 			_Tick(now);
 			fNextTick = now + microseconds(fCore.Config().tick);
 		}
-		fStore.CommitBatch();
+		fDispatcher.CommitBatch();
 		_Flush();
 	}
 }
@@ -202,7 +203,7 @@ ServerShard::_ReceiveBatches()
 			fDispatcher.Handle(static_cast<const uint8*>(fVectors[i].iov_base),
 				fMessages[i].msg_len, from, fIndex, now);
 		}
-		fStore.CommitBatch();
+		fDispatcher.CommitBatch();
 		_Flush();
 		if (count < kBatch)
 			return;
@@ -239,6 +240,8 @@ ServerShard::_Tick(int64 now)
 		fCore.Statistics().Add(kRetransmissions, retransmissions);
 	if (now >= fNextPrune) {
 		fLimiter.Prune(now);
+		if (fIndex == 0)
+			fCore.FailedLogins().Prune(now);
 		fNextPrune = now + kPruneInterval;
 	}
 }

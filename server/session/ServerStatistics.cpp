@@ -13,7 +13,8 @@ ServerStatistics::Name(ServerCounter counter)
 		"bad check code", "rate limited", "unknown sender", "repeats", "retransmissions", "relayed",
 		"stored", "delivered", "held back", "acks paced", "undeliverable", "logins accepted",
 		"logins refused", "logins throttled", "logins deferred", "sessions timed out",
-		"sessions unanswered", "sessions replaced", "unknown commands", "send failures" };
+		"sessions unanswered", "sessions replaced", "unknown commands", "send failures",
+		"commits failed", "duplicates risked", "over quota", "contacts refused", "read failures" };
 	return counter < kCounterCount ? kNames[counter] : "?";
 }
 

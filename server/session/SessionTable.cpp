@@ -62,8 +62,10 @@ SessionTable::Remove(const SessionRef& session)
 }
 
 std::vector<SessionRef>
-SessionTable::AddContacts(uint32 watcher, const std::vector<uint32>& contacts)
+SessionTable::AddContacts(
+	uint32 watcher, const std::vector<uint32>& contacts, size_t limit, size_t* refused)
 {
+	*refused = 0;
 	std::unique_lock<std::shared_mutex> guard(fLock);
 	std::vector<SessionRef> online;
 	// Only a user on line keeps a list; a packet racing a logout must not leave one behind.
@@ -71,6 +73,10 @@ SessionTable::AddContacts(uint32 watcher, const std::vector<uint32>& contacts)
 		return online;
 	std::set<uint32>& list = fContacts[watcher];
 	for (uint32 contact : contacts) {
+		if (list.count(contact) == 0 && list.size() >= limit) {
+			(*refused)++;
+			continue;
+		}
 		list.insert(contact);
 		fWatchers[contact].insert(watcher);
 		auto found = fByUIN.find(contact);

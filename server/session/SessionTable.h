@@ -28,8 +28,10 @@ public:
 	// list goes too. A late logout of a replaced session removes nothing.
 	bool Remove(const SessionRef& session);
 
-	// Adds to the user's contact list; returns the current sessions of the added contacts.
-	std::vector<SessionRef> AddContacts(uint32 watcher, const std::vector<uint32>& contacts);
+	// Adds to the user's contact list, up to `limit` contacts (*refused: how many did not fit);
+	// returns the current sessions of the added contacts.
+	std::vector<SessionRef> AddContacts(
+		uint32 watcher, const std::vector<uint32>& contacts, size_t limit, size_t* refused);
 	// The current sessions of everyone whose contact list names the user.
 	std::vector<SessionRef> WatchersOf(uint32 uin) const;
 	std::vector<SessionRef> All() const;

@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,6 +106,11 @@ VeskLoginServer::VeskLoginServer(const ServerConfig& config) :
 VeskLoginServer::~VeskLoginServer()
 {
 	Stop();
+	// Closing the lock's descriptor drops the process's POSIX locks on the file as well: only
+	// once no connection of ours is left.
+	fShards.clear();
+	fWorkers.reset();
+	_ReleaseDatabase();
 }
 
 bool
@@ -124,21 +131,38 @@ VeskLoginServer::Start(std::string* error)
 		VeskUserStore store;
 		if (!store.Open(fConfig.databasePath, error))
 			return false;
+		fCore->SetHighestMessageId(store.HighestMessageId());
+		// Served all the same, but the operator hears of it at once.
+		std::string problems = store.IntegrityProblems(true);
+		if (!problems.empty()) {
+			fprintf(stderr,
+				"vesk-server: %s is damaged: %srun 'vesk-server --database %s check', and restore "
+				"a backup\n",
+				fConfig.databasePath.c_str(), problems.substr(0, problems.find('\n') + 1).c_str(),
+				fConfig.databasePath.c_str());
+		}
 	}
 
 	sockaddr_in address;
-	if (!resolve(fConfig.address, fConfig.port, &address, error))
+	if (!resolve(fConfig.address, fConfig.port, &address, error)
+		|| (fConfig.port != 0 && !port_is_free(address, error))
+		|| (fConfig.port == 0 && !pick_free_port(&address, error)))
 		return false;
-	if (fConfig.port != 0 && !port_is_free(address, error))
+	// flock, not SQLite's own fcntl locks, which it takes and drops as it works. Kept until every
+	// connection of ours has closed.
+	fDatabaseLock = open(fConfig.databasePath.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fDatabaseLock < 0 || flock(fDatabaseLock, LOCK_EX | LOCK_NB) != 0) {
+		*error = "another vesk-server already serves " + fConfig.databasePath;
+		_ReleaseDatabase();
 		return false;
-	if (fConfig.port == 0 && !pick_free_port(&address, error))
-		return false;
+	}
 
 	std::vector<ServerShard*> shards;
 	for (int i = 0; i < fConfig.shards; i++) {
 		fShards.push_back(std::make_unique<ServerShard>(*fCore, i));
 		if (!fShards.back()->Open(address, error)) {
 			fShards.clear();
+			_ReleaseDatabase();
 			return false;
 		}
 		// The first takes the port, the others join it.
@@ -151,6 +175,7 @@ VeskLoginServer::Start(std::string* error)
 	fCore->SetWorkers(fWorkers.get());
 	if (!fWorkers->Start(error)) {
 		fShards.clear();
+		_ReleaseDatabase();
 		return false;
 	}
 	for (auto& shard : fShards) {
@@ -159,6 +184,7 @@ VeskLoginServer::Start(std::string* error)
 				started->Stop();
 			fWorkers->Stop();
 			fShards.clear();
+			_ReleaseDatabase();
 			return false;
 		}
 	}
@@ -188,13 +214,22 @@ VeskLoginServer::Stop()
 	std::string error;
 	if (!store.Open(fConfig.databasePath, &error))
 		fprintf(stderr, "vesk-server: %s; undelivered messages are lost\n", error.c_str());
+	store.SetWriteLock(&fCore->WriteLock());
 	OutputQueue out;
 	PacketDispatcher dispatcher(*fCore, store, out);
 	int64 now = ServerCore::Now();
 	for (const SessionRef& session : fCore->Sessions().All())
 		dispatcher.EndSession(session, PacketDispatcher::kStopped, now);
-	store.CommitBatch();
+	dispatcher.CommitBatch();
 	out.Flush(fShards.front()->Socket());
+}
+
+void
+VeskLoginServer::_ReleaseDatabase()
+{
+	if (fDatabaseLock >= 0)
+		close(fDatabaseLock);
+	fDatabaseLock = -1;
 }
 
 void

@@ -44,12 +44,15 @@ private:
 	// Copies the write-ahead log back into the database once a second, so that no receive thread
 	// ever waits for the disk.
 	void _Checkpoints();
+	void _ReleaseDatabase();
 
 	ServerConfig fConfig;
 	std::unique_ptr<ServerCore> fCore;
 	std::vector<std::unique_ptr<ServerShard>> fShards;
 	std::unique_ptr<LoginWorkers> fWorkers;
 	bool fRunning;
+	// Held while serving: a second server on the same file would hand out the same message ids.
+	int fDatabaseLock = -1;
 	std::thread fCheckpointer;
 	std::mutex fCheckpointLock;
 	std::condition_variable fCheckpointWake;

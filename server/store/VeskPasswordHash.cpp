@@ -1,6 +1,7 @@
 #include "VeskPasswordHash.h"
 
 #include <argon2.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,28 +33,55 @@ struct FreeMemory {
 	}
 };
 
-thread_local std::unique_ptr<uint8_t, FreeMemory> tMemory;
-thread_local size_t tMemorySize = 0;
+std::atomic<size_t> gMemoryHeld(0);
+
+// The calling thread's, given back when the thread ends as well.
+struct ThreadMemory {
+	std::unique_ptr<uint8_t, FreeMemory> memory;
+	size_t size = 0;
+
+	void
+	Release()
+	{
+		if (size == 0)
+			return;
+		// Wiped first: the blocks are derived from passwords.
+		sodium_memzero(memory.get(), size);
+		memory.reset();
+		gMemoryHeld.fetch_sub(size);
+		size = 0;
+	}
+
+	~ThreadMemory() { Release(); }
+};
+
+thread_local ThreadMemory tHeld;
+
+void
+release_memory()
+{
+	tHeld.Release();
+}
 
 int
 reuse_memory(uint8_t** memory, size_t size)
 {
-	if (size > tMemorySize) {
-		tMemory.reset();
-		tMemorySize = 0;
+	if (size > tHeld.size) {
+		release_memory();
 		size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
 		void* allocated = nullptr;
 		if (posix_memalign(&allocated, kLargePage, rounded) != 0)
 			return ARGON2_MEMORY_ALLOCATION_ERROR;
-		tMemory.reset(static_cast<uint8_t*>(allocated));
+		tHeld.memory.reset(static_cast<uint8_t*>(allocated));
 #ifdef MADV_HUGEPAGE
 		madvise(allocated, rounded, MADV_HUGEPAGE);
 #endif
 		// Touched once here so later checks fault no page in.
 		memset(allocated, 0, rounded);
-		tMemorySize = rounded;
+		tHeld.size = rounded;
+		gMemoryHeld.fetch_add(rounded);
 	}
-	*memory = tMemory.get();
+	*memory = tHeld.memory.get();
 	return ARGON2_OK;
 }
 
@@ -113,6 +141,18 @@ decode(const std::string& hash, Encoded* out)
 }
 
 } // namespace
+
+void
+VeskPasswordHash::ReleaseMemory()
+{
+	release_memory();
+}
+
+size_t
+VeskPasswordHash::MemoryHeld()
+{
+	return gMemoryHeld.load();
+}
 
 bool
 VeskPasswordHash::Initialize()

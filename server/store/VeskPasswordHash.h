@@ -5,6 +5,7 @@
 // never in the clear. Checking one costs tens of milliseconds by design, so the server does it off
 // the receive path.
 
+#include <cstddef>
 #include <string>
 
 class VeskPasswordHash {
@@ -18,6 +19,12 @@ public:
 	static bool Initialize();
 	static bool Hash(const std::string& password, Strength strength, std::string* hash);
 	static bool Verify(const std::string& hash, const std::string& password);
+
+	// Verify keeps the memory Argon2 worked in for the calling thread's next check; this gives
+	// the calling thread's back.
+	static void ReleaseMemory();
+	// Bytes kept so, by all threads together.
+	static size_t MemoryHeld();
 };
 
 #endif // VESK_PASSWORD_HASH_H

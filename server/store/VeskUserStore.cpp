@@ -2,7 +2,9 @@
 
 #include "FoldedSearch.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -26,7 +28,11 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS users ("
 					   " text BLOB NOT NULL,"
 					   " sent INTEGER NOT NULL);"
 					   "CREATE INDEX IF NOT EXISTS offline_by_recipient"
-					   " ON offline_messages (recipient, id);";
+					   " ON offline_messages (recipient, id);"
+					   "CREATE TABLE IF NOT EXISTS authorizations ("
+					   " owner INTEGER NOT NULL,"
+					   " allowed INTEGER NOT NULL,"
+					   " PRIMARY KEY (owner, allowed)) WITHOUT ROWID;";
 
 void
 bind_text(sqlite3_stmt* statement, int index, const std::string& text)
@@ -48,6 +54,8 @@ column_text(sqlite3_stmt* statement, int column)
 VeskUserStore::VeskUserStore() :
 	fDatabase(nullptr),
 	fInBatch(false),
+	fWriteLock(nullptr),
+	fRollback(nullptr),
 	fAddUser(nullptr),
 	fRemoveUser(nullptr),
 	fRemoveMessagesOf(nullptr),
@@ -57,7 +65,12 @@ VeskUserStore::VeskUserStore() :
 	fStoreMessage(nullptr),
 	fMessagesFor(nullptr),
 	fCountMessagesFor(nullptr),
+	fCountOf(nullptr),
+	fBytesOf(nullptr),
 	fDeleteMessage(nullptr),
+	fAuthorize(nullptr),
+	fUnauthorize(nullptr),
+	fAuthorizedBy(nullptr),
 	fBegin(nullptr),
 	fCommit(nullptr)
 {
@@ -72,15 +85,22 @@ bool
 VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints checkpoints)
 {
 	_Close();
-	// Password hashes live here: the file is the owner's alone from its first byte.
-	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-	if (fd < 0) {
-		fError = "cannot open " + path;
-		if (error != nullptr)
-			*error = fError;
-		return false;
+	// Password hashes live here: the file is the owner's alone from its first byte. Made only when
+	// missing: closing a descriptor of the file would drop the POSIX locks this process's other
+	// connections hold on it, and another process (an administration command) would then take
+	// the write-ahead log for unused and delete it under the server.
+	struct stat status;
+	if (stat(path.c_str(), &status) != 0) {
+		int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+		if (fd < 0 && errno != EEXIST) {
+			fError = "cannot open " + path;
+			if (error != nullptr)
+				*error = fError;
+			return false;
+		}
+		if (fd >= 0)
+			close(fd);
 	}
-	close(fd);
 
 	if (sqlite3_open_v2(path.c_str(), &fDatabase,
 			SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
@@ -92,6 +112,7 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 		return false;
 	}
 	sqlite3_busy_timeout(fDatabase, 5000);
+	fPath = path;
 	bool ok = _Execute("PRAGMA journal_mode=WAL") && _Execute("PRAGMA synchronous=NORMAL")
 		&& _Execute("PRAGMA foreign_keys=ON")
 		&& (checkpoints == kCheckpointWhenFull || _Execute("PRAGMA wal_autocheckpoint=0"))
@@ -109,15 +130,24 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 			" ORDER BY uin")
 		&& _Prepare(&fHighestUIN, "SELECT COALESCE(MAX(uin), 0) FROM users")
 		&& _Prepare(&fStoreMessage,
-			"INSERT INTO offline_messages (recipient, sender, type, text, sent)"
-			" VALUES (?1, ?2, ?3, ?4, ?5)")
+			"INSERT INTO offline_messages (recipient, sender, type, text, sent, id)"
+			" VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
 		&& _Prepare(&fMessagesFor,
 			"SELECT id, sender, type, text, sent FROM offline_messages"
-			" WHERE recipient = ?1 AND id > ?2 ORDER BY id LIMIT ?3")
+			" WHERE recipient = ?1 AND id > ?2 AND id < ?4 ORDER BY id LIMIT ?3")
 		&& _Prepare(
 			&fCountMessagesFor, "SELECT COUNT(*) FROM offline_messages WHERE recipient = ?1")
+		&& _Prepare(&fCountOf,
+			"SELECT COUNT(*) FROM (SELECT 1 FROM offline_messages WHERE recipient = ?1 LIMIT ?2)")
+		&& _Prepare(&fBytesOf,
+			"SELECT COALESCE(SUM(LENGTH(text)), 0) FROM offline_messages WHERE recipient = ?1")
 		&& _Prepare(&fDeleteMessage, "DELETE FROM offline_messages WHERE id = ?1")
-		&& _Prepare(&fBegin, "BEGIN") && _Prepare(&fCommit, "COMMIT");
+		&& _Prepare(
+			&fAuthorize, "INSERT OR IGNORE INTO authorizations (owner, allowed) VALUES (?1, ?2)")
+		&& _Prepare(&fUnauthorize, "DELETE FROM authorizations WHERE owner = ?1 AND allowed = ?2")
+		&& _Prepare(&fAuthorizedBy, "SELECT allowed FROM authorizations WHERE owner = ?1")
+		&& _Prepare(&fBegin, "BEGIN IMMEDIATE") && _Prepare(&fCommit, "COMMIT")
+		&& _Prepare(&fRollback, "ROLLBACK");
 	if (!ok) {
 		if (error != nullptr)
 			*error = fError;
@@ -175,9 +205,14 @@ VeskUserStore::FindUser(uint32 uin, UserRecord* out)
 	if (fDatabase == nullptr)
 		return false;
 	sqlite3_bind_int64(fFindUser, 1, uin);
-	bool found = sqlite3_step(fFindUser) == SQLITE_ROW;
+	int result = sqlite3_step(fFindUser);
+	bool found = result == SQLITE_ROW;
 	if (found)
 		_ReadUser(fFindUser, out);
+	fReadFailed = result != SQLITE_ROW && result != SQLITE_DONE;
+	if (fReadFailed)
+		fError =
+			std::string("cannot read the users of ") + fPath + ": " + sqlite3_errmsg(fDatabase);
 	sqlite3_reset(fFindUser);
 	return found;
 }
@@ -248,21 +283,94 @@ VeskUserStore::HighestUIN()
 
 bool
 VeskUserStore::StoreMessage(
-	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent)
+	uint32 recipient, uint32 sender, uint16 type, const std::string& text, int64 sent, int64 id)
 {
 	if (fDatabase == nullptr)
 		return false;
-	sqlite3_bind_int64(fStoreMessage, 1, recipient);
-	sqlite3_bind_int64(fStoreMessage, 2, sender);
-	sqlite3_bind_int(fStoreMessage, 3, type);
-	sqlite3_bind_blob(
-		fStoreMessage, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-	sqlite3_bind_int64(fStoreMessage, 5, sent);
-	return _Step(fStoreMessage);
+	PendingWrite write;
+	write.kind = PendingWrite::kStore;
+	write.id = id;
+	write.recipient = recipient;
+	write.sender = sender;
+	write.type = type;
+	write.text = text;
+	write.sent = sent;
+	if (!fInBatch) {
+		sqlite3_stmt* statement = nullptr;
+		_BindWrite(write, &statement);
+		return _Step(statement);
+	}
+	if (id != 0)
+		fPendingStores[id] = fPending.size();
+	fPending.push_back(std::move(write));
+	return true;
+}
+
+bool
+VeskUserStore::_BindWrite(const PendingWrite& write, sqlite3_stmt** statement)
+{
+	switch (write.kind) {
+		case PendingWrite::kStore:
+			*statement = fStoreMessage;
+			sqlite3_bind_int64(fStoreMessage, 1, write.recipient);
+			sqlite3_bind_int64(fStoreMessage, 2, write.sender);
+			sqlite3_bind_int(fStoreMessage, 3, write.type);
+			sqlite3_bind_blob(fStoreMessage, 4, write.text.data(),
+				static_cast<int>(write.text.size()), SQLITE_STATIC);
+			sqlite3_bind_int64(fStoreMessage, 5, write.sent);
+			if (write.id != 0)
+				sqlite3_bind_int64(fStoreMessage, 6, write.id);
+			else
+				sqlite3_bind_null(fStoreMessage, 6);
+			return true;
+		case PendingWrite::kDelete:
+			*statement = fDeleteMessage;
+			sqlite3_bind_int64(fDeleteMessage, 1, write.id);
+			return true;
+		case PendingWrite::kAuthorize:
+		case PendingWrite::kUnauthorize:
+			*statement = write.kind == PendingWrite::kAuthorize ? fAuthorize : fUnauthorize;
+			// The owner travels as the recipient, the one allowed as the sender.
+			sqlite3_bind_int64(*statement, 1, write.recipient);
+			sqlite3_bind_int64(*statement, 2, write.sender);
+			return true;
+	}
+	return false;
+}
+
+bool
+VeskUserStore::SetAuthorized(uint32 owner, uint32 allowed, bool authorized)
+{
+	if (fDatabase == nullptr)
+		return false;
+	PendingWrite write;
+	write.kind = authorized ? PendingWrite::kAuthorize : PendingWrite::kUnauthorize;
+	write.recipient = owner;
+	write.sender = allowed;
+	if (fInBatch) {
+		fPending.push_back(std::move(write));
+		return true;
+	}
+	sqlite3_stmt* statement = nullptr;
+	_BindWrite(write, &statement);
+	return _Step(statement);
+}
+
+std::vector<uint32>
+VeskUserStore::AuthorizedBy(uint32 owner)
+{
+	std::vector<uint32> allowed;
+	if (fDatabase == nullptr)
+		return allowed;
+	sqlite3_bind_int64(fAuthorizedBy, 1, owner);
+	while (sqlite3_step(fAuthorizedBy) == SQLITE_ROW)
+		allowed.push_back(static_cast<uint32>(sqlite3_column_int64(fAuthorizedBy, 0)));
+	sqlite3_reset(fAuthorizedBy);
+	return allowed;
 }
 
 std::vector<StoredMessage>
-VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
+VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit, int64 beforeId)
 {
 	std::vector<StoredMessage> messages;
 	if (fDatabase == nullptr)
@@ -270,6 +378,7 @@ VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
 	sqlite3_bind_int64(fMessagesFor, 1, recipient);
 	sqlite3_bind_int64(fMessagesFor, 2, afterId);
 	sqlite3_bind_int(fMessagesFor, 3, limit);
+	sqlite3_bind_int64(fMessagesFor, 4, beforeId);
 	while (sqlite3_step(fMessagesFor) == SQLITE_ROW) {
 		StoredMessage message;
 		message.id = sqlite3_column_int64(fMessagesFor, 0);
@@ -281,6 +390,39 @@ VeskUserStore::MessagesFor(uint32 recipient, int64 afterId, int limit)
 	}
 	sqlite3_reset(fMessagesFor);
 	return messages;
+}
+
+bool
+VeskUserStore::WithinQuota(
+	uint32 recipient, size_t bytes, int64 maxCount, int64 maxBytes, size_t largest)
+{
+	if (fDatabase == nullptr)
+		return false;
+	if (maxCount <= 0 && maxBytes <= 0)
+		return true;
+	int64 count = 1;
+	int64 total = static_cast<int64>(bytes);
+	for (const PendingWrite& write : fPending) {
+		if (write.kind == PendingWrite::kStore && !write.cancelled
+			&& write.recipient == recipient) {
+			count++;
+			total += static_cast<int64>(write.text.size());
+		}
+	}
+	sqlite3_bind_int64(fCountOf, 1, recipient);
+	sqlite3_bind_int64(fCountOf, 2, maxCount > 0 ? maxCount : INT64_MAX);
+	if (sqlite3_step(fCountOf) == SQLITE_ROW)
+		count += sqlite3_column_int64(fCountOf, 0);
+	sqlite3_reset(fCountOf);
+	if (maxCount > 0 && count > maxCount)
+		return false;
+	if (maxBytes <= 0 || count * static_cast<int64>(largest) <= maxBytes)
+		return true;
+	sqlite3_bind_int64(fBytesOf, 1, recipient);
+	if (sqlite3_step(fBytesOf) == SQLITE_ROW)
+		total += sqlite3_column_int64(fBytesOf, 0);
+	sqlite3_reset(fBytesOf);
+	return total <= maxBytes;
 }
 
 int64
@@ -301,8 +443,95 @@ VeskUserStore::DeleteMessage(int64 id)
 {
 	if (fDatabase == nullptr)
 		return false;
+	if (fInBatch) {
+		auto stored = fPendingStores.find(id);
+		if (stored != fPendingStores.end()) {
+			fPending[stored->second].cancelled = true;
+			fPendingStores.erase(stored);
+			return true;
+		}
+		PendingWrite write;
+		write.kind = PendingWrite::kDelete;
+		write.id = id;
+		fPending.push_back(std::move(write));
+		return true;
+	}
 	sqlite3_bind_int64(fDeleteMessage, 1, id);
 	return _Step(fDeleteMessage);
+}
+
+int64
+VeskUserStore::HighestMessageId()
+{
+	if (fDatabase == nullptr)
+		return 0;
+	sqlite3_stmt* statement = nullptr;
+	int64 highest = 0;
+	// AUTOINCREMENT's own record too: an id given out once is never given again, even when its
+	// row has gone.
+	if (sqlite3_prepare_v2(fDatabase,
+			"SELECT MAX(COALESCE((SELECT MAX(id) FROM offline_messages), 0),"
+			" COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'offline_messages'), 0))",
+			-1, &statement, nullptr)
+			== SQLITE_OK
+		&& sqlite3_step(statement) == SQLITE_ROW)
+		highest = sqlite3_column_int64(statement, 0);
+	sqlite3_finalize(statement);
+	return highest;
+}
+
+std::string
+VeskUserStore::IntegrityProblems(bool quick)
+{
+	if (fDatabase == nullptr)
+		return fError.empty() ? std::string("not open") : fError;
+	sqlite3_stmt* statement = nullptr;
+	if (sqlite3_prepare_v2(fDatabase, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1,
+			&statement, nullptr)
+		!= SQLITE_OK)
+		return sqlite3_errmsg(fDatabase);
+	std::string problems;
+	int result;
+	while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+		const char* line = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+		// A heading names the database; the lines after it say what is wrong.
+		if (line != nullptr && strcmp(line, "ok") != 0 && strncmp(line, "*** ", 4) != 0)
+			problems += std::string(line) + "\n";
+	}
+	if (result != SQLITE_DONE)
+		problems += std::string(sqlite3_errmsg(fDatabase)) + "\n";
+	sqlite3_finalize(statement);
+	return problems;
+}
+
+bool
+VeskUserStore::Backup(const std::string& path)
+{
+	if (fDatabase == nullptr)
+		return false;
+	int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	if (fd < 0) {
+		fError = "cannot create " + path + ": " + strerror(errno);
+		return false;
+	}
+	close(fd);
+	sqlite3* copy = nullptr;
+	bool ok = sqlite3_open_v2(path.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+	if (ok) {
+		// One step copies every page under one read transaction: a snapshot, however busy the
+		// server is meanwhile.
+		sqlite3_backup* backup = sqlite3_backup_init(copy, "main", fDatabase, "main");
+		ok = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+		if (backup == nullptr || !ok)
+			fError = std::string("backup: ") + sqlite3_errmsg(copy);
+		if (backup != nullptr)
+			sqlite3_backup_finish(backup);
+	} else
+		fError = "cannot open " + path;
+	sqlite3_close(copy);
+	if (!ok)
+		unlink(path.c_str());
+	return ok;
 }
 
 bool
@@ -320,16 +549,57 @@ VeskUserStore::BeginBatch()
 {
 	if (fDatabase == nullptr || fInBatch)
 		return;
-	fInBatch = _Step(fBegin);
+	fInBatch = true;
 }
 
-void
+bool
 VeskUserStore::CommitBatch()
 {
 	if (!fInBatch)
-		return;
+		return true;
 	fInBatch = false;
-	_Step(fCommit);
+	fPendingStores.clear();
+	std::vector<PendingWrite> pending;
+	pending.swap(fPending);
+	bool any = false;
+	for (const PendingWrite& write : pending)
+		any = any || !write.cancelled;
+	if (!any)
+		return true;
+
+	std::unique_lock<std::mutex> guard;
+	if (fWriteLock != nullptr)
+		guard = std::unique_lock<std::mutex>(*fWriteLock);
+	// Failures are reported once, by the caller, not for every statement: a full disk would
+	// otherwise log every datagram.
+	auto run = [this](sqlite3_stmt* statement, const char* what) {
+		int result = sqlite3_step(statement);
+		sqlite3_reset(statement);
+		sqlite3_clear_bindings(statement);
+		if (result != SQLITE_DONE && result != SQLITE_ROW) {
+			_Fail(what);
+			return false;
+		}
+		return true;
+	};
+	bool ok = run(fBegin, "begin");
+	for (const PendingWrite& write : pending) {
+		if (!ok)
+			break;
+		if (write.cancelled)
+			continue;
+		sqlite3_stmt* statement = nullptr;
+		ok = _BindWrite(write, &statement) && run(statement, "write");
+	}
+	if (ok)
+		ok = run(fCommit, "commit");
+	// SQLite rolls some failures back by itself; whatever is left open goes the same way.
+	if (!ok && !sqlite3_get_autocommit(fDatabase)) {
+		std::string reason = fError;
+		run(fRollback, "rollback");
+		fError = reason;
+	}
+	return ok;
 }
 
 bool
@@ -392,8 +662,9 @@ void
 VeskUserStore::_Close()
 {
 	sqlite3_stmt** statements[] = { &fAddUser, &fRemoveUser, &fRemoveMessagesOf, &fFindUser,
-		&fListUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor,
-		&fDeleteMessage, &fBegin, &fCommit };
+		&fListUsers, &fHighestUIN, &fStoreMessage, &fMessagesFor, &fCountMessagesFor, &fCountOf,
+		&fBytesOf, &fDeleteMessage, &fAuthorize, &fUnauthorize, &fAuthorizedBy, &fBegin, &fCommit,
+		&fRollback };
 	for (sqlite3_stmt** statement : statements) {
 		sqlite3_finalize(*statement);
 		*statement = nullptr;
@@ -402,4 +673,6 @@ VeskUserStore::_Close()
 		sqlite3_close(fDatabase);
 	fDatabase = nullptr;
 	fInBatch = false;
+	fPending.clear();
+	fPendingStores.clear();
 }

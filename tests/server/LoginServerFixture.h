@@ -16,8 +16,41 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <thread>
+
+// Overwrites the first page of a table of a closed database with garbage, as a failing disk
+// would; false when the table is not found.
+inline bool
+damage_table(const std::string& database, const char* table)
+{
+	sqlite3* db = nullptr;
+	int64 page = 0;
+	int64 pageSize = 0;
+	if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+		sqlite3_stmt* statement = nullptr;
+		std::string sql = std::string("SELECT rootpage, (SELECT page_size FROM pragma_page_size)"
+									  " FROM sqlite_master WHERE name = '")
+			+ table + "'";
+		if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
+			&& sqlite3_step(statement) == SQLITE_ROW) {
+			page = sqlite3_column_int64(statement, 0);
+			pageSize = sqlite3_column_int64(statement, 1);
+		}
+		sqlite3_finalize(statement);
+	}
+	sqlite3_close(db);
+	if (page <= 1 || pageSize <= 0)
+		return false;
+	FILE* file = fopen(database.c_str(), "r+b");
+	if (file == nullptr)
+		return false;
+	std::string garbage(static_cast<size_t>(pageSize), '\xA5');
+	bool written = fseek(file, (page - 1) * pageSize, SEEK_SET) == 0
+		&& fwrite(garbage.data(), 1, garbage.size(), file) == garbage.size();
+	return fclose(file) == 0 && written;
+}
 
 class LoginServerFixture : public ::testing::Test {
 protected:

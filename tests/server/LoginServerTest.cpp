@@ -4,6 +4,7 @@
 #include "LoginServerFixture.h"
 #include "PacketDispatcher.h"
 #include "VeskServerPacket.h"
+#include "WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -57,7 +58,7 @@ TEST_F(LoginServerFixture, AcceptsTheRightPasswordAndRefusesWrongOnesAndStranger
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 }
 
-TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAway)
+TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckAreTakenWhenSentAgainNotSentAway)
 {
 	// A real hash takes tens of milliseconds: long enough for the client's next packet to arrive
 	// before the session exists.
@@ -73,24 +74,41 @@ TEST_F(LoginServerFixture, PacketsDuringThePasswordCheckWaitInsteadOfBeingSentAw
 	auto client = Client();
 	client->Login(1009, "slow-pw");
 	uint16 status = client->Status(1);
+	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
+	EXPECT_FALSE(client->WaitForAck(status, 0ms)) << "nothing was done with it yet";
+	client->SendAgain(status);
 	EXPECT_TRUE(client->WaitForAck(status));
-	EXPECT_TRUE(client->WaitFor(SERVER_LOGIN_REPLY));
 	EXPECT_EQ(client->Count(SERVER_GO_AWAY), 0u);
 	EXPECT_EQ(client->Count(SERVER_NOT_CONNECTED), 0u);
 }
 
-TEST_F(LoginServerFixture, RefusedLoginIsRetransmittedUntilAcknowledged)
+TEST_F(LoginServerFixture, ALoginFromAStrangerGetsOneDatagramBackAndItsCopyOneMore)
 {
 	StartServer();
-	auto client = Client();
-	client->SetAutoAck(false);
-	client->Login(kBert, "wrong");
-	ServerDatagram first;
-	ServerDatagram second;
-	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_FAILED, &first));
-	ASSERT_TRUE(client->WaitFor(SERVER_LOGIN_FAILED, &second));
-	EXPECT_EQ(first.sequence, second.sequence);
-	EXPECT_GE(first.sequence, 0x8000) << "numbers a stale client cannot take for repeats";
+	// A login in a forged address's name: the answer is all that address ever gets.
+	auto victim = Client("127.0.0.6");
+	victim->SetAutoAck(false);
+	victim->SetUIN(kBert);
+	VeskPacket login;
+	login.CreateLoginPacket(kBert, "guess", 5000, static_cast<int32>(victim->LocalAddress()), 0, 0);
+	uint16 sequence = victim->Send(login);
+	ServerDatagram refused;
+	ASSERT_TRUE(victim->WaitFor(SERVER_LOGIN_FAILED, &refused));
+	EXPECT_GE(refused.sequence, 0x8000) << "numbers a stale client cannot take for repeats";
+	EXPECT_EQ(victim->CountAfterQuiet(SERVER_LOGIN_FAILED, 300ms), 1u) << "never sent again";
+	EXPECT_FALSE(victim->WaitForAck(sequence, 0ms)) << "nor acknowledged";
+
+	// The client's own copy, which did not hear the answer, hears it again without a second
+	// check.
+	victim->SendAgain(sequence);
+	ASSERT_TRUE(victim->WaitFor(SERVER_LOGIN_FAILED));
+	EXPECT_EQ(Counter(kLoginsRefused), 1u);
+
+	// The right password is acknowledged, and answered.
+	auto anna = Client();
+	uint16 right = anna->Login(kAnna, "anna-pw");
+	EXPECT_TRUE(anna->WaitFor(SERVER_LOGIN_REPLY));
+	EXPECT_TRUE(anna->WaitForAck(right));
 }
 
 TEST_F(LoginServerFixture, FailedLoginsFromOneAddressAreThrottledWithoutStoppingOthers)
@@ -106,8 +124,60 @@ TEST_F(LoginServerFixture, FailedLoginsFromOneAddressAreThrottledWithoutStopping
 	EXPECT_TRUE(other->LogIn(kAnna, "anna-pw"));
 }
 
+TEST_F(LoginServerFixture, ABurstOfLoginsFromOneAddressGetsNoMoreChecksThanTheLimit)
+{
+	StartServer();
+	auto guesser = Client("127.0.0.4");
+	const int kBurst = 300;
+	for (int i = 0; i < kBurst; i++) {
+		// Each with a client time of its own, so none is a copy of another; the right password
+		// comes late.
+		VeskPacket packet;
+		packet.CreateLoginPacket(kAnna, i == 249 ? "anna-pw" : "guess", 5000,
+			static_cast<int32>(guesser->LocalAddress()), 0, 0);
+		packet.WriteUInt32(20, 0x5000 + i);
+		guesser->Send(packet);
+	}
+	ASSERT_TRUE(wait_until([&] {
+		return Counter(kLoginsRefused) + Counter(kLoginsAccepted) + Counter(kLoginsThrottled)
+			+ Counter(kRepeats)
+			>= kBurst;
+	}));
+	EXPECT_LE(Counter(kLoginsRefused) + Counter(kLoginsAccepted), 5u) << "checks made";
+	EXPECT_EQ(Counter(kLoginsAccepted), 0u);
+	EXPECT_EQ(fServer->OnlineCount(), 0u);
+
+	// Another address is not held up by it.
+	EXPECT_TRUE(Client("127.0.0.5")->LogIn(kAnna, "anna-pw"));
+}
+
+TEST_F(LoginServerFixture, AUINThatFailsOftenIsCheckedLaterButNotLockedOut)
+{
+	fConfig.uinFailureLimit = 3;
+	fConfig.uinDelayStep = 400ms;
+	StartServer();
+	// From addresses of their own, so no address limit comes into it.
+	for (int i = 0; i < 3; i++) {
+		std::string address = "127.0.1." + std::to_string(i + 1);
+		EXPECT_FALSE(Client(address.c_str())->LogIn(kBert, "guess"));
+	}
+	auto started = std::chrono::steady_clock::now();
+	EXPECT_TRUE(Client("127.0.1.9")->LogIn(kBert, "bert-pw")) << "delayed, not refused";
+	EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
+	// A wrong one is still refused after its wait; no address limit was reached.
+	EXPECT_FALSE(Client("127.0.1.10")->LogIn(kBert, "guess"));
+	EXPECT_EQ(Counter(kLoginsThrottled), 0u);
+}
+
 TEST_F(LoginServerFixture, OnlineNoticesCarryAddressPortFlagAndStatusToWatchers)
 {
+	{
+		// Bert must be asked; he said yes to Anna before.
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(fConfig.databasePath, &error)) << error;
+		ASSERT_TRUE(store.SetAuthorized(kBert, kAnna, true));
+	}
 	StartServer();
 	auto anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
 	auto bert = Client("127.0.0.3");
@@ -142,24 +212,62 @@ TEST_F(LoginServerFixture, OnlineNoticesCarryAddressPortFlagAndStatusToWatchers)
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 }
 
+TEST_F(LoginServerFixture, OneWhoMustBeAskedIsSeenOnLineOnlyByThoseHeAuthorised)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
+	auto cleo = LoggedIn(kCleo, "cleo-pw", { kBert }, 0, "127.0.0.4");
+	auto bert = LoggedIn(kBert, "bert-pw", {}, 0, "127.0.0.3");
+	ASSERT_TRUE(bert->WaitForAck(bert->Status(1)));
+
+	// Granting Anna's request shows him to her at once, address and all; Cleo still sees nothing.
+	ASSERT_TRUE(bert->WaitForAck(bert->Typed(kAnna, ICQ_MSG_AUTH_GRANTED, "")));
+	ServerDatagram online;
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kBert);
+	EXPECT_EQ(online.U32(28), address_of("127.0.0.3"));
+	ASSERT_TRUE(bert->WaitForAck(bert->Status(2)));
+	ASSERT_TRUE(anna->WaitFor(SERVER_STATUS_UPDATE));
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_USER_ONLINE, 100ms), 0u);
+	EXPECT_EQ(cleo->Count(SERVER_STATUS_UPDATE), 0u);
+
+	// The grant is kept: after a restart Anna sees him as he logs in, Cleo does not.
+	fServer.reset();
+	StartServer();
+	anna = LoggedIn(kAnna, "anna-pw", { kBert }, 0, "127.0.0.2");
+	cleo = LoggedIn(kCleo, "cleo-pw", { kBert }, 0, "127.0.0.4");
+	bert = LoggedIn(kBert, "bert-pw", { kCleo }, 0, "127.0.0.3");
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kBert);
+	// Cleo needs nobody's leave, so Bert sees her.
+	ASSERT_TRUE(bert->WaitFor(SERVER_USER_ONLINE, &online));
+	EXPECT_EQ(online.U32(16), kCleo);
+
+	// A denial takes it back.
+	ASSERT_TRUE(bert->WaitForAck(bert->Typed(kAnna, ICQ_MSG_AUTH_DENIED, "no")));
+	ASSERT_TRUE(bert->WaitForAck(bert->Status(3)));
+	EXPECT_EQ(anna->CountAfterQuiet(SERVER_STATUS_UPDATE, 100ms), 0u);
+	EXPECT_EQ(cleo->Count(SERVER_USER_ONLINE), 0u);
+}
+
 TEST_F(LoginServerFixture, InvisibleUsersAreShownOffLineAndLeaveNoOneShowingThem)
 {
 	StartServer();
-	auto anna = LoggedIn(kAnna, "anna-pw", { kBert });
-	auto bert = LoggedIn(kBert, "bert-pw", {}, 0x100);
-	auto cleo = LoggedIn(kCleo, "cleo-pw", { kBert });
+	auto anna = LoggedIn(kAnna, "anna-pw", { kCleo });
+	auto cleo = LoggedIn(kCleo, "cleo-pw", {}, 0x100);
+	auto bert = LoggedIn(kBert, "bert-pw", { kCleo });
 	EXPECT_EQ(anna->CountAfterQuiet(SERVER_USER_ONLINE, 100ms), 0u) << "logged in invisible";
-	EXPECT_EQ(cleo->Count(SERVER_USER_ONLINE), 0u) << "a list naming an invisible user";
+	EXPECT_EQ(bert->Count(SERVER_USER_ONLINE), 0u) << "a list naming an invisible user";
 
-	bert->Status(0);
+	cleo->Status(0);
 	EXPECT_TRUE(anna->WaitFor(SERVER_USER_ONLINE));
-	EXPECT_TRUE(cleo->WaitFor(SERVER_USER_ONLINE));
-	bert->Status(0x100);
+	EXPECT_TRUE(bert->WaitFor(SERVER_USER_ONLINE));
+	cleo->Status(0x100);
 	EXPECT_TRUE(anna->WaitFor(SERVER_USER_OFFLINE));
-	EXPECT_TRUE(cleo->WaitFor(SERVER_USER_OFFLINE));
-	EXPECT_TRUE(bert->WaitForAck(bert->Logout()));
+	EXPECT_TRUE(bert->WaitFor(SERVER_USER_OFFLINE));
+	EXPECT_TRUE(cleo->WaitForAck(cleo->Logout()));
 	EXPECT_EQ(anna->CountAfterQuiet(SERVER_USER_OFFLINE, 100ms), 1u)
-		<< "no second notice: nobody showed Bert on line";
+		<< "no second notice: nobody showed Cleo on line";
 }
 
 TEST_F(LoginServerFixture, RelaysEveryMessageTypeWithTextIntactAndOnce)
@@ -207,6 +315,60 @@ TEST_F(LoginServerFixture, RelaysEveryMessageTypeWithTextIntactAndOnce)
 	anna->SendRaw(packet.DataBlock(0, nullptr), packet.Size());
 	ASSERT_TRUE(WaitForCounter(kRepeats, 1));
 	EXPECT_EQ(bert->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), std::size(cases) + 1);
+}
+
+TEST_F(LoginServerFixture, TheAddedUserIsToldFromTheAddersDetailsOnce)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto cleo = LoggedIn(kCleo, "cleo-pw");
+	const std::string notice = "Anna\xFE"
+							   "Anna\xFE"
+							   "Berg\xFE"
+							   "anna@example.org\xFE"
+							   "1";
+	auto add = [&](CodecClient& client, uint32 contact) {
+		VeskPacket packet;
+		packet.CreateAddContactPacket(contact, client.UIN(), client.Next());
+		return client.Send(packet);
+	};
+
+	// As the client does it: an empty notice, then the add.
+	ASSERT_TRUE(anna->WaitForAck(anna->Typed(kCleo, ICQ_MSG_ADDED, "")));
+	ASSERT_TRUE(anna->WaitForAck(add(*anna, kCleo)));
+	ServerDatagram told;
+	ASSERT_TRUE(cleo->WaitFor(SERVER_INSTANT_MESSAGE, &told));
+	EXPECT_EQ(told.U32(16), kAnna);
+	EXPECT_EQ(told.U16(20), ICQ_MSG_ADDED);
+	EXPECT_EQ(text_at(told, 24), notice);
+
+	// The add alone tells too; Bert, off line, hears it at his next login.
+	ASSERT_TRUE(anna->WaitForAck(add(*anna, kBert)));
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_INSTANT_MESSAGE, 100ms), 1u) << "Cleo was told once";
+	auto bert = LoggedIn(kBert, "bert-pw");
+	bert->Command(CLIENT_AFTER_LOGIN_1);
+	ServerDatagram stored;
+	ASSERT_TRUE(bert->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+	EXPECT_EQ(stored.U16(26), ICQ_MSG_ADDED);
+	EXPECT_EQ(text_at(stored, 30), notice);
+}
+
+TEST_F(LoginServerFixture, ANumberFarAheadOfTheCounterDoesNotSwallowTheNextPackets)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	auto bert = LoggedIn(kBert, "bert-pw");
+	VeskPacket jump;
+	jump.CreateStatusPacket(1, kAnna, static_cast<int32>(0xFFFFFFF0));
+	ASSERT_TRUE(anna->WaitForAck(anna->Send(jump)));
+	for (int i = 0; i < 5; i++) {
+		std::string text = "after the jump " + std::to_string(i);
+		ASSERT_TRUE(anna->WaitForAck(anna->Message(kBert, text.c_str())));
+		ServerDatagram relayed;
+		ASSERT_TRUE(bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed)) << i;
+		EXPECT_EQ(text_at(relayed, 24), text);
+	}
+	EXPECT_EQ(Counter(kRepeats), 0u);
 }
 
 TEST_F(LoginServerFixture, UndeliverableMessagesAreNeverAcknowledged)
@@ -353,6 +515,27 @@ TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
 	EXPECT_EQ(StoredFor(kCleo), 0) << "forgotten once acknowledged";
 }
 
+TEST_F(LoginServerFixture, ARelayKeptUntilItsAcknowledgementIsNotAlsoDeliveredAsStored)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kCleo, "stored before")));
+	auto cleo = LoggedIn(kCleo, "cleo-pw");
+	cleo->SetAutoAck(false);
+	// Relayed to the session, and stored until Cleo acknowledges it, before she asks for what
+	// was stored.
+	ASSERT_TRUE(anna->WaitForAck(anna->Message(kCleo, "relayed")));
+	ASSERT_TRUE(cleo->WaitFor(SERVER_INSTANT_MESSAGE));
+	cleo->Command(CLIENT_AFTER_LOGIN_1);
+	ServerDatagram stored;
+	ASSERT_TRUE(cleo->WaitFor(SERVER_RECEIVE_MESSAGE, &stored));
+	EXPECT_EQ(text_at(stored, 30), "stored before");
+	// Acknowledged, so that a copy sent again after the 100 ms interval is not counted.
+	cleo->Ack(stored.sequence);
+	EXPECT_EQ(cleo->CountAfterQuiet(SERVER_RECEIVE_MESSAGE, 100ms), 1u)
+		<< "only what was stored before the login";
+}
+
 TEST_F(LoginServerFixture, MessagesNeverAcknowledgedByASessionThatEndsAreKept)
 {
 	fConfig.transmissions = 2;
@@ -456,6 +639,30 @@ TEST_F(LoginServerFixture, SearchesByUINAndByDetailsEchoTheSearchId)
 	EXPECT_FALSE(anna->WaitFor(SERVER_USER_FOUND, nullptr, 50ms));
 }
 
+TEST_F(LoginServerFixture, AUserAddedWhileItRunsIsFoundAtOnce)
+{
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	// Searched for once before, so that every shard's connection has read the table.
+	for (int16 id = 1; id <= 4; id++) {
+		anna->SearchUser("Dora", "", "", "", id);
+		ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+	}
+	EXPECT_EQ(anna->Count(SERVER_USER_FOUND), 0u);
+	AddUser(1004, "dora-pw", "Dora", "Dora", "Lind", "dora@example.org", false);
+
+	anna->SearchUIN(1004, 7);
+	ServerDatagram found;
+	ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_FOUND, &found, 0ms)) << "by UIN";
+	EXPECT_EQ(found.U32(16), 1004u);
+	anna->SearchUser("Dora", "", "", "", 8);
+	ASSERT_TRUE(anna->WaitFor(SERVER_SEARCH_DONE));
+	ASSERT_TRUE(anna->WaitFor(SERVER_USER_FOUND, &found, 0ms)) << "by nickname";
+	EXPECT_EQ(found.U32(16), 1004u);
+	EXPECT_TRUE(Client()->LogIn(1004, "dora-pw"));
+}
+
 TEST_F(LoginServerFixture, ALoginAgainGetsANewSessionThatALateLogoutCannotRemove)
 {
 	StartServer();
@@ -520,12 +727,37 @@ TEST_F(LoginServerFixture, SilentUsersTimeOutAndAreToldSo)
 	EXPECT_EQ(Counter(kSessionsTimedOut), 1u);
 	EXPECT_EQ(fServer->OnlineCount(), 1u);
 
-	// Anna's next packet meets no session: acknowledged, and told again that she is not
-	// connected, so her client logs in again.
-	uint16 late = anna->Command(CLIENT_KEEP_ALIVE);
-	EXPECT_TRUE(anna->WaitForAck(late));
+	// Anna's next message meets no session: told again that she is not connected, so her client
+	// logs in again, and not acknowledged, so it is sent again rather than reported sent.
+	uint16 late = anna->Message(kBert, "still there?");
 	EXPECT_TRUE(anna->WaitFor(SERVER_NOT_CONNECTED));
+	EXPECT_FALSE(anna->WaitForAck(late, 0ms));
 	EXPECT_EQ(anna->Count(SERVER_GO_AWAY), 0u);
+	EXPECT_EQ(Counter(kRelayed) + Counter(kStored), 0u);
+}
+
+TEST_F(LoginServerFixture, ADamagedUsersTableIsReportedNotTakenForWrongPasswords)
+{
+	ASSERT_TRUE(damage_table(fConfig.databasePath, "users"));
+	StartServer();
+	auto client = Client();
+	client->Login(kAnna, "anna-pw");
+	ASSERT_TRUE(client->WaitFor(SERVER_TRY_AGAIN)) << "asked to come back, not refused";
+	EXPECT_EQ(client->Count(SERVER_LOGIN_FAILED), 0u);
+	EXPECT_EQ(Counter(kLoginsRefused), 0u);
+	EXPECT_GE(Counter(kReadFailures), 1u);
+}
+
+TEST_F(LoginServerFixture, PasswordWorkersGiveTheirMemoryBackWhenQuiet)
+{
+	fConfig.hashMemoryIdle = 1s;
+	size_t before = VeskPasswordHash::MemoryHeld();
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	EXPECT_GT(VeskPasswordHash::MemoryHeld(), before) << "taken for the check";
+	ASSERT_TRUE(wait_until([&] { return VeskPasswordHash::MemoryHeld() == before; }, 10s));
+	EXPECT_TRUE(LoggedIn(kCleo, "cleo-pw") != nullptr);
+	EXPECT_EQ(fServer->OnlineCount(), 2u) << "and taken again for the next";
 }
 
 TEST_F(LoginServerFixture, MalformedDatagramsAreDroppedAndCounted)

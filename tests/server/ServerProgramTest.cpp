@@ -2,6 +2,9 @@
 // SIGTERM stops after telling its users to go.
 
 #include "CodecClient.h"
+#include "LoginServerFixture.h"
+#include "VeskUserStore.h"
+#include "WaitUntil.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef VESK_SERVER_BINARY
@@ -74,6 +79,57 @@ run(const std::vector<std::string>& arguments, const std::string& input)
 	return result;
 }
 
+// Starts the server on the address ("127.0.0.1:0" for any port); its port, or 0 when it did not
+// say it listens. Its standard output stays open in *output.
+pid_t
+serve(const std::string& database, const std::string& listen, uint16* port, FILE** output)
+{
+	*port = 0;
+	int out[2];
+	if (pipe(out) != 0)
+		return -1;
+	pid_t child = fork();
+	if (child == 0) {
+		dup2(out[1], 1);
+		close(out[0]);
+		close(out[1]);
+		execl(VESK_SERVER_BINARY, VESK_SERVER_BINARY, "--listen", listen.c_str(), "--database",
+			database.c_str(), static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	close(out[1]);
+	*output = fdopen(out[0], "r");
+	char line[512] = {};
+	if (fgets(line, sizeof(line), *output) == nullptr)
+		return child;
+	const char* at = strstr(line, "listening on 127.0.0.1:");
+	if (at != nullptr)
+		*port = static_cast<uint16>(atoi(strchr(at, ':') + 1));
+	return child;
+}
+
+std::string
+text_at(const ServerDatagram& datagram, size_t offset)
+{
+	if (offset >= datagram.bytes.size())
+		return std::string();
+	return std::string(reinterpret_cast<const char*>(&datagram.bytes[offset]));
+}
+
+// What a login brings of the messages stored for the user, in order.
+std::vector<std::string>
+stored_after_login(CodecClient& client)
+{
+	std::vector<std::string> texts;
+	client.Command(CLIENT_AFTER_LOGIN_1);
+	if (!client.WaitFor(SERVER_ALL_MSG_SENT))
+		ADD_FAILURE() << "no end of the stored messages";
+	ServerDatagram stored;
+	while (client.WaitFor(SERVER_RECEIVE_MESSAGE, &stored, std::chrono::milliseconds(0)))
+		texts.push_back(text_at(stored, 30));
+	return texts;
+}
+
 class ServerProgram : public ::testing::Test {
 protected:
 	void
@@ -120,6 +176,9 @@ TEST_F(ServerProgram, AddsListsAndRemovesUsersWithTheirDetails)
 		{ "not a UIN", { "add-user", "0" }, "x\n", 2, "needs a UIN" },
 		{ "no such user", { "remove-user", "2999" }, "", 1, "no user 2999" },
 		{ "an unknown word", { "frobnicate" }, "", 2, "unknown command" },
+		{ "a bound of nothing", { "--max-contacts", "0" }, "", 2, "--max-contacts takes" },
+		{ "a quota that is no number", { "--offline-quota", "many" }, "", 2,
+			"--offline-quota takes" },
 	};
 
 	for (const Case& c : refused) {
@@ -148,23 +207,9 @@ TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
 {
 	ASSERT_EQ(run({ "--database", fDatabase, "add-user", "2001" }, "dora-pw\n").status, 0);
 
-	int out[2];
-	ASSERT_EQ(pipe(out), 0);
-	pid_t child = fork();
-	if (child == 0) {
-		dup2(out[1], 1);
-		close(out[0]);
-		close(out[1]);
-		execl(VESK_SERVER_BINARY, VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database",
-			fDatabase.c_str(), static_cast<char*>(nullptr));
-		_exit(127);
-	}
-	close(out[1]);
-	FILE* output = fdopen(out[0], "r");
-	char line[512] = {};
-	ASSERT_NE(fgets(line, sizeof(line), output), nullptr);
-	ASSERT_NE(strstr(line, "listening on 127.0.0.1:"), nullptr) << line;
-	uint16 port = static_cast<uint16>(atoi(strchr(strstr(line, "127.0.0.1:"), ':') + 1));
+	uint16 port = 0;
+	FILE* output = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
 	ASSERT_NE(port, 0);
 
 	CodecClient client(port);
@@ -175,6 +220,10 @@ TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
 		run({ "--listen", "127.0.0.1:" + std::to_string(port), "--database", fDatabase }, "");
 	EXPECT_EQ(second.status, 1);
 	EXPECT_NE(second.err.find("cannot listen"), std::string::npos) << second.err;
+	// And a second server on the same database, which would hand out the same message ids.
+	ProgramRun sameFile = run({ "--listen", "127.0.0.1:0", "--database", fDatabase }, "");
+	EXPECT_EQ(sameFile.status, 1);
+	EXPECT_NE(sameFile.err.find("already serves"), std::string::npos) << sameFile.err;
 
 	kill(child, SIGTERM);
 	EXPECT_TRUE(client.WaitFor(SERVER_GO_AWAY));
@@ -183,4 +232,149 @@ TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
 	EXPECT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
 	fclose(output);
+}
+
+TEST_F(ServerProgram, WhatItAcknowledgedSurvivesSIGKILLAndAStaleClientIsToldToLogIn)
+{
+	for (const char* uin : { "2001", "2002", "2003" })
+		ASSERT_EQ(run({ "--database", fDatabase, "add-user", uin }, "pw\n").status, 0);
+	uint16 port = 0;
+	FILE* output = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
+	ASSERT_NE(port, 0);
+
+	// Emil is on line but never acknowledges; Finn acknowledges everything, so some of his
+	// deletions are committed before the kill and some not.
+	CodecClient dora(port);
+	CodecClient emil(port);
+	CodecClient finn(port);
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	ASSERT_TRUE(emil.LogIn(2002, "pw"));
+	ASSERT_TRUE(finn.LogIn(2003, "pw"));
+	emil.SetAutoAck(false);
+	const int kCount = 100;
+	std::vector<uint16> sent;
+	for (int i = 0; i < kCount; i++) {
+		sent.push_back(dora.Message(2002, ("to emil " + std::to_string(i)).c_str()));
+		sent.push_back(dora.Message(2003, ("to finn " + std::to_string(i)).c_str()));
+	}
+	for (uint16 sequence : sent)
+		ASSERT_TRUE(dora.WaitForAck(sequence)) << "reported sent";
+	for (int i = 0; i < kCount; i++)
+		ASSERT_TRUE(finn.WaitFor(SERVER_INSTANT_MESSAGE));
+	// Each relay is stored until its recipient acknowledges it: Emil's all stay.
+	VeskUserStore store;
+	std::string error;
+	ASSERT_TRUE(store.Open(fDatabase, &error)) << error;
+	EXPECT_EQ(store.CountMessagesFor(2002), kCount);
+	ASSERT_TRUE(wait_until([&] { return store.CountMessagesFor(2003) < kCount; }));
+
+	kill(child, SIGKILL);
+	waitpid(child, nullptr, 0);
+	fclose(output);
+	child = serve(fDatabase, "127.0.0.1:" + std::to_string(port), &port, &output);
+	ASSERT_NE(port, 0);
+
+	// Dora's client still thinks it is logged in: its message is not acknowledged, and it is told
+	// to log in again.
+	uint16 late = dora.Message(2002, "after the crash");
+	ASSERT_TRUE(dora.WaitFor(SERVER_NOT_CONNECTED));
+	EXPECT_FALSE(dora.WaitForAck(late, std::chrono::milliseconds(0)));
+
+	CodecClient emilAgain(port);
+	ASSERT_TRUE(emilAgain.LogIn(2002, "pw"));
+	std::vector<std::string> expected;
+	for (int i = 0; i < kCount; i++)
+		expected.push_back("to emil " + std::to_string(i));
+	EXPECT_EQ(stored_after_login(emilAgain), expected) << "every one, once, in order";
+
+	// Finn had them all; those whose deletion the kill cut off come again.
+	CodecClient finnAgain(port);
+	ASSERT_TRUE(finnAgain.LogIn(2003, "pw"));
+	std::vector<std::string> again = stored_after_login(finnAgain);
+	std::set<std::string> distinct(again.begin(), again.end());
+	EXPECT_EQ(distinct.size(), again.size());
+	EXPECT_LE(again.size(), static_cast<size_t>(kCount));
+	for (const std::string& text : again)
+		EXPECT_EQ(text.rfind("to finn ", 0), 0u) << text;
+	RecordProperty("duplicates after the kill", static_cast<int>(again.size()));
+	printf(
+		"duplicates after the kill: %zu of %d delivered and acknowledged\n", again.size(), kCount);
+
+	// Logged in again, Dora's client sends it again and it goes.
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	ASSERT_TRUE(dora.WaitForAck(dora.Message(2002, "after the crash")));
+	ServerDatagram relayed;
+	ASSERT_TRUE(emilAgain.WaitFor(SERVER_INSTANT_MESSAGE, &relayed));
+	EXPECT_EQ(text_at(relayed, 24), "after the crash");
+
+	kill(child, SIGTERM);
+	waitpid(child, nullptr, 0);
+	fclose(output);
+}
+
+TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
+{
+	for (const char* uin : { "2001", "2002" })
+		ASSERT_EQ(run({ "--database", fDatabase, "add-user", uin }, "pw\n").status, 0);
+	ProgramRun sound = run({ "--database", fDatabase, "check" }, "");
+	EXPECT_EQ(sound.status, 0) << sound.err;
+	EXPECT_NE(sound.out.find(": ok"), std::string::npos) << sound.out;
+
+	uint16 port = 0;
+	FILE* output = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
+	ASSERT_NE(port, 0);
+	CodecClient dora(port);
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	// Messages for Emil, off line, are stored one after another while the copy is made.
+	std::atomic<bool> stop(false);
+	std::atomic<int> stored(0);
+	std::thread sender([&] {
+		while (!stop.load()) {
+			if (dora.WaitForAck(dora.Message(2002, "while copying")))
+				stored++;
+		}
+	});
+	ASSERT_TRUE(wait_until([&] { return stored.load() >= 20; }));
+	std::string copy = fFolder + "/copy.db";
+	ProgramRun backup = run({ "--database", fDatabase, "backup", copy }, "");
+	int storedBefore = stored.load();
+	ASSERT_TRUE(wait_until([&] { return stored.load() >= storedBefore + 20; }))
+		<< "the server went on storing";
+	stop = true;
+	sender.join();
+	EXPECT_EQ(backup.status, 0) << backup.err;
+	EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+		std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+	ProgramRun copyChecked = run({ "--database", copy, "check" }, "");
+	EXPECT_EQ(copyChecked.status, 0) << copyChecked.err;
+	{
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(copy, &error)) << error;
+		EXPECT_EQ(store.ListUsers().size(), 2u);
+		int64 copied = store.CountMessagesFor(2002);
+		EXPECT_GE(copied, 20);
+		EXPECT_LE(copied, stored.load());
+	}
+	ProgramRun again = run({ "--database", fDatabase, "backup", copy }, "");
+	EXPECT_EQ(again.status, 1) << "an existing file is not overwritten";
+
+	// The commands' connections left the server's write-ahead log alone: all it acknowledged
+	// after them is still there when it is killed.
+	kill(child, SIGKILL);
+	waitpid(child, nullptr, 0);
+	fclose(output);
+	{
+		VeskUserStore store;
+		std::string error;
+		ASSERT_TRUE(store.Open(fDatabase, &error)) << error;
+		EXPECT_EQ(store.CountMessagesFor(2002), stored.load());
+	}
+	ASSERT_TRUE(damage_table(fDatabase, "users"));
+	ProgramRun damaged = run({ "--database", fDatabase, "check" }, "");
+	EXPECT_EQ(damaged.status, 1);
+	EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
+	EXPECT_NE(damaged.err.find(fDatabase), std::string::npos) << damaged.err;
 }
