@@ -134,7 +134,9 @@ VeskHistListItem::VeskHistListItem(
 	fHasArrival(false),
 	fLineCount(1),
 	fShowDate(true),
-	fShowAllLines(true),
+	// As the window's box starts; the window tells every row its setting once it is open. A
+	// row that wrapped every line as the list is attached would measure all its text at once.
+	fShowAllLines(false),
 	fOldestFirst(false),
 	fOutgoing(false),
 	fWidth(0),
