@@ -135,7 +135,16 @@ PacketDispatcher::Handle(
 	if (fAckHeld)
 		return;
 	if (fStore.BatchWrites() == writes) {
-		_Acknowledge(from);
+		if (fAcksAfterCommit.empty()) {
+			_Acknowledge(from);
+			return;
+		}
+		// Behind an answer held for the commit it waits too, so that a client hears its answers
+		// in the order it sent: one answered means those before it were answered or refused.
+		AfterCommit after;
+		after.ack = _AcknowledgementOf(from);
+		after.wrote = false;
+		fAcksAfterCommit.push_back(std::move(after));
 		return;
 	}
 	// What it wrote is durable only once the batch is committed.
@@ -157,7 +166,9 @@ PacketDispatcher::CommitBatch()
 			fOut.Add(after.ack.to, after.ack.bytes.data(), after.ack.size);
 	} else {
 		for (const AfterCommit& after : fAcksAfterCommit) {
-			if (after.session != nullptr)
+			if (!after.wrote)
+				fOut.Add(after.ack.to, after.ack.bytes.data(), after.ack.size);
+			else if (after.session != nullptr)
 				after.session->Forget(after.command, after.sequenceField);
 		}
 		for (const auto& [recipient, row] : fRelaysStored)

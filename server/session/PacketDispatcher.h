@@ -92,6 +92,9 @@ private:
 		uint16 command = 0;
 		uint32 sequenceField = 0;
 		HeldAck ack;
+		// False for a packet that wrote nothing, held only to keep its client's answers in order:
+		// it is acknowledged whether the commit succeeds or not.
+		bool wrote = true;
 	};
 
 	std::vector<AfterCommit> fAcksAfterCommit;

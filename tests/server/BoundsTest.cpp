@@ -4,6 +4,7 @@
 #include "FailedLoginLimiter.h"
 #include "LoginServerFixture.h"
 #include "ServerConfig.h"
+#include "WaitUntil.h"
 
 #include <string>
 
@@ -44,12 +45,12 @@ TEST_F(LoginServerFixture, MessagesPastTheRecipientsQuotaAreNotAcknowledged)
 		std::vector<uint16> sent;
 		for (int i = 0; i < 4; i++)
 			sent.push_back(anna->Message(kCleo, text.c_str()));
-		// Handled in order: once this is answered, so is every message before it.
-		ASSERT_TRUE(anna->WaitForAck(anna->Command(CLIENT_KEEP_ALIVE)));
+		// Each is acknowledged once its batch is committed; the one past the quota is counted
+		// and never acknowledged.
 		for (int i = 0; i < 3; i++)
-			EXPECT_TRUE(anna->WaitForAck(sent[i], 0ms)) << i;
+			EXPECT_TRUE(anna->WaitForAck(sent[i])) << i;
+		EXPECT_TRUE(wait_until([&] { return Counter(kOverQuota) == 1u; })) << Counter(kOverQuota);
 		EXPECT_FALSE(anna->WaitForAck(sent[3], 0ms)) << "reported not sent";
-		EXPECT_EQ(Counter(kOverQuota), 1u);
 		EXPECT_EQ(StoredFor(kCleo), 3);
 		fServer.reset();
 		VeskUserStore store;
