@@ -162,8 +162,6 @@ public:
 	// True once: stored messages are delivered after the first of the post-login packets.
 	bool TakeStoredDelivery();
 
-	size_t InFlight();
-
 private:
 	struct InFlightPacket {
 		Outgoing item;

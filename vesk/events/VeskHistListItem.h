@@ -61,12 +61,6 @@ public:
 		return fPath.c_str();
 	}
 
-	int32
-	LineCount() const
-	{
-		return fLineCount;
-	}
-
 private:
 	char fNick[16];
 	int32 fWhen;
