@@ -1,4 +1,4 @@
-# Run as a test: cmake -DSOURCE_DIR=<repository> -P CheckLayering.cmake
+# Run in every build and as a test: cmake -DSOURCE_DIR=<repository> -P CheckLayering.cmake
 # The include rules the layers keep, checked over the codec, the client, the server and the fuzz targets:
 #  - no display header (any header in kit/display) and no Qt header: only the kit draws;
 #  - no Linux-only system header: the kit is the one place that knows the platform;
