@@ -1,5 +1,7 @@
-// A contact history of 10,000 events. Aims: the window shown with its rows in under 150 ms
-// (reading every event file included), and one scroll step, drawn and shown, under 2 ms.
+// Contact histories of 10,000 and 100,000 events. Aims: the window shown with its rows painted
+// in under 60 ms for 10,000 (reading every event file included) and under 400 ms for 100,000,
+// the first open of the process within 1.5 times the later ones (printed before the table),
+// and one scroll step, drawn and shown, under 2 ms.
 
 #include "InterfaceBench.h"
 #include "TempSettingsRoot.h"
@@ -26,6 +28,8 @@ namespace {
 const uint32 kUser = 4242;
 const uint32 kContact = 1001;
 const int kEvents = 10000;
+const uint32 kLongContact = 1002;
+const int kLongEvents = 100000;
 
 void
 write_text(BFile& file, const char* name, const char* text)
@@ -35,18 +39,18 @@ write_text(BFile& file, const char* name, const char* text)
 
 // The contact's event files as the client writes them: mostly messages, some URLs and requests.
 bool
-write_history()
+write_history(uint32 contact, int events)
 {
 	snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 	BDirectory settings(kVeskSettingsRoot);
 	if (settings.InitCheck() != B_OK && create_directory(kVeskSettingsRoot, 0700) != B_OK)
 		return false;
 	char path[B_PATH_NAME_LENGTH];
-	snprintf(path, sizeof(path), "%s/%u", Vesk_uin_dir, kContact);
+	snprintf(path, sizeof(path), "%s/%u", Vesk_uin_dir, contact);
 	if (create_directory(path, 0700) != B_OK)
 		return false;
 	BDirectory directory(path);
-	for (int i = 0; i < kEvents; i++) {
+	for (int i = 0; i < events; i++) {
 		char name[32];
 		snprintf(name, sizeof(name), "Vesk-%d", 1700000000 + i);
 		BFile file;
@@ -86,23 +90,45 @@ settle(BWindow* window)
 	window->Unlock();
 }
 
+// Opens the contact's history and returns once its rows are painted.
+VeskHistWindow*
+open_history(uint32 contact)
+{
+	VeskHistWindow* window =
+		new VeskHistWindow(BRect(200, 120, 783, 380), nullptr, B_CURRENT_WORKSPACE, false, contact);
+	settle(window);
+	return window;
+}
+
 void
-OpenHistoryOf10000Events(benchmark::State& state)
+open_history_of(benchmark::State& state, uint32 contact, int events)
 {
 	for (auto _ : state) {
-		VeskHistWindow* window = new VeskHistWindow(
-			BRect(200, 120, 783, 380), nullptr, B_CURRENT_WORKSPACE, false, kContact);
-		settle(window);
+		VeskHistWindow* window = open_history(contact);
 		state.PauseTiming();
 		window->Lock();
-		if (window->List()->CountItems() != kEvents)
+		if (window->List()->CountItems() != events)
 			state.SkipWithError("not every event was listed");
 		window->Quit();
 		state.ResumeTiming();
 	}
 }
 
+void
+OpenHistoryOf10000Events(benchmark::State& state)
+{
+	open_history_of(state, kContact, kEvents);
+}
+
 BENCHMARK(OpenHistoryOf10000Events)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void
+OpenHistoryOf100000Events(benchmark::State& state)
+{
+	open_history_of(state, kLongContact, kLongEvents);
+}
+
+BENCHMARK(OpenHistoryOf100000Events)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void
 ScrollStepHistoryOf10000Events(benchmark::State& state)
@@ -127,9 +153,27 @@ main(int argc, char** argv)
 {
 	start_display();
 	TempSettingsRoot root;
-	if (!root.HasAttributes() || !write_history()) {
+	if (!root.HasAttributes() || !write_history(kContact, kEvents)
+		|| !write_history(kLongContact, kLongEvents)) {
 		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
 		return 1;
 	}
+	// The first history of the process, after another window was shown (the client's main
+	// window always is), beside the second.
+	BWindow* other = new BWindow(BRect(40, 40, 240, 140), "other", B_TITLED_WINDOW, 0);
+	other->Show();
+	settle(other);
+	double opens[2];
+	for (double& open : opens) {
+		bigtime_t start = system_time();
+		VeskHistWindow* window = open_history(kContact);
+		open = (system_time() - start) / 1000.0;
+		window->Lock();
+		window->Quit();
+	}
+	printf("first open of 10,000 events in this process %.1f ms, the second %.1f ms (%.2f times)\n",
+		opens[0], opens[1], opens[0] / opens[1]);
+	other->Lock();
+	other->Quit();
 	return run_benchmarks(argc, argv);
 }

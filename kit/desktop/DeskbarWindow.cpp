@@ -166,7 +166,9 @@ DeskbarWindow::_UpdateTray()
 				pixel = 0;
 		}
 		icon->Show(pixels, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
-		icon->SetToolTip(_AccessibleName(view).c_str());
+		// The replicant's own tip, or what a screen reader is told of it.
+		const char* tip = view->ToolTipText();
+		icon->SetToolTip(tip != nullptr && tip[0] != '\0' ? tip : _AccessibleName(view).c_str());
 	}
 }
 

@@ -36,7 +36,8 @@ private:
 TrayIcon::TrayIcon(BWindow* deskbar, int32 replicantID, const char* name) :
 	fListener(std::make_shared<Listener>(deskbar, replicantID)),
 	fIcon(std::make_unique<DisplayTrayIcon>(fListener, name)),
-	fShownWidth(0)
+	fShownWidth(0),
+	fToolTip(name != nullptr ? name : "")
 {
 }
 

@@ -173,7 +173,11 @@ public:
 	// where: window coordinates; buttons: 1 primary, 2 secondary, 4 tertiary.
 	virtual void DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons,
 		uint32 modifiers, int32 clicks) = 0;
-	virtual void DisplayWheel(float deltaX, float deltaY, uint32 modifiers) = 0;
+	// where: the pointer in window coordinates, screenWhere on the screen. The wheel goes to the
+	// view under the pointer there, wherever the last move left it: a pointer that came back
+	// from another window need not have moved since.
+	virtual void DisplayWheel(
+		float deltaX, float deltaY, BPoint where, BPoint screenWhere, uint32 modifiers) = 0;
 	// bytes: UTF-8 of the key; key: the keyboard's scan code; rawChar: the unshifted byte.
 	virtual void DisplayKey(bool down, const std::string& bytes, int32 key, int32 rawChar,
 		uint32 modifiers, int32 repeat) = 0;

@@ -252,9 +252,13 @@ protected:
 	{
 		// Positive deltas scroll down and right, as a wheel message has them.
 		QPoint angle = event->angleDelta();
+		QPointF where = event->position();
+		QPointF screen = event->globalPosition();
 		if (auto listener = fData->Listener()) {
-			listener->DisplayWheel(
-				-angle.x() / 120.0f, -angle.y() / 120.0f, kit_modifiers(event->modifiers()));
+			listener->DisplayWheel(-angle.x() / 120.0f, -angle.y() / 120.0f,
+				BPoint(std::floor(where.x()), std::floor(where.y())),
+				BPoint(std::floor(screen.x()), std::floor(screen.y())),
+				kit_modifiers(event->modifiers()));
 		}
 	}
 

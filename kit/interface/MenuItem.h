@@ -9,6 +9,7 @@
 #include <Archivable.h>
 #include <Invoker.h>
 #include <Rect.h>
+#include <atomic>
 #include <string>
 
 class BMenu;
@@ -86,7 +87,9 @@ private:
 	BRect fBounds;
 	char fShortcut;
 	uint32 fModifiers;
-	bool fMarked;
+	// Set by the menu's owner under its own window's lock while the menu may be open, and drawn
+	// by the menu's window: read and written whole from either thread.
+	std::atomic<bool> fMarked;
 	bool fEnabled;
 	bool fSelected;
 };

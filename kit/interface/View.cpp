@@ -1642,3 +1642,15 @@ BView::_ViewAt(BPoint whereInWindow)
 	}
 	return this;
 }
+
+void
+BView::SetToolTip(const char* text)
+{
+	fToolTip = text != nullptr ? text : "";
+}
+
+const char*
+BView::ToolTipText() const
+{
+	return fToolTip.c_str();
+}

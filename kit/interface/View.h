@@ -17,6 +17,7 @@
 #include <InterfaceDefs.h>
 #include <Point.h>
 #include <Rect.h>
+#include <string>
 #include <vector>
 
 class BAccessibleTree;
@@ -233,6 +234,11 @@ public:
 	void Flush() const;
 	void Sync() const;
 
+	// The text the desktop shows when the pointer rests on the view; where the desktop shows it
+	// (a tray icon's replicant, for now). Empty for none.
+	void SetToolTip(const char* text);
+	const char* ToolTipText() const;
+
 protected:
 	// Moves the bar by a wheel's notches: three small steps each, a large step with Shift.
 	void ScrollWithMouseWheelDelta(BScrollBar* scrollBar, float delta);
@@ -286,6 +292,7 @@ private:
 	int32 fHideCount;
 	rgb_color fViewColor;
 	State fState;
+	std::string fToolTip;
 	std::vector<State> fStateStack;
 	uint32 fEventMask;
 	BScrollBar* fHorizontalScrollBar;

@@ -108,10 +108,13 @@ WindowLink::_MergeMove(const BMessage& move)
 }
 
 void
-WindowLink::DisplayWheel(float deltaX, float deltaY, uint32 modifiers)
+WindowLink::DisplayWheel(
+	float deltaX, float deltaY, BPoint where, BPoint screenWhere, uint32 modifiers)
 {
 	BMessage message(B_MOUSE_WHEEL_CHANGED);
 	message.AddInt64("when", system_time());
+	message.AddPoint("where", where);
+	message.AddPoint("screen_where", screenWhere);
 	message.AddFloat("be:wheel_delta_x", deltaX);
 	message.AddFloat("be:wheel_delta_y", deltaY);
 	message.AddInt32("modifiers", static_cast<int32>(modifiers));

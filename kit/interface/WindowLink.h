@@ -22,7 +22,8 @@ public:
 
 	void DisplayMouse(MouseKind kind, BPoint where, BPoint screenWhere, uint32 buttons,
 		uint32 modifiers, int32 clicks) override;
-	void DisplayWheel(float deltaX, float deltaY, uint32 modifiers) override;
+	void DisplayWheel(
+		float deltaX, float deltaY, BPoint where, BPoint screenWhere, uint32 modifiers) override;
 	void DisplayKey(bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers,
 		int32 repeat) override;
 	void DisplayMoved(BPoint screenLeftTop) override;

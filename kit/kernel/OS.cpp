@@ -164,6 +164,12 @@ finish_record(const std::shared_ptr<ThreadRecord>& record, status_t status)
 		std::lock_guard<std::mutex> guard(record->lock);
 		record->exitStatus = status;
 		record->phase = ThreadPhase::kFinished;
+		// Nobody wakes a finished thread: its descriptor goes now, not with its record, which
+		// waits for a wait_for_thread that may never come.
+		if (record->wakeupFd >= 0) {
+			close(record->wakeupFd);
+			record->wakeupFd = -1;
+		}
 	}
 	record->changed.notify_all();
 	std::lock_guard<std::mutex> guard(sThreadsLock);
@@ -349,14 +355,16 @@ kill_thread(thread_id thread)
 		record->stopRequested.store(true);
 		wasCreated = record->phase == ThreadPhase::kCreated && record->spawned;
 		sem = record->waitingOn;
+		// Under the lock: the descriptor closes when the thread finishes.
+		uint64 one = 1;
+		if (!wasCreated && record->wakeupFd >= 0
+			&& write(record->wakeupFd, &one, sizeof(one)) < 0) {
+			// The counter is already non-zero; readers see it readable either way.
+		}
 	}
 	if (wasCreated) {
 		finish_record(record, B_INTERRUPTED);
 		return B_OK;
-	}
-	uint64 one = 1;
-	if (record->wakeupFd >= 0 && write(record->wakeupFd, &one, sizeof(one)) < 0) {
-		// The counter is already non-zero; readers see it readable either way.
 	}
 	record->changed.notify_all();
 	if (sem) {
@@ -679,7 +687,10 @@ thread_wakeup_fd(thread_id thread)
 	if (tCurrent && tCurrent->id == thread)
 		return tCurrent->wakeupFd;
 	auto record = lookup_thread(thread);
-	return record ? record->wakeupFd : -1;
+	if (!record)
+		return -1;
+	std::lock_guard<std::mutex> guard(record->lock);
+	return record->wakeupFd;
 }
 
 namespace BPrivate {

@@ -27,6 +27,10 @@ typedef int32 sound_handle;
 // readable file, B_MEDIA_SYSTEM_FAILURE when there is nothing to play on, B_MEDIA_BAD_FORMAT for
 // a file that is not sound. A queued sound that fails later fails quietly.
 sound_handle play_sound(const entry_ref* soundRef, bool mix, bool queue, bool background);
+// The same for an event of the desktop's sound theme, by its freedesktop name
+// ("message-new-instant", "service-login", ...); an event the theme lacks gives a negative
+// status (a queued one fails quietly, as a queued file does).
+sound_handle play_event_sound(const char* eventID, bool queue, bool background);
 // Stops a sound, or takes it out of the queue; B_BAD_VALUE for an unknown handle.
 status_t stop_sound(sound_handle sound);
 // Waits until the sound has finished and returns how it ended (B_OK when it played through).

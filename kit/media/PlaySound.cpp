@@ -22,7 +22,9 @@ namespace {
 
 struct Sound {
 	uint32 id;
+	// A file, or else the sound theme's event of that name.
 	std::string path;
+	std::string event;
 	bool queued;
 	bool finished = false;
 	status_t result = B_OK;
@@ -133,8 +135,13 @@ start(const std::shared_ptr<Sound>& sound)
 	ca_proplist* properties = nullptr;
 	if (ca_proplist_create(&properties) != CA_SUCCESS)
 		return B_NO_MEMORY;
-	ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, sound->path.c_str());
-	ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+	if (sound->event.empty()) {
+		ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, sound->path.c_str());
+		ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+	} else {
+		ca_proplist_sets(properties, CA_PROP_EVENT_ID, sound->event.c_str());
+		ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "volatile");
+	}
 	if (sound->queued)
 		player().queueBusy = true;
 	int error = ca_context_play_full(playing, sound->id, properties, finished_playing, nullptr);
@@ -160,17 +167,11 @@ run_queue()
 	}
 }
 
-} // namespace
-
+// Starts or queues the sound made by fill, which sets what is played.
+template <typename Fill>
 sound_handle
-play_sound(const entry_ref* soundRef, bool, bool queue, bool background)
+play(bool queue, bool background, Fill fill)
 {
-	if (soundRef == nullptr)
-		return B_BAD_VALUE;
-	BPath path(soundRef);
-	if (path.InitCheck() != B_OK || access(path.Path(), R_OK) != 0)
-		return B_ENTRY_NOT_FOUND;
-
 	std::unique_lock<std::mutex> guard(player().lock);
 	if (context() == nullptr)
 		return status_for(player().contextError);
@@ -178,7 +179,7 @@ play_sound(const entry_ref* soundRef, bool, bool queue, bool background)
 	sound->id = player().nextId++;
 	if (player().nextId > 0x7fffffff)
 		player().nextId = 1;
-	sound->path = path.Path();
+	fill(*sound);
 	sound->queued = queue;
 	// Finished sounds are kept a while for wait_for_sound, not for ever.
 	for (auto old = player().sounds.begin(); old != player().sounds.end();) {
@@ -205,6 +206,27 @@ play_sound(const entry_ref* soundRef, bool, bool queue, bool background)
 	if (!background)
 		player().changed.wait(guard, [&] { return sound->finished; });
 	return static_cast<sound_handle>(sound->id);
+}
+
+} // namespace
+
+sound_handle
+play_sound(const entry_ref* soundRef, bool, bool queue, bool background)
+{
+	if (soundRef == nullptr)
+		return B_BAD_VALUE;
+	BPath path(soundRef);
+	if (path.InitCheck() != B_OK || access(path.Path(), R_OK) != 0)
+		return B_ENTRY_NOT_FOUND;
+	return play(queue, background, [&](Sound& sound) { sound.path = path.Path(); });
+}
+
+sound_handle
+play_event_sound(const char* eventID, bool queue, bool background)
+{
+	if (eventID == nullptr || eventID[0] == '\0')
+		return B_BAD_VALUE;
+	return play(queue, background, [&](Sound& sound) { sound.event = eventID; });
 }
 
 status_t

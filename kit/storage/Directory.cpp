@@ -5,6 +5,7 @@
 #include "StorageSupport.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -193,6 +194,57 @@ BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 		return status;
 	}
 	return entry->_SetToHost(join_path(fPath, name.c_str()), traverse);
+}
+
+int32
+BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count)
+{
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (fDir == nullptr) {
+		std::string ignored;
+		// Opens the stream; the first name is read again below.
+		status_t status = _NextName(&ignored);
+		if (status == B_ENTRY_NOT_FOUND)
+			return 0;
+		if (status != B_OK)
+			return status;
+		rewinddir(fDir);
+	}
+	char* next = reinterpret_cast<char*>(buffer);
+	size_t left = bufferSize;
+	int32 copied = 0;
+	while (copied < count) {
+		long position = telldir(fDir);
+		errno = 0;
+		struct dirent* entry = readdir(fDir);
+		if (entry == nullptr) {
+			if (errno != 0 && copied == 0)
+				return status_for_errno(errno);
+			break;
+		}
+		if (is_dot_name(entry->d_name))
+			continue;
+		// Whole records, aligned as the system lays them out.
+		size_t length = offsetof(struct dirent, d_name) + strlen(entry->d_name) + 1;
+		length = (length + alignof(struct dirent) - 1) & ~(alignof(struct dirent) - 1);
+		if (length > left) {
+			// Not taken: the next call starts with it.
+			seekdir(fDir, position);
+			if (copied == 0)
+				return B_BAD_VALUE;
+			break;
+		}
+		memcpy(next, entry, offsetof(struct dirent, d_name));
+		strcpy(next + offsetof(struct dirent, d_name), entry->d_name);
+		reinterpret_cast<struct dirent*>(next)->d_reclen = static_cast<unsigned short>(length);
+		next += length;
+		left -= length;
+		copied++;
+	}
+	return copied;
 }
 
 status_t

@@ -36,6 +36,10 @@ public:
 	// B_ENTRY_NOT_FOUND after the last entry.
 	status_t GetNextEntry(BEntry* entry, bool traverse = false);
 	status_t GetNextRef(entry_ref* ref);
+	// Copies up to count entries, "." and ".." left out, into the buffer, one dirent each (its
+	// d_reclen apart from the next); returns how many, 0 at the end, or an error. Cheaper than
+	// an entry each where only the names are wanted.
+	int32 GetNextDirents(dirent* buffer, size_t bufferSize, int32 count = INT32_MAX);
 	status_t Rewind();
 	// Counts without disturbing an iteration in progress.
 	int32 CountEntries() const;

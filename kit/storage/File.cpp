@@ -4,9 +4,44 @@
 #include "Entry.h"
 #include "StorageSupport.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The files holding a descriptor, most recently used first.
+struct BFileCache {
+	static std::mutex sLock;
+	static std::list<const BFile*> sOpen;
+	static std::atomic<size_t> sLimit;
+
+	// Gives back descriptors of idle files, oldest first, until `room` more fit under the
+	// limit; a file in use (its lock taken or calls under way) is passed over. Called with
+	// sLock held.
+	static void
+	MakeRoom(const BFile* keep, size_t room)
+	{
+		size_t limit = sLimit.load();
+		auto candidate = sOpen.end();
+		while (sOpen.size() + room > limit && candidate != sOpen.begin()) {
+			--candidate;
+			const BFile* file = *candidate;
+			if (file == keep || !file->fUse.try_lock())
+				continue;
+			if (file->fUsers == 0) {
+				candidate = sOpen.erase(candidate);
+				file->fListed = false;
+				file->_Park();
+			}
+			file->fUse.unlock();
+		}
+	}
+};
+
+std::mutex BFileCache::sLock;
+std::list<const BFile*> BFileCache::sOpen;
+std::atomic<size_t> BFileCache::sLimit { 64 };
 
 namespace {
 
@@ -91,22 +126,28 @@ BFile::BFile(const BDirectory* directory, const char* path, uint32 openMode) :
 }
 
 BFile::BFile(const BFile& other) :
-	BNode(other),
-	BPositionIO(),
-	fMode(other.fMode)
+	BFile()
 {
+	*this = other;
 }
 
 BFile::~BFile()
 {
+	Unset();
 }
 
 BFile&
 BFile::operator=(const BFile& other)
 {
 	if (this != &other) {
+		std::lock_guard<std::recursive_mutex> guard(fUse);
 		BNode::operator=(other);
 		fMode = InitCheck() == B_OK ? other.fMode : 0;
+		fReopenFlags = other.fReopenFlags;
+		fDevice = other.fDevice;
+		fInode = other.fInode;
+		if (fFd >= 0)
+			_Adopt();
 	}
 	return *this;
 }
@@ -146,6 +187,13 @@ BFile::SetTo(const BDirectory* directory, const char* path, uint32 openMode)
 void
 BFile::Unset()
 {
+	std::lock_guard<std::recursive_mutex> guard(fUse);
+	if (fListed) {
+		std::lock_guard<std::mutex> list(BFileCache::sLock);
+		BFileCache::sOpen.erase(fListEntry);
+		fListed = false;
+	}
+	fParked = false;
 	fMode = 0;
 	BNode::Unset();
 }
@@ -153,11 +201,118 @@ BFile::Unset()
 status_t
 BFile::_OpenHost(const std::string& hostPath, uint32 openMode)
 {
+	std::lock_guard<std::recursive_mutex> guard(fUse);
 	Unset();
-	status_t status = _Open(hostPath, host_open_flags(openMode), false);
-	if (status == B_OK)
-		fMode = openMode;
-	return status;
+	{
+		std::lock_guard<std::mutex> list(BFileCache::sLock);
+		BFileCache::MakeRoom(this, 1);
+	}
+	int flags = host_open_flags(openMode);
+	status_t status = _Open(hostPath, flags, false);
+	if (status != B_OK)
+		return status;
+	fMode = openMode;
+	// Opened again as it is now: never created, emptied or required to be new a second time.
+	fReopenFlags = flags & ~(O_CREAT | O_EXCL | O_TRUNC);
+	struct stat info;
+	if (fstat(fFd, &info) == 0) {
+		fDevice = info.st_dev;
+		fInode = info.st_ino;
+	}
+	_Adopt();
+	return B_OK;
+}
+
+void
+BFile::_Adopt() const
+{
+	// Called with fUse held: this file is the most recently used one.
+	std::lock_guard<std::mutex> list(BFileCache::sLock);
+	if (fListed)
+		BFileCache::sOpen.splice(BFileCache::sOpen.begin(), BFileCache::sOpen, fListEntry);
+	else {
+		BFileCache::sOpen.push_front(this);
+		fListEntry = BFileCache::sOpen.begin();
+		fListed = true;
+	}
+	BFileCache::MakeRoom(this, 0);
+}
+
+void
+BFile::_Park() const
+{
+	// fUse is held and nobody is inside a call.
+	if (fFd < 0)
+		return;
+	off_t position = lseek(fFd, 0, SEEK_CUR);
+	fParkedAt = position < 0 ? 0 : position;
+	close(fFd);
+	const_cast<BFile*>(this)->fFd = -1;
+	fParked = true;
+}
+
+int
+BFile::_Reopen() const
+{
+	{
+		std::lock_guard<std::mutex> list(BFileCache::sLock);
+		BFileCache::MakeRoom(this, 1);
+	}
+	int fd = open(fPath.c_str(), fReopenFlags | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	struct stat info;
+	if (fstat(fd, &info) != 0 || info.st_dev != fDevice || info.st_ino != fInode) {
+		// Another file at the old path, not this one.
+		close(fd);
+		errno = ENOENT;
+		return -1;
+	}
+	if ((fReopenFlags & O_APPEND) == 0)
+		lseek(fd, fParkedAt, SEEK_SET);
+	const_cast<BFile*>(this)->fFd = fd;
+	fParked = false;
+	return fd;
+}
+
+int
+BFile::_AcquireDescriptor() const
+{
+	fUse.lock();
+	fUsers++;
+	if (fParked && _Reopen() < 0)
+		return -1;
+	if (fFd >= 0)
+		_Adopt();
+	return fFd;
+}
+
+void
+BFile::_ReleaseDescriptor() const
+{
+	fUsers--;
+	fUse.unlock();
+}
+
+size_t
+BPrivate::open_file_limit()
+{
+	return BFileCache::sLimit.load();
+}
+
+void
+BPrivate::set_open_file_limit(size_t limit)
+{
+	BFileCache::sLimit = limit < 1 ? 1 : limit;
+	std::lock_guard<std::mutex> list(BFileCache::sLock);
+	BFileCache::MakeRoom(nullptr, 0);
+}
+
+size_t
+BPrivate::open_file_count()
+{
+	std::lock_guard<std::mutex> list(BFileCache::sLock);
+	return BFileCache::sOpen.size();
 }
 
 bool
@@ -179,8 +334,9 @@ BFile::Read(void* buffer, size_t size)
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
 	char* bytes = static_cast<char*>(buffer);
+	_DescriptorUse use(this);
 	return transfer_all(
-		size, true, [&](size_t done) { return read(fFd, bytes + done, size - done); });
+		size, true, [&](size_t done) { return read(use.Fd(), bytes + done, size - done); });
 }
 
 ssize_t
@@ -189,8 +345,9 @@ BFile::Write(const void* buffer, size_t size)
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
 	const char* bytes = static_cast<const char*>(buffer);
+	_DescriptorUse use(this);
 	return transfer_all(
-		size, false, [&](size_t done) { return write(fFd, bytes + done, size - done); });
+		size, false, [&](size_t done) { return write(use.Fd(), bytes + done, size - done); });
 }
 
 ssize_t
@@ -201,8 +358,10 @@ BFile::ReadAt(off_t position, void* buffer, size_t size)
 	if (position < 0)
 		return B_BAD_VALUE;
 	char* bytes = static_cast<char*>(buffer);
-	return transfer_all(size, true,
-		[&](size_t done) { return pread(fFd, bytes + done, size - done, position + off_t(done)); });
+	_DescriptorUse use(this);
+	return transfer_all(size, true, [&](size_t done) {
+		return pread(use.Fd(), bytes + done, size - done, position + off_t(done));
+	});
 }
 
 ssize_t
@@ -213,8 +372,9 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 	if (position < 0)
 		return B_BAD_VALUE;
 	const char* bytes = static_cast<const char*>(buffer);
+	_DescriptorUse use(this);
 	return transfer_all(size, false, [&](size_t done) {
-		return pwrite(fFd, bytes + done, size - done, position + off_t(done));
+		return pwrite(use.Fd(), bytes + done, size - done, position + off_t(done));
 	});
 }
 
@@ -223,7 +383,8 @@ BFile::Seek(off_t position, uint32 seekMode)
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	off_t result = lseek(fFd, position, int(seekMode));
+	_DescriptorUse use(this);
+	off_t result = lseek(use.Fd(), position, int(seekMode));
 	return result < 0 ? off_t(status_for_errno(errno)) : result;
 }
 
@@ -232,7 +393,8 @@ BFile::Position() const
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	off_t result = lseek(fFd, 0, SEEK_CUR);
+	_DescriptorUse use(this);
+	off_t result = lseek(use.Fd(), 0, SEEK_CUR);
 	return result < 0 ? off_t(status_for_errno(errno)) : result;
 }
 
@@ -243,7 +405,8 @@ BFile::SetSize(off_t size)
 		return B_FILE_ERROR;
 	if (size < 0)
 		return B_BAD_VALUE;
-	if (ftruncate(fFd, size) != 0)
+	_DescriptorUse use(this);
+	if (ftruncate(use.Fd(), size) != 0)
 		return status_for_errno(errno);
 	return B_OK;
 }

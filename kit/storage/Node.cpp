@@ -102,8 +102,9 @@ BNode::operator=(const BNode& other)
 	if (this == &other)
 		return *this;
 	Unset();
-	if (other.fFd >= 0) {
-		fFd = fcntl(other.fFd, F_DUPFD_CLOEXEC, 0);
+	_DescriptorUse theirs(&other);
+	if (theirs.Fd() >= 0) {
+		fFd = fcntl(theirs.Fd(), F_DUPFD_CLOEXEC, 0);
 		fCStatus = fFd >= 0 ? B_OK : status_for_errno(errno);
 		if (fCStatus == B_OK)
 			fPath = other.fPath;
@@ -118,9 +119,15 @@ BNode::operator==(const BNode& other) const
 {
 	if (fCStatus != B_OK || other.fCStatus != B_OK)
 		return fCStatus == other.fCStatus;
+
 	struct stat mine, theirs;
-	if (fstat(fFd, &mine) != 0 || fstat(other.fFd, &theirs) != 0)
-		return false;
+	{
+		_DescriptorUse myUse(this);
+		_DescriptorUse theirUse(&other);
+		if (fstat(myUse.Fd(), &mine) != 0 || fstat(theirUse.Fd(), &theirs) != 0)
+			return false;
+	}
+
 	return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
@@ -185,7 +192,8 @@ BNode::GetStat(struct stat* info) const
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
-	if (fstat(fFd, info) != 0)
+	_DescriptorUse use(this);
+	if (fstat(use.Fd(), info) != 0)
 		return status_for_errno(errno);
 	return B_OK;
 }
@@ -195,7 +203,8 @@ BNode::SetPermissions(mode_t permissions)
 {
 	if (fCStatus != B_OK)
 		return fCStatus;
-	if (fchmod(fFd, permissions & 07777) != 0)
+	_DescriptorUse use(this);
+	if (fchmod(use.Fd(), permissions & 07777) != 0)
 		return status_for_errno(errno);
 	return B_OK;
 }
@@ -205,7 +214,8 @@ BNode::Sync()
 {
 	if (fCStatus != B_OK)
 		return fCStatus;
-	if (fsync(fFd) != 0)
+	_DescriptorUse use(this);
+	if (fsync(use.Fd()) != 0)
 		return status_for_errno(errno);
 	return B_OK;
 }
@@ -218,9 +228,10 @@ BNode::_ReadValue(const char* name, std::vector<char>* value) const
 	if (status != B_OK)
 		return status;
 
+	_DescriptorUse use(this);
 	value->resize(kQuickReadSize);
 	for (;;) {
-		ssize_t size = fgetxattr(fFd, hostName.c_str(), value->data(), value->size());
+		ssize_t size = fgetxattr(use.Fd(), hostName.c_str(), value->data(), value->size());
 		if (size >= 0) {
 			value->resize(size);
 			return B_OK;
@@ -228,7 +239,7 @@ BNode::_ReadValue(const char* name, std::vector<char>* value) const
 		if (errno != ERANGE)
 			return status_for_errno(errno);
 		// Larger than the buffer: ask for the size; the value may grow again in between.
-		size = fgetxattr(fFd, hostName.c_str(), nullptr, 0);
+		size = fgetxattr(use.Fd(), hostName.c_str(), nullptr, 0);
 		if (size < 0)
 			return status_for_errno(errno);
 		value->resize(size_t(size) + kQuickReadSize);
@@ -243,19 +254,37 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 	if (offset < 0 || (buffer == nullptr && length > 0))
 		return B_BAD_VALUE;
 
+	// Most attributes are short: read on the stack, with no buffer to clear or allocate, and
+	// only a longer one through the value read whole.
+	const char* data = nullptr;
+	ssize_t size = -1;
+	char quick[1024];
 	std::vector<char> value;
-	status_t status = _ReadValue(name, &value);
+	std::string hostName;
+	status_t status = host_attribute_name(name, &hostName);
 	if (status != B_OK)
 		return status;
+	size = fgetxattr(fFd, hostName.c_str(), quick, sizeof(quick));
+	if (size >= 0)
+		data = quick;
+	else if (errno != ERANGE)
+		return status_for_errno(errno);
+	else {
+		status = _ReadValue(name, &value);
+		if (status != B_OK)
+			return status;
+		data = value.data();
+		size = ssize_t(value.size());
+	}
 	// Written by something other than this kit: no type code to strip.
-	if (value.size() < kTypeSize)
+	if (size_t(size) < kTypeSize)
 		return B_BAD_DATA;
 
-	size_t dataSize = value.size() - kTypeSize;
+	size_t dataSize = size_t(size) - kTypeSize;
 	if (uint64(offset) >= dataSize)
 		return 0;
 	size_t count = min_c(length, dataSize - size_t(offset));
-	memcpy(buffer, value.data() + kTypeSize + offset, count);
+	memcpy(buffer, data + kTypeSize + offset, count);
 	return ssize_t(count);
 }
 
@@ -289,14 +318,15 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 	if (length > 0)
 		memcpy(value.data() + kTypeSize + offset, buffer, length);
 
-	if (fsetxattr(fFd, hostName.c_str(), value.data(), value.size(), 0) != 0)
+	_DescriptorUse use(this);
+	if (fsetxattr(use.Fd(), hostName.c_str(), value.data(), value.size(), 0) != 0)
 		return status_for_errno(errno);
 
 	if (strcmp(name, kTypeAttribute) == 0) {
 		// The mirror is the type as plain text, without the NUL the attribute carries.
 		const char* text = value.data() + kTypeSize;
 		size_t textLength = strnlen(text, value.size() - kTypeSize);
-		if (fsetxattr(fFd, kMimeMirror, text, textLength, 0) != 0)
+		if (fsetxattr(use.Fd(), kMimeMirror, text, textLength, 0) != 0)
 			return status_for_errno(errno);
 	}
 	return ssize_t(length);
@@ -311,9 +341,10 @@ BNode::RemoveAttr(const char* name)
 	status_t status = host_attribute_name(name, &hostName);
 	if (status != B_OK)
 		return status;
-	if (fremovexattr(fFd, hostName.c_str()) != 0)
+	_DescriptorUse use(this);
+	if (fremovexattr(use.Fd(), hostName.c_str()) != 0)
 		return status_for_errno(errno);
-	if (strcmp(name, kTypeAttribute) == 0 && fremovexattr(fFd, kMimeMirror) != 0
+	if (strcmp(name, kTypeAttribute) == 0 && fremovexattr(use.Fd(), kMimeMirror) != 0
 		&& errno != ENODATA)
 		return status_for_errno(errno);
 	return B_OK;
@@ -347,12 +378,13 @@ BNode::GetNextAttrName(char* buffer)
 
 	if (!fAttrsListed) {
 		std::vector<char> list;
+		_DescriptorUse use(this);
 		for (;;) {
-			ssize_t size = flistxattr(fFd, nullptr, 0);
+			ssize_t size = flistxattr(use.Fd(), nullptr, 0);
 			if (size < 0)
 				return status_for_errno(errno);
 			list.resize(size_t(size));
-			size = flistxattr(fFd, list.data(), list.size());
+			size = flistxattr(use.Fd(), list.data(), list.size());
 			if (size >= 0) {
 				list.resize(size_t(size));
 				break;
@@ -393,6 +425,17 @@ BNode::RewindAttrs()
 	fNextAttr = 0;
 	fAttrsListed = false;
 	return B_OK;
+}
+
+int
+BNode::_AcquireDescriptor() const
+{
+	return fFd;
+}
+
+void
+BNode::_ReleaseDescriptor() const
+{
 }
 
 status_t

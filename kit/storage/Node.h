@@ -90,6 +90,35 @@ protected:
 
 	status_t _ReadValue(const char* name, std::vector<char>* value) const;
 
+	// The descriptor for one call, held open until the use ends. A BFile may have given its
+	// descriptor back while idle; it opens it again here (-1 when it cannot).
+	class _DescriptorUse {
+	public:
+		explicit _DescriptorUse(const BNode* node) :
+			fNode(node),
+			fDescriptor(node->_AcquireDescriptor())
+		{
+		}
+
+		~_DescriptorUse() { fNode->_ReleaseDescriptor(); }
+
+		_DescriptorUse(const _DescriptorUse&) = delete;
+		_DescriptorUse& operator=(const _DescriptorUse&) = delete;
+
+		int
+		Fd() const
+		{
+			return fDescriptor;
+		}
+
+	private:
+		const BNode* fNode;
+		int fDescriptor;
+	};
+
+	virtual int _AcquireDescriptor() const;
+	virtual void _ReleaseDescriptor() const;
+
 	int fFd;
 	status_t fCStatus;
 	std::string fPath;

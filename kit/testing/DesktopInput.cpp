@@ -110,6 +110,25 @@ DesktopInput::Click(BPoint where, uint32 modifiers)
 }
 
 bool
+DesktopInput::Leave()
+{
+	return with_window(fWindow, [](QWindow* window) {
+		QEvent event(QEvent::Leave);
+		QCoreApplication::sendEvent(window, &event);
+	});
+}
+
+bool
+DesktopInput::Enter(BPoint where)
+{
+	return with_window(fWindow, [=](QWindow* window) {
+		QPointF local(where.x, where.y);
+		QEnterEvent event(local, local, window->mapToGlobal(local));
+		QCoreApplication::sendEvent(window, &event);
+	});
+}
+
+bool
 DesktopInput::Wheel(BPoint where, float deltaX, float deltaY, uint32 modifiers)
 {
 	return with_window(fWindow, [=](QWindow* window) {

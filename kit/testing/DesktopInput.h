@@ -24,6 +24,10 @@ public:
 	bool Mouse(MouseKind kind, BPoint where, uint32 buttons, uint32 modifiers = 0);
 	// A click (down and up) at a point with the primary button.
 	bool Click(BPoint where, uint32 modifiers = 0);
+	// The pointer leaving the window for another window or the desktop, and coming back to where
+	// without a move of its own (as a pointer warped back arrives).
+	bool Leave();
+	bool Enter(BPoint where);
 	// Wheel steps (one notch is 1; positive scrolls down and right) with the pointer at where.
 	bool Wheel(BPoint where, float deltaX, float deltaY, uint32 modifiers = 0);
 	// UTF-8 or one of the kit's key bytes (B_BACKSPACE, B_ENTER, B_TAB, the arrows ...), pressed

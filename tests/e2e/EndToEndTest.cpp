@@ -6,6 +6,8 @@
 // processes show: their trace and status lines, and the event files the receiving client writes.
 
 #include "CodecClient.h"
+#include "FakeLoginServer.h"
+#include "MessageTypes.h"
 #include "NotificationService.h"
 #include "VeskTextConversion.h"
 
@@ -21,10 +23,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -660,7 +664,9 @@ TEST_F(EndToEnd, AnAuthorisationRequestRoundTripsAndTheGrantMovesTheContactOutOf
 	EXPECT_NE(anna.WaitFor("ProcessMessage type = 8, uinfrom = 1002"), 0u) << anna.Log();
 	from = anna.Lines();
 	anna.Send("alert OK");
-	size_t alert = anna.WaitFor("E2E:\talert ok: You were granted authorization to add 1002", from);
+	size_t alert = anna.WaitFor(
+		"E2E:\talert Authorisation granted: Bert (1002) granted you authorisation to add them.",
+		from);
 	EXPECT_NE(alert, 0u) << anna.Log();
 	EXPECT_NE(anna.WaitFor("E2E:\talert answered", alert), 0u) << anna.Log();
 
@@ -750,4 +756,123 @@ TEST_F(EndToEnd, ARestartedServerIsLoggedInToAgain)
 	}
 	EXPECT_TRUE(Shows(anna, kBert, 0)) << anna.Log();
 	EXPECT_TRUE(Shows(bert, kAnna, 0)) << bert.Log();
+}
+
+// The server counts an acknowledged message as delivered: killed in the middle of a flood, the
+// client has stored every message it acknowledged, each once and whole, and has acknowledged
+// nothing it did not store.
+TEST_F(EndToEnd, AKillDuringAFloodLosesNothingAcknowledged)
+{
+	FakeLoginServer server;
+	fPort = server.Port();
+	MakeProfile("killed", kBert, "bert-pw", kAnna, "Anna");
+	Process& client = StartClient("killed", VESK_CLIENT_BINARY);
+	ClientDatagram login;
+	ASSERT_TRUE(server.WaitForCommand(CLIENT_LOGIN, &login, 20s)) << client.Log();
+
+	auto acknowledged = [&server] {
+		std::set<uint16> acks;
+		for (const ClientDatagram& datagram : server.Received()) {
+			if (datagram.command == CLIENT_ACK)
+				acks.insert(datagram.sequence);
+		}
+		return acks;
+	};
+	// Sent in a window of unacknowledged messages, so no datagram overflows a socket buffer;
+	// the kill comes while a window's worth is on its way.
+	const int kMessages = 400;
+	const size_t kKillAfter = 150;
+	const size_t kWindow = 16;
+	std::map<uint16, int> numbers;
+	std::set<uint16> acks;
+	for (int index = 0; index < kMessages && acks.size() < kKillAfter; index++) {
+		std::vector<uint8> body;
+		FakeLoginServer::Put32(body, kAnna);
+		FakeLoginServer::Put16(body, ICQ_MSG_TEXT);
+		std::string text = "flood " + std::to_string(index);
+		FakeLoginServer::PutString(body, text);
+		numbers[server.SendPacket(SERVER_INSTANT_MESSAGE, body)] = index;
+		auto deadline = std::chrono::steady_clock::now() + 10s;
+		while ((acks = acknowledged()).size() + kWindow <= numbers.size()
+			&& std::chrono::steady_clock::now() < deadline)
+			server.WaitForCount(CLIENT_ACK, acks.size() + 1, 50ms);
+		ASSERT_GT(acks.size() + kWindow, numbers.size()) << "the client stopped acknowledging";
+	}
+	client.Stop(SIGKILL);
+	acks = acknowledged();
+	ASSERT_GE(acks.size(), kKillAfter);
+
+	std::map<int, int> stored;
+	for (const std::string& body : Events("killed", kBert, kAnna)) {
+		size_t at = body.find("\n\nflood ");
+		ASSERT_NE(at, std::string::npos) << "an event cut short: " << body;
+		stored[std::stoi(body.substr(at + strlen("\n\nflood ")))]++;
+	}
+	size_t storedOnly = 0;
+	for (const auto& [sequence, index] : numbers) {
+		SCOPED_TRACE("flood " + std::to_string(index));
+		bool acked = acks.count(sequence) != 0;
+		int copies = stored.count(index) != 0 ? stored[index] : 0;
+		EXPECT_LE(copies, 1);
+		if (acked)
+			EXPECT_EQ(copies, 1) << "acknowledged but not stored";
+		else
+			storedOnly += copies;
+	}
+	// Stored but killed before its acknowledgement went out: the server sends it again.
+	EXPECT_LE(storedOnly, kWindow);
+	std::printf("acknowledged %zu, stored %zu (%zu of them not yet acknowledged)\n", acks.size(),
+		acks.size() + storedOnly, storedOnly);
+}
+
+// Unread events hold no descriptor each: with 256 descriptors in all, 10,000 messages are all
+// stored and all wait in the incoming events window. They come from 40 senders, as an event's
+// name holds at most a few hundred events of one sender in one second.
+TEST_F(EndToEnd, TenThousandUnreadMessagesFitInAFewDescriptors)
+{
+	FakeLoginServer server;
+	fPort = server.Port();
+	MakeProfile("many", kBert, "bert-pw", kAnna, "Anna");
+	fClients.push_back(
+		std::make_unique<Process>(std::vector<std::string> { "/bin/sh", "-c",
+									  std::string("ulimit -n 256 && exec ") + VESK_E2E_CLIENT },
+			Environment("many")));
+	Process& client = *fClients.back();
+	ASSERT_NE(client.WaitFor("E2E:\tline Login successful!"), 0u) << client.Log();
+
+	const int kMessages = 10000;
+	const size_t kWindow = 64;
+	std::vector<uint32_t> senders;
+	for (uint32_t uin = 5000; uin < 5040; uin++)
+		senders.push_back(uin);
+	size_t sent = 0;
+	auto deadline = std::chrono::steady_clock::now() + 120s;
+	while (sent < size_t(kMessages) && std::chrono::steady_clock::now() < deadline) {
+		size_t acked = server.Count(CLIENT_ACK);
+		// The login reply's acknowledgement is one of them.
+		while (sent < size_t(kMessages) && sent + 1 < acked + kWindow) {
+			std::vector<uint8> body;
+			FakeLoginServer::Put32(body, senders[sent % senders.size()]);
+			FakeLoginServer::Put16(body, ICQ_MSG_TEXT);
+			FakeLoginServer::PutString(body, "unread " + std::to_string(sent));
+			server.SendPacket(SERVER_INSTANT_MESSAGE, body);
+			sent++;
+		}
+		server.WaitForCount(CLIENT_ACK, acked + 1, 1s);
+	}
+	ASSERT_EQ(sent, size_t(kMessages)) << server.Count(CLIENT_ACK) << " acknowledged";
+	ASSERT_TRUE(server.WaitForCount(CLIENT_ACK, kMessages + 1, 60s))
+		<< server.Count(CLIENT_ACK) << " acknowledged";
+	size_t stored = 0;
+	for (uint32_t sender : senders)
+		stored += Events("many", kBert, sender).size();
+	EXPECT_EQ(stored, size_t(kMessages));
+	EXPECT_EQ(client.Count("kept in memory only"), 0u);
+
+	size_t from = client.Lines();
+	client.Send("incoming");
+	size_t answer = client.WaitFor("E2E:\tincoming ", from, 60s);
+	ASSERT_NE(answer, 0u);
+	EXPECT_NE(client.WaitFor("E2E:\tincoming " + std::to_string(kMessages), answer - 1, 0ms), 0u)
+		<< client.Log().substr(client.Log().rfind("E2E:\tincoming"), 40);
 }

@@ -106,7 +106,7 @@ private:
 		message.AddString("nickfrom", "");
 		message.AddInt32("uinto", int32(kUser));
 		message.AddBool("incoming", true);
-		message.AddPointer("contactlist", fContacts);
+		VeskEvent::AddContactNames(&message, &fContacts->Store());
 		if (type == ICQ_MSG_TEXT)
 			message.AddString("msg", text);
 		else if (type == ICQ_MSG_URL) {
@@ -129,7 +129,7 @@ private:
 		message.AddInt32("uinfrom", int32(kUser));
 		message.AddInt32("uinto", int32(kAnn));
 		message.AddString("nickfrom", "me");
-		message.AddPointer("contactlist", fContacts);
+		VeskEvent::AddContactNames(&message, &fContacts->Store());
 		message.AddInt32("type", ICQ_MSG_TEXT);
 		message.AddString("msg", text);
 		return new VeskEvent(&message);

@@ -1,14 +1,16 @@
 // One of the shell's or the search's windows on its own, to look at and try by hand, and for
 // the screenshots in docs/:
-//     shell_windows_demo user-info | search | results | prefs
+//     shell_windows_demo user-info | search | results | contact-info | prefs
 // The settings are the current user's (set HOME to try them on a scratch home). The results
-// window is filled with a few made-up hits; its server session is connected to nothing.
+// and contact-info windows are filled with made-up hits; their server session is connected to
+// nothing.
 
 #include <Application.h>
 #include <Message.h>
 #include <Messages.h>
 #include <VeskAUWindow.h>
 #include <VeskCLWindow.h>
+#include <VeskContactInfoWindow.h>
 #include <VeskPrefWindow.h>
 #include <VeskPreferences.h>
 #include <VeskServer.h>
@@ -62,6 +64,17 @@ public:
 				found.AddBool("allow", hit.allow);
 				results->PostMessage(&found);
 			}
+		} else if (std::strcmp(fWhich, "contact-info") == 0) {
+			VeskContactInfoWindow* info =
+				new VeskContactInfoWindow(BRect(100, 100, 420, 330), fServer, 1002, "Bob Builder");
+			BMessage found(MSG_SEARCH_USER_FOUND);
+			found.AddInt32("uin", 1002);
+			found.AddString("nick", "bob");
+			found.AddString("first", "Bob");
+			found.AddString("last", "Builder");
+			found.AddString("email", "bob@example.net");
+			found.AddBool("allow", false);
+			info->PostMessage(&found);
 		} else {
 			new VeskPrefWindow(BRect(100, 100, 600, 440));
 		}

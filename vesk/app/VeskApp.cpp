@@ -1,10 +1,13 @@
 #include "VeskApp.h"
 
 #include "Messages.h"
+#include "SoundChoice.h"
 #include "StatusTable.h"
 #include "VeskEvent.h"
 #include "VeskEventNotification.h"
+#include "VeskList.h"
 #include "VeskListColours.h"
+#include "VeskListItem.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskSleepingRetryTimer.h"
@@ -30,6 +33,8 @@ namespace {
 
 // Ours alone: the retry timer tells the application to log in again.
 const uint32 kMsgReconnect = 'Rcon';
+// The refused login's alert was answered; "which" is the button.
+const uint32 kMsgLoginRefusedAnswer = 'LgRf';
 
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -64,30 +69,6 @@ status_text(int32 status)
 			return "Invisible";
 		default:
 			return nullptr;
-	}
-}
-
-// The Status menu's command for a status.
-uint32
-status_command(int32 status)
-{
-	switch (status) {
-		case STATUS_ONLINE:
-			return MSG_STATUS_ONLINE;
-		case STATUS_AWAY:
-			return MSG_STATUS_AWAY;
-		case STATUS_NA:
-			return MSG_STATUS_EXTENDED_AWAY;
-		case STATUS_OCCUPIED:
-			return MSG_STATUS_OCCUPIED;
-		case STATUS_DND:
-			return MSG_STATUS_DND;
-		case STATUS_FREE_FOR_CHAT:
-			return MSG_STATUS_FREE_FOR_CHAT;
-		case STATUS_INVISIBLE:
-			return MSG_STATUS_INVISIBLE;
-		default:
-			return MSG_STATUS_OFFLINE;
 	}
 }
 
@@ -138,7 +119,13 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 	fOwnRetryTimer(nullptr),
 	fReconnectWait(kFirstReconnectWait),
 	fReconnectPending(false),
-	fRecovering(false)
+	fRecovering(false),
+	fUnsavedError(B_OK),
+	fUnsavedAlerted(false),
+	fUnsavedRetryInterval(options.unsavedRetryInterval),
+	fUnsavedRetry(nullptr),
+	fLoginAt(0),
+	fHeldSession(options.heldSession)
 {
 	set_thread_priority(find_thread(NULL), 5);
 	if (fRetryTimer == nullptr)
@@ -210,6 +197,7 @@ VeskApp::VeskApp(const VeskAppOptions& options) :
 
 VeskApp::~VeskApp()
 {
+	delete fUnsavedRetry;
 	// QuitRequested took the session down already unless the loop never ran.
 	if (fServer != nullptr && fServer->Lock())
 		fServer->Quit();
@@ -224,6 +212,8 @@ bool
 VeskApp::QuitRequested()
 {
 	trace("App:\tquit requested\n");
+	if (!_UnsavedQuitAllowed())
+		return false;
 	_RemoveDeskbarIcon();
 	_CancelReconnect();
 	_SaveMainFrame();
@@ -299,6 +289,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_SEARCH_ADD:
 			_OpenSearchWindow();
 			break;
+		case MSG_CONTACT_INFO:
+			_OpenContactInfoWindow(static_cast<uint32>(message->FindInt32("uin")));
+			break;
 		case MSG_INCOMING_WINDOW_CLOSED: {
 			// A window that closed while an event opened the next one names itself: the new
 			// one is kept.
@@ -343,7 +336,11 @@ VeskApp::MessageReceived(BMessage* message)
 			_ConnectFailed();
 			break;
 		case MSG_LOGIN_FAILED:
-			_Print("Login failed!");
+			_LoginFailed();
+			break;
+		case kMsgLoginRefusedAnswer:
+			if (message->GetInt32("which", 0) == 1)
+				_OpenIdentityWindow();
 			break;
 		case MSG_LOGIN_OK:
 			_LoginOK();
@@ -421,6 +418,9 @@ VeskApp::MessageReceived(BMessage* message)
 		case MSG_NOTIFICATION_ANSWER:
 			_NotificationAnswer(message);
 			break;
+		case kMsgSaveUnsaved:
+			_SaveUnsaved();
+			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
@@ -457,6 +457,11 @@ VeskApp::_Print(const char* text)
 void
 VeskApp::_PrintStatus(int32 status, bool afterLogin)
 {
+	// Until they are saved the unsaved events take the status's place.
+	if (!fUnsaved.empty()) {
+		_ShowUnsaved();
+		return;
+	}
 	const char* text = status_text(status);
 	if (text == nullptr && afterLogin)
 		text = "Unknown Status";
@@ -474,6 +479,20 @@ VeskApp::_Connect()
 		_Print("Already connected.");
 		return;
 	}
+	if (fUIN == 0) {
+		// The identity window is where a UIN is saved; a status chosen before connects nowhere.
+		fStatus = STATUS_OFFLINE;
+		_Print("Please enter ICQ details");
+		if (_LockMainWindow()) {
+			fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
+			_UnlockMainWindow();
+		}
+		return;
+	}
+	// Received messages must be saved before they are acknowledged: no login without a folder
+	// that takes them.
+	if (!_SettingsWritable())
+		return;
 	_Print("Connecting...");
 	char host[256];
 	std::snprintf(host, sizeof(host), "%s", kVeskDefaultServer);
@@ -496,6 +515,8 @@ VeskApp::_Login()
 		fServer->Disconnect();
 		return;
 	}
+	if (!_SettingsWritable())
+		return;
 	{
 		VeskPreferences prefs(B_READ_ONLY);
 		prefs.uidLoad(&fUIN, fPassword);
@@ -547,6 +568,11 @@ VeskApp::_StatusCommand(int32 status)
 		fServer->SetStatus(status);
 		_SetDeskbarStatus(status);
 		_PrintStatus(status, false);
+		// Chosen from the tray, too: the Status field shows it.
+		if (_LockMainWindow()) {
+			fMainWindow->MarkStatusItem(status_command(status));
+			_UnlockMainWindow();
+		}
 	} else {
 		fStatus = status;
 		PostMessage(MSG_CONNECT);
@@ -558,9 +584,11 @@ VeskApp::_LoginOK()
 {
 	_Print("Login successful!");
 	PlaySound(5);
-	snooze(50000);
+	// The status and the contact list go at once: the server takes the session up before its
+	// reply leaves, so nothing sent after the reply can come too early.
 
-	fReconnectWait = kFirstReconnectWait;
+	// The wait starts over only once this login has held (NextReconnectWait).
+	fLoginAt = system_time();
 	fRecovering = false;
 
 	_SetDeskbarStatus(fStatus);
@@ -606,6 +634,8 @@ VeskApp::_ServerLost(const char* why)
 	fConnected = false;
 	fRecovering = true;
 	fReconnectPending = true;
+	fReconnectWait = NextReconnectWait();
+	fLoginAt = 0;
 	bigtime_t wait = fReconnectWait;
 	fReconnectWait = std::min(fReconnectWait * 2, kLongestReconnectWait);
 
@@ -615,12 +645,21 @@ VeskApp::_ServerLost(const char* why)
 	trace("App:\t%s\n", text);
 	if (_LockMainWindow()) {
 		_Print(text);
+		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
 		if (fContactList != nullptr)
 			fContactList->SetAllOffline();
 		_UnlockMainWindow();
 	}
 	_SetDeskbarStatus(STATUS_OFFLINE);
 	fRetryTimer->Schedule(wait, BMessenger(nullptr, this), kMsgReconnect);
+}
+
+bigtime_t
+VeskApp::NextReconnectWait() const
+{
+	if (fLoginAt > 0 && system_time() - fLoginAt >= fHeldSession)
+		return kFirstReconnectWait;
+	return fReconnectWait;
 }
 
 void
@@ -641,6 +680,34 @@ VeskApp::_ServerGoAway()
 }
 
 void
+VeskApp::_LoginFailed()
+{
+	// The same UIN and password would be refused again: off line until the user acts.
+	fConnected = false;
+	fStatus = STATUS_OFFLINE;
+	_CancelReconnect();
+	fServer->Disconnect();
+	_SetDeskbarStatus(STATUS_OFFLINE);
+	if (_LockMainWindow()) {
+		_Print("Login failed!");
+		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
+		if (fContactList != nullptr)
+			fContactList->SetAllOffline();
+		_UnlockMainWindow();
+	}
+	char text[256];
+	std::snprintf(text, sizeof(text),
+		"The server refused UIN %lu or its password.\n\nCheck both in the identity window, then "
+		"choose a status to log in again.",
+		static_cast<unsigned long>(fUIN));
+	BAlert* alert = new BAlert("Login refused", text, "Close", "Identity\xE2\x80\xA6", nullptr,
+		B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	alert->SetShortcut(0, B_ESCAPE);
+	// Answered without holding up the application's loop.
+	alert->Go(new BInvoker(new BMessage(kMsgLoginRefusedAnswer), this));
+}
+
+void
 VeskApp::_Reconnect()
 {
 	if (!fReconnectPending)
@@ -657,6 +724,7 @@ VeskApp::_CancelReconnect()
 {
 	fReconnectPending = false;
 	fRecovering = false;
+	fLoginAt = 0;
 	fReconnectWait = kFirstReconnectWait;
 	fRetryTimer->Cancel();
 }
@@ -666,15 +734,10 @@ VeskApp::_PrefsChanged()
 {
 	VeskPreferences prefs(B_READ_ONLY);
 	for (int32 slot = 0; slot < kSoundCount; slot++) {
-		char key[64];
-		std::snprintf(key, sizeof(key), "Sound_%s", SoundNames[slot]);
-		char path[512];
-		if (prefs.LoadString(key, path, 511) > 0) {
-			std::free(fSoundPaths[slot]);
-			fSoundPaths[slot] = strdup(path);
-		}
+		std::free(fSoundPaths[slot]);
+		fSoundPaths[slot] = strdup(load_sound(prefs, slot).c_str());
 	}
-	fSoundsEnabled = prefs.LoadBool("enablesounds");
+	fSoundsEnabled = prefs.LoadBool(kVeskSoundsKey, true);
 
 	for (int32 index = 0; index < kStatusCount; index++) {
 		char key[64];
@@ -746,13 +809,15 @@ VeskApp::_NewContactList(BMessage* message)
 	}
 	CreateContactList(fMainWindow);
 
-	char title[16];
-	std::snprintf(title, sizeof(title), "%lu", static_cast<unsigned long>(fUIN));
+	// Without a UIN there is nobody to log in as yet: "Vesk", and no login.
+	char title[16] = "Vesk";
+	if (fUIN != 0)
+		std::snprintf(title, sizeof(title), "%lu", static_cast<unsigned long>(fUIN));
 	if (_LockMainWindow()) {
 		fMainWindow->SetTitle(title);
 		_UnlockMainWindow();
 	}
-	if (fHaveSettings && fAutoLogin)
+	if (fHaveSettings && fAutoLogin && fUIN != 0)
 		PostMessage(MSG_STATUS_ONLINE);
 }
 
@@ -823,14 +888,33 @@ void
 VeskApp::_EventReceived(BMessage* message, int32 sound)
 {
 	PlaySound(sound);
-	message->AddPointer("contactlist", fContactList);
+	// The names copied while the main window, which owns the list, is locked: the event and
+	// whoever shows it later never reach into the list.
+	if (_LockMainWindow()) {
+		if (fContactList != nullptr)
+			VeskEvent::AddContactNames(message, &fContactList->Store());
+		_UnlockMainWindow();
+	}
 	VeskEvent* event = new VeskEvent(message);
+	// The sender acknowledges the event only now that it is on disk, or not at all.
+	int32 ticket = 0;
+	if (message->FindInt32(kStoreTicketField, &ticket) == B_OK) {
+		BMessage stored(MSG_EVENT_STORED);
+		stored.AddInt32(kStoreTicketField, ticket);
+		stored.AddInt32("status", event->WriteStatus());
+		message->SendReply(&stored);
+	}
+	if (event->WriteStatus() != B_OK && event->WriteStatus() != B_BAD_TYPE)
+		_KeepUnsaved(message, event->WriteStatus());
 	// Looked at before the event is shown: a window opened for it is not one the user was
 	// reading in.
 	// The notification is made while the event is still the application's: the window that
 	// takes it may free it at any time in its own thread.
+	// Nor while the window that shows the event is in front, or is about to open in front.
+	bool opensInFront =
+		fIncomingWindow == nullptr && VeskPreferences(B_READ_ONLY).LoadBool("incomingopen", true);
 	VeskEventNotification* notification =
-		_IncomingWindowInFront() ? nullptr : _EventNotification(event);
+		_IncomingWindowInFront() || opensInFront ? nullptr : _EventNotification(event);
 	_ShowInIncomingWindow(event);
 	_SetDeskbarIncomingWindow(fIncomingWindow);
 	_Notify(notification);
@@ -840,10 +924,23 @@ void
 VeskApp::_AuthGranted(BMessage* message)
 {
 	uint32 uin = static_cast<uint32>(message->FindInt32("uinfrom"));
-	char text[80];
-	std::snprintf(
-		text, sizeof(text), "You were granted authorization to add %ld", static_cast<long>(uin));
-	_Alert("ok", text, "OK");
+	// Named as the contact list shows the contact; the UIN alone for someone not in it.
+	std::string name;
+	if (_LockMainWindow()) {
+		int32 index = fContactList != nullptr ? fContactList->IndexOfContact(uin) : -1;
+		if (VeskListItem* row = index >= 0 ? fContactList->RowAt(index) : nullptr)
+			name = row->Text();
+		_UnlockMainWindow();
+	}
+	char text[512];
+	if (name.empty()) {
+		std::snprintf(text, sizeof(text), "UIN %lu granted you authorisation to add them.",
+			static_cast<unsigned long>(uin));
+	} else {
+		std::snprintf(text, sizeof(text), "%s (%lu) granted you authorisation to add them.",
+			name.c_str(), static_cast<unsigned long>(uin));
+	}
+	_Alert("Authorisation granted", text, "OK");
 
 	// Every contact file of that UIN is marked, and so is the record in the list.
 	if (_LockMainWindow()) {

@@ -8,14 +8,22 @@
 //
 // When the server goes away (it stops acknowledging, or answers that it does not know the
 // session) the status line says so, the contacts show off line, and the application logs in
-// again by itself after a wait that doubles from 5 s up to 5 min, with the status the user chose.
-// Choosing Offline stops that.
+// again by itself after a wait that doubles from 5 s up to 5 min, with the status the user chose;
+// the wait starts over once a login has lasted a minute. Choosing Offline stops that.
+//
+// A received event that cannot be saved (a full or read-only disk, no permission) is not
+// acknowledged and stays in the incoming events window; an alert names the folder and the
+// reason once, the status line keeps saying so, and writing is tried again every 10 s and at
+// quit, and quitting while some are still unsaved asks first. A settings folder that cannot be
+// written stops the login with an alert that names it.
 
 #include "VeskList.h"
 #include "VeskServer.h"
 
 #include <Application.h>
 #include <Rect.h>
+#include <string>
+#include <vector>
 
 class BScrollView;
 class BWindow;
@@ -29,6 +37,11 @@ struct VeskAppOptions {
 	VeskRetryTimer* retryTimer = nullptr;
 	// When valid, gets every status line text as kMsgStatusLine with the string "text".
 	BMessenger statusObserver;
+	// How often received events that could not be saved are written again.
+	bigtime_t unsavedRetryInterval = 10000000;
+	// A login that lasts this long counts as the server being back: the wait starts over. One
+	// the server ends sooner (it answers "not connected" after every login) waits longer.
+	bigtime_t heldSession = 60000000;
 };
 
 const uint32 kMsgStatusLine = 'Stln';
@@ -85,12 +98,8 @@ public:
 		return fConnected;
 	}
 
-	// The wait before the next login of its own; kFirstReconnectWait after a login.
-	bigtime_t
-	NextReconnectWait() const
-	{
-		return fReconnectWait;
-	}
+	// The wait before the next login of its own; kFirstReconnectWait once a login has held.
+	bigtime_t NextReconnectWait() const;
 
 private:
 	bool _LockMainWindow();
@@ -107,6 +116,7 @@ private:
 	void _ConnectFailed();
 	void _ServerLost(const char* why);
 	void _ServerGoAway();
+	void _LoginFailed();
 	void _Reconnect();
 	void _CancelReconnect();
 	void _PrefsChanged();
@@ -134,6 +144,7 @@ private:
 	void _OpenIdentityWindow();
 	void _OpenPreferencesWindow();
 	void _OpenSearchWindow();
+	void _OpenContactInfoWindow(uint32 uin);
 	// The Deskbar icon (VeskAppDeskbar.cpp).
 	void _AddDeskbarIcon();
 	void _RemoveDeskbarIcon();
@@ -148,6 +159,13 @@ private:
 	void _NotificationAnswer(BMessage* message);
 	// VeskAppSound.cpp.
 	void _PlaySoundFile(const char* path);
+	// Received events that could not be saved (VeskAppUnsaved.cpp).
+	void _KeepUnsaved(const BMessage* message, status_t why);
+	void _SaveUnsaved();
+	void _ShowUnsaved();
+	bool _UnsavedQuitAllowed();
+	// False, after an alert naming it, when the user's settings folder cannot be written.
+	bool _SettingsWritable();
 
 	VeskWindow* fMainWindow;
 	BMessenger fMainWindowMessenger;
@@ -180,6 +198,17 @@ private:
 	bool fReconnectPending;
 	// From the server's loss until a login succeeds or the user goes offline.
 	bool fRecovering;
+	// When the last login succeeded (0: none since the last loss), and how long it must last.
+	bigtime_t fLoginAt;
+	bigtime_t fHeldSession;
+
+	// Copies of the received events not yet saved, the last failure, and the runner that
+	// tries again while there are any.
+	std::vector<BMessage> fUnsaved;
+	status_t fUnsavedError;
+	bool fUnsavedAlerted;
+	bigtime_t fUnsavedRetryInterval;
+	class BMessageRunner* fUnsavedRetry;
 };
 
 #endif // VESK_APP_H

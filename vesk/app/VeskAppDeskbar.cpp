@@ -21,7 +21,7 @@ VeskApp::_RemoveDeskbarIcon()
 void
 VeskApp::_SetDeskbarStatus(int32 status)
 {
-	VeskDeskbar::SetStatus(status);
+	VeskDeskbar::SetStatus(status, fUIN);
 }
 
 void

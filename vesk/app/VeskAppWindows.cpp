@@ -3,10 +3,14 @@
 
 #include "VeskAUWindow.h"
 #include "VeskApp.h"
+#include "VeskContactInfoWindow.h"
+#include "VeskList.h"
 #include "VeskPrefWindow.h"
 #include "VeskUserInfo.h"
+#include "VeskWindow.h"
 
 #include <Rect.h>
+#include <string>
 
 namespace {
 
@@ -32,4 +36,18 @@ void
 VeskApp::_OpenPreferencesWindow()
 {
 	new VeskPrefWindow(BRect(100, 100, 600, 440));
+}
+
+void
+VeskApp::_OpenContactInfoWindow(uint32 uin)
+{
+	std::string name;
+	if (_LockMainWindow()) {
+		int32 index = fContactList != nullptr ? fContactList->IndexOfContact(uin) : -1;
+		if (index >= 0)
+			name = fContactList->Store().FullName(index);
+		_UnlockMainWindow();
+	}
+	float x = fScreenFrame.right - kWindowPlacementInset;
+	new VeskContactInfoWindow(BRect(x - 320, 60, x, 290), fServer, uin, name.c_str());
 }

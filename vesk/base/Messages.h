@@ -27,6 +27,7 @@ const uint32 MSG_INCOMING_WINDOW_CLOSED = 130;
 const uint32 MSG_PREFS_CHANGED = 133;
 const uint32 MSG_CONTACT_HISTORY = 134;
 const uint32 MSG_REREQUEST_AUTH = 135;
+const uint32 MSG_CONTACT_INFO = 136;
 // Both are 145: the application builds a list, the main window swaps it in.
 const uint32 MSG_NEW_CONTACT_LIST = 145;
 const uint32 MSG_SWAP_LIST_VIEW = 145;
@@ -68,6 +69,14 @@ const uint32 MSG_SHOW_INCOMING_WINDOW = 'MRsh';
 // "default" (a click on the notification), "authorize" or "deny"), "uin" (the sender), "type" and
 // "path" (the event file).
 const uint32 MSG_NOTIFICATION_ANSWER = 'Ntfy';
+// A received event that must be on disk before its sender hears that it arrived carries
+// kStoreTicketField (int32); whoever stores it answers with this reply, the same ticket and
+// "status" (B_OK once the event's file is written and synced). An event it cannot keep is
+// answered with its error, and the sender leaves it unacknowledged.
+const uint32 MSG_EVENT_STORED = 'EvSt';
+const char* const kStoreTicketField = "storeticket";
+// The application's own: write the events not saved yet once more.
+const uint32 kMsgSaveUnsaved = 'EvSv';
 
 // Peers and the network side rely on these exact values.
 static_assert(MSG_CONNECTED == 0x436E6374);

@@ -1,5 +1,7 @@
 #include "StatusTable.h"
 
+#include "Messages.h"
+
 // Colours the user chose replace the defaults here as they are.
 StatusEntry StatusTable[kStatusCount] = {
 	{ STATUS_OFFLINE, kDefaultStatusColours[0], "Offline" },
@@ -62,4 +64,28 @@ status_words(int32 status)
 			return spoken.words;
 	}
 	return "off line";
+}
+
+// The Status menu's command for a status.
+uint32
+status_command(int32 status)
+{
+	switch (status) {
+		case STATUS_ONLINE:
+			return MSG_STATUS_ONLINE;
+		case STATUS_AWAY:
+			return MSG_STATUS_AWAY;
+		case STATUS_NA:
+			return MSG_STATUS_EXTENDED_AWAY;
+		case STATUS_OCCUPIED:
+			return MSG_STATUS_OCCUPIED;
+		case STATUS_DND:
+			return MSG_STATUS_DND;
+		case STATUS_FREE_FOR_CHAT:
+			return MSG_STATUS_FREE_FOR_CHAT;
+		case STATUS_INVISIBLE:
+			return MSG_STATUS_INVISIBLE;
+		default:
+			return MSG_STATUS_OFFLINE;
+	}
 }

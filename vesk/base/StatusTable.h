@@ -56,4 +56,7 @@ const char* status_words(int32 status);
 // Indexed by the sound slot passed to PlaySound.
 extern const char* const SoundNames[kSoundCount];
 
+// The Status menu's command for a status (MSG_STATUS_OFFLINE for any status without one).
+uint32 status_command(int32 status);
+
 #endif // STATUS_TABLE_H

@@ -1,5 +1,7 @@
 #include "VeskPreferences.h"
 
+#include "VeskKeyring.h"
+
 #include <TypeConstants.h>
 #include <cctype>
 #include <cstdio>
@@ -15,7 +17,8 @@ const char* const kVeskNotificationsKey = "notifications";
 namespace {
 
 const char kFileName[] = "Vesk-preferences";
-// The file holds the password in the clear, which the login needs; only its owner may read it.
+// Without a keyring the file holds the password in the clear, which the login needs; only its
+// owner may read it.
 const mode_t kFileMode = 0600;
 const mode_t kDirectoryMode = 0700;
 
@@ -319,11 +322,25 @@ VeskPreferences::uidLoad(uint32* uin, char* password)
 		return;
 	char stored[kPasswordLength + 1];
 	ssize_t count = fFile.ReadAttr(kPasswordKey, B_STRING_TYPE, 0, stored, sizeof(stored));
-	if (count <= 0)
+	if (count <= 1 || stored[0] == '\0') {
+		// None in the file: the keyring keeps it, where there is one.
+		if (count >= 1)
+			password[0] = '\0';
+		if (value != 0)
+			VeskKeyring::Lookup(value, password, kPasswordLength + 1);
 		return;
+	}
 	// A longer stored password gives its first eight characters, as the login would use.
 	memcpy(password, stored, size_t(count));
 	password[size_t(count) < sizeof(stored) ? size_t(count) : kPasswordLength] = '\0';
+
+	// Settings from before the keyring: the password moves there and leaves the file. An
+	// attribute is the owner's to write whatever the file was opened for.
+	if (value != 0 && VeskKeyring::Store(value, password) == B_OK
+		&& fFile.WriteAttr(kPasswordKey, B_STRING_TYPE, 0, "", 1) == 1) {
+		printf("Prefer: the password of %lu moved to the keyring\n", (unsigned long)value);
+		fflush(stdout);
+	}
 }
 
 status_t
@@ -346,6 +363,14 @@ VeskPreferences::uidSave(uint32 uin, const char* password)
 	if (length > 0)
 		memcpy(stored, password, length);
 	stored[length] = '\0';
+	// In the desktop's keyring where one answers; the file then keeps an empty password.
+	if (length > 0 && uin != 0 && VeskKeyring::Store(uin, stored) == B_OK) {
+		memset(stored, 0, sizeof(stored));
+		length = 0;
+	} else if (length == 0 && uin != 0) {
+		// No password any more: the keyring's old one must not come back at the next load.
+		VeskKeyring::Remove(uin);
+	}
 	status_t status =
 		write_status(_WriteAttr(kPasswordKey, B_STRING_TYPE, stored, length + 1), length + 1);
 	return result != B_OK ? result : status;

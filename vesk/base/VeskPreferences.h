@@ -63,9 +63,12 @@ public:
 	status_t winSave(const char* name, BRect frame);
 
 	// password holds 9 bytes: at most 8 characters and the NUL; it is left as it was when none
-	// is stored. A missing UIN reads as 0.
+	// is stored. A missing UIN reads as 0. Where the desktop's keyring answers, the password is
+	// kept there (VeskKeyring) and the file holds an empty one; a password found in the file
+	// then moves to the keyring.
 	void uidLoad(uint32* uin, char* password);
-	// Stores at most the first 8 characters of the password, the most the login uses.
+	// Stores at most the first 8 characters of the password, the most the login uses: in the
+	// keyring, or in this owner-only file where there is none.
 	status_t uidSave(uint32 uin, const char* password);
 
 	// The "server" setting, "host" or "host:port" ("[v6 address]:port" for an IPv6 literal),

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+const char* const kRenameLabel = "Rename\xE2\x80\xA6";
+const char* const kRemoveLabel = "Remove\xE2\x80\xA6";
+
 VeskContactMenu::VeskContactMenu(contact_group group, const Person& person)
 {
 	const bool waiting = group == CONTACT_GROUP_WAITING;
-	// Chat, files and the contact's details are not offered anywhere yet.
+	// Chat and files are not offered anywhere yet.
 	fItems = {
 		{ "Send Message", 0, true, false, false },
 		{ "Send URL", 0, !waiting, false, false },
@@ -14,7 +17,10 @@ VeskContactMenu::VeskContactMenu(contact_group group, const Person& person)
 		{ "Send File", 0, false, false, false },
 		{ nullptr, 0, true, false, false },
 		{ "Contact History", 0, true, false, false },
-		{ "Contact Info", 0, false, false, false },
+		{ "Contact Info", 0, true, false, false },
+		{ kRenameLabel, 0, true, false, false },
+		{ kRemoveLabel, 0, true, false, false },
+		{ nullptr, 0, true, false, false },
 		{ "Options", 0, true, false, true },
 		{ "Online Alert", 1, !waiting, person.onlinealert, false },
 		{ "Display", 1, !waiting, false, true },

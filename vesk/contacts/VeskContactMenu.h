@@ -9,6 +9,10 @@
 
 #include <vector>
 
+// The items that open a dialog end in an ellipsis.
+extern const char* const kRenameLabel;
+extern const char* const kRemoveLabel;
+
 enum contact_group { CONTACT_GROUP_ONLINE, CONTACT_GROUP_OFFLINE, CONTACT_GROUP_WAITING };
 
 struct ContactMenuItem {

@@ -1,5 +1,6 @@
 #include "VeskContactStore.h"
 
+#include "DesktopTrash.h"
 #include "Utf8Copy.h"
 #include "VeskPreferences.h"
 
@@ -269,6 +270,44 @@ VeskContactStore::SaveOnlineAlert(int32 index, bool on)
 	if (status == B_OK)
 		fPerson[index].onlinealert = on;
 	return status;
+}
+
+status_t
+VeskContactStore::SaveNickname(int32 index, const char* nickname)
+{
+	if (index < 0 || index >= fCount)
+		return B_BAD_INDEX;
+	if (nickname == nullptr)
+		return B_BAD_VALUE;
+	BDirectory contacts(_ContactsPath().c_str());
+	status_t status = contacts.InitCheck();
+	if (status != B_OK)
+		return status;
+	BFile file(&contacts, fNames[index].file.c_str(), B_WRITE_ONLY);
+	status = file.InitCheck();
+	if (status == B_OK)
+		status = write_text(file, kNicknameAttribute, nickname);
+	if (status == B_OK)
+		status = file.Sync();
+	if (status != B_OK)
+		return status;
+	copy_utf8(fPerson[index].nickname, nickname, sizeof(fPerson[index].nickname));
+	fNames[index].nickname = nickname;
+	return B_OK;
+}
+
+status_t
+VeskContactStore::Trash(uint32 uin, std::string* reason)
+{
+	for (int32 index = 0; index < fCount; index++) {
+		if (fUINs[index] != uin)
+			continue;
+		std::string path = _ContactsPath() + "/" + fNames[index].file;
+		status_t status = move_to_trash(path.c_str(), reason);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
 }
 
 int32

@@ -2,10 +2,10 @@
 #define VESK_CONTACT_STORE_H
 
 // The contacts of the user in Vesk_uin_dir: one "Person" file per contact in "contacts", its data
-// in attributes, and an in-memory record of each. Indices are dense and stable: a contact keeps
-// its index for the life of the store and is never removed. Every change is written and synced
-// at once. The store shows nothing: its operations answer with a status that the contact list
-// turns into an alert.
+// in attributes, and an in-memory record of each. Indices are dense and stable until the next
+// Load: Trash takes files away on disk only, and the owner loads again. Every change is written
+// and synced at once. The store shows nothing: its operations answer with a status that the contact
+// list turns into an alert.
 
 #include "Person.h"
 
@@ -41,6 +41,14 @@ public:
 	// outside the store; on any error the record is left as it was.
 	status_t SaveNick(int32 index, bool shownick);
 	status_t SaveOnlineAlert(int32 index, bool on);
+
+	// Writes the nickname into the contact's file, then the record.
+	status_t SaveNickname(int32 index, const char* nickname);
+
+	// Moves every contact file of that UIN to the desktop's trash (the history stays); the
+	// records are kept until the next Load. The first error, with the desktop's reason in
+	// *reason; files trashed before it stay in the trash.
+	status_t Trash(uint32 uin, std::string* reason);
 
 	// The first contact with that UIN, or -1.
 	int32 IndexOfContact(uint32 uin) const;

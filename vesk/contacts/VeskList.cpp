@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "StatusTable.h"
 #include "VeskListItem.h"
+#include "VeskRenameWindow.h"
 
 #include <Accessible.h>
 #include <Alert.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <strings.h>
 
 VeskList::VeskList(BRect frame, const char* name) :
@@ -65,6 +68,9 @@ VeskList::Load()
 	fStore.Load();
 	for (int32 index = 0; index < fStore.CountContacts(); index++) {
 		const Person* person = fStore.ContactAt(index);
+		// Another file of a UIN listed already: the first one's row stands for both.
+		if (fStore.IndexOfContact(person->uin) != index)
+			continue;
 		_AddRow(
 			index, person->authorised ? STATUS_OFFLINE : STATUS_UNAUTHORISED, person->authorised);
 	}
@@ -84,6 +90,15 @@ VeskList::_AddRow(int32 index, int32 status, bool authorised)
 void
 VeskList::AddContact(char* name, uint32 uin, const char* email, const char* nick, bool auth)
 {
+	int32 listed = fStore.IndexOfContact(uin);
+	if (listed >= 0) {
+		char text[512];
+		snprintf(text, sizeof(text), "%s (%lu) is already in your contact list.",
+			fRows[listed] != nullptr ? fRows[listed]->Text() : fStore.FullName(listed),
+			static_cast<unsigned long>(uin));
+		_Alert("Already listed", text, "OK");
+		return;
+	}
 	int32 index = -1;
 	status_t status = fStore.AddContact(name, uin, email, nick, auth, &index);
 	if (status == kContactListFull) {
@@ -121,6 +136,86 @@ VeskList::SaveNick(int32 index, bool shownick)
 	_Sort(fOnline);
 	_Sort(fOffline);
 	Invalidate();
+}
+
+void
+VeskList::Rename(uint32 uin, const char* nickname)
+{
+	int32 index = fStore.IndexOfContact(uin);
+	if (index < 0 || nickname == nullptr)
+		return;
+	if (fStore.SaveNickname(index, nickname) != B_OK) {
+		_Alert("Rename", "The new nickname could not be saved.", "OK");
+		return;
+	}
+	fRows[index]->SetNickname(nickname);
+	if (!fStore.ContactAt(index)->shownick && nickname[0] != '\0')
+		SaveNick(index, true);
+	_Sort(fOnline);
+	_Sort(fOffline);
+	_Sort(fWaiting);
+	Invalidate();
+}
+
+void
+VeskList::_ConfirmRemove(uint32 uin)
+{
+	int32 index = fStore.IndexOfContact(uin);
+	if (index < 0)
+		return;
+	char text[512];
+	snprintf(text, sizeof(text),
+		"Remove %s (%lu) from the contact list? Its file goes to the trash; its history is kept.",
+		fRows[index]->Text(), static_cast<unsigned long>(uin));
+	BAlert* alert = new BAlert(
+		"Remove contact", text, "Cancel", "Remove", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->SetShortcut(0, B_ESCAPE);
+	if (alert->Go() == 1)
+		Remove(uin);
+}
+
+void
+VeskList::Remove(uint32 uin)
+{
+	if (fStore.IndexOfContact(uin) < 0)
+		return;
+	std::string reason;
+	status_t trashed = fStore.Trash(uin, &reason);
+
+	// Read again, whatever was trashed: the others keep their statuses and history windows.
+	std::map<uint32, int32> statuses;
+	std::map<uint32, BWindow*> histories;
+	for (int32 index = 0; index < fStore.CountContacts(); index++) {
+		uint32 each = fStore.ContactAt(index)->uin;
+		if (fRows[index] != nullptr)
+			statuses[each] = fRows[index]->Status();
+		if (fHistory[index] != nullptr)
+			histories[each] = fHistory[index];
+		fHistory[index] = nullptr;
+	}
+	Load();
+	for (int32 index = 0; index < fStore.CountContacts(); index++) {
+		uint32 each = fStore.ContactAt(index)->uin;
+		auto history = histories.find(each);
+		if (history != histories.end() && fStore.IndexOfContact(each) == index)
+			fHistory[index] = history->second;
+		auto status = statuses.find(each);
+		if (fRows[index] == nullptr || status == statuses.end())
+			continue;
+		RemoveItem(fRows[index]);
+		fRows[index]->SetStatus(status->second);
+		AddUnder(fRows[index], _GroupFor(index, status->second));
+	}
+	_Sort(fOnline);
+	_Sort(fOffline);
+	_Sort(fWaiting);
+	Invalidate();
+
+	if (trashed != B_OK) {
+		std::string text = "The contact could not be moved to the trash";
+		text += reason.empty() ? "." : ": " + reason;
+		_Alert("Remove contact", text.c_str(), "OK");
+	}
 }
 
 void
@@ -191,7 +286,7 @@ void
 VeskList::SetAllOffline()
 {
 	for (int32 index = 0; index < fStore.CountContacts(); index++) {
-		if (!fStore.ContactAt(index)->authorised)
+		if (fRows[index] == nullptr || !fStore.ContactAt(index)->authorised)
 			continue;
 		RemoveItem(fRows[index]);
 		AddUnder(fRows[index], fOffline);
@@ -339,6 +434,14 @@ VeskList::ChooseMenuItem(const char* label)
 		SaveNick(index, true);
 	} else if (strcmp(label, "Online Alert") == 0) {
 		SaveOnlineAlert(index, !fStore.ContactAt(index)->onlinealert);
+	} else if (strcmp(label, "Contact Info") == 0) {
+		BMessage message(MSG_CONTACT_INFO);
+		message.AddInt32("uin", int32(uin));
+		fTarget.SendMessage(&message);
+	} else if (strcmp(label, kRenameLabel) == 0) {
+		new VeskRenameWindow(BMessenger(this), uin, fStore.FullNickname(index));
+	} else if (strcmp(label, kRemoveLabel) == 0) {
+		_ConfirmRemove(uin);
 	} else if (strcmp(label, "Re-request Authorisation") == 0) {
 		BMessage message(MSG_REREQUEST_AUTH);
 		message.AddInt32("uin", int32(uin));
@@ -443,6 +546,10 @@ VeskList::_SelectByTyping(const std::string& typed)
 void
 VeskList::MessageReceived(BMessage* message)
 {
+	if (message->what == kMsgRenameContact) {
+		Rename(uint32(message->FindInt32("uin")), message->GetString("nickname", ""));
+		return;
+	}
 	// The platform's own messages (codes starting with '_', the mouse wheel among them) go
 	// straight to the list: an alert for each turn of the wheel would make the list unusable.
 	if (char(message->what >> 24) != '_')

@@ -33,10 +33,15 @@ public:
 
 	// Reads the contact files again into the store and the groups.
 	void Load();
-	// Shows an alert when the contact cannot be added: the list is full, or its file cannot
-	// be made. name's slashes become backslashes in place.
+	// Shows an alert when the contact cannot be added: the UIN is listed already, the list is
+	// full, or its file cannot be made. name's slashes become backslashes in place.
 	void AddContact(char* name, uint32 uin, const char* email, const char* nick, bool auth);
 	void SaveNick(int32 index, bool shownick);
+	// The nickname written and shown (the row switches to showing the nickname).
+	void Rename(uint32 uin, const char* nickname);
+	// Every file of the contact to the desktop's trash, then the list read again with each
+	// remaining contact's status kept; an alert when the desktop refused.
+	void Remove(uint32 uin);
 	void SaveOnlineAlert(int32 index, bool on);
 
 	int32
@@ -45,6 +50,7 @@ public:
 		return fStore.IndexOfContact(uin);
 	}
 
+	// Two files of one UIN show as one row, the lower index's: the other has no row.
 	// Moves the first contact of that UIN to the group of its new status, alerting the user
 	// when it came online and asked for that; then sorts and redraws.
 	void SetStatus(uint32 uin, int32 status);
@@ -107,6 +113,8 @@ private:
 	void _Sort(BStringItem* group);
 	void _AddRow(int32 index, int32 status, bool authorised);
 	void _RemoveRows();
+	// Asks, then removes.
+	void _ConfirmRemove(uint32 uin);
 	static void _Alert(const char* title, const char* text, const char* button);
 
 	VeskContactStore fStore;

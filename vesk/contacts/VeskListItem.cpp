@@ -49,6 +49,13 @@ VeskListItem::ShowNick(bool show)
 }
 
 void
+VeskListItem::SetNickname(const char* nick)
+{
+	copy_utf8(fNickname, nick != nullptr ? nick : "", sizeof(fNickname));
+	_ApplyDisplayRule();
+}
+
+void
 VeskListItem::SetText(const char* text)
 {
 	copy_utf8(fText, text, sizeof(fText));

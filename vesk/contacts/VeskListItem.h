@@ -25,6 +25,7 @@ public:
 
 	// Shows the nickname (when it is not empty) or the full name.
 	void ShowNick(bool show);
+	void SetNickname(const char* nick);
 
 	int32
 	Status() const

@@ -17,6 +17,16 @@ const char* const kTypes[MIME_ICON_COUNT] = {
 	"application/x-person",
 };
 
+// A type of the desktop's own with the same kind of icon, for a type the desktop does not know
+// and whose application, if any, shows none.
+const char* const kFallbackTypes[MIME_ICON_COUNT] = {
+	"application/x-executable",
+	"message/rfc822",
+	"text/html",
+	"audio/x-vorbis+ogg",
+	"text/vcard",
+};
+
 BBitmap* sIcons[MIME_ICON_COUNT];
 // Contact rows and history rows may first be made on different threads.
 std::once_flag sFilled;
@@ -51,9 +61,10 @@ VeskMimeTypes::_Fill()
 		BMimeType opener(application);
 		if (opener.GetShortDescription(description) != B_OK)
 			description[0] = '\0';
-		if (opener.GetIcon(icon, B_MINI_ICON) == B_BAD_VALUE) {
-			printf("Mime:\tListItem, GetIcon; bad value for mime = %s, i = %d\n", description,
-				int(index));
+		// The application's icon, else the type's own, else one of its kind.
+		if (opener.GetIcon(icon, B_MINI_ICON) != B_OK && type.GetIcon(icon, B_MINI_ICON) != B_OK
+			&& BMimeType(kFallbackTypes[index]).GetIcon(icon, B_MINI_ICON) != B_OK) {
+			printf("Mime:\tno icon for %s\n", kTypes[index]);
 		}
 		fflush(stdout);
 	}

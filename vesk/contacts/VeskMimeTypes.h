@@ -1,7 +1,7 @@
 #ifndef VESK_MIME_TYPES_H
 #define VESK_MIME_TYPES_H
 
-// The small icons of five file types, as the application that opens each shows it, for the rows
+// The small icons of five file types, as the desktop shows them, for the rows
 // of the event window and the history to show what kind of event they hold. The table is filled
 // once per process, by the first VeskMimeTypes made, and kept until the process ends.
 
@@ -23,9 +23,9 @@ public:
 	// Fills the table unless it is filled already; the object itself holds nothing.
 	VeskMimeTypes();
 
-	// The table's 16 x 16 B_CMAP8 icon; the table keeps it: never delete it. A type without a
-	// preferred application, or one whose application has no icon, has a blank (transparent)
-	// icon. nullptr for an index outside the table.
+	// The table's 16 x 16 B_CMAP8 icon; the table keeps it: never delete it. The preferred
+	// application's icon, else the type's, else that of a desktop type of the same kind; blank
+	// (transparent) when the icon theme has none. nullptr for an index outside the table.
 	static BBitmap* GetBitmap(mime_icon_t index);
 
 private:

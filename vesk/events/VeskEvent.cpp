@@ -1,9 +1,9 @@
 #include "VeskEvent.h"
 
+#include "EventFileName.h"
 #include "MessageTypes.h"
 #include "Utf8Copy.h"
 #include "VeskContactStore.h"
-#include "VeskList.h"
 #include "VeskMimeTypes.h"
 #include "VeskPreferences.h"
 #include "VeskViewAuth.h"
@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,11 @@ const char kTemporaryPrefix[] = ".Vesk-partial-";
 const char kTemporaryFormat[] = ".Vesk-partial-%lu-%lu";
 const time_t kStaleSeconds = 3600;
 std::atomic<uint32> sTemporaryCounter { 0 };
+
+// For each event directory, the place in the current second that the next event takes. Received
+// events are written on the application's thread, sent ones on the send windows' threads.
+std::mutex sNextNamesLock;
+std::map<std::string, EventFileOrder> sNextNames;
 
 const char*
 file_type(int32 type)
@@ -62,20 +70,32 @@ string_or(const BMessage& message, const char* name, const char* fallback)
 	return message.FindString(name, &value) == B_OK && value != nullptr ? value : fallback;
 }
 
-const VeskContactStore*
-contacts_of(const BMessage* message)
-{
-	void* list = nullptr;
-	if (message == nullptr || message->FindPointer("contactlist", &list) != B_OK || list == nullptr)
-		return nullptr;
-	return &static_cast<VeskList*>(list)->Store();
-}
+const char kFromName[] = "fromname";
+const char kFromNick[] = "fromnick";
+const char kToName[] = "toname";
 
 } // namespace
 
 VeskEvent::VeskEvent(const BMessage* message) :
-	VeskEvent(message, contacts_of(message))
+	VeskEvent(message, nullptr)
 {
+}
+
+void
+VeskEvent::AddContactNames(BMessage* message, const VeskContactStore* contacts)
+{
+	if (message == nullptr || contacts == nullptr)
+		return;
+	const Person* from =
+		contacts->ContactAt(contacts->IndexOfContact(uint32(message->FindInt32("uinfrom"))));
+	const Person* to =
+		contacts->ContactAt(contacts->IndexOfContact(uint32(message->FindInt32("uinto"))));
+	if (from != nullptr) {
+		message->AddString(kFromName, from->name);
+		message->AddString(kFromNick, from->nickname);
+	}
+	if (to != nullptr)
+		message->AddString(kToName, to->name);
 }
 
 VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) :
@@ -102,17 +122,18 @@ VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) 
 	fflush(stdout);
 
 	copy_utf8(fNickname, nick != nullptr ? nick : kUnknown, sizeof(fNickname));
-	const Person* to = nullptr;
-	const Person* from = nullptr;
 	if (contacts != nullptr) {
-		to = contacts->ContactAt(contacts->IndexOfContact(fUINTo));
-		from = contacts->ContactAt(contacts->IndexOfContact(fUINFrom));
+		fMessage.RemoveName(kFromName);
+		fMessage.RemoveName(kFromNick);
+		fMessage.RemoveName(kToName);
+		AddContactNames(&fMessage, contacts);
 	}
-	copy_utf8(fToName, to != nullptr ? to->name : kUnknown, sizeof(fToName));
-	copy_utf8(fFromName, from != nullptr ? from->name : kUnknown, sizeof(fFromName));
+	copy_utf8(fToName, string_or(fMessage, kToName, kUnknown), sizeof(fToName));
+	copy_utf8(fFromName, string_or(fMessage, kFromName, kUnknown), sizeof(fFromName));
 	// A sent event keeps the user's own nickname, which the send window put in "nickfrom".
-	if (from != nullptr && fIncoming)
-		copy_utf8(fNickname, from->nickname, sizeof(fNickname));
+	const char* contactNick = string_or(fMessage, kFromNick, nullptr);
+	if (contactNick != nullptr && fIncoming)
+		copy_utf8(fNickname, contactNick, sizeof(fNickname));
 
 	fWriteStatus = _Write();
 	if (fWriteStatus != B_OK) {
@@ -213,7 +234,11 @@ VeskEvent::_Write()
 		status = Sync();
 	BEntry entry(&workspace, temporary);
 	if (status == B_OK)
-		status = _Publish(&entry, &directory, strlen(directoryPath), now);
+		status = _Publish(&entry, &directory, directoryPath, now);
+	// Open on its event name from now on: the kit gives the descriptor of an idle file back and
+	// opens it again by its path.
+	if (status == B_OK)
+		status = SetTo(&directory, fName.c_str(), B_READ_WRITE);
 	if (status != B_OK) {
 		Unset();
 		entry.Remove();
@@ -349,22 +374,44 @@ VeskEvent::_WriteBody(const void* data, size_t length)
 }
 
 status_t
-VeskEvent::_Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now)
+VeskEvent::_Publish(BEntry* entry, BDirectory* directory, const char* directoryPath, uint32 now)
 {
-	// A move that never replaces: a name already taken, by an event of the same second, gets
-	// one more dot, so neither event overwrites the other.
-	std::string name = "Vesk-" + std::to_string(now);
+	// A move that never replaces: a name already taken, by an event of the same second, is
+	// passed over for the next, so neither event overwrites the other. The place to try first
+	// is remembered for each directory, so a burst tries one name an event, not one more for
+	// each event before it in that second.
+	EventFileOrder order { now, 0 };
+	{
+		std::lock_guard<std::mutex> guard(sNextNamesLock);
+		auto next = sNextNames.find(directoryPath);
+		if (next != sNextNames.end() && next->second.seconds == now)
+			order.index = next->second.index;
+	}
+	// The place is only a guess where the name before it is not there (the folder was emptied,
+	// or the path now leads to another folder): then the names are tried from the first.
+	if (order.index > 0
+		&& !BEntry(directory, event_file_name(EventFileOrder { now, order.index - 1 }).c_str())
+				.Exists())
+		order.index = 0;
+	size_t directoryLength = strlen(directoryPath);
 	for (;;) {
+		std::string name = event_file_name(order);
 		if (directoryLength + 1 + name.size() >= kFilePathSize)
 			return B_NAME_TOO_LONG;
 		status_t status = entry->MoveTo(directory, name.c_str(), false);
 		if (status == B_OK) {
 			fName = name;
+			std::lock_guard<std::mutex> guard(sNextNamesLock);
+			EventFileOrder& next = sNextNames[directoryPath];
+			if (next.seconds != now || next.index <= order.index)
+				next = EventFileOrder { now, order.index + 1 };
 			return B_OK;
 		}
 		if (status != B_FILE_EXISTS)
 			return status;
-		name += '.';
+		if (order.index == UINT32_MAX)
+			return B_NAME_IN_USE;
+		order.index++;
 	}
 }
 

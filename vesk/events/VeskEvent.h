@@ -28,10 +28,14 @@ public:
 	// "url" and "desc" (type 4) or "first", "last", "email" and "reason" (type 6). Names and
 	// nicknames come from contacts, which may be nullptr (every UIN unknown).
 	VeskEvent(const BMessage* message, const VeskContactStore* contacts);
-	// The same, with the contacts of the contact list the message carries in "contactlist"
-	// (a VeskList; none when the message has none).
+	// The same, with the names the message carries ("fromname", "fromnick", "toname", as
+	// AddContactNames puts them), so that no loop reads another loop's contact list.
 	VeskEvent(const BMessage* message);
 	virtual ~VeskEvent();
+
+	// Copies into the message the names of its two contacts found in contacts, for an event
+	// made later or on another thread; the caller holds the lock that guards contacts.
+	static void AddContactNames(BMessage* message, const VeskContactStore* contacts);
 
 	// A new view of the event for the incoming events window: VeskViewMessage, VeskViewURL or
 	// VeskViewAuth for types 1, 4 and 6, nullptr for any other. The constructor keeps one for a
@@ -69,8 +73,8 @@ public:
 		return fWriteStatus;
 	}
 
-	// The event's file name ("Vesk-<seconds>" with the dots the rule added); empty when none
-	// was written.
+	// The event's file name ("Vesk-<seconds>", with the dots or the counter that keep the
+	// events of one second apart, EventFileName.h); empty when none was written.
 	const char*
 	Name() const
 	{
@@ -120,7 +124,7 @@ private:
 	status_t _WriteBody(const void* data, size_t length);
 	status_t _Workspace(BDirectory* workspace);
 	static void _RemoveStale(BDirectory* workspace);
-	status_t _Publish(BEntry* entry, BDirectory* directory, size_t directoryLength, uint32 now);
+	status_t _Publish(BEntry* entry, BDirectory* directory, const char* directoryPath, uint32 now);
 
 	VeskViewBase* fView;
 	int32 fType;

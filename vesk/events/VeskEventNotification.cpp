@@ -76,5 +76,16 @@ VeskEventNotification::FirstLine(const char* text)
 	size_t end = line.find_first_of("\r\n");
 	if (end != std::string::npos)
 		line.erase(end);
+	// A notification is a glance: a long line is cut between characters, and says so.
+	size_t characters = 0;
+	for (size_t i = 0; i < line.size(); i++) {
+		if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80)
+			continue;
+		if (characters++ == kMostCharacters) {
+			line.erase(i);
+			line += "\xE2\x80\xA6";
+			break;
+		}
+	}
 	return line;
 }

@@ -27,8 +27,10 @@ public:
 		return fTitle;
 	}
 
-	// The text up to its first line break.
+	// The text up to its first line break; past kMostCharacters characters it is cut and ends
+	// in an ellipsis.
 	static std::string FirstLine(const char* text);
+	static const size_t kMostCharacters = 100;
 
 private:
 	BMessage* _Answer(const VeskEvent* event, const char* path) const;

@@ -8,21 +8,31 @@
 #include <Entry.h>
 #include <Font.h>
 #include <View.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
 const rgb_color kSelectedColour = { 219, 219, 219, 255 };
 const rgb_color kDateColour = { 49, 61, 225, 255 };
 const rgb_color kNickColour = { 255, 0, 0, 255 };
+const rgb_color kOwnNickColour = { 0, 128, 0, 255 };
 const rgb_color kBlack = { 0, 0, 0, 255 };
 
+// The columns' widths at the default 12-pixel font; a larger font widens them alike.
 const float kDateWidth = 96;
 const float kNickWidth = 72;
 const float kTimeOffset = 57.6f;
+
+float
+column_scale(const BFont& font)
+{
+	return std::max(1.0f, font.Size() / 12.0f);
+}
 
 float
 line_height(const BFont& font)
@@ -47,6 +57,48 @@ for_each_line(const char* text, Function function)
 	}
 }
 
+// One line of text cut into pieces no wider than width, at spaces where it can be, else between
+// characters; at least one piece (empty for an empty line).
+std::vector<std::string>
+wrap_line(const BFont& font, const std::string& line, float width)
+{
+	std::vector<std::string> pieces;
+	size_t start = 0;
+	while (start < line.size()) {
+		size_t end = line.size();
+		if (font.StringWidth(line.substr(start).c_str()) > width) {
+			// The longest run of whole characters that fits, then back to its last space.
+			size_t fits = start;
+			for (size_t next = start; next < line.size();) {
+				size_t after = next + 1;
+				while (
+					after < line.size() && (static_cast<unsigned char>(line[after]) & 0xC0) == 0x80)
+					after++;
+				if (font.StringWidth(line.substr(start, after - start).c_str()) > width)
+					break;
+				fits = after;
+				next = after;
+			}
+			if (fits == start) {
+				// Not even one character fits: it goes on a piece of its own.
+				fits = start + 1;
+				while (
+					fits < line.size() && (static_cast<unsigned char>(line[fits]) & 0xC0) == 0x80)
+					fits++;
+			}
+			size_t space = line.rfind(' ', fits);
+			end = space != std::string::npos && space > start && space < fits + 1 ? space : fits;
+		}
+		pieces.push_back(line.substr(start, end - start));
+		start = end;
+		while (start < line.size() && line[start] == ' ')
+			start++;
+	}
+	if (pieces.empty())
+		pieces.push_back(std::string());
+	return pieces;
+}
+
 mime_icon_t
 icon_of(int32 type)
 {
@@ -60,6 +112,17 @@ icon_of(int32 type)
 	}
 }
 
+std::string
+local_time_text(int32 when, const char* format)
+{
+	time_t time = when;
+	struct tm local;
+	char text[32] = "";
+	if (localtime_r(&time, &local) != nullptr)
+		strftime(text, sizeof(text), format, &local);
+	return text;
+}
+
 } // namespace
 
 VeskHistListItem::VeskHistListItem(
@@ -68,15 +131,24 @@ VeskHistListItem::VeskHistListItem(
 	fWhen(when != nullptr ? *when : 0),
 	fType(type),
 	fPath(path != nullptr ? path : ""),
+	fHasArrival(false),
 	fLineCount(1),
 	fShowDate(true),
 	fShowAllLines(true),
 	fOldestFirst(false),
+	fOutgoing(false),
 	fWidth(0),
+	fLineHeight(0),
+	fWrapWidth(-1),
+	fWrapSize(-1),
+	fWrappedLines(1),
 	fMeasuredSize(-1),
 	fFirstLineWidth(0),
 	fWidestLine(0)
 {
+	size_t slash = fPath.rfind('/');
+	fHasArrival = parse_event_file_name(
+		fPath.c_str() + (slash == std::string::npos ? 0 : slash + 1), &fArrival);
 	// The rows' icons are loaded once, by the first row.
 	VeskMimeTypes icons;
 	copy_utf8(fNick, display_text(nick).c_str(), sizeof(fNick));
@@ -95,11 +167,55 @@ void
 VeskHistListItem::Update(BView* owner, const BFont* font)
 {
 	float h = line_height(*font);
-	SetHeight(fShowAllLines ? h * fLineCount : h);
+	fLineHeight = h;
+	float scale = column_scale(*font);
+	float textLeft = h + 6 + ((fShowDate ? kDateWidth : 0) + kNickWidth) * scale;
+	if (fShowAllLines) {
+		// Every line, wrapped at the list's width: a long message reads down, not off the edge.
+		float available = std::max(40.0f, owner->Bounds().Width() - textLeft - 4);
+		if (available != fWrapWidth || font->Size() != fWrapSize) {
+			BFont regular(*font);
+			regular.SetFace(B_REGULAR_FACE);
+			fWrapped.clear();
+			fWrappedLines = 0;
+			std::string text = fText;
+			size_t start = 0;
+			for (;;) {
+				size_t end = text.find('\n', start);
+				std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+				std::vector<std::string> pieces = wrap_line(regular, line, available);
+				fWrappedLines += int32(pieces.size());
+				// Empty lines count in the height but are not drawn, as before.
+				if (!line.empty())
+					fWrapped.insert(fWrapped.end(), pieces.begin(), pieces.end());
+				if (end == std::string::npos)
+					break;
+				start = end + 1;
+			}
+			fWrapWidth = available;
+			fWrapSize = font->Size();
+		}
+		SetHeight(h * fWrappedLines);
+	} else
+		SetHeight(h);
+	// The date column counts whether it is shown or not. Until the text is measured in this
+	// size the row is as wide as its columns before the text; wrapped lines are as wide as the
+	// list.
+	bool measured = font->Size() == fMeasuredSize;
+	fWidth = h + 6 + (kNickWidth + kDateWidth) * scale
+		+ (!measured            ? 0
+				: fShowAllLines ? std::min(fWidestLine, fWrapWidth)
+								: fFirstLineWidth);
+	SetWidth(fWidth);
+}
+
+bool
+VeskHistListItem::Measure(const BFont& font)
+{
 	// The text is drawn in the regular face, so that is the face it is measured in: a change of
 	// face alone (which makes the list measure every row again) needs no measuring of the text.
-	if (font->Size() != fMeasuredSize) {
-		BFont regular(*font);
+	if (font.Size() != fMeasuredSize) {
+		BFont regular(font);
 		regular.SetFace(B_REGULAR_FACE);
 		fFirstLineWidth = -1;
 		fWidestLine = 0;
@@ -113,11 +229,15 @@ VeskHistListItem::Update(BView* owner, const BFont* font)
 		});
 		if (fFirstLineWidth < 0)
 			fFirstLineWidth = 0;
-		fMeasuredSize = font->Size();
+		fMeasuredSize = font.Size();
 	}
-	// The date column counts whether it is shown or not.
-	fWidth = h + 6 + kNickWidth + kDateWidth + (fShowAllLines ? fWidestLine : fFirstLineWidth);
+	float textWidth = fShowAllLines ? std::min(fWidestLine, fWrapWidth) : fFirstLineWidth;
+	float width = fLineHeight + 6 + (kNickWidth + kDateWidth) * column_scale(font) + textWidth;
+	if (width == fWidth)
+		return false;
+	fWidth = width;
 	SetWidth(fWidth);
+	return true;
 }
 
 void
@@ -136,45 +256,46 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	float x = frame.left + h + 6;
 	float y = frame.top + h - 2;
 
+	float scale = column_scale(font);
 	BFont italic(font);
 	italic.SetFace(B_ITALIC_FACE);
 	owner->SetFont(&italic);
 	if (fShowDate) {
-		time_t when = fWhen;
-		struct tm local;
-		char date[32] = "";
-		char hour[16] = "";
-		if (localtime_r(&when, &local) != nullptr) {
-			strftime(date, sizeof(date), "%d %b %g,", &local);
-			strftime(hour, sizeof(hour), "%H:%M", &local);
-		}
+		std::string date = DateText();
+		std::string hour = TimeText();
 		// The date must end before the time: in a font too wide for the column it is drawn a
 		// little smaller.
-		float dateWidth = italic.StringWidth(date);
-		if (dateWidth > kTimeOffset - 4) {
+		float dateWidth = italic.StringWidth(date.c_str());
+		if (dateWidth > kTimeOffset * scale - 4) {
 			BFont smaller(italic);
-			smaller.SetSize(floorf(italic.Size() * (kTimeOffset - 4) / dateWidth));
+			smaller.SetSize(floorf(italic.Size() * (kTimeOffset * scale - 4) / dateWidth));
 			owner->SetFont(&smaller);
 		}
 		owner->SetHighColor(kDateColour);
-		owner->DrawString(date, BPoint(x, y));
-		owner->DrawString(hour, BPoint(x + kTimeOffset, y));
-		x += kDateWidth;
+		owner->DrawString(date.c_str(), BPoint(x, y));
+		owner->DrawString(hour.c_str(), BPoint(x + kTimeOffset * scale, y));
+		x += kDateWidth * scale;
 	}
 
 	BFont regular(font);
 	regular.SetFace(B_REGULAR_FACE);
 	owner->SetFont(&regular);
-	owner->SetHighColor(kNickColour);
+	owner->SetHighColor(fOutgoing ? kOwnNickColour : kNickColour);
 	owner->DrawString(fNick, BPoint(x, y));
 
-	x += kNickWidth;
+	x += kNickWidth * scale;
 	owner->SetHighColor(kBlack);
-	for_each_line(fText, [&](const char* line) {
-		owner->DrawString(line, BPoint(x, y));
-		y += h;
-		return fShowAllLines;
-	});
+	if (fShowAllLines) {
+		for (const std::string& piece : fWrapped) {
+			owner->DrawString(piece.c_str(), BPoint(x, y));
+			y += h;
+		}
+	} else {
+		for_each_line(fText, [&](const char* line) {
+			owner->DrawString(line, BPoint(x, y));
+			return false;
+		});
+	}
 
 	// The kind of event, as the desktop shows its files.
 	if (icon != nullptr) {
@@ -186,6 +307,31 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	}
 	owner->SetHighColor(kBlack);
 	owner->SetFont(&font);
+}
+
+rgb_color
+VeskHistListItem::ContactColour()
+{
+	return kNickColour;
+}
+
+rgb_color
+VeskHistListItem::OwnColour()
+{
+	return kOwnNickColour;
+}
+
+std::string
+VeskHistListItem::DateText() const
+{
+	// The calendar year (%y): the week-based one (%g) is a year off around New Year.
+	return local_time_text(fWhen, "%d %b %y,");
+}
+
+std::string
+VeskHistListItem::TimeText() const
+{
+	return local_time_text(fWhen, "%H:%M");
 }
 
 bool
@@ -204,16 +350,20 @@ VeskHistListItem::compare_func(const void* a, const void* b)
 {
 	const VeskHistListItem* first = *static_cast<const VeskHistListItem* const*>(a);
 	const VeskHistListItem* second = *static_cast<const VeskHistListItem* const*>(b);
+	const VeskHistListItem* older = first->fOldestFirst ? first : second;
+	const VeskHistListItem* newer = first->fOldestFirst ? second : first;
 	// Compared, not subtracted: times far apart must not overflow into the wrong sign.
-	const VeskHistListItem* shownFirst = first->fOldestFirst ? first : second;
-	const VeskHistListItem* shownLast = first->fOldestFirst ? second : first;
-	if (shownFirst->fWhen != shownLast->fWhen)
-		return shownFirst->fWhen < shownLast->fWhen ? -1 : 1;
-	// Events of one second (the pieces of a long message) are named Vesk-<second>, then with
-	// one more dot each: the shorter name is the older.
-	if (shownFirst->fPath.size() != shownLast->fPath.size())
-		return shownFirst->fPath.size() < shownLast->fPath.size() ? -1 : 1;
-	return shownFirst->fPath.compare(shownLast->fPath);
+	if (older->fWhen != newer->fWhen)
+		return older->fWhen < newer->fWhen ? -1 : 1;
+	if (older->fHasArrival != newer->fHasArrival)
+		return older->fHasArrival ? -1 : 1;
+	if (older->fHasArrival) {
+		if (older->fArrival < newer->fArrival)
+			return -1;
+		if (newer->fArrival < older->fArrival)
+			return 1;
+	}
+	return 0;
 }
 
 bool

@@ -1,5 +1,6 @@
 #include "VeskHistWindow.h"
 
+#include "MessageTypes.h"
 #include "Messages.h"
 #include "VeskHistListItem.h"
 #include "VeskHistoryExporter.h"
@@ -10,6 +11,7 @@
 #include <Application.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <Clipboard.h>
 #include <Entry.h>
 #include <EscapeFilter.h>
 #include <FindDirectory.h>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,8 @@ VeskHistWindow::VeskHistWindow(BRect frame, VeskServer*, uint32 workspaces, bool
 	listFrame.InsetBy(2, 2);
 	fList = new VeskHistoryList(listFrame, "QueryList", uin, B_MULTIPLE_SELECTION_LIST,
 		B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+	fList->SetInvocationMessage(new BMessage(MSG_HIST_OPEN));
+	AddShortcut('C', B_COMMAND_KEY, new BMessage(B_COPY));
 	fScroll = new BScrollView("All Messages", fList, B_FOLLOW_ALL, 0, true, true);
 	fTabs->AddChild(fScroll);
 	_BuildHeadings(showDate);
@@ -192,9 +197,69 @@ VeskHistWindow::MessageReceived(BMessage* message)
 			_Export();
 			break;
 
+		case MSG_HIST_ROWS_MEASURED:
+			_UpdateHorizontalScrolling();
+			break;
+
+		case B_COPY:
+			_Copy();
+			break;
+
+		case MSG_HIST_OPEN:
+			_Open();
+			break;
+
 		default:
 			BWindow::MessageReceived(message);
 	}
+}
+
+void
+VeskHistWindow::_Copy()
+{
+	std::vector<VeskHistListItem*> rows;
+	for (int32 i = 0; i < fList->CountItems(); i++) {
+		if (fList->IsItemSelected(i))
+			rows.push_back(static_cast<VeskHistListItem*>(fList->ItemAt(i)));
+	}
+	if (rows.empty())
+		return;
+	std::stable_sort(rows.begin(), rows.end(),
+		[](VeskHistListItem* a, VeskHistListItem* b) { return a->When() < b->When(); });
+	std::string text;
+	for (VeskHistListItem* row : rows) {
+		std::string date = row->DateText();
+		if (!date.empty() && date.back() == ',')
+			date.pop_back();
+		text += date + " " + row->TimeText() + " " + row->Nick() + ": " + row->Text() + "\n";
+	}
+	if (be_clipboard->Lock()) {
+		be_clipboard->Clear();
+		be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text.data(), text.size());
+		be_clipboard->Commit();
+		be_clipboard->Unlock();
+	}
+}
+
+void
+VeskHistWindow::_Open()
+{
+	VeskHistListItem* row =
+		dynamic_cast<VeskHistListItem*>(fList->ItemAt(fList->CurrentSelection()));
+	if (row == nullptr)
+		return;
+	if (row->Type() == ICQ_MSG_URL) {
+		BMessage open(MSG_OPEN_URL);
+		open.AddString("url", row->Text());
+		be_app_messenger.SendMessage(&open);
+		return;
+	}
+	std::string title = std::string(row->Nick()) + ", " + row->DateText() + " " + row->TimeText();
+	BAlert* alert = new BAlert(
+		title.c_str(), row->Text(), "Close", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	alert->SetShortcut(0, B_ESCAPE);
+	// Read beside the history, which stays usable.
+	alert->Go(nullptr);
 }
 
 void
@@ -206,17 +271,21 @@ VeskHistWindow::_BuildHeadings(bool showDate)
 			delete heading;
 		}
 	}
-	float x = kInset + kHeadingStart;
+	// Over the rows' columns, which widen with the list's font as the headings do.
+	BFont font;
+	fList->GetFont(&font);
+	float scale = std::max(1.0f, font.Size() / 12.0f);
+	float x = kInset + kHeadingStart * scale;
 	float top = kInset;
 	float height = heading_height();
 	if (showDate) {
-		fBackground->AddChild(
-			new BStringView(BRect(x, top, x + kDateWidth - 1, top + height - 1), "date", "Date"));
-		x += kDateWidth;
+		fBackground->AddChild(new BStringView(
+			BRect(x, top, x + kDateWidth * scale - 1, top + height - 1), "date", "Date"));
+		x += kDateWidth * scale;
 	}
-	fBackground->AddChild(
-		new BStringView(BRect(x, top, x + kFromWidth - 1, top + height - 1), "from", "From"));
-	x += kFromWidth;
+	fBackground->AddChild(new BStringView(
+		BRect(x, top, x + kFromWidth * scale - 1, top + height - 1), "from", "From"));
+	x += kFromWidth * scale;
 	// The last heading has the rest of the row.
 	fBackground->AddChild(
 		new BStringView(BRect(x, top, fBackground->Bounds().right - kInset, top + height - 1),
@@ -325,6 +394,14 @@ void
 VeskHistWindow::FrameResized(float width, float height)
 {
 	BWindow::FrameResized(width, height);
+	// Wrapped rows are measured again at the new width.
+	if (fAllLines->Value() == B_CONTROL_ON) {
+		BFont font;
+		fList->GetFont(&font);
+		font.SetFace(font.Face() == B_ITALIC_FACE ? B_REGULAR_FACE : B_ITALIC_FACE);
+		fList->SetFont(&font);
+		fList->Invalidate();
+	}
 	_UpdateHorizontalScrolling();
 }
 

@@ -3,7 +3,8 @@
 
 // One contact's history: every stored event, with or without dates, with every line of a text or
 // only the first, oldest or newest first; selected events or all of them can be deleted, which
-// removes their files. The list is read once, when the window opens.
+// removes their files; selected rows are copied as text (Ctrl+C); a double-click opens an event.
+// The list is read once, when the window opens.
 
 #include <Window.h>
 
@@ -20,6 +21,8 @@ const uint32 MSG_HIST_SHOW_DATE = 'Hdte';
 const uint32 MSG_HIST_ALL_LINES = 'Hlns';
 const uint32 MSG_HIST_OLDEST_FIRST = 'Hold';
 const uint32 MSG_HIST_EXPORT = 'Hexp';
+// A row double-clicked (or Enter on it).
+const uint32 MSG_HIST_OPEN = 'Hopn';
 
 class VeskHistWindow : public BWindow {
 public:
@@ -45,6 +48,10 @@ private:
 	void _Delete();
 	void _DeleteAll();
 	void _Export();
+	// The selected rows as text on the desktop's clipboard, one line each, oldest first.
+	void _Copy();
+	// The selected row's event: a URL opens in the browser, a text in a window of its own.
+	void _Open();
 	void _UpdateHorizontalScrolling();
 
 	uint32 fUIN;

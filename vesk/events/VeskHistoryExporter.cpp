@@ -1,6 +1,7 @@
 #include "VeskHistoryExporter.h"
 
 #include "DisplayText.h"
+#include "EventFileName.h"
 #include "MessageTypes.h"
 #include "VeskPreferences.h"
 
@@ -296,14 +297,11 @@ VeskHistoryExporter::Read()
 		fEvents.push_back(std::move(event));
 	}
 
-	// Oldest first; events of one second in the order they were stored ("Vesk-<s>", then one
-	// dot more for each later one).
+	// Oldest first; events of one time in the order they were stored, which their names keep.
 	std::stable_sort(fEvents.begin(), fEvents.end(), [](const Event& a, const Event& b) {
 		if (a.when != b.when)
 			return a.when < b.when;
-		if (a.file.size() != b.file.size())
-			return a.file.size() < b.file.size();
-		return a.file < b.file;
+		return event_file_before(a.file, b.file);
 	});
 	return B_OK;
 }
@@ -404,17 +402,24 @@ VeskHistoryExporter::_FormatMbox(const Event& event, std::string* out) const
 		: event.type == ICQ_MSG_URL                  ? "ICQ URL"
 													 : "ICQ authorisation request";
 	*out += std::string("Subject: ") + prefix + subject + "\n";
-	// From the file's name, whose trailing dots would make two dots in a row: "Vesk-<s>" with
-	// n dots becomes "<contact>.<s>.<n>".
+	// From the file's name, whose trailing dots would make two dots in a row: the event of
+	// second s with place n among that second's ("Vesk-<s>" with n dots, or with its counter n)
+	// becomes "<contact>.<s>.<n>".
 	std::string stem = event.file;
-	size_t dots = 0;
-	while (!stem.empty() && stem.back() == '.') {
-		stem.pop_back();
-		dots++;
+	size_t place = 0;
+	EventFileOrder order;
+	if (parse_event_file_name(event.file.c_str(), &order)) {
+		stem = std::to_string(order.seconds);
+		place = order.index;
+	} else {
+		while (!stem.empty() && stem.back() == '.') {
+			stem.pop_back();
+			place++;
+		}
+		if (stem.compare(0, 5, "Vesk-") == 0)
+			stem.erase(0, 5);
 	}
-	if (stem.compare(0, 5, "Vesk-") == 0)
-		stem.erase(0, 5);
-	*out += "Message-ID: <" + std::to_string(fContactUIN) + "." + stem + "." + std::to_string(dots)
+	*out += "Message-ID: <" + std::to_string(fContactUIN) + "." + stem + "." + std::to_string(place)
 		+ "@" + kAddressDomain + ">\n";
 	*out += "MIME-Version: 1.0\n"
 			"Content-Type: text/plain; charset=UTF-8\n"

@@ -8,12 +8,15 @@
 
 #include <Entry.h>
 #include <File.h>
+#include <Font.h>
 #include <List.h>
 #include <Node.h>
 #include <TypeConstants.h>
+#include <Window.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -41,17 +44,25 @@ read_text(BNode* node, const char* name, char* buffer, size_t most)
 		buffer[read] = '\0';
 }
 
-// The row of one directory entry; nullptr for anything but an event file.
+// The row of one entry of the directory; nullptr for anything but an event file. `plain` says
+// the listing showed a plain file already, so only other kinds are looked at again.
 VeskHistListItem*
-read_row(const std::string& directory, BEntry& entry)
+read_row(
+	const std::string& directoryPath, const BDirectory& directory, const char* name, bool plain)
 {
 	// Only event files: no links, no directories (the half-written events' among them).
-	struct stat info;
-	if (entry.GetStat(&info) != B_OK || !S_ISREG(info.st_mode))
-		return nullptr;
-	// One open file for the attributes and the body.
-	BFile file(&entry, B_READ_ONLY);
+	if (!plain) {
+		struct stat info;
+		BEntry entry(&directory, name, false);
+		if (entry.GetStat(&info) != B_OK || !S_ISREG(info.st_mode))
+			return nullptr;
+	}
+	// One open file for the attributes, the body and the file's own times.
+	BFile file(&directory, name, B_READ_ONLY);
 	if (file.InitCheck() != B_OK)
+		return nullptr;
+	struct stat info;
+	if (file.GetStat(&info) != B_OK || !S_ISREG(info.st_mode))
 		return nullptr;
 	char type[64] = {};
 	file.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type) - 1);
@@ -99,10 +110,12 @@ read_row(const std::string& directory, BEntry& entry)
 		}
 	}
 	read_text(&file, "META:nickname", nick, kNickRead);
-	char name[B_FILE_NAME_LENGTH];
-	entry.GetName(name);
-	std::string path = directory + "/" + name;
-	return new VeskHistListItem(nick, &when, text, eventType, path.c_str());
+	std::string path = directoryPath + "/" + name;
+	VeskHistListItem* row = new VeskHistListItem(nick, &when, text, eventType, path.c_str());
+	char status[8] = "";
+	read_text(&file, "MAIL:status", status, sizeof(status) - 1);
+	row->SetOutgoing(strcmp(status, "Sent") == 0);
+	return row;
 }
 
 } // namespace
@@ -110,7 +123,8 @@ read_row(const std::string& directory, BEntry& entry)
 VeskHistoryList::VeskHistoryList(BRect frame, const char* name, uint32 uin, list_view_type type,
 	uint32 resizingMode, uint32 flags) :
 	BListView(frame, name, type, resizingMode, flags),
-	fUIN(uin)
+	fUIN(uin),
+	fWidestMeasured(0)
 {
 	char path[B_PATH_NAME_LENGTH + 16];
 	snprintf(path, sizeof(path), "%s/%lu", Vesk_uin_dir, (unsigned long)uin);
@@ -127,6 +141,9 @@ VeskHistoryList::~VeskHistoryList()
 {
 	for (int32 i = CountItems() - 1; i >= 0; i--)
 		delete ItemAt(i);
+	// The rows of a long history are megabytes, many of them taken by the reading threads in
+	// pools of their own that the allocator would keep for later: they go back to the system.
+	malloc_trim(0);
 }
 
 void
@@ -136,15 +153,49 @@ VeskHistoryList::MessageReceived(BMessage* message)
 }
 
 void
+VeskHistoryList::Draw(BRect updateRect)
+{
+	int32 first = IndexOf(BPoint(0, std::max(0.0f, updateRect.top)));
+	if (first >= 0) {
+		BFont font;
+		GetFont(&font);
+		bool wider = false;
+		for (int32 i = first; i < CountItems(); i++) {
+			VeskHistListItem* row = static_cast<VeskHistListItem*>(ItemAt(i));
+			if (row->Measure(font) && row->Width() > fWidestMeasured) {
+				fWidestMeasured = row->Width();
+				wider = true;
+			}
+			if (ItemFrame(i).bottom >= updateRect.bottom)
+				break;
+		}
+		if (wider && Window() != nullptr)
+			Window()->PostMessage(MSG_HIST_ROWS_MEASURED);
+	}
+	BListView::Draw(updateRect);
+}
+
+void
 VeskHistoryList::Load()
 {
-	std::vector<std::string> names;
-	BEntry entry;
+	// The names, and whether the listing already says each is a plain file, a batch at a time.
+	struct Name {
+		std::string name;
+		bool plain;
+	};
+
+	std::vector<Name> names;
 	fDirectory.Rewind();
-	while (fDirectory.GetNextEntry(&entry, false) == B_OK) {
-		char name[B_FILE_NAME_LENGTH];
-		if (entry.GetName(name) == B_OK)
-			names.push_back(name);
+	alignas(dirent) char buffer[16384];
+	int32 count;
+	while ((count = fDirectory.GetNextDirents(reinterpret_cast<dirent*>(buffer), sizeof(buffer)))
+		> 0) {
+		const char* next = buffer;
+		for (int32 i = 0; i < count; i++) {
+			const dirent* entry = reinterpret_cast<const dirent*>(next);
+			names.push_back(Name { entry->d_name, entry->d_type == DT_REG });
+			next += entry->d_reclen;
+		}
 	}
 
 	// Reading the files is most of the work and each is apart from the others: a long history
@@ -154,8 +205,8 @@ VeskHistoryList::Load()
 	std::vector<std::vector<VeskHistListItem*>> found(workers);
 	auto read = [&](size_t worker) {
 		for (size_t i = worker; i < names.size(); i += workers) {
-			BEntry file((fDirPath + "/" + names[i]).c_str(), false);
-			if (VeskHistListItem* row = read_row(fDirPath, file))
+			if (VeskHistListItem* row =
+					read_row(fDirPath, fDirectory, names[i].name.c_str(), names[i].plain))
 				found[worker].push_back(row);
 		}
 	};
@@ -216,6 +267,8 @@ VeskHistoryList::_Delete(bool selectedOnly)
 		kept.AddItem(rows[i]);
 	}
 	AddList(&kept);
+	// The widest row may be gone: the next rows measured are told of again.
+	fWidestMeasured = 0;
 	// What could not be removed stays listed and selected, for the user to see.
 	for (VeskHistListItem* row : failed)
 		Select(IndexOf(row), true);

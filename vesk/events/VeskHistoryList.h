@@ -8,6 +8,9 @@
 #include <ListView.h>
 #include <string>
 
+// Posted to the window when rows measured as they were first drawn made the widest row wider.
+const uint32 MSG_HIST_ROWS_MEASURED = 'Hmsr';
+
 class VeskHistoryList : public BListView {
 public:
 	VeskHistoryList(BRect frame, const char* name, uint32 uin, list_view_type type,
@@ -15,6 +18,8 @@ public:
 	virtual ~VeskHistoryList();
 
 	virtual void MessageReceived(BMessage* message);
+	// Measures the rows about to be drawn that were not measured yet.
+	virtual void Draw(BRect updateRect);
 
 	// Adds a row for every event file of the directory, sorted newest first.
 	void Load();
@@ -30,6 +35,8 @@ private:
 	uint32 fUIN;
 	std::string fDirPath;
 	BDirectory fDirectory;
+	// The widest row measured so far, as the window last heard of it.
+	float fWidestMeasured;
 };
 
 #endif // VESK_HISTORY_LIST_H

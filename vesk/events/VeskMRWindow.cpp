@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "VeskEvent.h"
 #include "VeskPreferences.h"
+#include "VeskViewAuth.h"
 #include "VeskViewBase.h"
 
 #include <Application.h>
@@ -218,6 +219,14 @@ VeskMRWindow::_Next()
 void
 VeskMRWindow::_Answer(BMessage* message)
 {
+	bool request = message->what == MSG_AUTH_GRANT || message->what == MSG_AUTH_DENY;
+	VeskViewAuth* auth = dynamic_cast<VeskViewAuth*>(fCurrentView);
+	if (request) {
+		// One answer to a request: a second click queued behind the first is dropped.
+		if (auth == nullptr || auth->IsAnswered())
+			return;
+		auth->Answered();
+	}
 	if (message->what == MSG_AUTH_DENY) {
 		BView* reason = fCurrentView != nullptr ? fCurrentView->FindView("reason") : nullptr;
 		BTextView* text = dynamic_cast<BTextView*>(reason);
@@ -230,6 +239,15 @@ VeskMRWindow::_Answer(BMessage* message)
 		}
 	}
 	be_app_messenger.SendMessage(message);
+	// A request answered is done with, and so is a message replied to when the user chose so:
+	// on to the next event, or away with the last.
+	if (request
+		|| (message->what == MSG_REPLY && VeskPreferences(B_READ_ONLY).LoadBool("replyclose"))) {
+		if (CountEvents() > 1)
+			_Next();
+		else
+			PostMessage(B_QUIT_REQUESTED);
+	}
 }
 
 bool

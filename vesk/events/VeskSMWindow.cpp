@@ -19,8 +19,10 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +66,16 @@ float
 box_height()
 {
 	return VeskViewBase::EventMetrics().field + 10;
+}
+
+bool
+is_blank(const char* text)
+{
+	for (; *text != '\0'; text++) {
+		if (!isspace(static_cast<unsigned char>(*text)))
+			return false;
+	}
+	return true;
 }
 
 } // namespace
@@ -123,6 +135,7 @@ VeskSMWindow::VeskSMWindow(
 		fURL = new BTextControl(BRect(4, top, bounds.right - 4, top + metrics.field - 1), "url",
 			"URL:", "http://", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 		fURL->SetDivider(label_column("URL:", 32));
+		fURL->SetModificationMessage(new BMessage(MSG_SM_TEXT_CHANGED));
 		fBackground->AddChild(fURL);
 		top = fURL->Frame().bottom + 6;
 		fBackground->AddChild(
@@ -141,8 +154,11 @@ VeskSMWindow::VeskSMWindow(
 	BRect textFrame(5, top + 1, bounds.right - 5 - B_V_SCROLL_BAR_WIDTH, fCounter->Frame().top - 3);
 	BRect textRect = textFrame.OffsetToCopy(0, 0);
 	textRect.right -= 4;
-	fText = new CountedTextView(textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE,
-		[this] { _UpdateCounter(); });
+	fText = new CountedTextView(
+		textFrame, "TV", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE, [this] {
+			_UpdateCounter();
+			_UpdateSendButton();
+		});
 	fText->SetWordWrap(true);
 	fScroll = new BScrollView("scroll", fText, B_FOLLOW_ALL, 0, false, true);
 	fBackground->AddChild(fScroll);
@@ -153,6 +169,8 @@ VeskSMWindow::VeskSMWindow(
 	// Ctrl+Enter sends whatever Enter does.
 	AddShortcut(B_ENTER, 0, new BMessage(*send), this);
 	fSend->SetTarget(this);
+	if (fURL != nullptr)
+		fURL->SetTarget(this);
 
 	BTextControl* shown = dynamic_cast<BTextControl*>(FindView("Sender Nick"));
 	char title[256];
@@ -168,6 +186,7 @@ VeskSMWindow::VeskSMWindow(
 	}
 	SetTitle(title);
 	_UpdateCounter();
+	_UpdateSendButton();
 	FrameResized(Bounds().Width(), Bounds().Height());
 	Unlock();
 
@@ -187,7 +206,9 @@ VeskSMWindow::_SendMessage(int32 uinto, VeskList* contacts, int32 type, VeskServ
 	send->AddInt32("uinfrom", server != nullptr ? int32(server->GetUIN()) : 0);
 	send->AddInt32("uinto", uinto);
 	send->AddString("nickfrom", server != nullptr ? server->GetNick() : "");
-	send->AddPointer("contactlist", contacts);
+	// Copied now: the list belongs to the main window and may be gone by the time of sending.
+	if (contacts != nullptr)
+		VeskEvent::AddContactNames(send, &contacts->Store());
 	send->AddInt32("type", type);
 	return send;
 }
@@ -238,6 +259,9 @@ VeskSMWindow::MessageReceived(BMessage* message)
 		case MSG_SM_SEND:
 			_Send(message);
 			break;
+		case MSG_SM_TEXT_CHANGED:
+			_UpdateSendButton();
+			break;
 
 		default:
 			BWindow::MessageReceived(message);
@@ -248,7 +272,7 @@ void
 VeskSMWindow::_Send(BMessage* message)
 {
 	// A window sends once, whatever else was queued behind the first press.
-	if (fSent)
+	if (fSent || !_HasSomethingToSend())
 		return;
 	fSent = true;
 
@@ -293,6 +317,25 @@ VeskSMWindow::_UpdateCounter()
 	else
 		snprintf(text, sizeof(text), "%zu messages, %ld left", pieces.size(), left);
 	fCounter->SetText(text);
+}
+
+bool
+VeskSMWindow::_HasSomethingToSend() const
+{
+	if (fURL == nullptr)
+		return !is_blank(fText->Text());
+	const char* url = fURL->Text();
+	while (isspace(static_cast<unsigned char>(*url)))
+		url++;
+	return !is_blank(url) && strcmp(url, "http://") != 0;
+}
+
+void
+VeskSMWindow::_UpdateSendButton()
+{
+	bool enabled = _HasSomethingToSend();
+	if (fSend->IsEnabled() != enabled)
+		fSend->SetEnabled(enabled);
 }
 
 bool

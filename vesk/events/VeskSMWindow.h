@@ -17,6 +17,8 @@ class VeskServer;
 
 // Window-local code of the "Send" button.
 const uint32 MSG_SM_SEND = 'BsmS';
+// Window-local: the message, description or URL changed.
+const uint32 MSG_SM_TEXT_CHANGED = 'BsmC';
 
 // The most bytes one message and one URL's description take on the network. A longer text goes
 // as several messages.
@@ -26,7 +28,8 @@ const int32 kMaxDescriptionBytes = 100;
 class VeskSMWindow : public BWindow {
 public:
 	// server and contacts may be nullptr: no session to send through (the event is still
-	// stored), every recipient unknown.
+	// stored), every recipient unknown. The window copies what it needs of contacts here, on
+	// the calling thread, which holds the list's lock; it keeps no pointer to it.
 	VeskSMWindow(BRect frame, VeskServer* server, int32 uinto, VeskList* contacts, int32 type);
 	virtual ~VeskSMWindow();
 
@@ -39,6 +42,9 @@ private:
 	void _AddReceiver(int32 uinto, VeskList* contacts);
 	void _Send(BMessage* message);
 	void _UpdateCounter();
+	// A message needs text; a URL more than the "http://" it starts with.
+	bool _HasSomethingToSend() const;
+	void _UpdateSendButton();
 
 	BView* fBackground;
 	BTextView* fText;

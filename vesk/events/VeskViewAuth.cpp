@@ -23,15 +23,16 @@ const float kWidth = 280;
 const float kHeight = 240;
 const char* const kQuestion = "The user wishes to add you to their contact list.";
 
-// The question, three rows of fields, four lines of reason, the answers and the buttons, as
-// the font needs them.
+// The question, three rows of fields, the requester's reason (a label and three lines), the
+// refusal's (a label and four lines), the answers and the buttons, as the font needs them.
 BRect
 view_frame()
 {
 	VeskViewBase::Metrics metrics = VeskViewBase::EventMetrics();
 	float rows = metrics.field + 4;
-	float height = 2 * metrics.inset + metrics.line + 3 + 3 * rows + 2 + 4 * metrics.line + 4 + 4
-		+ metrics.button + metrics.spacing + metrics.button + 4;
+	float height = 2 * metrics.inset + metrics.line + 3 + 3 * rows + 2
+		+ (metrics.line + 3 + 3 * metrics.line + 4 + 6) + (metrics.line + 3) + 4 * metrics.line + 4
+		+ 4 + metrics.button + metrics.spacing + metrics.button + 4;
 	float width =
 		std::max({ kWidth, 2 * metrics.inset + ceilf(be_plain_font->StringWidth(kQuestion)) + 1,
 			2 * metrics.inset + VeskViewBase::ButtonRowWidth({ "Authorize", "Deny" }),
@@ -65,6 +66,8 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 	fUIN(event->GetUINFrom())
 {
 	std::string nick, name, email;
+	// The reason the requester gave, as it arrived (the file keeps it in its text).
+	std::string given = display_text(event->Message().GetString("reason", ""));
 	if (event->InitCheck() == B_OK) {
 		nick = read_attribute(event, "META:nickname");
 		name = read_attribute(event, "META:name");
@@ -104,6 +107,23 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 		BRect(inset.left, y, inset.right, y + line - 4), "email", "Email:", email, 52));
 	y += line + 2;
 
+	AddChild(new BStringView(BRect(inset.left, y, inset.right, y + metrics.line - 1), "givenlabel",
+		"Their reason:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+	y += metrics.line + 3;
+	BRect givenFrame(inset.left + 1, y, inset.right - 1, y + 3 * metrics.line + 4 - 1);
+	BTextView* givenText =
+		new BTextView(givenFrame, "given", givenFrame.OffsetToCopy(0, 0).InsetByCopy(2, 2),
+			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	givenText->SetWordWrap(true);
+	givenText->SetText(given.c_str());
+	givenText->MakeEditable(false);
+	AddChild(new BScrollView(
+		"scrollgiven", givenText, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0, false, false));
+	y = givenFrame.bottom + 6;
+	AddChild(new BStringView(BRect(inset.left, y, inset.right, y + metrics.line - 1), "reasonlabel",
+		"Your reason, if you deny:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP));
+	y += metrics.line + 3;
+
 	BRect reasonFrame(inset.left + 1, y, inset.right - 1, y + 4 * metrics.line + 4 - 1);
 	BTextView* reason =
 		new BTextView(reasonFrame, "reason", reasonFrame.OffsetToCopy(0, 0).InsetByCopy(2, 2),
@@ -131,6 +151,19 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 
 VeskViewAuth::~VeskViewAuth()
 {
+}
+
+void
+VeskViewAuth::Answered()
+{
+	fAuthorize->SetEnabled(false);
+	fDeny->SetEnabled(false);
+}
+
+bool
+VeskViewAuth::IsAnswered() const
+{
+	return !fAuthorize->IsEnabled();
 }
 
 void

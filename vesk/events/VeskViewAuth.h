@@ -1,9 +1,9 @@
 #ifndef VESK_VIEW_AUTH_H
 #define VESK_VIEW_AUTH_H
 
-// A received authorisation request in the incoming events window: who asks, and "Authorize" or
-// "Deny" with a reason the user types. The reason the requester gave is not shown here; it is in
-// the event file and the history.
+// A received authorisation request in the incoming events window: who asks and why (read-only),
+// and "Authorize" or "Deny" with a reason the user types. A request is answered once: the
+// buttons are disabled after the first answer.
 
 #include "VeskViewBase.h"
 
@@ -16,6 +16,10 @@ public:
 	virtual ~VeskViewAuth();
 
 	virtual void AttachedToWindow();
+
+	// Disables both answers.
+	void Answered();
+	bool IsAnswered() const;
 
 private:
 	uint32 fUIN;

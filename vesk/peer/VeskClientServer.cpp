@@ -103,7 +103,8 @@ VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port,
 	fTimings(timings),
 	fClosing(false),
 	fPendingCount(0),
-	fSenders(0)
+	fSenders(0),
+	fNextTicket(0)
 {
 	memset(fPeers, 0xFF, sizeof(fPeers));
 	memset(fAcks, 0, sizeof(fAcks));
@@ -128,7 +129,42 @@ VeskClientServer::~VeskClientServer()
 void
 VeskClientServer::MessageReceived(BMessage* message)
 {
+	if (message->what == MSG_EVENT_STORED) {
+		_EventStored(message);
+		return;
+	}
 	BLooper::MessageReceived(message);
+}
+
+void
+VeskClientServer::_EventStored(BMessage* message)
+{
+	int32 ticket = -1;
+	int32 status = B_ERROR;
+	if (message->FindInt32(kStoreTicketField, &ticket) != B_OK)
+		return;
+	message->FindInt32("status", &status);
+	HeldAck held;
+	{
+		std::lock_guard<std::mutex> guard(fAckLock);
+		auto found = fHeldAcks.find(ticket);
+		if (found == fHeldAcks.end())
+			return;
+		held = found->second;
+		fHeldAcks.erase(found);
+	}
+	std::shared_ptr<Connection> connection = held.connection.lock();
+	if (status != B_OK) {
+		trace("ClientSvr:\tMessage %ld not acknowledged: it could not be stored\n",
+			static_cast<long>(held.sequence));
+		return;
+	}
+	if (connection == NULL || fClosing)
+		return;
+	std::vector<uint8> ack = VeskPeerPacket::Frame(VeskPeerPacket::Packet(
+		fUIN, fIP, fTCPPort, PEER_ACK, ICQ_MSG_TEXT, 0, held.flag, held.sequence, ""));
+	if (_SendOn(connection, ack) >= 0)
+		trace("ClientSvr:\tSent message ack...\n");
 }
 
 void
@@ -521,8 +557,11 @@ VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 			}
 			return true;
 		}
+		int32 fromThere = 0;
+		for (const Pending& waiting : pending)
+			fromThere += waiting.from == from.sin_addr.s_addr;
 		if (static_cast<int32>(pending.size()) >= fTimings.maxPending
-			|| from.sin_family != AF_INET) {
+			|| fromThere >= fTimings.maxPendingPerAddress || from.sin_family != AF_INET) {
 			trace("ClientSvr:\tToo many connections waiting, socket %d closed!\n", sock);
 			close(sock);
 			continue;
@@ -645,14 +684,10 @@ VeskClientServer::ReceiveData(int index, const std::shared_ptr<Connection>& conn
 	if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
 		return;
 	if (got <= 0) {
-		// The peer closing frees its entry; a broken connection only loses the connection.
+		// The peer hung up or the connection broke: the entry stays, for its next connection.
 		if (_LockTable()) {
-			if (fConnections[index] == connection) {
-				if (got == 0)
-					_FreeEntry(index);
-				else
-					_CloseConnection(index);
-			}
+			if (fConnections[index] == connection)
+				_CloseConnection(index);
 			Unlock();
 		}
 		return;
@@ -709,12 +744,15 @@ VeskClientServer::HandleData(
 			trace("ClientSvr:\ttype = %d\n", fields.type);
 			if (fields.type != ICQ_MSG_TEXT)
 				break;
-			std::vector<uint8> ack = VeskPeerPacket::Frame(VeskPeerPacket::Packet(
-				fUIN, fIP, fTCPPort, PEER_ACK, ICQ_MSG_TEXT, 0, flag, fields.sequence, ""));
-			if (_SendOn(connection, ack) >= 0)
-				trace("ClientSvr:\tSent message ack...\n");
-			// Posted even when the acknowledgement could not go out: the text did arrive.
-			_PostReceived(uin, fields.text.c_str());
+			// Acknowledged only once it is stored (_EventStored).
+			int32 ticket;
+			{
+				std::lock_guard<std::mutex> guard(fAckLock);
+				ticket = fNextTicket;
+				fNextTicket = fNextTicket == INT32_MAX ? 0 : fNextTicket + 1;
+				fHeldAcks[ticket] = HeldAck { connection, flag, fields.sequence };
+			}
+			_PostReceived(uin, fields.text.c_str(), ticket);
 			break;
 		}
 
@@ -831,10 +869,13 @@ VeskClientServer::_SendOn(
 }
 
 void
-VeskClientServer::_PostReceived(uint32 uin, const char* text)
+VeskClientServer::_PostReceived(uint32 uin, const char* text, int32 ticket)
 {
-	if (fTarget == NULL)
+	if (fTarget == NULL) {
+		std::lock_guard<std::mutex> guard(fAckLock);
+		fHeldAcks.erase(ticket);
 		return;
+	}
 	char* converted = strdupToBe(text);
 	BMessage message(MSG_MESSAGE_RECEIVED);
 	message.AddString("msg", converted != NULL ? converted : "");
@@ -844,5 +885,9 @@ VeskClientServer::_PostReceived(uint32 uin, const char* text)
 	message.AddString("nickfrom", "");
 	message.AddInt32("uinto", static_cast<int32>(fUIN.load()));
 	message.AddBool("incoming", true);
-	fTarget->PostMessage(&message);
+	message.AddInt32(kStoreTicketField, ticket);
+	if (fTarget->PostMessage(&message, NULL, this) != B_OK) {
+		std::lock_guard<std::mutex> guard(fAckLock);
+		fHeldAcks.erase(ticket);
+	}
 }

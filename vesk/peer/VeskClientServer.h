@@ -8,7 +8,8 @@
 //
 // Only peers the server reported are talked to: an incoming connection must name a recorded UIN
 // in its CHANNEL_INIT and come from that entry's address, and every packet on it must carry that
-// UIN as its sender. Anyone else who reaches the port is closed.
+// UIN as its sender. Anyone else who reaches the port is closed. A peer that hangs up keeps its
+// entry, so its next connection is taken; only the server's off-line notice forgets it.
 
 #include <Looper.h>
 #include <OS.h>
@@ -43,10 +44,13 @@ const uint8 kPeerDirectFlag = 4;
 // The channel's timings; the defaults are what a user of the protocol expects. Tests shorten them.
 struct VeskClientServerTimings {
 	bigtime_t ackWait = 60000000; // a sent message counts as lost after this
-	bigtime_t initWait = 5000000; // an accepted connection must send its CHANNEL_INIT within this
+	bigtime_t initWait = 1000000; // an accepted connection must send its CHANNEL_INIT within this
 	bigtime_t connectWait = 10000000;
 	bigtime_t sendWait = 5000000; // a send that cannot go on for this long fails
 	int32 maxPending = 16; // accepted connections still owing their CHANNEL_INIT
+	// Of those, from one address: a host that keeps silent connections open cannot take every
+	// slot from the peers.
+	int32 maxPendingPerAddress = 4;
 };
 
 class VeskClientServer : public BLooper {
@@ -117,7 +121,10 @@ private:
 	void _AddAck(uint32 uin, int32 sequence);
 	ssize_t _SendAll(int sock, const uint8* data, size_t size);
 	ssize_t _SendOn(const std::shared_ptr<Connection>& connection, const std::vector<uint8>& data);
-	void _PostReceived(uint32 uin, const char* text);
+	// Posts the message to be stored; its acknowledgement goes out on the connection once the
+	// target answers that it is on disk (_EventStored).
+	void _PostReceived(uint32 uin, const char* text, int32 ticket);
+	void _EventStored(BMessage* message);
 
 	VeskPeerEntry fPeers[kMaxPeers];
 	// Parallel to fPeers: the open connection that owns the socket. Closing shuts the socket
@@ -155,6 +162,17 @@ private:
 	std::mutex fSendersLock;
 	std::condition_variable fSendersDone;
 	std::once_flag fDisconnectOnce;
+
+	// Received messages waiting to be stored before they are acknowledged, by ticket; guarded
+	// by fAckLock. The connection is weak: one closed meanwhile gets no acknowledgement.
+	struct HeldAck {
+		std::weak_ptr<Connection> connection;
+		uint8 flag;
+		int32 sequence;
+	};
+
+	std::map<int32, HeldAck> fHeldAcks;
+	int32 fNextTicket;
 };
 
 #endif // VESK_CLIENT_SERVER_H

@@ -35,6 +35,7 @@ struct MessageJob {
 	VeskServer* server;
 	uint32 to;
 	std::vector<std::string> texts; // the client's UTF-8, converted as each is sent
+	std::string description = std::string(); // a URL's; texts then holds the URL alone
 };
 
 struct SendJob {
@@ -94,6 +95,9 @@ VeskServer::VeskServer(BLooper* target, const VeskServerTimings& timings) :
 	fLoginCount(0),
 	fSeenLogin(0),
 	fInsideMultiPacket(0),
+	fNextTicket(0),
+	fCurrentTicket(-1),
+	fTicketEvents(0),
 	fGeneration(0),
 	fSenders(0)
 {
@@ -140,7 +144,11 @@ VeskServer::MessageReceived(BMessage* message)
 			break;
 
 		case MSG_MESSAGE_RECEIVED:
-			_PassOn(message);
+			// From the peer channel: whoever stores it answers the channel, which acknowledges.
+			if (message->HasInt32(kStoreTicketField) && fTarget != NULL)
+				BMessenger(fTarget).SendMessage(message, message->ReturnAddress());
+			else
+				_PassOn(message);
 			break;
 
 		case MSG_SEARCH_USER_FOUND:
@@ -174,6 +182,10 @@ VeskServer::MessageReceived(BMessage* message)
 			delete packet;
 			break;
 		}
+
+		case MSG_EVENT_STORED:
+			_EventStored(message);
+			break;
 
 		default:
 			break;
@@ -349,9 +361,6 @@ VeskServer::ReceivePacket()
 	VeskPacket* packet = new VeskPacket(buffer, static_cast<unsigned>(received));
 	free(buffer);
 	packet->GetVersion();
-	trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n", packet->GetCommand(),
-		packet->GetSequence());
-	PrintPacket(packet);
 	return packet;
 }
 
@@ -382,13 +391,17 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		uint32 login = fLoginCount;
 		if (login != fSeenLogin) {
 			fSeen.Clear();
+			fHeldAcks.clear();
+			fUnstored.clear();
 			fSeenLogin = login;
 		}
 		if (fSeen.CheckAndAdd(sequence)) {
-			// Our acknowledgement was lost and the server sent it again: acknowledge only.
+			// Our acknowledgement was lost and the server sent it again: acknowledge only, and
+			// only what is stored; one still being written is acknowledged when it is done.
 			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
 				sequence);
-			_SendAck(sequence);
+			if (!_AckWithheld(sequence))
+				_SendAck(sequence);
 			return;
 		}
 	}
@@ -398,10 +411,63 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		return;
 	}
 
-	_Dispatch(packet, command);
+	if (fInsideMultiPacket != 0) {
+		_Dispatch(packet, command);
+		return;
+	}
 
-	if (fInsideMultiPacket == 0)
+	fCurrentTicket = fNextTicket;
+	fNextTicket = fNextTicket == INT32_MAX ? 0 : fNextTicket + 1;
+	fTicketEvents = 0;
+	_Dispatch(packet, command);
+	int32 events = fTicketEvents;
+	int32 ticket = fCurrentTicket;
+	fCurrentTicket = -1;
+	if (events == 0)
 		_SendAck(sequence);
+	else
+		fHeldAcks[ticket] = HeldAck { sequence, events, false, fLoginCount };
+}
+
+void
+VeskServer::_EventStored(BMessage* message)
+{
+	int32 ticket = -1;
+	int32 status = B_ERROR;
+	if (message->FindInt32(kStoreTicketField, &ticket) != B_OK)
+		return;
+	message->FindInt32("status", &status);
+	auto held = fHeldAcks.find(ticket);
+	if (held == fHeldAcks.end())
+		return;
+	if (status != B_OK)
+		held->second.failed = true;
+	if (--held->second.remaining > 0)
+		return;
+	HeldAck done = held->second;
+	fHeldAcks.erase(held);
+	// A packet of an earlier login is the server's to send again; ours to forget.
+	if (done.login != fLoginCount)
+		return;
+	if (done.failed) {
+		trace("Server:\tSequence 0x%04X not acknowledged: its event could not be stored\n",
+			done.sequence);
+		fUnstored.insert(done.sequence);
+		return;
+	}
+	_SendAck(done.sequence);
+}
+
+bool
+VeskServer::_AckWithheld(uint16 sequence) const
+{
+	if (fUnstored.count(sequence) != 0)
+		return true;
+	for (const auto& held : fHeldAcks) {
+		if (held.second.sequence == sequence)
+			return true;
+	}
+	return false;
 }
 
 void
@@ -452,7 +518,15 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			break;
 	}
 	event.AddBool("incoming", true);
-	_PostToTarget(&event);
+	// The events the application keeps in files hold back the packet's acknowledgement.
+	bool stored = fields.what == MSG_MESSAGE_RECEIVED || fields.what == MSG_URL_RECEIVED
+		|| fields.what == MSG_AUTH_REQUEST_RECEIVED;
+	if (stored && fCurrentTicket >= 0 && fTarget != NULL) {
+		event.AddInt32(kStoreTicketField, fCurrentTicket);
+		if (fTarget->PostMessage(&event, NULL, this) == B_OK)
+			fTicketEvents++;
+	} else
+		_PostToTarget(&event);
 	trace("\n");
 }
 
@@ -479,15 +553,21 @@ VeskServer::SendMessages(uint32 to, const std::vector<std::string>& texts, bool 
 	return thread;
 }
 
-void
+thread_id
 VeskServer::SendUrl(uint32 to, const char* url, const char* description)
 {
-	// One text of two fields: one mark covers both.
-	std::vector<std::string> fields =
-		fieldsToWin({ description != NULL ? description : "", url != NULL ? url : "" });
-	VeskPacket* packet = new VeskPacket;
-	packet->CreateUrlPacket(to, fUIN, fields[1].c_str(), fields[0].c_str(), _NextNumber());
-	SendPacket(packet);
+	MessageJob* job = new MessageJob { this, to, { url != NULL ? url : "" },
+		description != NULL ? description : "" };
+
+	// Reported like a message through the server, so the sending count comes down again.
+	_SenderStarted();
+	thread_id thread = spawn_thread(SendUrlThread, "SendUrl", B_LOW_PRIORITY, job);
+	if (thread < 0 || resume_thread(thread) != B_OK) {
+		_SenderEnded();
+		delete job;
+		return thread < 0 ? thread : B_ERROR;
+	}
+	return thread;
 }
 
 void
@@ -504,6 +584,11 @@ VeskServer::SendContactList(int count, const uint32* uins)
 {
 	if (count < 0 || uins == NULL)
 		count = 0;
+	{
+		std::lock_guard<std::mutex> guard(fContactsLock);
+		fContacts.clear();
+		fContacts.insert(uins, uins + count);
+	}
 	// The count is one signed byte; a longer list goes in several packets.
 	int sent = 0;
 	do {
@@ -565,6 +650,10 @@ VeskServer::DenyUserAdd(uint32 to, const char* reason)
 void
 VeskServer::AddContact(uint32 uin)
 {
+	{
+		std::lock_guard<std::mutex> guard(fContactsLock);
+		fContacts.insert(uin);
+	}
 	// SendPacket puts each on the wire before it returns, so they leave in this order.
 	VeskPacket* added = new VeskPacket;
 	added->CreateNewUserPacket(uin, fUIN, "", ICQ_MSG_ADDED, _NextNumber());
@@ -668,6 +757,25 @@ VeskServer::SendMessageThread(void* data)
 		if (!sent)
 			break;
 	}
+
+	delete job;
+	server->_SenderEnded();
+	return B_OK;
+}
+
+status_t
+VeskServer::SendUrlThread(void* data)
+{
+	MessageJob* job = static_cast<MessageJob*>(data);
+	VeskServer* server = job->server;
+
+	// One text of two fields: one mark covers both.
+	std::vector<std::string> fields = fieldsToWin({ job->description, job->texts[0] });
+	VeskPacket packet;
+	packet.CreateUrlPacket(
+		job->to, server->fUIN, fields[1].c_str(), fields[0].c_str(), server->_NextNumber());
+	server->_ReportMessageSent(server->SendPacketLoop(&packet) == 0, MSG_SERVER_MESSAGE_SENT,
+		MSG_SERVER_MESSAGE_FAILED, job->to, job->texts, 0);
 
 	delete job;
 	server->_SenderEnded();
@@ -831,6 +939,16 @@ VeskServer::ListenToServer()
 		if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR)) != 0) {
 			VeskPacket* packet = ReceivePacket();
 			if (packet != NULL) {
+				// An acknowledgement changes only the table the senders wait on, under its own
+				// lock: settled here, the sender wakes without waiting for the session loop,
+				// which still handles the packet (finding it settled) in its turn.
+				if (packet->GetCommand() == SERVER_ACK)
+					_AddAck(packet->GetSequence());
+				// The trace after: it writes to a terminal or a pipe, which the sender need not
+				// wait for.
+				trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
+					packet->GetCommand(), packet->GetSequence());
+				PrintPacket(packet);
 				BMessage received(MSG_PACKET_RECEIVED);
 				received.AddPointer("pkt", packet);
 				std::lock_guard<std::mutex> guard(fInFlightLock);
@@ -932,8 +1050,12 @@ VeskServer::_AddAck(uint16 sequence)
 {
 	{
 		std::lock_guard<std::mutex> guard(fAckLock);
-		memmove(fAcks + 1, fAcks, sizeof(fAcks) - sizeof(fAcks[0]));
-		fAcks[0] = sequence;
+		// Settled once by the receive thread and once more as the loop handles the packet: the
+		// second finds it among the latest already.
+		if (!_HasAckLocked(sequence)) {
+			memmove(fAcks + 1, fAcks, sizeof(fAcks) - sizeof(fAcks[0]));
+			fAcks[0] = sequence;
+		}
 		auto waiting = fWaiting.find(sequence);
 		if (waiting != fWaiting.end())
 			waiting->second.acknowledged = true;
@@ -1269,6 +1391,14 @@ VeskServer::_ContactStatus(uint32 uin, int16 status)
 void
 VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 {
+	{
+		std::lock_guard<std::mutex> contacts(fContactsLock);
+		if (fContacts.count(uin) == 0) {
+			trace("Server:\t%lu is not a contact; not recorded as a peer\n",
+				static_cast<unsigned long>(uin));
+			return;
+		}
+	}
 	std::shared_lock<std::shared_mutex> guard(fClientLock);
 	if (fClientServer != NULL)
 		fClientServer->AddClient(uin, static_cast<int32>(ip), static_cast<int16>(port), flag);

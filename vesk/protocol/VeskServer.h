@@ -64,7 +64,9 @@ public:
 	// order. When one fails, it and every later piece are reported in one failure message (its
 	// "msg" strings in order) and not tried, so that sending them again keeps the order.
 	thread_id SendMessages(uint32 to, const std::vector<std::string>& texts, bool direct);
-	virtual void SendUrl(uint32 to, const char* url, const char* description);
+	// Through the server; reports MSG_SERVER_MESSAGE_SENT or MSG_SERVER_MESSAGE_FAILED (with the
+	// URL as "msg") like SendMessage.
+	virtual thread_id SendUrl(uint32 to, const char* url, const char* description);
 	virtual void SetStatus(int32 status);
 	virtual void SendContactList(int count, const uint32* uins);
 	virtual thread_id RequestToAdd(uint32 to, const char* reason);
@@ -135,6 +137,7 @@ private:
 	static status_t _ListenThread(void* data);
 	static status_t _SendPacketThread(void* data);
 	static status_t SendMessageThread(void* data);
+	static status_t SendUrlThread(void* data);
 	static status_t SendTCPMessageThread(void* data);
 
 	void InitServer();
@@ -143,6 +146,8 @@ private:
 	int32 _NextNumber();
 	void _SendAck(uint16 sequence);
 	void _AddAck(uint16 sequence);
+	void _EventStored(BMessage* message);
+	bool _AckWithheld(uint16 sequence) const;
 	bool _HasAckLocked(uint16 sequence) const;
 	void _Prepare(VeskPacket* packet);
 	int32 _Deliver(
@@ -227,6 +232,23 @@ private:
 	uint32 fSeenLogin;
 	// Depth of the multi-packets being unpacked; inner packets are not acknowledged one by one.
 	int32 fInsideMultiPacket;
+
+	// A packet whose events are handed on to be stored is acknowledged once the last of them is
+	// on disk, never before: a crash must not lose what the server counts as delivered. Tickets
+	// are the loop's own; fCurrentTicket is the packet being handled (-1 outside one).
+	struct HeldAck {
+		uint16 sequence;
+		int32 remaining;
+		bool failed;
+		uint32 login;
+	};
+
+	std::map<int32, HeldAck> fHeldAcks;
+	int32 fNextTicket;
+	int32 fCurrentTicket;
+	int32 fTicketEvents;
+	// Packets of this login whose events could not be stored: their repeats stay unanswered too.
+	std::set<uint16> fUnstored;
 	// Bumped by Disconnect so that senders of the old connection give up at once.
 	std::atomic<uint32> fGeneration;
 	// Sender threads still running; the destructor waits for them.
@@ -238,6 +260,10 @@ private:
 	std::mutex fInFlightLock;
 	// Serialises Connect and Disconnect against each other.
 	std::mutex fSessionLock;
+	// The contacts sent to the server: only their on-line notices enter the peer table, so a
+	// server (or someone posing as it) cannot fill it with strangers.
+	std::set<uint32> fContacts;
+	std::mutex fContactsLock;
 };
 
 #endif // VESK_SERVER_H

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "VeskContactItem.h"
+#include "VeskContactStore.h"
 #include "VeskPreferences.h"
 #include "VeskServer.h"
 
@@ -181,26 +182,39 @@ void
 VeskCLWindow::_Add()
 {
 	_SaveFrame();
-	_EndSearch();
 	VeskContactItem* item =
 		dynamic_cast<VeskContactItem*>(fResults->ItemAt(fResults->CurrentSelection()));
-	if (item == nullptr)
+	if (item == nullptr) {
+		show_alert("Add", "Choose a user from the list first.", "OK");
 		return;
+	}
+	// Read from the contact files, as the list itself was: a second file of one UIN would
+	// show the contact twice.
+	VeskContactStore contacts;
+	contacts.Load();
+	if (contacts.IndexOfContact(static_cast<uint32>(item->uin)) >= 0) {
+		char text[512];
+		std::snprintf(text, sizeof(text), "%s (%ld) is already in your contact list.",
+			item->nick[0] != '\0' ? item->nick : item->first, static_cast<long>(item->uin));
+		show_alert("Already listed", text, "OK");
+		return;
+	}
 
 	char name[2 * kContactTextSize + 1];
 	std::snprintf(name, sizeof(name), "%s %s", item->first, item->last);
+	const char* reason = fReason->Text();
+	if (!item->allow && (reason == nullptr || reason[0] == '\0')) {
+		show_alert("ok", "Please enter a reason to add this user to your contact list.", "OK");
+		fReason->MakeFocus(true);
+		return;
+	}
+
+	_EndSearch();
 	if (item->allow) {
 		fServer->AddContact(static_cast<uint32>(item->uin));
 		show_alert("ok", "User Added to Contact List", "OK");
-	} else {
-		const char* reason = fReason->Text();
-		if (reason == nullptr || reason[0] == '\0') {
-			show_alert("ok", "Please enter a reason to add this user to your contact list.", "OK");
-			fReason->MakeFocus(true);
-			return;
-		}
+	} else
 		fServer->RequestToAdd(static_cast<uint32>(item->uin), reason);
-	}
 
 	BMessage add(MSG_ADD_TO_CONTACT_LIST);
 	add.AddString("name", name);

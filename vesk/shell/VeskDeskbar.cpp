@@ -32,6 +32,29 @@ struct RegisterReplicants {
 	}
 } sRegisterReplicants;
 
+struct StatusItem {
+	const char* label;
+	uint32 command;
+};
+
+// The Status menu, separators as empty lines.
+const StatusItem kItems[] = { { "Offline", MSG_STATUS_OFFLINE }, { nullptr, 0 },
+	{ "Online/Available", MSG_STATUS_ONLINE }, { "Free For Chat", MSG_STATUS_FREE_FOR_CHAT },
+	{ "Away", MSG_STATUS_AWAY }, { "Extended Away", MSG_STATUS_EXTENDED_AWAY },
+	{ "Occupied", MSG_STATUS_OCCUPIED }, { "Do Not Disturb", MSG_STATUS_DND },
+	{ "Invisible", MSG_STATUS_INVISIBLE }, { nullptr, 0 }, { "Quit", B_QUIT_REQUESTED } };
+
+const char*
+status_label(int32 status)
+{
+	uint32 command = status_command(status);
+	for (const StatusItem& item : kItems) {
+		if (item.label != nullptr && item.command == command)
+			return item.label;
+	}
+	return "Offline";
+}
+
 void
 trace(const char* text)
 {
@@ -44,15 +67,19 @@ trace(const char* text)
 VeskDeskbar::VeskDeskbar(BRect frame) :
 	BView(frame, "VeskDeskbar", 0, B_WILL_DRAW),
 	fIncomingWindow(nullptr),
-	fStatus(-1)
+	fStatus(-1),
+	fUIN(0)
 {
+	_UpdateToolTip();
 }
 
 VeskDeskbar::VeskDeskbar(BMessage* archive) :
 	BView(archive),
 	fIncomingWindow(nullptr),
-	fStatus(-1)
+	fStatus(-1),
+	fUIN(0)
 {
+	_UpdateToolTip();
 }
 
 VeskDeskbar::~VeskDeskbar() = default;
@@ -102,11 +129,25 @@ VeskDeskbar::MessageReceived(BMessage* message)
 	}
 	int32 status;
 	void* window;
-	if (message->FindInt32("status", &status) == B_OK)
+	if (message->FindInt32("status", &status) == B_OK) {
 		fStatus = status;
-	else if (message->FindPointer("mrwindow", &window) == B_OK)
+		fUIN = uint32(message->GetInt32("uin", int32(fUIN)));
+		_UpdateToolTip();
+	} else if (message->FindPointer("mrwindow", &window) == B_OK)
 		fIncomingWindow = window;
 	Invalidate();
+}
+
+void
+VeskDeskbar::_UpdateToolTip()
+{
+	char tip[128];
+	if (fUIN != 0)
+		std::snprintf(tip, sizeof(tip), "Vesk: %s (UIN %lu)", status_label(fStatus),
+			static_cast<unsigned long>(fUIN));
+	else
+		std::snprintf(tip, sizeof(tip), "Vesk: %s", status_label(fStatus));
+	SetToolTip(tip);
 }
 
 // The point given is ignored: the buttons held now decide.
@@ -167,23 +208,16 @@ VeskDeskbar::_ToggleMainWindow()
 void
 VeskDeskbar::_ShowStatusMenu(BPoint where)
 {
-	struct Item {
-		const char* label;
-		uint32 command;
-	};
-
-	static const Item kItems[] = { { "Offline", MSG_STATUS_OFFLINE }, { nullptr, 0 },
-		{ "Online/Available", MSG_STATUS_ONLINE }, { "Free For Chat", MSG_STATUS_FREE_FOR_CHAT },
-		{ "Away", MSG_STATUS_AWAY }, { "Extended Away", MSG_STATUS_EXTENDED_AWAY },
-		{ "Occupied", MSG_STATUS_OCCUPIED }, { "Do Not Disturb", MSG_STATUS_DND },
-		{ "Invisible", MSG_STATUS_INVISIBLE }, { nullptr, 0 }, { "Quit", B_QUIT_REQUESTED } };
-
 	BPopUpMenu* menu = new BPopUpMenu("Status", false, false, B_ITEMS_IN_COLUMN);
-	for (const Item& item : kItems) {
+	for (const StatusItem& item : kItems) {
 		if (item.label == nullptr)
 			menu->AddSeparatorItem();
-		else
-			menu->AddItem(new BMenuItem(item.label, new BMessage(item.command)));
+		else {
+			BMenuItem* entry = new BMenuItem(item.label, new BMessage(item.command));
+			// The status the icon shows is the one marked.
+			entry->SetMarked(item.command == status_command(fStatus));
+			menu->AddItem(entry);
+		}
 	}
 	menu->SetTargetForItems(BMessenger(kVeskSignature));
 	// Nobody waits for an asynchronous menu: it goes once it has closed.
@@ -214,10 +248,11 @@ VeskDeskbar::removeVeskDeskbar()
 }
 
 void
-VeskDeskbar::SetStatus(int32 status)
+VeskDeskbar::SetStatus(int32 status, uint32 uin)
 {
 	BMessage message(B_SET_PROPERTY);
 	message.AddInt32("status", status);
+	message.AddInt32("uin", int32(uin));
 	_SendToIcon(&message);
 }
 

@@ -32,7 +32,8 @@ public:
 	// Called by the application, in its own process.
 	static void addVeskDeskbar();
 	static void removeVeskDeskbar();
-	static void SetStatus(int32 status);
+	// The status, and the UIN it is the status of (0: none yet), for the icon and its tip.
+	static void SetStatus(int32 status, uint32 uin = 0);
 	// NULL: no incoming events window is open.
 	static void SetIncomingWindow(BWindow* window);
 
@@ -55,10 +56,12 @@ private:
 	void _ShowIncomingWindow();
 	void _ToggleMainWindow();
 	void _ShowStatusMenu(BPoint where);
+	void _UpdateToolTip();
 
 	// An address in the application's process: only whether it is set means anything here.
 	void* fIncomingWindow;
 	int32 fStatus;
+	uint32 fUIN;
 };
 
 #endif // VESK_DESKBAR_H

@@ -1,6 +1,7 @@
 #include "VeskPrefWindow.h"
 
 #include "Messages.h"
+#include "SoundChoice.h"
 #include "SoundFileCheck.h"
 #include "VeskPreferences.h"
 
@@ -10,8 +11,10 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <ColorControl.h>
+#include <Entry.h>
 #include <EscapeFilter.h>
 #include <Font.h>
+#include <MediaDefs.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -22,6 +25,7 @@
 #include <TextControl.h>
 #include <VeskLayout.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +37,7 @@ const uint32 kMsgShowColour = 'Pbcc';
 const uint32 kMsgColourChanged = 'Pcch';
 const uint32 kMsgChanged = 'Pchg';
 const uint32 kMsgReload = 'Prel';
+const uint32 kMsgPlay = 'Pply';
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
 const rgb_color kWhite = { 255, 255, 255, 255 };
@@ -44,7 +49,9 @@ const float kHeightInRows = 16;
 const float kTabsInset = 4;
 const float kControlInset = 4;
 
-const char* const kNoSound = "/boot/home/";
+const float kPlayGap = 6;
+// What a slot that plays nothing shows; saved as the empty string.
+const char* const kNoSound = "(none)";
 
 const char* const kServerKey = "server";
 
@@ -215,6 +222,9 @@ VeskPrefWindow::MessageReceived(BMessage* message)
 		case kMsgCancel:
 			Quit();
 			break;
+		case kMsgPlay:
+			_Play(message->GetInt32("slot", -1));
+			break;
 		case kMsgChanged:
 		case kMsgReload:
 		case 0:
@@ -310,14 +320,71 @@ VeskPrefWindow::_BuildSoundsTab(BView* tab)
 	for (int32 i = 0; i < kSoundCount; i++) {
 		if (SoundNames[i] == nullptr || SoundNames[i][0] == '\0')
 			continue;
-		fSounds[i] = new BTextControl(BRect(left, top, right, top + fFontHeight), SoundNames[i],
-			SoundNames[i], kNoSound, new BMessage(0), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			B_WILL_DRAW | B_NAVIGABLE);
+		// The Play button first, so the field takes what is left of the row.
+		BMessage* play = new BMessage(kMsgPlay);
+		play->AddInt32("slot", i);
+		std::string name = std::string("Play ") + SoundNames[i];
+		BButton* button = new BButton(BRect(0, top, 40, top + fFontHeight), name.c_str(), "Play",
+			play, B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+		button->ResizeToPreferred();
+		button->MoveTo(right - button->Bounds().Width(), top - 2);
+		fSounds[i] =
+			new BTextControl(BRect(left, top, button->Frame().left - kPlayGap, top + fFontHeight),
+				SoundNames[i], SoundNames[i], kNoSound, new BMessage(0),
+				B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 		fSounds[i]->SetDivider(divider);
 		tab->AddChild(fSounds[i]);
-		top += fRowHeight;
+		tab->AddChild(button);
+		// A Play button may stand taller than a field: the rows keep them apart.
+		top += std::max(fRowHeight, button->Bounds().Height() + 3);
 	}
 	trace("PrefWindow:\tcreating sound file prefs 2\n");
+}
+
+void
+VeskPrefWindow::_Play(int32 slot)
+{
+	if (slot < 0 || slot >= kSoundCount || fSounds[slot] == nullptr)
+		return;
+	std::string choice = _SoundChoice(slot);
+	if (choice.empty())
+		return;
+	status_t status;
+	if (is_sound_event(choice.c_str()))
+		status = play_event_sound(choice.c_str(), false, true);
+	else {
+		status = check_sound_file(choice.c_str());
+		BEntry entry(choice.c_str());
+		entry_ref ref;
+		if (status == B_OK)
+			status = entry.GetRef(&ref);
+		if (status == B_OK)
+			status = play_sound(&ref, true, false, true);
+	}
+	if (status >= B_OK)
+		return;
+	char text[1024];
+	if (status == B_MEDIA_SYSTEM_FAILURE) {
+		std::snprintf(text, sizeof(text),
+			"The sound for \"%s\" cannot be played: there is no sound device or sound server.",
+			SoundNames[slot]);
+	} else {
+		std::snprintf(text, sizeof(text), "The sound file for \"%s\",\n\"%.400s\",\n%s.",
+			SoundNames[slot], choice.c_str(), sound_file_problem(status));
+	}
+	BAlert* alert =
+		new BAlert("Play", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
+}
+
+std::string
+VeskPrefWindow::_SoundChoice(int32 slot) const
+{
+	const char* text = fSounds[slot]->Text();
+	// The shown "(none)" and an emptied field choose no sound.
+	if (text[0] == '\0' || std::strcmp(text, kNoSound) == 0)
+		return std::string();
+	return text;
 }
 
 void
@@ -395,9 +462,10 @@ VeskPrefWindow::_LoadValues(VeskPreferences& prefs)
 {
 	trace("PrefWindow:\tinitialising preferences\n");
 	for (int32 i = 0; i < fCheckBoxCount; i++) {
-		// Notifications are on until turned off: a first start does not write them.
+		// Notifications and sounds are on until turned off: a first start does not write them.
 		const char* key = fCheckBoxes[i]->Name();
-		bool absent = std::strcmp(key, kVeskNotificationsKey) == 0;
+		bool absent =
+			std::strcmp(key, kVeskNotificationsKey) == 0 || std::strcmp(key, kVeskSoundsKey) == 0;
 		fCheckBoxes[i]->SetValue(prefs.LoadBool(key, absent) ? 1 : 0);
 	}
 
@@ -411,13 +479,8 @@ VeskPrefWindow::_LoadValues(VeskPreferences& prefs)
 	for (int32 i = 0; i < kSoundCount; i++) {
 		if (fSounds[i] == nullptr)
 			continue;
-		char key[64];
-		std::snprintf(key, sizeof(key), "Sound_%s", SoundNames[i]);
-		char path[512];
-		if (prefs.LoadString(key, path, sizeof(path)) > 0 && path[0] != '\0')
-			fSounds[i]->SetText(path);
-		else
-			std::printf("App:\tCouldn't load Sound for '%s'\n", SoundNames[i]);
+		std::string choice = load_sound(prefs, i);
+		fSounds[i]->SetText(choice.empty() ? kNoSound : choice.c_str());
 	}
 	std::fflush(stdout);
 }
@@ -486,9 +549,7 @@ VeskPrefWindow::_Save()
 		for (int32 i = 0; i < kSoundCount; i++) {
 			if (fSounds[i] == nullptr)
 				continue;
-			char key[64];
-			std::snprintf(key, sizeof(key), "Sound_%s", SoundNames[i]);
-			prefs.SaveString(key, fSounds[i]->Text());
+			prefs.SaveString(sound_key(i).c_str(), _SoundChoice(i).c_str());
 		}
 		for (int32 i = 0; i < kStatusCount; i++) {
 			char key[64];
@@ -529,9 +590,9 @@ VeskPrefWindow::_CheckSounds()
 	for (int32 i = 0; i < kSoundCount; i++) {
 		if (fSounds[i] == nullptr)
 			continue;
-		const char* path = fSounds[i]->Text();
-		// The untouched field and an empty one choose no sound.
-		if (path[0] == '\0' || std::strcmp(path, kNoSound) == 0)
+		std::string choice = _SoundChoice(i);
+		const char* path = choice.c_str();
+		if (choice.empty() || is_sound_event(path))
 			continue;
 		status_t status = check_sound_file(path);
 		if (status == B_OK)

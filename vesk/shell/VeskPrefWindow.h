@@ -7,6 +7,7 @@
 #include "StatusTable.h"
 
 #include <Window.h>
+#include <string>
 
 class BCheckBox;
 class BColorControl;
@@ -40,6 +41,10 @@ private:
 	bool _CheckServer();
 	bool _CheckSounds();
 	void _Alert(const char* text);
+	// Plays what the slot's field names now, saved or not; an alert when it cannot.
+	void _Play(int32 slot);
+	// The field's file or theme event; empty for no sound.
+	std::string _SoundChoice(int32 slot) const;
 
 	BTabView* fTabs;
 	BCheckBox* fCheckBoxes[kCheckBoxCount];

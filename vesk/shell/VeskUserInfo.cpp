@@ -180,13 +180,16 @@ VeskUserInfo::Load()
 		}
 		fCurrentServer->SetLabel(server);
 	}
-	char text[16];
-	std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(fUIN));
+	// Nothing stored yet: empty fields to fill in, not a UIN 0 and a password of asterisks.
+	bool stored = fUIN != 0;
+	char text[16] = "";
+	if (stored)
+		std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(fUIN));
 	fUINControl->SetText(text);
 	fPassword1->SetActual(fPassword);
 	fPassword2->SetActual(fPassword);
-	fPassword1->SetText(kMasked);
-	fPassword2->SetText(kMasked);
+	fPassword1->SetText(stored ? kMasked : "");
+	fPassword2->SetText(stored ? kMasked : "");
 }
 
 void

@@ -21,6 +21,8 @@
 //     write UIN TEXT           open the send window to UIN as the contact menu does, put TEXT in
 //                              as one paste (through the input method) and click "Send";
 //                              "E2E:\twritten" once the window is gone
+//     incoming                 answer "E2E:\tincoming N", the events the incoming events window
+//                              holds (0 when it is not open)
 //     quit                     quit as the menu's Quit does
 //
 // Every status line text is echoed as "E2E:\tline TEXT"; the client's own trace lines follow
@@ -29,6 +31,7 @@
 #include "Messages.h"
 #include "VeskApp.h"
 #include "VeskListItem.h"
+#include "VeskMRWindow.h"
 #include "VeskWindow.h"
 #include "WindowDriver.h"
 
@@ -322,6 +325,24 @@ answer_alert(const std::string& label)
 	say("alert answered");
 }
 
+// How many events the incoming events window holds, asked of the window itself under its lock.
+void
+report_incoming()
+{
+	int32 count = 0;
+	for (int32 index = 0; index < BPrivate::count_windows(); index++) {
+		BMessenger messenger = BPrivate::window_messenger_at(index);
+		BLooper* looper = nullptr;
+		if (messenger.LockTargetWithTimeout(100000) != B_OK)
+			continue;
+		messenger.Target(&looper);
+		if (VeskMRWindow* window = dynamic_cast<VeskMRWindow*>(looper))
+			count += window->CountEvents();
+		looper->Unlock();
+	}
+	say("incoming " + std::to_string(count));
+}
+
 // Reads commands until standard input ends; its end quits the client too, so a test that dies
 // leaves no client behind.
 void
@@ -373,6 +394,8 @@ read_commands(BMessenger app)
 			minimize(rest);
 		} else if (command == "write") {
 			write_in_send_window(app, rest);
+		} else if (command == "incoming") {
+			report_incoming();
 		} else if (command == "quit") {
 			break;
 		} else

@@ -131,6 +131,16 @@ TEST_F(ScrollBarTest, TheDesktopsWheelReachesTheViewUnderThePointer)
 	fWindow->Lock();
 	EXPECT_EQ(text->Bounds().top, 0);
 	fWindow->Unlock();
+
+	// Away to another window and back, with no move in this one since: the wheel still finds
+	// the view, without a click first.
+	ASSERT_TRUE(desktop.Leave());
+	ASSERT_TRUE(desktop.Enter(over));
+	ASSERT_TRUE(desktop.Wheel(over, 0, 1));
+	Sync(fWindow);
+	fWindow->Lock();
+	EXPECT_EQ(text->Bounds().top, 3 * small) << "the wheel after the pointer came back";
+	fWindow->Unlock();
 }
 
 // Bars are made and scrolled on many threads at once, as every window builds its own; a race

@@ -1,5 +1,6 @@
 #include <OS.h>
 #include <atomic>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,7 +56,43 @@ acquire_once(void* data)
 	return wait->result;
 }
 
+int
+open_descriptors()
+{
+	int count = 0;
+	DIR* directory = opendir("/proc/self/fd");
+	while (directory != NULL && readdir(directory) != NULL)
+		count++;
+	if (directory != NULL)
+		closedir(directory);
+	return count;
+}
+
 } // namespace
+
+// Threads nobody waits for keep their records for a late wait_for_thread, but not a descriptor
+// each: a client that starts a thread per message would otherwise run out of them.
+TEST(Threads, FinishedThreadsKeepNoDescriptor)
+{
+	int before = open_descriptors();
+	std::atomic<int> finished { 0 };
+	const int kThreads = 300;
+	for (int index = 0; index < kThreads; index++) {
+		thread_id thread = spawn_thread(
+			[](void* data) -> status_t {
+				static_cast<std::atomic<int>*>(data)->fetch_add(1);
+				return B_OK;
+			},
+			"fire and forget", B_NORMAL_PRIORITY, &finished);
+		ASSERT_GE(thread, 0);
+		ASSERT_EQ(resume_thread(thread), B_OK);
+	}
+	// The count rises before each thread has quite finished; its descriptor goes just after.
+	EXPECT_TRUE(eventually([&] {
+		return finished == kThreads && open_descriptors() <= before + 2;
+	})) << open_descriptors() - before
+		<< " descriptors more than before";
+}
 
 TEST(Threads, SpawnedThreadWaitsForResumeAndReportsItsStatus)
 {

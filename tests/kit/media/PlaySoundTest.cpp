@@ -140,6 +140,27 @@ TEST_F(SoundCard, PlaysAWaveFileToTheDevice)
 		::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(SoundCard, AThemeEventPlaysTheThemesSound)
+{
+	if (!std::filesystem::exists("/usr/share/sounds/freedesktop/stereo/message-new-instant.oga"))
+		GTEST_SKIP() << "the freedesktop sound theme is not installed";
+	EXPECT_EQ(play_event_sound(nullptr, false, false), B_BAD_VALUE);
+	EXPECT_EXIT(
+		{
+			UseDevice(FileDevice());
+			sound_handle sound = play_event_sound("message-new-instant", false, false);
+			if (sound <= 0 || wait_for_sound(sound) != B_OK)
+				_exit(1);
+			if (!WaitForPlayed(fPlayed, 1000))
+				_exit(2);
+			// An event the theme lacks is a failure, not silence reported as played.
+			if (play_event_sound("no-such-event-anywhere", false, false) >= 0)
+				_exit(3);
+			_exit(0);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SoundCard, QueuedSoundsInTheBackgroundPlayOneAfterTheOther)
 {
 	EXPECT_EXIT(

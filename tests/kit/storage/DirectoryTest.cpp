@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,48 @@ TEST_F(DirectoryTest, CountingLeavesAnIterationWhereItWas)
 	while (directory.GetNextRef(&ref) == B_OK)
 		names.insert(ref.name);
 	EXPECT_EQ(names.size(), 4u);
+}
+
+TEST_F(DirectoryTest, DirentsListEveryNameOnceInBatchesOfAnySize)
+{
+	// Long names, so that a small buffer holds only a few and the rest wait for the next call.
+	for (int i = 0; i < 40; i++)
+		std::ofstream(PathOf("event-with-a-rather-long-name-" + std::to_string(i))) << "x";
+	const std::string first = "event-with-a-rather-long-name-0";
+	for (size_t size : { size_t(4096), size_t(300) }) {
+		SCOPED_TRACE(size);
+		BDirectory directory(fRoot.c_str());
+		std::vector<char> storage(size + alignof(dirent));
+		dirent* buffer = reinterpret_cast<dirent*>(
+			storage.data() + (alignof(dirent) - uintptr_t(storage.data()) % alignof(dirent)));
+		std::multiset<std::string> names;
+		int32 count;
+		int calls = 0;
+		while ((count = directory.GetNextDirents(buffer, size)) > 0) {
+			calls++;
+			const char* next = reinterpret_cast<const char*>(buffer);
+			for (int32 i = 0; i < count; i++) {
+				const dirent* entry = reinterpret_cast<const dirent*>(next);
+				names.insert(entry->d_name);
+				next += entry->d_reclen;
+			}
+		}
+		EXPECT_EQ(count, 0);
+		EXPECT_EQ(names.size(), 44u);
+		EXPECT_EQ(names.count(first), 1u);
+		EXPECT_EQ(names.count("contact") + names.count("sub") + names.count("link"), 3u);
+		EXPECT_EQ(names.count("."), 0u);
+		EXPECT_GT(calls, size < 1000 ? 4 : 0);
+	}
+	// Too small for even one record: said so, and the entry is not lost.
+	BDirectory directory(fRoot.c_str());
+	alignas(dirent) char tiny[16];
+	EXPECT_EQ(directory.GetNextDirents(reinterpret_cast<dirent*>(tiny), sizeof(tiny)), B_BAD_VALUE);
+	BEntry entry;
+	int entries = 0;
+	while (directory.GetNextEntry(&entry) == B_OK)
+		entries++;
+	EXPECT_EQ(entries, 44);
 }
 
 TEST_F(DirectoryTest, TraversingIterationResolvesLinksAndGoesPastDanglingOnes)

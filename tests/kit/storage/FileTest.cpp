@@ -2,10 +2,14 @@
 
 #include <Directory.h>
 #include <File.h>
+#include <TypeConstants.h>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -155,3 +159,81 @@ TEST_F(FileTest, CopiesShareTheFileButNotTheDescriptor)
 }
 
 } // namespace
+
+// Many files open at once hold only a bounded set of descriptors; each one given back opens
+// again on its next call, at the position it had, with its attributes, and one whose path now
+// names another file is not confused with it.
+TEST_F(FileTest, ManyOpenFilesShareABoundedSetOfDescriptors)
+{
+	size_t saved = BPrivate::open_file_limit();
+	BPrivate::set_open_file_limit(8);
+	const int kFiles = 200;
+	std::vector<std::unique_ptr<BFile>> files;
+	for (int index = 0; index < kFiles; index++) {
+		auto file = std::make_unique<BFile>(
+			PathOf("f" + std::to_string(index)).c_str(), B_READ_WRITE | B_CREATE_FILE);
+		ASSERT_EQ(file->InitCheck(), B_OK);
+		std::string head = "head" + std::to_string(index);
+		ASSERT_EQ(file->Write(head.data(), head.size()), ssize_t(head.size()));
+		ASSERT_EQ(file->WriteAttr("VESK:n", B_INT32_TYPE, 0, &index, sizeof(index)), 4);
+		files.push_back(std::move(file));
+		EXPECT_LE(BPrivate::open_file_count(), 8u);
+	}
+
+	// The first file's path now names another file; the first is renamed away.
+	ASSERT_EQ(rename(PathOf("f0").c_str(), PathOf("moved").c_str()), 0);
+	Put(PathOf("f0"), "someone else");
+	char byte;
+	EXPECT_LT(files[0]->Read(&byte, 1), 0);
+	EXPECT_EQ(Contents(PathOf("f0")), "someone else");
+
+	for (int index = 1; index < kFiles; index++) {
+		SCOPED_TRACE(index);
+		EXPECT_EQ(files[index]->InitCheck(), B_OK);
+		ASSERT_EQ(files[index]->Write("+tail", 5), 5);
+		int32 stored = -1;
+		EXPECT_EQ(files[index]->ReadAttr("VESK:n", B_INT32_TYPE, 0, &stored, sizeof(stored)), 4);
+		EXPECT_EQ(stored, index);
+		EXPECT_EQ(Contents(PathOf("f" + std::to_string(index))),
+			"head" + std::to_string(index) + "+tail");
+	}
+	EXPECT_LE(BPrivate::open_file_count(), 8u);
+	files.clear();
+	EXPECT_EQ(BPrivate::open_file_count(), 0u);
+	BPrivate::set_open_file_limit(saved);
+}
+
+// Threads using files of their own take descriptors from each other's idle files, never from
+// one in the middle of a call: every write lands whole in its own file.
+TEST_F(FileTest, FilesOfSeveralThreadsShareTheDescriptorsSafely)
+{
+	size_t saved = BPrivate::open_file_limit();
+	BPrivate::set_open_file_limit(4);
+	const int kThreads = 4;
+	const int kFiles = 16;
+	const int kRounds = 20;
+	std::vector<std::thread> threads;
+	for (int thread = 0; thread < kThreads; thread++) {
+		threads.emplace_back([this, thread] {
+			std::vector<std::unique_ptr<BFile>> files;
+			for (int index = 0; index < kFiles; index++) {
+				files.push_back(std::make_unique<BFile>(
+					PathOf("t" + std::to_string(thread) + "-" + std::to_string(index)).c_str(),
+					B_READ_WRITE | B_CREATE_FILE));
+			}
+			for (int round = 0; round < kRounds; round++) {
+				for (auto& file : files)
+					file->Write("x", 1);
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int thread = 0; thread < kThreads; thread++) {
+		for (int index = 0; index < kFiles; index++)
+			EXPECT_EQ(Contents(PathOf("t" + std::to_string(thread) + "-" + std::to_string(index))),
+				std::string(kRounds, 'x'));
+	}
+	EXPECT_EQ(BPrivate::open_file_count(), 0u);
+	BPrivate::set_open_file_limit(saved);
+}

@@ -19,9 +19,11 @@
 #include <RawAttributes.h>
 #include <StringItem.h>
 #include <TempSettingsRoot.h>
+#include <TextControl.h>
 #include <TextView.h>
 #include <VeskPreferences.h>
 #include <Window.h>
+#include <WindowDriver.h>
 #include <WindowList.h>
 #include <algorithm>
 #include <atomic>
@@ -29,9 +31,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -243,6 +248,61 @@ private:
 	std::thread fThread;
 };
 
+// The entries of the desktop's trash whose files came from one folder; taken out of the trash
+// when it goes.
+class DesktopTrashEntries {
+public:
+	explicit DesktopTrashEntries(std::string folder) :
+		fFolder(std::move(folder)),
+		fTrash(std::string(g_get_user_data_dir()) + "/Trash")
+	{
+	}
+
+	~DesktopTrashEntries()
+	{
+		std::error_code error;
+		for (const auto& [info, name] : _Entries()) {
+			std::filesystem::remove(fTrash + "/files/" + info.stem().string(), error);
+			std::filesystem::remove(info, error);
+		}
+	}
+
+	// The names the files had, sorted.
+	std::vector<std::string>
+	OriginalNames() const
+	{
+		std::vector<std::string> names;
+		for (const auto& entry : _Entries())
+			names.push_back(entry.second);
+		std::sort(names.begin(), names.end());
+		return names;
+	}
+
+private:
+	std::vector<std::pair<std::filesystem::path, std::string>>
+	_Entries() const
+	{
+		std::vector<std::pair<std::filesystem::path, std::string>> entries;
+		std::error_code error;
+		for (const auto& info : std::filesystem::directory_iterator(fTrash + "/info", error)) {
+			std::ifstream in(info.path());
+			for (std::string line; std::getline(in, line);) {
+				if (line.rfind("Path=", 0) != 0)
+					continue;
+				char* path = g_uri_unescape_string(line.c_str() + 5, nullptr);
+				std::string original = path != nullptr ? path : "";
+				g_free(path);
+				if (original.rfind(fFolder + "/", 0) == 0)
+					entries.emplace_back(info.path(), original.substr(fFolder.size() + 1));
+			}
+		}
+		return entries;
+	}
+
+	std::string fFolder;
+	std::string fTrash;
+};
+
 } // namespace
 
 TEST_F(VeskListTest, StatusesPutContactsInTheirGroups)
@@ -372,7 +432,7 @@ TEST_F(VeskListTest, TheMenuFollowsTheGroupAndItsChoicesReachTheApplication)
 	VeskContactMenu waiting = fList->MenuFor(fList->FullListIndexOf(Row(kCid)));
 	EXPECT_TRUE(online.Find("Send URL")->enabled);
 	EXPECT_FALSE(online.Find("Request Chat")->enabled);
-	EXPECT_FALSE(online.Find("Contact Info")->enabled);
+	EXPECT_TRUE(online.Find("Contact Info")->enabled);
 	EXPECT_TRUE(online.Find("Online Alert")->marked);
 	EXPECT_TRUE(online.Find("Full Name")->marked);
 	EXPECT_FALSE(online.Find("Nickname")->marked);
@@ -386,6 +446,7 @@ TEST_F(VeskListTest, TheMenuFollowsTheGroupAndItsChoicesReachTheApplication)
 	fList->Select(fList->IndexOf(Row(kAnn)));
 	fList->ChooseMenuItem("Send Message");
 	fList->ChooseMenuItem("Contact History");
+	fList->ChooseMenuItem("Contact Info");
 	fList->ChooseMenuItem("Online Alert");
 	fList->Select(fList->IndexOf(Row(kCid)));
 	fList->ChooseMenuItem("Re-request Authorisation");
@@ -398,6 +459,8 @@ TEST_F(VeskListTest, TheMenuFollowsTheGroupAndItsChoicesReachTheApplication)
 	ASSERT_TRUE(application->WaitFor(MSG_CONTACT_HISTORY, &message));
 	EXPECT_EQ(message.FindInt32("uin"), int32(kAnn));
 	EXPECT_TRUE(message.FindBool("open"));
+	ASSERT_TRUE(application->WaitFor(MSG_CONTACT_INFO, &message));
+	EXPECT_EQ(message.FindInt32("uin"), int32(kAnn));
 	ASSERT_TRUE(application->WaitFor(MSG_REREQUEST_AUTH, &message));
 	EXPECT_EQ(message.FindInt32("uin"), int32(kCid));
 	// The online alert was on and is now off, in the file too.
@@ -498,14 +561,102 @@ TEST_F(VeskListTest, AddedContactsShowTheChangedNameOrWho)
 	fList->AddContact(band, kAnn, "", "", true);
 	char shy[] = "Shy Person";
 	fList->AddContact(shy, kBob, "", nullptr, false);
-	// The same UIN again: its own row, placed as well.
+	// The same UIN again: said so, and nothing written.
 	char again[] = "Ann Again";
-	fList->AddContact(again, kAnn, "", "", true);
-	EXPECT_EQ(Texts(fList->OfflineGroup()), (std::vector<std::string> { "AC\\DC", "Ann Again" }));
+	{
+		PopUpWatcher watcher;
+		fList->AddContact(again, kAnn, "", "", true);
+		EXPECT_EQ(watcher.Seen(),
+			(std::vector<std::string> {
+				"Already listed: AC\\DC (101) is already in your contact list." }));
+	}
+	EXPECT_EQ(Texts(fList->OfflineGroup()), (std::vector<std::string> { "AC\\DC" }));
 	EXPECT_EQ(Texts(fList->WaitingGroup()), (std::vector<std::string> { "who?" }));
 	EXPECT_EQ(fList->RowAt(fList->IndexOfContact(kBob))->Status(), STATUS_UNAUTHORISED);
 	fWindow->Unlock();
 	EXPECT_TRUE(std::filesystem::exists(fContacts + "/AC\\DC"));
+	EXPECT_FALSE(std::filesystem::exists(fContacts + "/Ann Again"));
+}
+
+TEST_F(VeskListTest, TwoFilesOfOneUINShowAsOneRowAndRemoveTrashesBoth)
+{
+	// GLib's trash is in the home it took when first asked (the program's, not this test's):
+	// the files put there are found by their original paths and taken out again.
+	struct stat home, root;
+	if (stat(g_get_home_dir(), &home) != 0 || stat(fRoot.Base().c_str(), &root) != 0
+		|| home.st_dev != root.st_dev)
+		GTEST_SKIP() << "the settings root is not on the home's file system";
+	DesktopTrashEntries trashed(fContacts);
+	Put("Ann", kAnn, "annie", true);
+	Put("Ann Copy", kAnn, "copy", true);
+	Put("Bob", kBob, "bobby", true);
+	std::string history = fRoot.Settings() + "/Vesk-4242/101";
+	std::filesystem::create_directories(history);
+	ASSERT_TRUE(make_file(history + "/an event"));
+	Open();
+	fWindow->Lock();
+	EXPECT_EQ(fList->CountItemsUnder(fList->OfflineGroup(), true), 2);
+	EXPECT_NE(Row(kAnn), nullptr);
+	fList->SetStatus(kAnn, STATUS_ONLINE);
+	fList->SetStatus(kBob, STATUS_AWAY);
+	std::string shown = Row(kAnn)->Text();
+	fWindow->Unlock();
+
+	const std::string down = "\x1f";
+	{
+		// Remove is the sixth item one can choose; the alert's Enter is its "Remove".
+		PopUpWatcher watcher({ down, down, down, down, down, down, "\n" });
+		Click(CentreOf(Row(kAnn)));
+		ASSERT_EQ(watcher.Seen().size(), 2u);
+		EXPECT_EQ(watcher.Seen()[1],
+			"Remove contact: Remove " + shown
+				+ " (101) from the contact list? Its file goes to the trash; its history is kept.");
+	}
+	for (const char* name : { "Ann", "Ann Copy" })
+		EXPECT_FALSE(std::filesystem::exists(fContacts + "/" + name)) << name;
+	EXPECT_EQ(trashed.OriginalNames(), (std::vector<std::string> { "Ann", "Ann Copy" }));
+	EXPECT_TRUE(std::filesystem::exists(history + "/an event"));
+	EXPECT_TRUE(std::filesystem::exists(fContacts + "/Bob"));
+	fWindow->Lock();
+	EXPECT_EQ(Row(kAnn), nullptr);
+	EXPECT_EQ(fList->CountItemsUnder(fList->OnlineGroup(), true), 1);
+	EXPECT_EQ(Row(kBob)->Status(), STATUS_AWAY) << "the others keep their status";
+	fWindow->Unlock();
+}
+
+TEST_F(VeskListTest, RenameEditsTheNicknameTheRowShows)
+{
+	Put("Ann", kAnn, "annie", true);
+	Open();
+	fWindow->Lock();
+	EXPECT_STREQ(Row(kAnn)->Text(), "Ann");
+	fWindow->Unlock();
+
+	const std::string down = "\x1f";
+	{
+		PopUpWatcher watcher({ down, down, down, down, down, "\n" });
+		Click(CentreOf(Row(kAnn)));
+	}
+	BWindow* rename = wait_for_window("Rename Contact");
+	ASSERT_NE(rename, nullptr);
+	ASSERT_TRUE(wait_until([&] { return is_shown(rename); }));
+	ASSERT_TRUE(rename->Lock());
+	BTextControl* field = dynamic_cast<BTextControl*>(rename->FindView("nickname"));
+	ASSERT_NE(field, nullptr);
+	EXPECT_STREQ(field->Text(), "annie");
+	rename->Unlock();
+	// The old nickname is selected: what is typed replaces it; Enter renames.
+	ASSERT_TRUE(BPrivate::DesktopInput(rename).InputMethod("Ани \xF0\x9F\x8C\xB8"));
+	ASSERT_TRUE(press_key(rename, "\n", 0, false));
+	EXPECT_TRUE(wait_until([&] {
+		fWindow->Lock();
+		bool renamed = std::string(Row(kAnn)->Text()) == "Ани \xF0\x9F\x8C\xB8";
+		fWindow->Unlock();
+		return renamed;
+	}));
+	EXPECT_EQ(read_raw_attribute(fContacts + "/Ann", "META:nickname")->data,
+		std::string("Ани \xF0\x9F\x8C\xB8") + '\0');
+	EXPECT_EQ(read_raw_attribute(fContacts + "/Ann", "META:shownick")->data, std::string(1, 1));
 }
 
 TEST_F(VeskListTest, ChoicesFromTheShownMenuReachTheApplication)
@@ -528,19 +679,21 @@ TEST_F(VeskListTest, ChoicesFromTheShownMenuReachTheApplication)
 		ASSERT_EQ(watcher.Seen().size(), 1u);
 		EXPECT_EQ(watcher.Seen()[0],
 			"menu: Send Message Send URL [] [Request Chat] [Send File] [] Contact History "
-			"[Contact Info] Options");
+			"Contact Info Rename\xE2\x80\xA6 Remove\xE2\x80\xA6 [] Options");
 	}
 	BMessage message;
 	ASSERT_TRUE(application->WaitFor(MSG_SEND_MESSAGE, &message));
 	EXPECT_EQ(message.FindInt32("uinto"), int32(kAnn));
 	{
-		// Past the disabled items to the last: Send Message, Contact History, Options, then it.
-		PopUpWatcher watcher({ down, down, down, down, "\n" });
+		// Past the disabled items to the last: Send Message, Contact History, Contact Info,
+		// Rename, Remove, Options, then it.
+		PopUpWatcher watcher({ down, down, down, down, down, down, down, "\n" });
 		Click(CentreOf(Row(kCid)));
 		ASSERT_EQ(watcher.Seen().size(), 1u);
 		EXPECT_EQ(watcher.Seen()[0],
 			"menu: Send Message [Send URL] [] [Request Chat] [Send File] [] Contact History "
-			"[Contact Info] Options Re-request Authorisation");
+			"Contact Info Rename\xE2\x80\xA6 Remove\xE2\x80\xA6 [] Options Re-request "
+			"Authorisation");
 	}
 	ASSERT_TRUE(application->WaitFor(MSG_REREQUEST_AUTH, &message));
 	EXPECT_EQ(message.FindInt32("uin"), int32(kCid));

@@ -1,5 +1,6 @@
 // The file-type icons against a desktop of our own making: a temporary XDG tree where a
-// bookmark opens in a browser with a red icon and mail in a program without one. The desktop's
+// bookmark opens in a browser with a red icon, mail in a program without one, and the theme has
+// icons for mail files and address cards. The desktop's
 // readers keep the XDG directories they first see, and the table is filled once per process, so
 // both happen here before any test runs; what the fill printed is kept for the tests.
 
@@ -64,9 +65,15 @@ public:
 			"text/x-email=vesk-test-mail.desktop;\n");
 		write_file(data + "/icons/hicolor/16x16/apps/vesk-test-browser.png",
 			std::string(reinterpret_cast<const char*>(kRedIconPng), sizeof(kRedIconPng)));
+		// The mail program has no icon, but mail files have their own; a contact file has
+		// none of its own, but address cards (the type it falls back on) have.
+		for (const char* name : { "text-x-email", "text-vcard" }) {
+			write_file(data + "/icons/hicolor/16x16/mimetypes/" + name + ".png",
+				std::string(reinterpret_cast<const char*>(kRedIconPng), sizeof(kRedIconPng)));
+		}
 		write_file(sRoot + "/system/icons/hicolor/index.theme",
-			"[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\n"
-			"Type=Fixed\n");
+			"[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,16x16/mimetypes\n\n"
+			"[16x16/apps]\nSize=16\nType=Fixed\n\n[16x16/mimetypes]\nSize=16\nType=Fixed\n");
 
 		testing::internal::CaptureStdout();
 		VeskMimeTypes();
@@ -94,7 +101,7 @@ count(const std::string& text, const std::string& what)
 
 } // namespace
 
-TEST(VeskMimeTypes, TheTableIsFilledOnceWithTheOpeningApplicationsIcons)
+TEST(VeskMimeTypes, TheTableIsFilledOnceWithTheApplicationsOrTheTypesIcons)
 {
 	EXPECT_EQ(count(sFillTrace, "Mime:\tpreferred app = "), 5) << sFillTrace;
 	EXPECT_EQ(count(sFillTrace, "Mime:\tpreferred app = vesk-test-browser.desktop\n"), 1);
@@ -109,14 +116,16 @@ TEST(VeskMimeTypes, TheTableIsFilledOnceWithTheOpeningApplicationsIcons)
 	}
 	EXPECT_EQ(VeskMimeTypes::GetBitmap(MIME_ICON_COUNT), nullptr);
 
-	// The browser's red icon, with its transparent corner.
-	std::vector<uint32> pixels(256);
-	icons[MIME_ICON_BOOKMARK]->GetARGB(pixels.data());
-	EXPECT_EQ(pixels[5 * 16 + 5], 0xffff0000u);
-	EXPECT_EQ(pixels[0] >> 24, 0u);
-	// Mail opens in a program without an icon, and nothing opens the rest: blank.
-	for (mime_icon_t blank :
-		{ MIME_ICON_APP, MIME_ICON_EMAIL, MIME_ICON_CD_TRACKS, MIME_ICON_PERSON }) {
+	// The browser's red icon, with its transparent corner; the mail file's own, and the address
+	// card's for the contact file.
+	for (mime_icon_t red : { MIME_ICON_BOOKMARK, MIME_ICON_EMAIL, MIME_ICON_PERSON }) {
+		std::vector<uint32> pixels(256);
+		icons[red]->GetARGB(pixels.data());
+		EXPECT_EQ(pixels[5 * 16 + 5], 0xffff0000u) << red;
+		EXPECT_EQ(pixels[0] >> 24, 0u) << red;
+	}
+	// Nothing opens the rest, and the theme has no icon for them or their kind: blank.
+	for (mime_icon_t blank : { MIME_ICON_APP, MIME_ICON_CD_TRACKS }) {
 		const uint8* bits = static_cast<const uint8*>(icons[blank]->Bits());
 		for (int32 i = 0; i < 256; i++)
 			ASSERT_EQ(bits[i], B_TRANSPARENT_MAGIC_CMAP8) << blank << " at " << i;

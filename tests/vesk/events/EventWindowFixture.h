@@ -86,7 +86,7 @@ protected:
 		message.AddString("nickfrom", nick);
 		message.AddInt32("uinto", int32(kUser));
 		message.AddBool("incoming", true);
-		message.AddPointer("contactlist", fContacts);
+		VeskEvent::AddContactNames(&message, &fContacts->Store());
 		return message;
 	}
 

@@ -3,6 +3,7 @@
 
 #include "VeskEvent.h"
 
+#include "EventFileName.h"
 #include "MessageTypes.h"
 #include "VeskContactStore.h"
 #include "VeskList.h"
@@ -310,15 +311,65 @@ TEST_F(VeskEventTest, EventsOfOneSecondGetDotsAndOverwriteNothing)
 	}
 	EXPECT_NE(contents(EventPath(kAnn, *third)).find("third"), std::string::npos);
 
-	// Many in a row: every name its own, none half-made.
-	std::set<std::string> names;
+	// Many in a row: every name its own, none half-made; past the first few of a second a
+	// counter follows the dot, and each name sorts after the one before.
+	std::vector<std::string> names;
 	for (int i = 0; i < 50; i++) {
 		auto event = Write(message);
 		ASSERT_EQ(event->WriteStatus(), B_OK);
-		EXPECT_TRUE(names.insert(event->Name()).second) << event->Name();
+		names.push_back(event->Name());
 	}
+	for (size_t i = 1; i < names.size(); i++)
+		EXPECT_TRUE(event_file_before(names[i - 1], names[i])) << names[i - 1] << " " << names[i];
 	for (const std::string& entry : Entries(kAnn))
-		EXPECT_TRUE(std::regex_match(entry, std::regex("Vesk-[0-9]+\\.*"))) << entry;
+		EXPECT_TRUE(std::regex_match(entry, std::regex("Vesk-[0-9]+(\\.*|\\.[0-9]{6,})"))) << entry;
+}
+
+TEST(EventFileNameTest, NamesKeepTheirPlaceInTheirSecond)
+{
+	struct Case {
+		const char* name;
+		bool isEvent;
+		uint32 seconds;
+		uint32 index;
+	};
+
+	const Case cases[] = {
+		{ "Vesk-1700000000", true, 1700000000, 0 },
+		{ "Vesk-1700000000...", true, 1700000000, 3 },
+		{ "Vesk-1700000000.000004", true, 1700000000, 4 },
+		{ "Vesk-1700000000.1234567", true, 1700000000, 1234567 },
+		// Older versions added a dot for every event of the second.
+		{ "Vesk-1700000000.......", true, 1700000000, 7 },
+		// A counter never stands for the first four, and nothing may follow.
+		{ "Vesk-1700000000.000002", false, 0, 0 },
+		{ "Vesk-1700000000..5", false, 0, 0 },
+		{ "Vesk-1700000000.000005x", false, 0, 0 },
+		{ "Vesk-", false, 0, 0 },
+		{ "Vesk-99999999999", false, 0, 0 },
+		{ "notes.txt", false, 0, 0 },
+	};
+	for (const Case& c : cases) {
+		EventFileOrder order;
+		ASSERT_EQ(parse_event_file_name(c.name, &order), c.isEvent) << c.name;
+		if (!c.isEvent)
+			continue;
+		EXPECT_EQ(order.seconds, c.seconds) << c.name;
+		EXPECT_EQ(order.index, c.index) << c.name;
+		if (std::string(c.name).find("......") == std::string::npos)
+			EXPECT_EQ(event_file_name(order), c.name);
+	}
+	// Arrival order across a second's end, and as plain bytes within one second.
+	std::vector<std::string> arrived;
+	for (uint32 index = 0; index < 12; index++)
+		arrived.push_back(event_file_name(EventFileOrder { 1700000000, index }));
+	arrived.push_back(event_file_name(EventFileOrder { 1700000001, 0 }));
+	for (size_t i = 1; i < arrived.size(); i++) {
+		EXPECT_TRUE(event_file_before(arrived[i - 1], arrived[i])) << arrived[i];
+		EXPECT_FALSE(event_file_before(arrived[i], arrived[i - 1])) << arrived[i];
+		EXPECT_LT(arrived[i - 1], arrived[i]);
+	}
+	EXPECT_TRUE(event_file_before("Vesk-1700000001", "notes.txt"));
 }
 
 TEST_F(VeskEventTest, SetReadChangesOnlyANewMessage)
@@ -448,12 +499,14 @@ TEST_F(VeskEventTest, TypesWithoutAFileAreSaidSoAndEachReceivedTypeGetsItsView)
 	EXPECT_NE(trace.find("Event:\tuinFrom = 1001\n"), std::string::npos);
 }
 
-TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
+TEST_F(VeskEventTest, TheNamesCopiedFromTheContactListAreStored)
 {
 	VeskList* list = new VeskList(BRect(0, 0, 99, 99), "Contacts");
 	BMessage message = Received(ICQ_MSG_TEXT, kAnn);
 	message.AddString("msg", "hi");
-	message.AddPointer("contactlist", list);
+	VeskEvent::AddContactNames(&message, &list->Store());
+	// The list may be gone by the time the event is made.
+	delete list;
 	VeskEvent event(&message);
 	ASSERT_EQ(event.WriteStatus(), B_OK);
 	EXPECT_EQ(Attr(EventPath(kAnn, event), "MAIL:from"), cstr("Ann Example"));
@@ -463,7 +516,6 @@ TEST_F(VeskEventTest, TheContactListTheMessageCarriesGivesTheNames)
 	without.AddString("msg", "hi");
 	VeskEvent unknown(&without);
 	EXPECT_EQ(Attr(EventPath(kAnn, unknown), "MAIL:from"), cstr("Unknown"));
-	delete list;
 }
 
 TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)

@@ -6,18 +6,28 @@
 #include "EventWindowFixture.h"
 #include "Messages.h"
 #include "VeskHistListItem.h"
+#include "VeskHistoryExporter.h"
 #include "VeskHistoryList.h"
 #include "VeskSMWindow.h"
+#include "WindowDriver.h"
 
 #include <Alert.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <DesktopClipboard.h>
+#include <DesktopPicture.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <WindowDriver.h>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,6 +73,24 @@ protected:
 			// them, so these are ordered by the file's own times in the tests that need it.
 		}
 		return path;
+	}
+
+	// Messages "message <i>" from the contact, at times 5000 + i, written straight as files.
+	bool
+	StoreMessages(uint32 contact, int count)
+	{
+		std::string directory = fUserDir + "/" + std::to_string(contact);
+		std::filesystem::create_directories(directory);
+		for (int i = 0; i < count; i++) {
+			std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
+			std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+			int32 when = 5000 + i;
+			if (!make_file(path, body) || !write_raw_string(path, "BEOS:TYPE", "text/x-email")
+				|| !write_raw_attribute(path, "MAIL:when", "TIME",
+					std::string(reinterpret_cast<const char*>(&when), sizeof(when))))
+				return false;
+		}
+		return true;
 	}
 
 	VeskHistWindow*
@@ -196,7 +224,12 @@ TEST_F(VeskHistWindowTest, RowsShowEveryKindOfEventAndTheCheckBoxesChangeThem)
 	EXPECT_FLOAT_EQ(RowHeight(request), line);
 	ClickOn(fWindow, "alllines");
 	EXPECT_TRUE(Ticked("alllines"));
-	EXPECT_FLOAT_EQ(RowHeight(request), 3 * line);
+	// Three lines, the first wrapped at the window's width.
+	size_t pieces = Locked(fWindow, [&] {
+		return static_cast<VeskHistListItem*>(List()->ItemAt(request))->WrappedLines().size();
+	});
+	EXPECT_GE(pieces, 3u);
+	EXPECT_FLOAT_EQ(RowHeight(request), pieces * line);
 	// Two lines with an empty one between are drawn as two, but the row is three lines high.
 	EXPECT_FLOAT_EQ(RowHeight(3), 3 * line);
 	ClickOn(fWindow, "alllines");
@@ -238,6 +271,153 @@ TEST_F(VeskHistWindowTest, EventsOfOneSecondKeepTheOrderTheyWereWrittenIn)
 	ClickOn(fWindow, "oldestfirst");
 	EXPECT_EQ(
 		RowTexts(), (std::vector<std::string> { "first piece ", "second piece ", "third piece" }));
+}
+
+TEST_F(VeskHistWindowTest, WithEveryLineShownLongLinesWrapAtTheWindowsWidth)
+{
+	std::string words;
+	for (int i = 0; i < 40; i++)
+		words += "word\xC3\xA9" + std::to_string(i) + " ";
+	words += std::string(120, 'x');
+	Store(ICQ_MSG_TEXT, true, 1000, words.c_str());
+	Open();
+	ClickOn(fWindow, "alllines");
+	float line = LineHeight();
+	auto measure = [this] {
+		return Locked(fWindow, [this] {
+			auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(0));
+			BFont font;
+			List()->GetFont(&font);
+			font.SetFace(B_REGULAR_FACE);
+			float widest = 0;
+			std::string joined;
+			for (const std::string& piece : row->WrappedLines()) {
+				widest = std::max(widest, font.StringWidth(piece.c_str()));
+				joined += piece + "|";
+			}
+			return std::make_tuple(row->WrappedLines().size(), widest, row->Height(),
+				List()->Bounds().Width(), joined);
+		});
+	};
+	auto [lines, widest, height, listWidth, joined] = measure();
+	EXPECT_GT(lines, 3u) << joined;
+	EXPECT_FLOAT_EQ(height, lines * line);
+	// Within the list: no text runs off to the right.
+	EXPECT_LT(widest, listWidth - 170) << joined;
+	// Words stay whole; the run of x's too long for a line is cut between characters.
+	EXPECT_NE(joined.find("|word\xC3\xA9"), std::string::npos) << joined;
+	EXPECT_EQ(joined.find("wo|"), std::string::npos) << joined;
+
+	// A wider window, fewer lines.
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 200));
+	size_t before = lines;
+	EXPECT_TRUE(wait_until([&] { return std::get<0>(measure()) < before; }));
+}
+
+TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
+{
+	// Days whose week-based year is not their calendar year, and one whose is.
+	struct Day {
+		int year, month, day;
+		const char* shown;
+	};
+
+	const Day days[] = {
+		{ 2027, 1, 2, "02 Jan 27," },
+		{ 2021, 1, 1, "01 Jan 21," },
+		{ 2024, 12, 30, "30 Dec 24," },
+		{ 2026, 6, 15, "15 Jun 26," },
+	};
+	for (const Day& day : days) {
+		struct tm local = {};
+		local.tm_year = day.year - 1900;
+		local.tm_mon = day.month - 1;
+		local.tm_mday = day.day;
+		local.tm_hour = 14;
+		local.tm_min = 5;
+		local.tm_isdst = -1;
+		Store(ICQ_MSG_TEXT, true, int32(mktime(&local)), day.shown);
+	}
+	Open();
+	auto shown = Locked(fWindow, [this] {
+		std::vector<std::pair<std::string, std::string>> rows;
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(i));
+			rows.emplace_back(row->Text(), row->DateText() + " " + row->TimeText());
+		}
+		return rows;
+	});
+	ASSERT_EQ(shown.size(), std::size(days));
+	for (const auto& [text, date] : shown)
+		EXPECT_EQ(date, text + " 14:05");
+}
+
+TEST_F(VeskHistWindowTest, SentRowsTakeTheirOwnColourCopyGivesTextAndDoubleClickOpens)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "hello\nsecond line");
+	Store(ICQ_MSG_TEXT, false, 2000, "hi \xF0\x9F\x98\x80");
+	Store(ICQ_MSG_URL, true, 0, "http://example.org/");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+	int32 received = IndexOfText("hello");
+	int32 sent = IndexOfText("hi ");
+	int32 url = IndexOfText("http://");
+	auto row = [this](
+				   int32 index) { return static_cast<VeskHistListItem*>(List()->ItemAt(index)); };
+	EXPECT_FALSE(Locked(fWindow, [&] { return row(received)->IsOutgoing(); }));
+	EXPECT_TRUE(Locked(fWindow, [&] { return row(sent)->IsOutgoing(); }));
+
+	// The sent row's nickname is drawn in the own colour, the received one's is not.
+	auto drawnIn = [this](int32 index, rgb_color colour) {
+		BPrivate::DesktopPicture picture;
+		EXPECT_EQ(picture.Grab(fWindow), B_OK);
+		BRect frame = Locked(fWindow, [&] {
+			return fWindow->ConvertFromScreen(List()->ConvertToScreen(List()->ItemFrame(index)));
+		});
+		int found = 0;
+		for (float y = frame.top; y <= frame.bottom; y++) {
+			for (float x = frame.left; x < frame.left + 200; x++) {
+				rgb_color pixel = picture.At(x, y);
+				found += std::abs(pixel.red - colour.red) + std::abs(pixel.green - colour.green)
+						+ std::abs(pixel.blue - colour.blue)
+					< 40;
+			}
+		}
+		return found;
+	};
+	EXPECT_GT(drawnIn(sent, VeskHistListItem::OwnColour()), 5);
+	EXPECT_EQ(drawnIn(sent, VeskHistListItem::ContactColour()), 0);
+	EXPECT_GT(drawnIn(received, VeskHistListItem::ContactColour()), 5);
+
+	// Ctrl+C copies the selected rows, oldest first, one line each.
+	ClickRow(sent);
+	ClickRow(received, B_SHIFT_KEY);
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Key("c", B_COMMAND_KEY));
+	Sync(fWindow);
+	// The desktop takes the text on its own thread.
+	std::string copied;
+	EXPECT_TRUE(wait_until(
+		[&] { return BPrivate::desktop_clipboard_text(&copied) == B_OK && !copied.empty(); }));
+	std::string date = Locked(fWindow, [&] { return row(received)->DateText(); });
+	date.pop_back(); // the comma
+	EXPECT_EQ(copied.rfind(date, 0), 0u) << "[" << copied << "]";
+	EXPECT_NE(copied.find(": hello\nsecond line\n"), std::string::npos) << copied;
+	EXPECT_NE(copied.find(" me: hi \xF0\x9F\x98\x80\n"), std::string::npos) << copied;
+	EXPECT_LT(copied.find("hello"), copied.find("hi "));
+
+	// A double-click opens the event: the URL in the browser, a message's text in a window.
+	ClickRow(url);
+	ClickRow(url);
+	BMessage open;
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_OPEN_URL, &open));
+	EXPECT_STREQ(open.GetString("url", ""), "http://example.org/");
+	ClickRow(received);
+	ClickRow(received);
+	std::string title = Locked(fWindow, [&] {
+		return std::string(row(received)->Nick()) + ", " + row(received)->DateText() + " "
+			+ row(received)->TimeText();
+	});
+	Answer(title.c_str(), "hello\nsecond line", 0);
 }
 
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
@@ -391,17 +571,8 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 {
 	// Enough files for the list to read them with several threads.
 	std::string directory = fUserDir + "/" + std::to_string(kAnn);
-	std::filesystem::create_directories(directory);
 	const int kFiles = 1234;
-	for (int i = 0; i < kFiles; i++) {
-		std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
-		std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
-		ASSERT_TRUE(make_file(path, body));
-		int32 when = 5000 + i;
-		ASSERT_TRUE(write_raw_string(path, "BEOS:TYPE", "text/x-email"));
-		ASSERT_TRUE(write_raw_attribute(path, "MAIL:when", "TIME",
-			std::string(reinterpret_cast<const char*>(&when), sizeof(when))));
-	}
+	ASSERT_TRUE(StoreMessages(kAnn, kFiles));
 	// Not events: a directory and a file of another type.
 	std::filesystem::create_directories(directory + "/.partial");
 	ASSERT_TRUE(make_file(directory + "/notes"));
@@ -417,6 +588,73 @@ TEST_F(VeskHistWindowTest, ALongHistoryIsReadWholeAndInOrder)
 		}
 		return 0;
 	});
+}
+
+TEST_F(VeskHistWindowTest, ABurstOfEventsKeepsItsOrderInTheHistoryAndTheExport)
+{
+	// More events than dots fit in a name, all dated the same second as a burst is: the names
+	// alone keep their order.
+	const int kEvents = 300;
+	const int32 kWhen = 1700000000;
+	std::vector<std::string> names;
+	for (int i = 0; i < kEvents; i++) {
+		std::string path = Store(ICQ_MSG_TEXT, true, kWhen, ("burst " + std::to_string(i)).c_str());
+		names.push_back(path.substr(path.rfind('/') + 1));
+		ASSERT_TRUE(
+			std::regex_match(names.back(), std::regex("Vesk-[0-9]+(\\.{0,3}|\\.[0-9]{6,})")))
+			<< names.back();
+	}
+	EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), size_t(kEvents));
+
+	Open();
+	std::vector<std::string> texts = RowTexts();
+	ASSERT_EQ(texts.size(), size_t(kEvents));
+	// Newest first, as the window starts.
+	for (int i = 0; i < kEvents; i++)
+		EXPECT_EQ(texts[i], "burst " + std::to_string(kEvents - 1 - i)) << i;
+
+	VeskHistoryExporter exporter(kAnn, kUser);
+	ASSERT_EQ(exporter.Read(), B_OK);
+	ASSERT_EQ(exporter.Events().size(), size_t(kEvents));
+	for (int i = 0; i < kEvents; i++)
+		EXPECT_EQ(exporter.Events()[i].text, "burst " + std::to_string(i)) << i;
+}
+
+TEST_F(VeskHistWindowTest, ALongHistoryGivesItsMemoryBackWhenClosed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizer's allocator keeps what is freed for a while";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+	GTEST_SKIP() << "the sanitizer's allocator keeps what is freed for a while";
+#endif
+#endif
+	ASSERT_TRUE(StoreMessages(kAnn, 5000));
+	ASSERT_TRUE(StoreMessages(kStranger, 5));
+	auto openAndClose = [this](uint32 uin) {
+		Open(uin);
+		thread_id thread = Locked(fWindow, [this] { return fWindow->Thread(); });
+		ClickOn(fWindow, "Close", false);
+		// The window's thread ends once the window and its rows are deleted.
+		status_t ignored;
+		EXPECT_EQ(wait_for_thread(thread, &ignored), B_OK);
+		fWindow = nullptr;
+	};
+	auto resident = [] {
+		long pages = 0;
+		long residentPages = 0;
+		std::ifstream("/proc/self/statm") >> pages >> residentPages;
+		return residentPages * sysconf(_SC_PAGESIZE);
+	};
+	// What any history window needs once (fonts, icons) is had from a short one.
+	openAndClose(kStranger);
+	long before = resident();
+	// Some of it is freed by the display's thread after the window's own is gone.
+	for (int i = 0; i < 20; i++) {
+		openAndClose(kAnn);
+		ASSERT_TRUE(wait_until([&] { return resident() - before < 2L << 20; }))
+			<< "close " << i + 1 << ": from " << before << " up to " << resident() << " bytes";
+	}
 }
 
 TEST_F(VeskHistWindowTest, ExportSavesAMailboxInTheHomeFolderAndSaysWhere)

@@ -130,26 +130,54 @@ TEST_F(VeskMRWindowTest, ReplyAsksForASendWindowToTheSender)
 	EXPECT_EQ(uint32(reply.FindInt32("uinto")), kAnn);
 }
 
-TEST_F(VeskMRWindowTest, DenySendsTheTypedReasonAndAnUntouchedFieldSaysNoReason)
+TEST_F(VeskMRWindowTest, WithReplyClosesAReplyMovesOnAndTheLastOneClosesTheWindow)
 {
-	BMessage request = Received(ICQ_MSG_AUTH_REQUEST, kStranger, "bob");
-	request.AddString("first", "Bob");
-	request.AddString("last", "Builder");
-	request.AddString("email", "bob@example.org");
-	request.AddString("reason", "let me in");
-	request.AddBool("allow", false);
-	Open(new VeskEvent(&request));
+	ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("replyclose", true), B_OK);
+	Open(ReceivedMessage(kAnn, "first"));
+	fWindow->AddEvent(ReceivedMessage(kStranger, "second"));
+	ClickOn(fWindow, "Reply");
+	Sync(fWindow);
+	EXPECT_EQ(ShownText(), "second");
+	EXPECT_EQ(fWindow->CountEvents(), 1);
+	ClickOn(fWindow, "Reply", false);
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED));
+	EXPECT_EQ(fRecorder->Count(MSG_REPLY), 2u);
+}
+
+TEST_F(VeskMRWindowTest, ARequestShowsItsReasonAndIsAnsweredOnceThenTheWindowMovesOn)
+{
+	auto request = [this](const char* nick, const char* reason) {
+		BMessage message = Received(ICQ_MSG_AUTH_REQUEST, kStranger, nick);
+		message.AddString("first", "Bob");
+		message.AddString("last", "Builder");
+		message.AddString("email", "bob@example.org");
+		message.AddString("reason", reason);
+		message.AddBool("allow", false);
+		return new VeskEvent(&message);
+	};
+	auto text = [this](const char* name) {
+		return Locked(fWindow, [this, name] {
+			BTextView* view = dynamic_cast<BTextView*>(fWindow->FindView(name));
+			return view != nullptr ? std::string(view->Text()) + (view->IsEditable() ? "" : " (ro)")
+								   : std::string("<none>");
+		});
+	};
+	auto enabled = [this](const char* name) {
+		return Locked(fWindow, [this, name] {
+			BButton* button = dynamic_cast<BButton*>(fWindow->FindView(name));
+			return button != nullptr && button->IsEnabled();
+		});
+	};
+
+	Open(request("bob", "Hi, it's Bob \xF0\x9F\x91\xB7"));
+	fWindow->AddEvent(request("bob2", "second"));
 	EXPECT_EQ(Locked(fWindow, [this] { return std::string(fWindow->Title()); }),
 		"Authorisation Request - bob");
+	// The requester's reason, read-only; the refusal reason to edit.
+	EXPECT_EQ(text("given"), "Hi, it's Bob \xF0\x9F\x91\xB7 (ro)");
+	EXPECT_EQ(text("reason"), "no reason");
 
-	ClickOn(fWindow, "deny");
-	BMessage deny;
-	ASSERT_TRUE(fRecorder->WaitFor(MSG_AUTH_DENY, &deny));
-	EXPECT_EQ(uint32(deny.FindInt32("uin")), kStranger);
-	EXPECT_EQ(string_at(deny, "reason", 0), "Never given...");
-	EXPECT_EQ(string_at(deny, "reason", 1), "no reason");
-
-	// Click into the reason field, clear it and type another.
+	// Deny with a typed reason: one answer, and the next request is shown.
 	ClickOn(fWindow, "reason");
 	char end[] = { B_END, 0 };
 	Key(fWindow, end);
@@ -158,15 +186,24 @@ TEST_F(VeskMRWindowTest, DenySendsTheTypedReasonAndAnUntouchedFieldSaysNoReason)
 		Key(fWindow, backspace);
 	TypeText(fWindow, "too busy");
 	ClickOn(fWindow, "deny");
+	BMessage deny;
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_AUTH_DENY, &deny));
+	EXPECT_EQ(uint32(deny.FindInt32("uin")), kStranger);
+	EXPECT_EQ(string_at(deny, "reason", 0), "Never given...");
 	EXPECT_EQ(string_at(deny, "reason", 1), "too busy");
-
-	ClickOn(fWindow, "authorize");
-	BMessage grant;
-	ASSERT_TRUE(fRecorder->WaitFor(MSG_AUTH_GRANT, &grant));
-	EXPECT_EQ(uint32(grant.FindInt32("uin")), kStranger);
-	// Answering leaves the request on screen.
+	Sync(fWindow);
+	EXPECT_EQ(text("given"), "second (ro)");
 	EXPECT_EQ(fWindow->CountEvents(), 1);
+	EXPECT_TRUE(enabled("authorize"));
+
+	// The last request: a grant, and a second one queued behind it, answer once, and the window
+	// closes.
+	BMessenger window(fWindow);
+	ClickOn(fWindow, "authorize", false);
+	window.SendMessage(MSG_AUTH_GRANT);
+	ASSERT_TRUE(fRecorder->WaitFor(MSG_INCOMING_WINDOW_CLOSED));
+	EXPECT_EQ(fRecorder->Count(MSG_AUTH_GRANT), 1u);
+	EXPECT_EQ(fRecorder->Count(MSG_AUTH_DENY), 1u);
 }
 
 TEST_F(VeskMRWindowTest, AURLIsAskedToOpenOnlyWhenShowIsClicked)

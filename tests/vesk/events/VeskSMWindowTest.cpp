@@ -8,6 +8,7 @@
 #include "VeskServer.h"
 #include "VeskTextConversion.h"
 
+#include <Control.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -156,6 +157,49 @@ TEST_F(VeskSMWindowTest, SendHandsTheTextToTheSessionStoresTheEventAsSentAndClos
 	EXPECT_NE(bytes.find("\n\nsee you at 8"), std::string::npos);
 	// The next send window opens where this one was.
 	EXPECT_EQ(VeskPreferences(B_READ_ONLY).winLoad("SM", BRect()), frame);
+}
+
+TEST_F(VeskSMWindowTest, SendIsEnabledOnlyWhileThereIsSomethingToSend)
+{
+	auto enabled = [this] {
+		return Locked(fWindow, [this] {
+			return fWindow->FindView("Send") != nullptr
+				&& static_cast<BControl*>(fWindow->FindView("Send"))->IsEnabled();
+		});
+	};
+	char backspace[] = { B_BACKSPACE, 0 };
+
+	Open(kAnn, ICQ_MSG_TEXT);
+	EXPECT_FALSE(enabled()) << "an empty message";
+	// A click on the disabled button, and Enter with Enter-to-send on, send nothing.
+	ClickOn(fWindow, "Send");
+	TypeText(fWindow, " \n ");
+	EXPECT_FALSE(enabled()) << "only spaces and a line break";
+	TypeText(fWindow, "x");
+	EXPECT_TRUE(enabled());
+	Key(fWindow, backspace);
+	EXPECT_FALSE(enabled()) << "the text deleted again";
+	fWindow->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(WaitUntilClosed());
+
+	ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("entertosend", true), B_OK);
+	Open(kAnn, ICQ_MSG_URL);
+	EXPECT_FALSE(enabled()) << "only \"http://\"";
+	ClickOn(fWindow, "TV");
+	TypeText(fWindow, "a page");
+	EXPECT_FALSE(enabled()) << "a description without a URL";
+	char enter[] = { B_ENTER, 0 };
+	Key(fWindow, enter);
+	ClickOn(fWindow, "url");
+	TypeText(fWindow, "e");
+	EXPECT_TRUE(enabled());
+	Key(fWindow, backspace);
+	EXPECT_FALSE(enabled());
+	fWindow->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(WaitUntilClosed());
+
+	EXPECT_EQ(fRecorder->Count(MSG_SENDING_PROGRESS), 0u);
+	EXPECT_TRUE(EventFiles(kAnn).empty());
 }
 
 TEST_F(VeskSMWindowTest, TheRecipientIsShownByNicknameOnlyWhenItHasOneAndAsksForIt)

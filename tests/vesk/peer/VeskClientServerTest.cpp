@@ -159,12 +159,12 @@ TEST_F(ChannelTest, DirectMessagesAreNumberedFromMinusOneDownAndAcknowledged)
 	EXPECT_EQ(poll(&fd, 1, 0), 0);
 }
 
-TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
+TEST_F(ChannelTest, IncomingTextIsPostedThenAcknowledgedOnceStored)
 {
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 6), 0);
 	int sock = ConnectAs(kAlice);
 
-	// When the message reaches the session, its acknowledgement must already be on its way.
+	// When the message reaches the session nothing is acknowledged yet: only what is stored is.
 	std::atomic<int> ackWaiting(-1);
 	fInbox->SetHook([&](BMessage*) {
 		pollfd fd = { sock, POLLIN, 0 };
@@ -180,7 +180,7 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 
 	BMessage received;
 	ASSERT_TRUE(fInbox->WaitFor(MSG_MESSAGE_RECEIVED, &received));
-	EXPECT_EQ(ackWaiting, 1);
+	EXPECT_EQ(ackWaiting, 0);
 
 	std::vector<uint8> unit;
 	ASSERT_TRUE(read_unit(sock, &unit));
@@ -209,6 +209,18 @@ TEST_F(ChannelTest, IncomingTextIsAcknowledgedThenPosted)
 	EXPECT_EQ(received.FindInt32("uinto"), static_cast<int32>(kOwnUIN));
 	EXPECT_TRUE(received.FindBool("incoming"));
 	EXPECT_EQ(fInbox->Count(MSG_MESSAGE_RECEIVED), 1u);
+
+	// One that could not be stored is never acknowledged: the next acknowledgement is the
+	// following message's.
+	fInbox->SetHook(nullptr);
+	fInbox->SetStoreAnswer(B_DEVICE_FULL);
+	ASSERT_TRUE(send_bytes(sock, framed_message(kAlice, 43, "not kept")));
+	ASSERT_TRUE(fInbox->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+	fInbox->SetStoreAnswer(B_OK);
+	ASSERT_TRUE(send_bytes(sock, framed_message(kAlice, 44, "kept")));
+	ASSERT_TRUE(read_unit(sock, &unit));
+	ASSERT_TRUE(VeskPeerPacket::Parse(unit.data(), unit.size(), &ack));
+	EXPECT_EQ(ack.sequence, 44);
 	close(sock);
 }
 
@@ -330,18 +342,17 @@ TEST_F(ChannelTest, SendsFailAtOnceForPeersThatCannotBeReached)
 	EXPECT_FALSE(IsConnected(kBob));
 }
 
-TEST_F(ChannelTest, PeerClosingFreesItsEntryAndReRecordingClosesTheSocket)
+TEST_F(ChannelTest, PeerHangingUpKeepsItsEntryAndReRecordingClosesTheSocket)
 {
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 4), 0);
 	int sock = ConnectAs(kAlice);
 	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice); }));
 	close(sock);
-	ASSERT_TRUE(eventually([&] { return fChannel->GetExisting(kAlice) < 0; }));
-	EXPECT_EQ(fChannel->GetNextAvailable(), 0);
+	ASSERT_TRUE(eventually([&] { return !IsConnected(kAlice); }));
+	EXPECT_GE(fChannel->GetExisting(kAlice), 0);
 
-	// Recorded again by the next online notice; re-recording an open entry closes its socket
-	// and takes the new address.
-	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 4), 0);
+	// The peer's next connection is taken; re-recording an open entry closes its socket and
+	// takes the new address.
 	sock = ConnectAs(kAlice);
 	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice); }));
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7100, 6), 0);
@@ -471,6 +482,27 @@ TEST_F(ChannelTest, AFloodOfSilentConnectionsIsCappedAndTimedOut)
 	ASSERT_TRUE(send_bytes(sock, framed_message(kAlice, 3, "after the flood")));
 	EXPECT_TRUE(fInbox->WaitFor(MSG_MESSAGE_RECEIVED));
 	close(sock);
+}
+
+// A host that keeps reopening silent connections holds at most a few of the waiting slots: a
+// peer from another address still gets in, and the silent ones go after a second.
+TEST_F(ChannelTest, SilentConnectionsFromOneAddressLeaveRoomForPeers)
+{
+	ASSERT_EQ(fChannel->AddClient(kBob, loopback_ip("127.0.0.2"), 7000, 4), 0);
+	std::vector<int> flood;
+	for (int i = 0; i < 24; i++)
+		flood.push_back(connect_to(fPort));
+	ASSERT_TRUE(eventually([&] { return fChannel->CountPendingConnections() > 0; }));
+	EXPECT_LE(fChannel->CountPendingConnections(), VeskClientServerTimings().maxPendingPerAddress);
+
+	int bob = ConnectAs(kBob, "127.0.0.2");
+	ASSERT_TRUE(send_bytes(bob, framed_message(kBob, 5, "through the flood")));
+	EXPECT_TRUE(fInbox->WaitFor(MSG_MESSAGE_RECEIVED));
+	for (int sock : flood) {
+		EXPECT_TRUE(closed_by_peer(sock, 3s));
+		close(sock);
+	}
+	close(bob);
 }
 
 TEST_F(ChannelTest, UnacknowledgedSendFailsAndDisconnectReleasesWaitingSenders)

@@ -7,7 +7,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -390,6 +393,8 @@ TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 	Bytes message = FakeLoginServer::MakePacket(
 		SERVER_INSTANT_MESSAGE, 0x0800, message_body(777, ICQ_MSG_TEXT, "only once"));
 	fServer.Send(message);
+	// Once it is stored: a repeat that overtakes the storing waits for the same acknowledgement.
+	ASSERT_TRUE(fServer.WaitForClientAck(0x0800, 5s));
 	fServer.Send(message);
 	ASSERT_TRUE(fServer.WaitForCount(CLIENT_ACK, 3));
 	Fence();
@@ -400,6 +405,57 @@ TEST_F(ServerSessionTest, RepeatedPacketIsAcknowledgedButHandledOnce)
 	ASSERT_TRUE(fApp->WaitFor(MSG_LOGIN_OK));
 	fServer.Send(message);
 	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+}
+
+// What the server counts as delivered must be on disk: a message is acknowledged once the
+// application answers that it stored it, one it could not store never is (nor its repeats), and
+// a multi-packet waits for every message inside it.
+TEST_F(ServerSessionTest, MessageIsAcknowledgedOnlyOnceStored)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	auto message = [](uint16 sequence, const std::string& text) {
+		return FakeLoginServer::MakePacket(
+			SERVER_INSTANT_MESSAGE, sequence, message_body(777, ICQ_MSG_TEXT, text));
+	};
+	auto acked = [this](uint16 sequence) {
+		size_t count = 0;
+		for (const ClientDatagram& datagram : fServer.Received())
+			count += datagram.command == CLIENT_ACK && datagram.sequence == sequence;
+		return count;
+	};
+
+	// Still being written: neither it nor its repeat is acknowledged until the answer comes.
+	fApp->SetStoreAnswer(MessageRecorder::kNoStoreAnswer);
+	fServer.Send(message(0x0A00, "held"));
+	BMessage held;
+	ASSERT_TRUE(fApp->WaitFor(MSG_MESSAGE_RECEIVED, &held));
+	fServer.Send(message(0x0A00, "held"));
+	Fence();
+	EXPECT_EQ(acked(0x0A00), 0u);
+	BMessage stored(MSG_EVENT_STORED);
+	stored.AddInt32(kStoreTicketField, held.FindInt32(kStoreTicketField));
+	stored.AddInt32("status", B_OK);
+	ASSERT_EQ(held.SendReply(&stored), B_OK);
+	EXPECT_TRUE(fServer.WaitForClientAck(0x0A00, 5s));
+
+	// Could not be stored (a full disk): never acknowledged, and its repeat is not handled again.
+	fApp->SetStoreAnswer(B_DEVICE_FULL);
+	fServer.Send(message(0x0A01, "lost?"));
+	ASSERT_TRUE(fApp->WaitFor(MSG_MESSAGE_RECEIVED));
+	fServer.Send(message(0x0A01, "lost?"));
+	Fence();
+
+	// Two messages in one multi-packet: one acknowledgement, after both are stored. The
+	// session answers in order, so by then the unstored one's answer is in as well.
+	fApp->SetStoreAnswer(B_OK);
+	fServer.Send(FakeLoginServer::MakePacket(
+		SERVER_MULTI_PACKET, 0x0A02, multi_packet({ message(0, "one"), message(0, "two") }, 2)));
+	ASSERT_TRUE(fApp->WaitForCount(MSG_MESSAGE_RECEIVED, 2));
+	EXPECT_TRUE(fServer.WaitForClientAck(0x0A02, 5s));
+	EXPECT_EQ(acked(0x0A01), 0u);
+	EXPECT_EQ(acked(0x0A02), 1u);
+	EXPECT_EQ(fApp->Count(MSG_MESSAGE_RECEIVED), 4u);
 }
 
 // The server's 16-bit counter wraps within one long login; the numbers it hands out again are new
@@ -430,6 +486,51 @@ TEST_F(ServerSessionTest, SequenceNumbersAreNewAgainAfterTheCounterWraps)
 	fServer.Send(message);
 	Fence();
 	EXPECT_EQ(fApp->Count(MSG_MESSAGE_RECEIVED), 2u);
+}
+
+// An on-line notice records a peer to talk to directly only for a contact sent to the server:
+// notices for strangers cannot fill the peer table, and a direct message to one fails at once.
+TEST_F(ServerSessionTest, OnlyContactsAreRecordedAsPeers)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+	// Where the contact and the stranger take connections.
+	auto listener = [](uint16* port) {
+		int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		socklen_t length = sizeof(address);
+		if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+			|| listen(sock, 4) != 0
+			|| getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+			ADD_FAILURE() << "no listening socket";
+		*port = ntohs(address.sin_port);
+		return sock;
+	};
+	auto connected = [](int sock) {
+		pollfd fd = { sock, POLLIN, 0 };
+		return poll(&fd, 1, 5000) > 0;
+	};
+	const uint32 kContact = 1001;
+	const uint32 kStranger = 6666;
+	uint16 contactPort = 0;
+	uint16 strangerPort = 0;
+	int contact = listener(&contactPort);
+	int stranger = listener(&strangerPort);
+	fSession->SendContactList(1, &kContact);
+	fServer.UserOnline(kStranger, htonl(INADDR_LOOPBACK), strangerPort, 4, 0);
+	fServer.UserOnline(kContact, htonl(INADDR_LOOPBACK), contactPort, 4, 0);
+	Fence();
+
+	fSession->SendMessage(kStranger, "who are you?", true);
+	EXPECT_TRUE(fApp->WaitFor(MSG_TCP_MESSAGE_FAILED));
+	pollfd none = { stranger, POLLIN, 0 };
+	EXPECT_EQ(poll(&none, 1, 0), 0) << "a stranger was connected to";
+	fSession->SendMessage(kContact, "hi", true);
+	EXPECT_TRUE(connected(contact));
+	close(contact);
+	close(stranger);
 }
 
 TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)

@@ -6,7 +6,9 @@
 #include "Messages.h"
 #include "VeskAUWindow.h"
 #include "VeskCLWindow.h"
+#include "VeskContactInfoWindow.h"
 #include "VeskContactItem.h"
+#include "VeskContactStore.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskServer.h"
@@ -21,6 +23,8 @@
 #include <TextControl.h>
 #include <TextView.h>
 #include <WindowDriver.h>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -70,7 +74,8 @@ protected:
 	void
 	TearDown() override
 	{
-		for (const char* title : { kSearchTitle, kResultsTitle, "ok", "Warning!", "Search" }) {
+		for (const char* title : { kSearchTitle, kResultsTitle, "ok", "Warning!", "Search", "Add",
+				 "Already listed", "Contact Info - Jo Doe" }) {
 			while (BWindow* window = find_window(title)) {
 				// A window waiting on an alert holds its lock: give up rather than hang.
 				if (window->LockWithTimeout(1000000) != B_OK)
@@ -345,6 +350,95 @@ TEST_F(VeskSearchTest, AHitThatNeedsAuthorisationWaitsForAReason)
 	EXPECT_STREQ(add.FindString("name"), " ") << "no first and last name";
 	EXPECT_FALSE(add.FindBool("auth"));
 	EXPECT_TRUE(wait_until([&] { return find_window(kResultsTitle) == nullptr; }));
+}
+
+TEST_F(VeskSearchTest, AddWithoutARowOrForAListedUINSaysSoAndAddsNothing)
+{
+	std::filesystem::create_directories(std::string(fRoot.Settings()) + "/Vesk-3141");
+	{
+		VeskContactStore contacts;
+		contacts.Load();
+		char name[] = "Jo Doe";
+		ASSERT_EQ(contacts.AddContact(name, 555, "jo@d", "jo", true, nullptr), B_OK);
+	}
+	BWindow* results = SearchWithHits({ user_found(555, "jo", "Jo", "Doe", "jo@d", true) });
+	ASSERT_NE(results, nullptr);
+
+	ASSERT_TRUE(click_view(Find<BButton>(results, "Add"), BPoint(-1, -1), false));
+	ASSERT_TRUE(answer_alert("Add"));
+	Select(results, 0);
+	ASSERT_TRUE(click_view(Find<BButton>(results, "Add"), BPoint(-1, -1), false));
+	BWindow* listed = wait_for_window("Already listed");
+	ASSERT_NE(listed, nullptr);
+	ASSERT_TRUE(wait_until([&] { return is_shown(listed); }));
+	ASSERT_TRUE(listed->Lock());
+	EXPECT_STREQ(static_cast<BAlert*>(listed)->TextView()->Text(),
+		"jo (555) is already in your contact list.");
+	listed->Unlock();
+	ASSERT_TRUE(answer_alert("Already listed"));
+
+	// The window stays for another choice; nothing went to the server or the list.
+	sync_window(results);
+	EXPECT_EQ(find_window(kResultsTitle), results);
+	EXPECT_FALSE(fApp->Recorder()->WaitFor(MSG_ADD_TO_CONTACT_LIST, nullptr, 50ms));
+	EXPECT_EQ(fServer.Count(CLIENT_ADD_CONTACT), 0u);
+	EXPECT_EQ(fServer.Count(CLIENT_NEW_USER_MESSAGE), 0u);
+	VeskContactStore contacts;
+	EXPECT_EQ(contacts.Load(), 1);
+}
+
+TEST_F(VeskSearchTest, ContactInfoShowsTheServersDetailsReadOnly)
+{
+	struct Case {
+		bool found;
+		const char* status;
+		const char* nick;
+		const char* auth;
+	} const kCases[] = {
+		{ true, "Details from the server.", "jo", "Required" },
+		{ false, "The server has no details for this user.", "", "" },
+	};
+
+	for (const Case& one : kCases) {
+		SCOPED_TRACE(one.status);
+		VeskContactInfoWindow* info =
+			new VeskContactInfoWindow(BRect(100, 100, 420, 330), fSession, 555, "Jo Doe");
+		ClientDatagram search;
+		ASSERT_TRUE(fServer.WaitForCommand(CLIENT_SEARCH_UIN, &search));
+		EXPECT_EQ(search.U32(20), 555u);
+		fSearchID = search.sequenceHigh;
+		if (one.found)
+			Reply(SERVER_USER_FOUND, user_found(555, "jo", "Jo", "Doe", "jo@d", false));
+		else
+			Reply(SERVER_SEARCH_DONE, {});
+		ASSERT_TRUE(wait_until([&] {
+			if (!info->Lock())
+				return false;
+			bool done = std::strcmp(info->StatusText(), one.status) == 0;
+			info->Unlock();
+			return done;
+		}));
+		ASSERT_TRUE(info->Lock());
+		EXPECT_STREQ(info->Title(), "Contact Info - Jo Doe");
+		EXPECT_STREQ(info->FieldText("uin"), "555");
+		EXPECT_STREQ(info->FieldText("nick"), one.nick);
+		EXPECT_STREQ(info->FieldText("auth"), one.auth);
+		BTextControl* email = dynamic_cast<BTextControl*>(info->FindView("email"));
+		ASSERT_NE(email, nullptr);
+		EXPECT_FALSE(email->TextView()->IsEditable());
+		info->Unlock();
+		// Typing into a field changes nothing; Enter is Close.
+		ASSERT_TRUE(click_view(email->TextView()));
+		ASSERT_TRUE(type_text(info, "x"));
+		ASSERT_TRUE(info->Lock());
+		EXPECT_STREQ(info->FieldText("email"), one.found ? "jo@d" : "");
+		info->Unlock();
+		ASSERT_TRUE(press_key(info, "\n", 0, false));
+		EXPECT_TRUE(wait_until([&] { return find_window("Contact Info - Jo Doe") == nullptr; }));
+	}
+	// Both searches were ended: every slot but the session's own lookup's is free.
+	for (int i = 0; i < kSearchSlots - 1; i++)
+		EXPECT_GE(fSession->SearchUIN(1, nullptr), 0) << i;
 }
 
 TEST_F(VeskSearchTest, NoHitsSaysSoAndClosesTheResults)

@@ -10,11 +10,14 @@
 #include "Messages.h"
 #include "StatusTable.h"
 #include "VeskListItem.h"
+#include "VeskMRWindow.h"
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskWindow.h"
 
 #include <Alert.h>
+#include <Button.h>
+#include <Control.h>
 #include <DesktopInput.h>
 #include <FakeLoginServer.h>
 #include <LockedLooper.h>
@@ -25,16 +28,20 @@
 #include <MenuWindow.h>
 #include <MessageRecorder.h>
 #include <Messenger.h>
+#include <Node.h>
 #include <NotificationService.h>
 #include <RawAttributes.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
+#include <TextView.h>
 #include <WindowList.h>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -43,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -130,6 +138,8 @@ protected:
 		options.timings.receivePass = 50000;
 		options.retryTimer = &fTimer;
 		options.statusObserver = BMessenger(nullptr, fLines);
+		options.unsavedRetryInterval = fUnsavedRetryInterval;
+		options.heldSession = fHeldSession;
 		// Made on the thread that runs it: a new loop is locked by the thread that made it.
 		std::promise<VeskApp*> made;
 		fRunner = std::thread([options, &made] {
@@ -269,6 +279,9 @@ protected:
 	TempSettingsRoot fRoot;
 	FakeLoginServer fServer;
 	ManualRetryTimer fTimer;
+	bigtime_t fUnsavedRetryInterval = 10000000;
+	// Every login counts as the server being back unless a test says otherwise.
+	bigtime_t fHeldSession = 0;
 	MessageRecorder* fLines = nullptr;
 	VeskApp* fApp = nullptr;
 	std::thread fRunner;
@@ -292,6 +305,16 @@ TEST_F(VeskAppTest, StoredUINLogsInAndFollowsTheServer)
 	EXPECT_EQ(contacts.bytes[20], 2);
 	EXPECT_EQ((std::set<uint32> { contacts.U32(21), contacts.U32(25) }),
 		(std::set<uint32> { kAnn, kBob }));
+	// Sent at once after the reply, yet behind the reply's acknowledgement: the server has
+	// the session before the status and the list arrive.
+	std::vector<ClientDatagram> received = fServer.Received();
+	auto first = [&](uint16 command) {
+		return std::find_if(received.begin(), received.end(),
+			[&](const ClientDatagram& one) { return one.command == command; });
+	};
+	EXPECT_LT(first(CLIENT_LOGIN), first(CLIENT_ACK));
+	EXPECT_LT(first(CLIENT_ACK), first(CLIENT_STATUS));
+	EXPECT_LT(first(CLIENT_STATUS), first(CLIENT_CONTACT_LIST));
 	ASSERT_TRUE(fApp->MainWindow()->Lock());
 	EXPECT_STREQ(fApp->MainWindow()->Title(), "4242");
 	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_ONLINE);
@@ -347,14 +370,30 @@ TEST_F(VeskAppTest, FirstStartWithoutUINAsksForDetailsAndBuildsTheRootList)
 	EXPECT_TRUE(wait_until([&] {
 		if (!fApp->MainWindow()->Lock())
 			return false;
-		bool done = std::strcmp(fApp->MainWindow()->Title(), "0") == 0;
+		bool done = std::strcmp(fApp->MainWindow()->Title(), "Vesk") == 0;
 		fApp->MainWindow()->Unlock();
 		return done;
 	}));
 	EXPECT_TRUE(std::filesystem::exists(fRoot.Settings() + "/Vesk-preferences"));
 	EXPECT_TRUE(std::filesystem::is_directory(fRoot.Settings() + "/contacts"));
-	// Automatic login is on by default and tries with UIN 0 meanwhile.
-	ExpectLine("Connecting...");
+	// No login without a UIN: neither the automatic one nor a status chosen meanwhile.
+	Post(MSG_STATUS_ONLINE);
+	ExpectLine("Please enter ICQ details");
+	ASSERT_TRUE(fApp->Lock());
+	fApp->Unlock();
+	for (const BMessage& line : fLines->All())
+		EXPECT_STRNE(line.GetString("text", ""), "Connecting...");
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	// The identity window asks with empty fields.
+	BWindow* identity = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (identity = FindWindow("New/Change User Info")) != nullptr; }));
+	ASSERT_TRUE(identity->Lock());
+	EXPECT_STREQ(static_cast<BTextControl*>(identity->FindView("UIN"))->Text(), "");
+	EXPECT_STREQ(static_cast<BTextControl*>(identity->FindView("PW"))->Text(), "");
+	identity->Unlock();
 }
 
 TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
@@ -373,6 +412,10 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	ExpectLine("Server not responding! Logging in again in 5 s...");
 	EXPECT_EQ(fTimer.WaitForSchedule(1), 5000000);
 	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+	// The Status field shows it at once too, not only the status line.
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
 	EXPECT_EQ(StatusLine(), "Server not responding! Logging in again in 5 s...");
 
 	// Still silent: the next wait is twice as long.
@@ -392,6 +435,45 @@ TEST_F(VeskAppTest, SilentServerShowsAndIsLoggedInToAgainWithAGrowingWait)
 	ASSERT_TRUE(fApp->Lock());
 	EXPECT_EQ(fApp->NextReconnectWait(), kFirstReconnectWait);
 	fApp->Unlock();
+}
+
+// A server that takes every login and then answers "not connected": the wait before the next
+// login doubles up to five minutes, as when the server is silent, and a hundred attempts leave
+// no descriptor behind.
+TEST_F(VeskAppTest, ASessionEndedAfterEveryLoginBacksOffAndLeaksNothing)
+{
+	fHeldSession = 60000000;
+	StoreUser();
+	Start();
+	ExpectLogin();
+	auto descriptors = [] {
+		size_t count = 0;
+		for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+			(void)entry;
+			count++;
+		}
+		return count;
+	};
+	size_t before = 0;
+	bigtime_t expected = kFirstReconnectWait;
+	for (size_t attempt = 1; attempt <= 100; attempt++) {
+		SCOPED_TRACE(attempt);
+		fServer.SendPacket(SERVER_NOT_CONNECTED);
+		ASSERT_EQ(fTimer.WaitForSchedule(attempt), expected);
+		expected = std::min(expected * 2, kLongestReconnectWait);
+		if (attempt == 5)
+			before = descriptors();
+		size_t logins = fServer.Count(CLIENT_LOGIN);
+		ASSERT_TRUE(fTimer.Fire());
+		ASSERT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, logins + 1));
+		ExpectLine("Login successful!");
+	}
+	// Compared at the same point, between sessions: the threads of the last one may still be
+	// on their way out.
+	fServer.SendPacket(SERVER_NOT_CONNECTED);
+	ASSERT_EQ(fTimer.WaitForSchedule(101), kLongestReconnectWait);
+	EXPECT_TRUE(wait_until([&] { return descriptors() <= before; }))
+		<< descriptors() << " descriptors open, " << before << " after five attempts";
 }
 
 TEST_F(VeskAppTest, ForgottenSessionLogsInAgainUnlessOfflineWasChosen)
@@ -439,6 +521,38 @@ TEST_F(VeskAppTest, GoAwayShowsOfflineAndTheNextStatusConnectsAgain)
 	ExpectLogin();
 	ExpectLine("Away");
 	EXPECT_TRUE(fServer.WaitForCount(CLIENT_LOGIN, 2));
+}
+
+TEST_F(VeskAppTest, ARefusedLoginSaysSoOpensTheIdentityWindowAndIsNotRetried)
+{
+	StoreUser();
+	fServer.SetAutoLoginReply(false);
+	Start();
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_LOGIN, nullptr));
+	fServer.SendPacket(SERVER_LOGIN_FAILED);
+	ExpectLine("Login failed!");
+
+	BWindow* alert = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Login refused")) != nullptr; }));
+	ASSERT_TRUE(alert->Lock());
+	EXPECT_STREQ(static_cast<BAlert*>(alert)->TextView()->Text(),
+		"The server refused UIN 4242 or its password.\n\nCheck both in the identity window, then "
+		"choose a status to log in again.");
+	alert->Unlock();
+	// The status field shows where the client is; the contacts are off line.
+	ASSERT_TRUE(fApp->MainWindow()->Lock());
+	EXPECT_EQ(fApp->MainWindow()->MarkedStatusItem(), MSG_STATUS_OFFLINE);
+	fApp->MainWindow()->Unlock();
+	EXPECT_EQ(ContactStatus(kBob), STATUS_OFFLINE);
+
+	// Enter presses "Identity…", which opens the identity window.
+	Dismiss("Login refused");
+	EXPECT_TRUE(wait_until([&] { return FindWindow("New/Change User Info") != nullptr; }));
+	// No login again with the password the server refused.
+	EXPECT_EQ(fTimer.Scheduled(), 0u);
+	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), 1u);
+	if (BWindow* identity = FindWindow("New/Change User Info"))
+		BMessenger(identity).SendMessage(B_QUIT_REQUESTED);
 }
 
 // Sounds come from the settings at start-up; slots past the seventh and files that are not
@@ -538,6 +652,52 @@ TEST_F(VeskAppTest, SendsInProgressFailuresAndTheServerLimit)
 	Dismiss("couldnotsend");
 }
 
+// A URL goes through the server, and its acknowledgement takes the count on the status line back
+// down, as a message's does.
+TEST_F(VeskAppTest, ASentURLIsCountedAndItsAcknowledgementEndsTheCount)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ExpectLine("Online/Available");
+	BMessage open(MSG_SEND_URL);
+	open.AddInt32("uinto", int32(kAnn));
+	open.AddInt32("type", ICQ_MSG_URL);
+	fApp->PostMessage(&open);
+	BWindow* send = nullptr;
+	ASSERT_TRUE(
+		wait_until([&] { return (send = FindWindow("Send URL - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(send->Lock());
+	BView* button = send->FindView("Send");
+	ASSERT_NE(button, nullptr);
+	BRect frame = button->ConvertToScreen(button->Bounds());
+	BPoint where = frame.LeftTop() + BPoint(6, 6) - send->Frame().LeftTop();
+	send->Unlock();
+	// Typed once the window is on screen, and clicked once Send is enabled by it.
+	ASSERT_TRUE(wait_until([&] {
+		if (!send->Lock())
+			return false;
+		bool shown = !send->IsHidden();
+		send->Unlock();
+		return shown;
+	}));
+	ASSERT_TRUE(BPrivate::DesktopInput(send).InputMethod("example.org"));
+	ASSERT_TRUE(wait_until([&] {
+		if (!send->Lock())
+			return false;
+		bool enabled = static_cast<BControl*>(button)->IsEnabled();
+		send->Unlock();
+		return enabled;
+	}));
+	ASSERT_TRUE(BPrivate::DesktopInput(send).Click(where));
+
+	ClientDatagram url;
+	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_MESSAGE, &url));
+	EXPECT_EQ(url.U16(24), ICQ_MSG_URL);
+	ExpectLine("Sending Messages (1 left)...");
+	ExpectLine("Online/Available");
+}
+
 // Authorisation granted by a UIN without a contact file still shows its alert and tells the
 // server; a history asked for a UIN not in the list is the "UIN Error" alert.
 TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
@@ -545,13 +705,32 @@ TEST_F(VeskAppTest, AuthorisationGrantedAndUnknownHistory)
 	StoreUser();
 	Start();
 	ExpectLogin();
-	BMessage granted(MSG_AUTH_GRANTED);
-	granted.AddInt32("uinfrom", 5555);
-	fApp->PostMessage(&granted);
-	Dismiss("ok");
-	ClientDatagram added;
-	ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
-	EXPECT_EQ(added.U32(20), 5555u);
+
+	// The alert names the contact as the list shows it, or the UIN of someone not in it.
+	const struct {
+		uint32 uin;
+		const char* text;
+	} kCases[] = {
+		{ kBob, "Bob Example (1002) granted you authorisation to add them." },
+		{ 5555, "UIN 5555 granted you authorisation to add them." },
+	};
+
+	for (const auto& one : kCases) {
+		BMessage granted(MSG_AUTH_GRANTED);
+		granted.AddInt32("uinfrom", int32(one.uin));
+		fApp->PostMessage(&granted);
+		BWindow* alert = nullptr;
+		ASSERT_TRUE(
+			wait_until([&] { return (alert = FindWindow("Authorisation granted")) != nullptr; }));
+		ASSERT_TRUE(alert->Lock());
+		EXPECT_STREQ(static_cast<BAlert*>(alert)->TextView()->Text(), one.text);
+		alert->Unlock();
+		Dismiss("Authorisation granted");
+		ClientDatagram added;
+		ASSERT_TRUE(fServer.WaitForCommand(CLIENT_ADD_CONTACT, &added));
+		EXPECT_EQ(added.U32(20), one.uin);
+		ASSERT_TRUE(wait_until([&] { return FindWindow("Authorisation granted") == nullptr; }));
+	}
 
 	BMessage history(MSG_CONTACT_HISTORY);
 	history.AddInt32("uin", 5555);
@@ -711,6 +890,36 @@ minimize_incoming()
 	}));
 }
 
+TEST_F(VeskAppTest, TheIncomingWindowOpensInFrontOnlyWhenThatIsChosen)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	for (bool open : { false, true }) {
+		SCOPED_TRACE(open ? "opens" : "waits minimized");
+		// Read at each event: no restart, no reopening of the preferences.
+		ASSERT_EQ(VeskPreferences(B_READ_WRITE).SaveBool("incomingopen", open), B_OK);
+		BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+		text.AddString("msg", "Lunch?");
+		fApp->PostMessage(&text);
+		BWindow* incoming = nullptr;
+		ASSERT_TRUE(wait_until(
+			[&] { return (incoming = FindWindow("Incoming Message - annie")) != nullptr; }));
+		// The application's loop has made and placed it once it answers.
+		ASSERT_TRUE(fApp->Lock());
+		fApp->Unlock();
+		EXPECT_TRUE(wait_until([&] {
+			if (!incoming->Lock())
+				return false;
+			bool minimized = incoming->IsMinimized();
+			incoming->Unlock();
+			return minimized == !open;
+		}));
+		BMessenger(incoming).SendMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(wait_until([&] { return FindWindow("Incoming Message - annie") == nullptr; }));
+	}
+}
+
 TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 {
 	NotificationService service;
@@ -718,6 +927,12 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	StoreUser();
 	Start();
 	ExpectLogin();
+
+	// The window that opens in front for an event shows it: no notification for that one.
+	BMessage first = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
+	first.AddString("msg", "Seen in the window");
+	fApp->PostMessage(&first);
+	minimize_incoming();
 
 	BMessage request = from_ann(MSG_AUTH_REQUEST_RECEIVED, ICQ_MSG_AUTH_REQUEST);
 	request.AddString("first", "Ann");
@@ -740,8 +955,7 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	EXPECT_EQ(granted.U16(24), ICQ_MSG_AUTH_GRANTED);
 	EXPECT_EQ(granted.U32(20), kAnn);
 
-	// While the incoming window is in front nothing is notified; behind, a message is.
-	minimize_incoming();
+	// While the incoming window is behind, a message is notified.
 	// A message waiting behind the request: "Read" marks it read and shows the window.
 	BMessage text = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
 	text.AddString("msg", "Lunch?\nAt noon");
@@ -753,14 +967,15 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 		nlohmann::json({ "default", "Show", "reply", "Reply", "read", "Read" }));
 	std::string directory =
 		fRoot.Settings() + "/Vesk-" + std::to_string(kUser) + "/" + std::to_string(kAnn);
+	// The one not read yet: the first was shown in the window.
 	std::string message;
 	for (auto& entry : std::filesystem::directory_iterator(directory)) {
 		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
-		if (type && type->data == std::string("text/x-email", 13))
+		if (type && type->data == std::string("text/x-email", 13)
+			&& read_raw_attribute(entry.path(), "MAIL:status")->data == std::string("New", 4))
 			message = entry.path();
 	}
 	ASSERT_FALSE(message.empty());
-	EXPECT_EQ(read_raw_attribute(message, "MAIL:status")->data, std::string("New", 4));
 	ASSERT_TRUE(service.Invoke(shown[1]["id"], "read"));
 	EXPECT_TRUE(wait_until([&] {
 		return read_raw_attribute(message, "MAIL:status")->data == std::string("Read", 5);
@@ -771,15 +986,21 @@ TEST_F(VeskAppTest, NotificationsOfArrivingEventsAnswerAsTheIncomingWindowDoes)
 	// "Reply" opens the send window to the sender, and marks the message read though the window
 	// never showed it.
 	minimize_incoming();
+	// A long line is cut after 100 characters, between characters, with an ellipsis.
+	std::string accents;
+	for (int i = 0; i < 150; i++)
+		accents += "\xC3\xA9";
 	BMessage another = from_ann(MSG_MESSAGE_RECEIVED, ICQ_MSG_TEXT);
-	another.AddString("msg", "?");
+	another.AddString("msg", accents.c_str());
 	fApp->PostMessage(&another);
 	shown = nlohmann::json::parse(service.WaitForShown(3));
 	ASSERT_EQ(shown.size(), 3u);
+	EXPECT_EQ(shown[2]["body"], accents.substr(0, 200) + "\xE2\x80\xA6");
 	std::string third;
 	for (auto& entry : std::filesystem::directory_iterator(directory)) {
 		auto type = read_raw_attribute(entry.path(), "BEOS:TYPE");
-		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message)
+		if (type && type->data == std::string("text/x-email", 13) && entry.path() != message
+			&& read_raw_attribute(entry.path(), "MAIL:status")->data == std::string("New", 4))
 			third = entry.path();
 	}
 	ASSERT_FALSE(third.empty());
@@ -913,4 +1134,269 @@ TEST_F(VeskAppTest, AContactIsMessagedFromTheKeyboardAlone)
 	// The line break as the protocol carries it.
 	EXPECT_EQ(text.substr(0, text.find('\0')), "hi\r\n");
 	EXPECT_TRUE(wait_until([&] { return FindWindow("Send Message - Ann Example") == nullptr; }));
+}
+
+// The user's folder on a file system of 1 MB of its own, mounted for the test; needs the right
+// to mount, which a test run as root has.
+class SmallDisk {
+public:
+	explicit SmallDisk(const std::string& folder) :
+		fFolder(folder)
+	{
+		std::filesystem::create_directories(folder);
+		if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0)
+			fMounted = true;
+		else
+			fError = strerror(errno);
+	}
+
+	~SmallDisk()
+	{
+		if (fMounted)
+			umount2(fFolder.c_str(), MNT_DETACH);
+	}
+
+	bool
+	Mounted() const
+	{
+		return fMounted;
+	}
+
+	const std::string&
+	Error() const
+	{
+		return fError;
+	}
+
+	// Writes a file until the disk is full.
+	void
+	Fill()
+	{
+		std::ofstream filler(fFolder + "/filler", std::ios::binary | std::ios::app);
+		std::string block(4096, 'x');
+		while (filler.write(block.data(), block.size()) && filler.flush()) { }
+	}
+
+	void
+	Free()
+	{
+		std::filesystem::remove(fFolder + "/filler");
+	}
+
+	bool
+	SetReadOnly(bool readOnly)
+	{
+		unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+		return mount("tmpfs", fFolder.c_str(), "tmpfs", flags, "size=1m,mode=0700") == 0;
+	}
+
+private:
+	std::string fFolder;
+	bool fMounted = false;
+	std::string fError;
+};
+
+// The text of the shown alert with that title, or empty.
+std::string
+alert_text(BWindow* window)
+{
+	BAlert* alert = dynamic_cast<BAlert*>(window);
+	if (alert == nullptr || !alert->Lock())
+		return "";
+	std::string text = alert->TextView()->Text();
+	alert->Unlock();
+	return text;
+}
+
+size_t
+count_events(const std::string& folder)
+{
+	size_t count = 0;
+	std::error_code error;
+	for (auto& entry : std::filesystem::directory_iterator(folder, error))
+		count += entry.path().filename().string().rfind("Vesk-", 0) == 0;
+	return count;
+}
+
+// A full disk: the events are not acknowledged, one alert names the folder and the reason, the
+// status line says so, the events wait in the incoming window and are saved once there is room
+// again; quitting with one unsaved asks first, and the try at quit saves it. A read-only folder
+// stops the login with an alert that names it.
+TEST_F(VeskAppTest, EventsThatCannotBeSavedAreKeptAndTheUserIsTold)
+{
+	std::string folder = fRoot.Settings() + "/Vesk-4242";
+	SmallDisk disk(folder);
+	if (!disk.Mounted())
+		GTEST_SKIP() << "no file system of our own to fill: mount says " << disk.Error();
+	StoreUser();
+	fUnsavedRetryInterval = 200000;
+	Start();
+	ExpectLogin();
+	std::string events = folder + "/" + std::to_string(kAnn);
+
+	disk.Fill();
+	uint16 first =
+		fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "one"));
+	BWindow* alert = nullptr;
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Events not saved")) != nullptr; }));
+	std::string text = alert_text(alert);
+	EXPECT_NE(text.find(folder), std::string::npos) << text;
+	EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
+	ExpectLine("1 event not saved!");
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "two"));
+	ExpectLine("2 events not saved!");
+	// A retry that fails again says so again, and alerts no more.
+	ExpectLine("2 events not saved!");
+	size_t alerts = 0;
+	for (const auto& [window, title] : BPrivate::titled_windows())
+		alerts += title == "Events not saved";
+	EXPECT_EQ(alerts, 1u);
+	EXPECT_FALSE(fServer.WaitForClientAck(first, 0ms));
+	VeskMRWindow* incoming = nullptr;
+	for (const auto& [window, title] : BPrivate::titled_windows()) {
+		if (title.rfind("Incoming Message", 0) == 0)
+			incoming = dynamic_cast<VeskMRWindow*>(window);
+	}
+	ASSERT_NE(incoming, nullptr);
+	EXPECT_EQ(incoming->CountEvents(), 2);
+	Dismiss("Events not saved");
+
+	disk.Free();
+	ExpectLine("Events saved.");
+	EXPECT_EQ(count_events(events), 2u);
+
+	// Quitting with an unsaved event asks; Cancel keeps the application.
+	disk.Fill();
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "three"));
+	ExpectLine("1 event not saved!");
+	Dismiss("Events not saved");
+	fApp->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(
+		wait_until([&] { return (alert = FindWindow("Quit with unsaved events")) != nullptr; }));
+	text = alert_text(alert);
+	EXPECT_NE(text.find("If you quit now, they are lost."), std::string::npos) << text;
+	Dismiss("Quit with unsaved events", "\x1b");
+	ASSERT_TRUE(wait_until([&] { return FindWindow("Quit with unsaved events") == nullptr; }));
+	ExpectLine("1 event not saved!");
+	EXPECT_TRUE(fApp->MainWindow() != nullptr);
+
+	// A read-only settings folder: no login, and an alert that names the folder.
+	disk.Free();
+	ExpectLine("Events saved.");
+	EXPECT_EQ(count_events(events), 3u);
+	Choose("Offline");
+	ExpectLine("Logged out.");
+	ASSERT_TRUE(disk.SetReadOnly(true));
+	size_t logins = fServer.Count(CLIENT_LOGIN);
+	Choose("Online/Available");
+	ASSERT_TRUE(wait_until([&] { return (alert = FindWindow("Settings folder")) != nullptr; }));
+	text = alert_text(alert);
+	EXPECT_NE(text.find(folder), std::string::npos) << text;
+	EXPECT_NE(text.find("the disk is read-only"), std::string::npos) << text;
+	ExpectLine("Settings not writable!");
+	Dismiss("Settings folder");
+	EXPECT_EQ(fServer.Count(CLIENT_LOGIN), logins);
+	ASSERT_TRUE(disk.SetReadOnly(false));
+}
+
+// Changing the user replaces the contact list while a send window, the incoming events window
+// and a history window are open: none of them reaches into the old list afterwards (under ASan a
+// read of it is a failure), the send window still stores its event with the names it had, and
+// closing the history window is handled against the new list.
+TEST_F(VeskAppTest, ChangingTheUserWithEventWindowsOpenIsSafe)
+{
+	StoreUser();
+	Start();
+	ExpectLogin();
+	ASSERT_TRUE(fServer.SendReliable(
+		SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "before the change")));
+	BMessage send(MSG_SEND_MESSAGE);
+	send.AddInt32("uinto", int32(kAnn));
+	send.AddInt32("type", ICQ_MSG_TEXT);
+	fApp->PostMessage(&send);
+	BMessage history(MSG_CONTACT_HISTORY);
+	history.AddInt32("uin", int32(kAnn));
+	history.AddBool("open", true);
+	fApp->PostMessage(&history);
+	BWindow* sendWindow = nullptr;
+	BWindow* historyWindow = nullptr;
+	ASSERT_TRUE(wait_until(
+		[&] { return (sendWindow = FindWindow("Send Message - Ann Example")) != nullptr; }));
+	ASSERT_TRUE(wait_until(
+		[&] { return (historyWindow = FindWindow("Contact History - 1001")) != nullptr; }));
+	BMessenger sendMessenger(nullptr, sendWindow);
+	BMessenger historyMessenger(nullptr, historyWindow);
+
+	// As the identity window changes the user: the folder, made as it saves the settings there,
+	// then the new list.
+	std::filesystem::create_directories(fRoot.Settings() + "/Vesk-5555");
+	ASSERT_TRUE(fApp->Lock());
+	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-5555", kVeskSettingsRoot);
+	fApp->Unlock();
+	BMessage change(MSG_NEW_CONTACT_LIST);
+	change.AddInt32("uin", 5555);
+	fApp->PostMessage(&change);
+	// The old list is gone once the main window has swapped in the new one.
+	ASSERT_TRUE(wait_until([&] {
+		VeskWindow* window = fApp->MainWindow();
+		if (!window->Lock())
+			return false;
+		bool swapped = strcmp(window->Title(), "5555") == 0
+			&& window->FindView("Contacts") != nullptr
+			&& fApp->GetContactList() == window->FindView("Contacts")
+			&& fApp->GetContactList()->IndexOfContact(kAnn) < 0;
+		window->Unlock();
+		return swapped;
+	}));
+
+	// The send window sends with what it copied.
+	BLooper* looper = lock_looper_of(sendMessenger, 1000000);
+	ASSERT_NE(looper, nullptr);
+	BView* text = static_cast<BWindow*>(looper)->FindView("TV");
+	ASSERT_NE(text, nullptr);
+	static_cast<BTextView*>(text)->SetText("after the change");
+	BButton* button = dynamic_cast<BButton*>(static_cast<BWindow*>(looper)->FindView("Send"));
+	ASSERT_NE(button, nullptr);
+	BMessage pressed(*button->Message());
+	looper->Unlock();
+	sendMessenger.SendMessage(&pressed);
+	ASSERT_TRUE(wait_until([&] { return !sendMessenger.IsValid(); }));
+	// Logged out by the change, the message itself could not go.
+	Dismiss("couldnotsend");
+
+	// The history window closes against the new list; the incoming window takes a new event.
+	historyMessenger.SendMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(wait_until([&] { return !historyMessenger.IsValid(); }));
+	fServer.SendPacket(SERVER_INSTANT_MESSAGE, message_body(kAnn, ICQ_MSG_TEXT, "after"));
+	ASSERT_TRUE(wait_until([&] {
+		for (const auto& [window, title] : BPrivate::titled_windows()) {
+			VeskMRWindow* incoming = dynamic_cast<VeskMRWindow*>(window);
+			if (incoming != nullptr && incoming->CountEvents() == 2)
+				return true;
+		}
+		return false;
+	})) <<
+		[&] {
+			std::string all;
+			for (const auto& [window, title] : BPrivate::titled_windows()) {
+				VeskMRWindow* incoming = dynamic_cast<VeskMRWindow*>(window);
+				all += title + (incoming ? "(" + std::to_string(incoming->CountEvents()) + ")" : "")
+					+ "; ";
+			}
+			return all;
+		}();
+
+	// The sent event kept Ann's name, which only the old list knew.
+	std::string sent = fRoot.Settings() + "/Vesk-5555/" + std::to_string(kAnn);
+	bool found = false;
+	std::error_code error;
+	for (auto& entry : std::filesystem::directory_iterator(sent, error)) {
+		if (entry.path().filename().string().rfind("Vesk-", 0) != 0)
+			continue;
+		BNode node(entry.path().c_str());
+		char to[64] = "";
+		node.ReadAttr("MAIL:to", B_STRING_TYPE, 0, to, sizeof(to) - 1);
+		found = found || strcmp(to, "Ann Example") == 0;
+	}
+	EXPECT_TRUE(found);
 }

@@ -291,15 +291,15 @@ TEST_F(VeskDeskbarTest, StatusMessagesRedrawTheIconWithTheirIcons)
 	ASSERT_TRUE(wait_until([] { return DesktopTray::CountIcons() == 1; }));
 	EXPECT_TRUE(Shows(STATUS_ICON_OFFLINE)) << "Offline until told otherwise";
 
-	// The tool tip is what a screen reader (and a pointer resting on the icon) is told.
+	// The tool tip names the status for a pointer resting on the icon (and a screen reader).
 	struct Case {
 		int32 status;
 		status_icon_t icon;
 		const char* toolTip;
-	} cases[] = { { STATUS_FREE_FOR_CHAT, STATUS_ICON_FREE_FOR_CHAT, "Vesk, free for chat" },
-		{ STATUS_INVISIBLE, STATUS_ICON_INVISIBLE, "Vesk, invisible" },
-		{ STATUS_AWAY, STATUS_ICON_AWAY, "Vesk, away" },
-		{ STATUS_OFFLINE, STATUS_ICON_OFFLINE, "Vesk, off line" } };
+	} cases[] = { { STATUS_FREE_FOR_CHAT, STATUS_ICON_FREE_FOR_CHAT, "Vesk: Free For Chat" },
+		{ STATUS_INVISIBLE, STATUS_ICON_INVISIBLE, "Vesk: Invisible" },
+		{ STATUS_AWAY, STATUS_ICON_AWAY, "Vesk: Away" },
+		{ STATUS_OFFLINE, STATUS_ICON_OFFLINE, "Vesk: Offline" } };
 
 	for (const Case& test : cases) {
 		VeskDeskbar::SetStatus(test.status);
@@ -384,8 +384,9 @@ TEST_F(VeskDeskbarTest, PrimaryClickTogglesTheMainWindowAndOtherButtonsDoNothing
 	EXPECT_TRUE(wait_until([&] { return !MainWindowMinimized(); }));
 }
 
-// The secondary click's menu: eleven lines, nothing marked whatever the status, each item
-// addressed to the application. Choosing a status logs in with it and the icon shows it;
+// The secondary click's menu: eleven lines, the icon's status marked, each item addressed to
+// the application. Choosing a status logs in with it, or changes it, and the icon and the main
+// window's Status field show it;
 // "Quit" ends the application, which takes the icon away.
 TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheIcon)
 {
@@ -398,6 +399,24 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 	ChooseFrom(shown, "Free For Chat");
 	EXPECT_TRUE(Shows(STATUS_ICON_FREE_FOR_CHAT)) << "after the login with that status";
 	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
+
+	// Chosen from the tray while logged in: the main window's Status field follows.
+	Click(B_SECONDARY_MOUSE_BUTTON);
+	shown = ShownStatusMenu();
+	ASSERT_NE(shown, nullptr);
+	ChooseFrom(shown, "Away");
+	EXPECT_TRUE(Shows(STATUS_ICON_AWAY));
+	EXPECT_TRUE(wait_until([&] {
+		if (!fApp->MainWindow()->Lock())
+			return false;
+		uint32 marked = fApp->MainWindow()->MarkedStatusItem();
+		fApp->MainWindow()->Unlock();
+		return marked == MSG_STATUS_AWAY;
+	}));
+	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
+	// The icon's tip names the status and the user.
+	EXPECT_TRUE(wait_until([&] { return DesktopTray::ToolTip(0) == "Vesk: Away (UIN 4242)"; }))
+		<< DesktopTray::ToolTip(0);
 
 	Click(B_SECONDARY_MOUSE_BUTTON);
 	shown = ShownStatusMenu();
@@ -426,7 +445,8 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 			}
 			EXPECT_STREQ(item->Label(), lines[i].label);
 			EXPECT_EQ(item->Command(), lines[i].command) << lines[i].label;
-			EXPECT_FALSE(item->IsMarked()) << lines[i].label;
+			// The status the icon shows is marked.
+			EXPECT_EQ(item->IsMarked(), lines[i].command == MSG_STATUS_AWAY) << lines[i].label;
 			EXPECT_EQ(item->Messenger(), BMessenger(kVeskSignature)) << lines[i].label;
 		}
 		shown->Unlock();

@@ -6,9 +6,11 @@
 #include "VeskPrefWindow.h"
 
 #include "Messages.h"
+#include "SoundChoice.h"
 #include "StatusTable.h"
 #include "VeskPreferences.h"
 
+#include <Alert.h>
 #include <Button.h>
 #include <CheckBox.h>
 #include <ColorControl.h>
@@ -239,10 +241,12 @@ TEST_F(VeskPrefWindowTest, AFirstOpeningShowsAndSavesTheDefaults)
 			colour_bytes(kDefaultStatusColours[i]))
 			<< ListItemNames[i];
 	EXPECT_EQ(StoredData("Color_ListBackground"), colour_bytes(rgb_color { 255, 255, 255, 255 }));
-	for (const char* name : SoundNames)
-		EXPECT_EQ(StoredData(std::string("Sound_") + name), std::string("/boot/home/\0", 12));
+	// The sound theme's events, and sounds on: a first start makes sounds without files.
+	for (int32 i = 0; i < kSoundCount; i++)
+		EXPECT_EQ(StoredData(sound_key(i)), default_sound(i) + std::string("\0", 1));
+	EXPECT_EQ(default_sound(1), std::string("message-new-instant"));
 	EXPECT_EQ(StoredData("server"), "(absent)") << "nothing typed, nothing stored";
-	EXPECT_EQ(StoredData("enablesounds"), std::string("\0", 1));
+	EXPECT_EQ(StoredData("enablesounds"), std::string("\x01", 1));
 }
 
 TEST_F(VeskPrefWindowTest, NotificationsAreOnUntilTurnedOff)
@@ -385,6 +389,56 @@ TEST_F(VeskPrefWindowTest, SoundFilesThatCannotBePlayedAreRefused)
 		ASSERT_TRUE(fApp->Recorder()->WaitFor(MSG_PREFS_CHANGED));
 		EXPECT_EQ(StoredData("Sound_Incoming Message"), one.path + std::string("\0", 1));
 	}
+}
+
+TEST_F(VeskPrefWindowTest, TheSoundsTabShowsEachChoiceWithAPlayButton)
+{
+	std::string wave = Wave("ding.wav");
+	{
+		VeskPreferences prefs(B_WRITE_ONLY);
+		prefs.SaveString("Sound_Incoming Message", wave.c_str());
+		prefs.SaveString("Sound_Incoming URL", "");
+		// What earlier versions stored for an untouched field.
+		prefs.SaveString("Sound_Incoming Chat", "/boot/home/");
+	}
+	Open();
+	ShowTab(2);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(Find<BTextControl>("Incoming Message")->Text(), wave.c_str());
+	EXPECT_STREQ(Find<BTextControl>("Incoming URL")->Text(), "(none)");
+	EXPECT_STREQ(Find<BTextControl>("Incoming Chat")->Text(), "message-new-instant");
+	EXPECT_STREQ(Find<BTextControl>("Online Alert")->Text(), "service-login");
+	for (const char* name : SoundNames) {
+		BButton* play = Find<BButton>((std::string("Play ") + name).c_str());
+		ASSERT_NE(play, nullptr) << name;
+		// Beside its field, within the window.
+		BTextControl* field = Find<BTextControl>(name);
+		EXPECT_GT(play->Frame().left, field->Frame().right) << name;
+		EXPECT_LE(play->ConvertToScreen(play->Bounds()).right,
+			fWindow->ConvertToScreen(fWindow->Bounds()).right)
+			<< name;
+	}
+	fWindow->Unlock();
+
+	// Play tries what the field names now, saved or not: a file that is gone says so.
+	Retype("Incoming Message", (fRoot.Home() + "/gone.wav").c_str());
+	ASSERT_TRUE(click_view(Find<BButton>("Play Incoming Message"), BPoint(-1, -1), false));
+	BWindow* alert = wait_for_window("Play");
+	ASSERT_NE(alert, nullptr);
+	ASSERT_TRUE(wait_until([&] { return is_shown(alert); }));
+	ASSERT_TRUE(alert->Lock());
+	EXPECT_NE(std::string(static_cast<BAlert*>(alert)->TextView()->Text()).find("does not exist"),
+		std::string::npos);
+	alert->Unlock();
+	ASSERT_TRUE(answer_alert("Play"));
+
+	// "(none)" and an emptied field save as no sound; a theme event is kept as it is.
+	Retype("Incoming Message", "");
+	Retype("Online Alert", "dialog-warning");
+	SaveAndWait();
+	EXPECT_EQ(StoredData("Sound_Incoming Message"), std::string("\0", 1));
+	EXPECT_EQ(StoredData("Sound_Incoming URL"), std::string("\0", 1));
+	EXPECT_EQ(StoredData("Sound_Online Alert"), std::string("dialog-warning\0", 15));
 }
 
 TEST_F(VeskPrefWindowTest, CancelAfterEditingStoresNothing)
