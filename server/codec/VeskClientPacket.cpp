@@ -131,12 +131,6 @@ VeskClientPacket::ReadSearchUser(SearchFields* out) const
 		&& _ReadCounted(&offset, &out->last) && _ReadCounted(&offset, &out->email);
 }
 
-void
-VeskClientPacket::Encrypt(VeskPacket* packet)
-{
-	packet->EncDecV4Packet();
-}
-
 bool
 VeskClientPacket::_ReadCounted(unsigned* offset, std::string* text) const
 {

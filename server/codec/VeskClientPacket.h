@@ -68,10 +68,6 @@ public:
 	bool ReadContactList(std::vector<uint32>* uins) const;
 	bool ReadSearchUser(SearchFields* out) const;
 
-	// Encrypts a client packet the way a client does; the inverse of what SetTo undoes. The
-	// encryption XORs the same words with the same key, so one operation serves both ways.
-	static void Encrypt(VeskPacket* packet);
-
 private:
 	// A counted string at offset: its bytes up to the NUL, and the offset behind it.
 	bool _ReadCounted(unsigned* offset, std::string* text) const;

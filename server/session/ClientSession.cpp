@@ -300,13 +300,6 @@ ClientSession::TakeStoredDelivery()
 	return !fStoredDelivered.exchange(true, std::memory_order_acq_rel);
 }
 
-size_t
-ClientSession::InFlight()
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	return fInFlight.size();
-}
-
 void
 ClientSession::_Pump(OutputQueue& out, int64 now, const ServerConfig& config)
 {

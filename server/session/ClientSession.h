@@ -210,8 +210,6 @@ public:
 		fPageLast.store(id, std::memory_order_relaxed);
 	}
 
-	size_t InFlight();
-
 private:
 	struct InFlightPacket {
 		Outgoing item;

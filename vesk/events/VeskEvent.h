@@ -65,12 +65,6 @@ public:
 		return fType;
 	}
 
-	bool
-	IsIncoming() const
-	{
-		return fIncoming;
-	}
-
 	// B_OK once the file is written; the write's error otherwise (BFile::InitCheck is then the
 	// same error, or B_NO_INIT).
 	status_t
@@ -106,12 +100,6 @@ public:
 	FromName() const
 	{
 		return fFromName;
-	}
-
-	const char*
-	ToName() const
-	{
-		return fToName;
 	}
 
 	int32

@@ -27,12 +27,6 @@ public:
 		return fTitle;
 	}
 
-	const std::string&
-	Body() const
-	{
-		return fBody;
-	}
-
 	// The text up to its first line break; past kMostCharacters characters it is cut and ends
 	// in an ellipsis.
 	static std::string FirstLine(const char* text);

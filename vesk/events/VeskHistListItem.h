@@ -93,12 +93,6 @@ public:
 		return fPath.c_str();
 	}
 
-	int32
-	LineCount() const
-	{
-		return fLineCount;
-	}
-
 	// The lines drawn with every line shown, as wrapped when last measured.
 	const std::vector<std::string>&
 	WrappedLines() const

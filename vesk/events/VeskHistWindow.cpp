@@ -51,11 +51,9 @@ frame_key(char* key, size_t size, uint32 uin)
 
 } // namespace
 
-VeskHistWindow::VeskHistWindow(
-	BRect frame, VeskServer* server, uint32 workspaces, bool, uint32 uin) :
+VeskHistWindow::VeskHistWindow(BRect frame, VeskServer*, uint32 workspaces, bool, uint32 uin) :
 	BWindow(frame, "Contact History", B_TITLED_WINDOW, 0, workspaces),
-	fUIN(uin),
-	fServer(server)
+	fUIN(uin)
 {
 	char title[64];
 	snprintf(title, sizeof(title), "Contact History - %lu", (unsigned long)uin);

@@ -27,7 +27,7 @@ const uint32 MSG_HIST_OPEN = 'Hopn';
 class VeskHistWindow : public BWindow {
 public:
 	// The bool is not looked at.
-	VeskHistWindow(BRect frame, VeskServer* server, uint32 workspaces, bool, uint32 uin);
+	VeskHistWindow(BRect frame, VeskServer*, uint32 workspaces, bool, uint32 uin);
 	virtual ~VeskHistWindow();
 
 	virtual void MessageReceived(BMessage* message);
@@ -62,7 +62,6 @@ private:
 	BCheckBox* fOldestFirst;
 	BView* fBackground;
 	BView* fTabs;
-	VeskServer* fServer;
 };
 
 #endif // VESK_HIST_WINDOW_H

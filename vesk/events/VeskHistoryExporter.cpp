@@ -491,12 +491,6 @@ VeskHistoryExporter::ParseFormat(const char* name, export_format* format)
 	return true;
 }
 
-const char*
-VeskHistoryExporter::Extension(export_format format)
-{
-	return format == EXPORT_MBOX ? "mbox" : "jsonl";
-}
-
 std::string
 VeskHistoryExporter::IsoTime(int64 when)
 {

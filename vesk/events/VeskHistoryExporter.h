@@ -53,8 +53,6 @@ public:
 
 	// "jsonl" or "mbox"; false for anything else.
 	static bool ParseFormat(const char* name, export_format* format);
-	// The usual extension of a format's files, without the dot.
-	static const char* Extension(export_format format);
 	// A status of the storage kit in words, for the user.
 	static std::string StatusText(status_t status);
 	// "2026-12-24T08:22:57Z".

@@ -29,12 +29,6 @@ public:
 	// The same for every row.
 	bool DeleteAll();
 
-	const char*
-	DirectoryPath() const
-	{
-		return fDirPath.c_str();
-	}
-
 private:
 	bool _Delete(bool selectedOnly);
 

@@ -36,11 +36,9 @@ queued_event(int32 index)
 
 } // namespace
 
-VeskMRWindow::VeskMRWindow(
-	BRect frame, VeskServer* server, uint32 workspaces, bool, VeskEvent* first) :
+VeskMRWindow::VeskMRWindow(BRect frame, VeskServer*, uint32 workspaces, bool, VeskEvent* first) :
 	BWindow(frame, "Incoming Message", B_TITLED_WINDOW, B_NOT_ZOOMABLE, workspaces),
-	fCurrentView(nullptr),
-	fServer(nullptr)
+	fCurrentView(nullptr)
 {
 	printf("MR:\tfile = %p\n", static_cast<void*>(first));
 	{
@@ -62,7 +60,6 @@ VeskMRWindow::VeskMRWindow(
 		Unlock();
 	}
 	Show();
-	fServer = server;
 	if (first != nullptr)
 		AddEvent(first);
 }

@@ -22,7 +22,7 @@ class VeskMRWindow : public BWindow {
 public:
 	// workspaces: B_ALL_WORKSPACES or B_CURRENT_WORKSPACE. The bool is not looked at. The window
 	// shows first at once and owns it.
-	VeskMRWindow(BRect frame, VeskServer* server, uint32 workspaces, bool, VeskEvent* first);
+	VeskMRWindow(BRect frame, VeskServer*, uint32 workspaces, bool, VeskEvent* first);
 	virtual ~VeskMRWindow();
 
 	virtual void MessageReceived(BMessage* message);
@@ -54,7 +54,6 @@ private:
 	void _DiscardQueue(BList* queue);
 
 	BView* fCurrentView;
-	VeskServer* fServer;
 };
 
 #endif // VESK_MR_WINDOW_H

@@ -98,20 +98,6 @@ const char* const kSaveOrder[VeskPrefWindow::kCheckBoxCount] = { "allworkspaces"
 	"autologin", "authorizeadd", "hideip", "webaware", "dateshow", "serversend", "enablesounds",
 	"notifications" };
 
-// By status item name, in the order of ListItemNames.
-const rgb_color kDefaultColours[kStatusCount] = {
-	{ 75, 96, 154, 255 },
-	{ 101, 117, 170, 255 },
-	{ 51, 136, 51, 255 },
-	{ 51, 136, 51, 255 },
-	{ 48, 123, 193, 255 },
-	{ 48, 123, 193, 255 },
-	{ 127, 0, 0, 255 },
-	{ 127, 0, 0, 255 },
-	{ 51, 136, 51, 255 },
-	{ 144, 64, 221, 255 },
-};
-
 const struct {
 	const char* name;
 	const char* label;
@@ -411,7 +397,7 @@ VeskPrefWindow::_LoadColours(VeskPreferences& prefs)
 		if (!prefs.LoadColor(key, &fColors[i])) {
 			std::printf(
 				"PrefWindow: couldn't load 'Color_%s'; using default ...\n", ListItemNames[i]);
-			fColors[i] = kDefaultColours[i];
+			fColors[i] = kDefaultStatusColours[i];
 		}
 	}
 	std::fflush(stdout);

@@ -236,11 +236,9 @@ TEST_F(VeskPrefWindowTest, AFirstOpeningShowsAndSavesTheDefaults)
 {
 	Open();
 	SaveAndWait();
-	const rgb_color defaults[kStatusCount] = { { 75, 96, 154, 255 }, { 101, 117, 170, 255 },
-		{ 51, 136, 51, 255 }, { 51, 136, 51, 255 }, { 48, 123, 193, 255 }, { 48, 123, 193, 255 },
-		{ 127, 0, 0, 255 }, { 127, 0, 0, 255 }, { 51, 136, 51, 255 }, { 144, 64, 221, 255 } };
 	for (int32 i = 0; i < kStatusCount; i++)
-		EXPECT_EQ(StoredData(std::string("Color_") + ListItemNames[i]), colour_bytes(defaults[i]))
+		EXPECT_EQ(StoredData(std::string("Color_") + ListItemNames[i]),
+			colour_bytes(kDefaultStatusColours[i]))
 			<< ListItemNames[i];
 	EXPECT_EQ(StoredData("Color_ListBackground"), colour_bytes(rgb_color { 255, 255, 255, 255 }));
 	// The sound theme's events, and sounds on: a first start makes sounds without files.

@@ -29,6 +29,22 @@ struct StatusEntry {
 	const char* name;
 };
 
+// Each row's colour before the user chooses one, in the rows' order. They keep at least 3:1
+// contrast with the list's white and with a selected row's grey, so a name's colour reads as its
+// status.
+inline constexpr rgb_color kDefaultStatusColours[kStatusCount] = {
+	{ 75, 96, 154, 255 },
+	{ 101, 117, 170, 255 },
+	{ 51, 136, 51, 255 },
+	{ 51, 136, 51, 255 },
+	{ 48, 123, 193, 255 },
+	{ 48, 123, 193, 255 },
+	{ 127, 0, 0, 255 },
+	{ 127, 0, 0, 255 },
+	{ 51, 136, 51, 255 },
+	{ 144, 64, 221, 255 },
+};
+
 // Row order matters: lookups stop at the first match, and "Online" comes before the statuses
 // that share its colour.
 extern StatusEntry StatusTable[kStatusCount];

@@ -25,31 +25,32 @@ protected:
 
 TEST_F(StatusTableTest, RowsStartWithTheirStatusNameAndColour)
 {
+	// The colours are the defaults of the same row (their contrast is StatusContrastTest's).
 	const struct {
 		int32 status;
 		const char* name;
-		rgb_color colour;
 	} rows[kStatusCount] = {
-		{ -1, "Offline", { 75, 96, 154, 255 } },
-		{ 256, "Invisible", { 101, 117, 170, 255 } },
-		{ 0, "Online", { 51, 136, 51, 255 } },
-		{ 113, "Available", { 51, 136, 51, 255 } },
-		{ 1, "Away", { 48, 123, 193, 255 } },
-		{ 5, "Not Available", { 48, 123, 193, 255 } },
-		{ 17, "Occupied", { 127, 0, 0, 255 } },
-		{ 19, "Do Not Disturb", { 127, 0, 0, 255 } },
-		{ 32, "Free for Chat", { 51, 136, 51, 255 } },
-		{ -66, "Unauthorised", { 144, 64, 221, 255 } },
+		{ -1, "Offline" },
+		{ 256, "Invisible" },
+		{ 0, "Online" },
+		{ 113, "Available" },
+		{ 1, "Away" },
+		{ 5, "Not Available" },
+		{ 17, "Occupied" },
+		{ 19, "Do Not Disturb" },
+		{ 32, "Free for Chat" },
+		{ -66, "Unauthorised" },
 	};
 
 	for (int32 row = 0; row < kStatusCount; row++) {
 		SCOPED_TRACE(row);
+		const rgb_color colour = kDefaultStatusColours[row];
 		EXPECT_EQ(StatusTable[row].status, rows[row].status);
 		EXPECT_STREQ(StatusTable[row].name, rows[row].name);
-		EXPECT_EQ(StatusTable[row].colour, rows[row].colour);
+		EXPECT_EQ(StatusTable[row].colour, colour);
 		EXPECT_STREQ(ListItemNames[row], rows[row].name);
-		EXPECT_EQ(VeskListColours::GetColour(rows[row].name), rows[row].colour);
-		EXPECT_EQ(VeskListColours::GetColour(rows[row].status), rows[row].colour);
+		EXPECT_EQ(VeskListColours::GetColour(rows[row].name), colour);
+		EXPECT_EQ(VeskListColours::GetColour(rows[row].status), colour);
 	}
 	const char* const sounds[kSoundCount] = { "Online Alert", "Incoming Message", "Incoming Chat",
 		"Incoming File", "Incoming URL", "Connection successful", "Authorisation Request" };

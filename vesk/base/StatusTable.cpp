@@ -2,19 +2,18 @@
 
 #include "Messages.h"
 
-// The defaults keep at least 3:1 contrast with the list's white and with a selected row's grey,
-// so a name's colour reads as its status; colours the user chose are kept as they are.
+// Colours the user chose replace the defaults here as they are.
 StatusEntry StatusTable[kStatusCount] = {
-	{ STATUS_OFFLINE, { 75, 96, 154, 255 }, "Offline" },
-	{ STATUS_INVISIBLE, { 101, 117, 170, 255 }, "Invisible" },
-	{ STATUS_ONLINE, { 51, 136, 51, 255 }, "Online" },
-	{ STATUS_AVAILABLE, { 51, 136, 51, 255 }, "Available" },
-	{ STATUS_AWAY, { 48, 123, 193, 255 }, "Away" },
-	{ STATUS_NA, { 48, 123, 193, 255 }, "Not Available" },
-	{ STATUS_OCCUPIED, { 127, 0, 0, 255 }, "Occupied" },
-	{ STATUS_DND, { 127, 0, 0, 255 }, "Do Not Disturb" },
-	{ STATUS_FREE_FOR_CHAT, { 51, 136, 51, 255 }, "Free for Chat" },
-	{ STATUS_UNAUTHORISED, { 144, 64, 221, 255 }, "Unauthorised" },
+	{ STATUS_OFFLINE, kDefaultStatusColours[0], "Offline" },
+	{ STATUS_INVISIBLE, kDefaultStatusColours[1], "Invisible" },
+	{ STATUS_ONLINE, kDefaultStatusColours[2], "Online" },
+	{ STATUS_AVAILABLE, kDefaultStatusColours[3], "Available" },
+	{ STATUS_AWAY, kDefaultStatusColours[4], "Away" },
+	{ STATUS_NA, kDefaultStatusColours[5], "Not Available" },
+	{ STATUS_OCCUPIED, kDefaultStatusColours[6], "Occupied" },
+	{ STATUS_DND, kDefaultStatusColours[7], "Do Not Disturb" },
+	{ STATUS_FREE_FOR_CHAT, kDefaultStatusColours[8], "Free for Chat" },
+	{ STATUS_UNAUTHORISED, kDefaultStatusColours[9], "Unauthorised" },
 };
 
 const char* const ListItemNames[kStatusCount] = {
