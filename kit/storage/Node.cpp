@@ -264,11 +264,17 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t 
 	status_t status = host_attribute_name(name, &hostName);
 	if (status != B_OK)
 		return status;
-	size = fgetxattr(fFd, hostName.c_str(), quick, sizeof(quick));
+	int error = 0;
+	{
+		// A file that gave its descriptor back while idle opens it again for the read.
+		_DescriptorUse use(this);
+		size = fgetxattr(use.Fd(), hostName.c_str(), quick, sizeof(quick));
+		error = errno;
+	}
 	if (size >= 0)
 		data = quick;
-	else if (errno != ERANGE)
-		return status_for_errno(errno);
+	else if (error != ERANGE)
+		return status_for_errno(error);
 	else {
 		status = _ReadValue(name, &value);
 		if (status != B_OK)

@@ -197,6 +197,13 @@ TEST_F(FileTest, ManyOpenFilesShareABoundedSetOfDescriptors)
 		EXPECT_EQ(Contents(PathOf("f" + std::to_string(index))),
 			"head" + std::to_string(index) + "+tail");
 	}
+	// An attribute read alone opens a file that gave its descriptor back, too.
+	for (int index = 1; index < kFiles; index++) {
+		int32 stored = -1;
+		EXPECT_EQ(files[index]->ReadAttr("VESK:n", B_INT32_TYPE, 0, &stored, sizeof(stored)), 4)
+			<< index;
+		EXPECT_EQ(stored, index);
+	}
 	EXPECT_LE(BPrivate::open_file_count(), 8u);
 	files.clear();
 	EXPECT_EQ(BPrivate::open_file_count(), 0u);
