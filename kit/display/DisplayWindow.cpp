@@ -19,8 +19,10 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
 #include <QtGui/QRegion>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWheelEvent>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -173,6 +175,23 @@ public:
 		ApplySizeLimits();
 	}
 
+	// Asks the desktop for a geometry; what it reports of it later is this window's own echo.
+	void
+	Request(const QRect& geometry)
+	{
+		fData->requested = geometry;
+		ApplySizeLimits();
+		// Only a desktop window that exists reports; a new size is all that it reports.
+		QSize last = fData->asked.empty() ? size() : fData->asked.back();
+		if (handle() != nullptr && geometry.size() != last) {
+			// A desktop that never reports some request leaves no more than a few behind.
+			if (fData->asked.size() >= kMaxAsked)
+				fData->asked.erase(fData->asked.begin());
+			fData->asked.push_back(geometry.size());
+		}
+		setGeometry(geometry);
+	}
+
 	void
 	ApplySizeLimits()
 	{
@@ -300,12 +319,24 @@ protected:
 	}
 
 	void
-	resizeEvent(QResizeEvent*) override
+	resizeEvent(QResizeEvent* event) override
 	{
-		QRect now = geometry();
-		if (now.size() == fData->requested.size())
+		// The size the desktop reports, which may be older than the window's geometry already
+		// asked for.
+		QSize now = event->size();
+		std::vector<QSize>& asked = fData->asked;
+		auto echo = std::find(asked.begin(), asked.end(), now);
+		if (echo != asked.end()) {
+			// A size this window asked for: the kit window has it or a newer one already. Told
+			// as the desktop's, a stale one would undo what was asked since (a size limit
+			// raised over it, a resize).
+			asked.erase(asked.begin(), echo + 1);
 			return;
-		fData->requested.setSize(now.size());
+		}
+		asked.clear();
+		if (now == fData->requested.size())
+			return;
+		fData->requested.setSize(now);
 		if (auto listener = fData->Listener())
 			listener->DisplayResized(now.width(), now.height());
 	}
@@ -431,6 +462,8 @@ private:
 			down, bytes, scanCode, raw, modifiers, event->isAutoRepeat() ? event->count() : 0);
 	}
 
+	static constexpr size_t kMaxAsked = 8;
+
 	DisplayWindow::Data* fData;
 	bool fAllWorkspaces = false;
 	bool fGrabbed = false;
@@ -477,9 +510,11 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 	display_post([data, geometry, name] {
 		data->requested = geometry;
 		data->window = new NativeWindow(data.get());
+		// The geometry before the look: a look that makes the desktop window (one on all
+		// workspaces) makes it at the window's frame, with nothing to report of another size.
+		data->window->setGeometry(geometry);
 		data->window->ApplyLook(data->look);
 		data->window->setTitle(name);
-		data->window->setGeometry(geometry);
 		accessible_window_made(data);
 		display_note_new_globals();
 	});
@@ -523,12 +558,7 @@ void
 DisplayWindow::SetFrame(BRect frame)
 {
 	QRect geometry = qt_frame(frame);
-	auto data = fData;
-	on_display(fData, [data, geometry](NativeWindow* window) {
-		data->requested = geometry;
-		window->ApplySizeLimits();
-		window->setGeometry(geometry);
-	});
+	on_display(fData, [geometry](NativeWindow* window) { window->Request(geometry); });
 }
 
 void

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QWindow;
 
@@ -31,6 +32,10 @@ struct DisplayWindow::Data {
 	NativeWindow* window = nullptr;
 	DisplayWindowLook look;
 	QRect requested;
+	// Sizes asked of the desktop window that the desktop has not reported yet, oldest first. A
+	// desktop's reports trail the requests (an X server tells of each configure in turn), so a
+	// report of an older one arriving after a newer was asked is no size the desktop chose.
+	std::vector<QSize> asked;
 	bool grab = false;
 
 	std::shared_ptr<DisplayListener>

@@ -249,9 +249,11 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 
 		case B_WINDOW_RESIZED:
 			if (forWindow) {
+				// The window's own ResizeTo has its frame already, and a later one may have
+				// changed it since; only the desktop's sizes are news.
 				int32 width;
 				int32 height;
-				if (message->FindInt32("width", &width) == B_OK
+				if (!message->GetBool("_own", false) && message->FindInt32("width", &width) == B_OK
 					&& message->FindInt32("height", &height) == B_OK) {
 					// The window stays within its size limits whatever size the desktop
 					// tried, as the platform's server kept it.
@@ -827,6 +829,7 @@ BWindow::ResizeTo(float width, float height)
 	resized.AddInt64("when", system_time());
 	resized.AddInt32("width", static_cast<int32>(width));
 	resized.AddInt32("height", static_cast<int32>(height));
+	resized.AddBool("_own", true);
 	PostMessage(&resized);
 }
 

@@ -213,4 +213,13 @@ DesktopInput::Activate(bool active)
 	});
 }
 
+bool
+DesktopInput::Size(int32* width, int32* height)
+{
+	return with_window(fWindow, [=](QWindow* window) {
+		*width = window->width();
+		*height = window->height();
+	});
+}
+
 } // namespace BPrivate

@@ -43,6 +43,8 @@ public:
 	bool Resize(int32 width, int32 height);
 	// The desktop giving the window the keyboard focus, or taking it away.
 	bool Activate(bool active);
+	// The desktop window's content size as the desktop has it, in pixels.
+	bool Size(int32* width, int32* height);
 
 private:
 	BWindow* fWindow;

@@ -185,4 +185,34 @@ TEST(DisplayInput, AResizeOnTheDesktopResizesTheWindowOnce)
 	window->Quit();
 }
 
+// Resized and limited at once: the window's own notices of the sizes on the way, and the
+// desktop's reports of them, come after the last was asked, and none is the desktop trying a
+// size. The first is under the limits, which the window would otherwise keep by asking for the
+// limit, ending smaller on the desktop than the kit draws it (its right side cut off).
+TEST(DisplayInput, LateReportsOfTheWindowsOwnSizesChangeNothing)
+{
+	BWindow* window = new BWindow(BRect(40, 40, 439, 239), "limited", B_TITLED_WINDOW, 0);
+	window->Show();
+	sync_with(window);
+	ASSERT_TRUE(window->Lock());
+	window->ResizeTo(99, 49);
+	window->SetSizeLimits(299, 4096, 99, 4096);
+	window->SetSizeLimits(199, 4096, 79, 4096);
+	window->Unlock();
+
+	// Whatever the window asked in turn has reached the desktop, and the desktop's answer the
+	// window.
+	BPrivate::DesktopInput desktop(window);
+	int32 width = 0;
+	int32 height = 0;
+	for (int pass = 0; pass < 3; pass++) {
+		sync_with(window);
+		ASSERT_TRUE(desktop.Size(&width, &height));
+	}
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 299, 99));
+	EXPECT_EQ(BRect(0, 0, width - 1, height - 1), window->Bounds()) << "the desktop's size";
+	window->Quit();
+}
+
 } // namespace
