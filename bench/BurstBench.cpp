@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "CodecClient.h"
+#include "ServerScratch.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/xattr.h>
 #include <thread>
 #include <vector>
 
@@ -86,35 +86,13 @@ main()
 	const int seconds = env_or("VESK_BURST_SECONDS", 10);
 	const int total = rate * seconds;
 
-	char pattern[] = "/tmp/vesk-burst-XXXXXX";
-	if (mkdtemp(pattern) == nullptr) {
-		perror("mkdtemp");
+	ServerScratch scratch("vesk-burst");
+	if (!scratch.Ready()
+		|| !scratch.AddUsers(
+			VESK_SERVER_BINARY, { { kReceiver, kReceiverPassword }, { kSender, kSenderPassword } }))
 		return 1;
-	}
-	fs::path folder = pattern;
-
-	struct Cleanup {
-		fs::path path;
-
-		~Cleanup() { fs::remove_all(path); }
-	} cleanup { folder };
-
-	const char probe = 'x';
-	if (setxattr(folder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0) {
-		fprintf(stderr, "%s keeps no user extended attributes\n", folder.c_str());
-		return 1;
-	}
-	std::string database = (folder / "users.db").string();
-	for (auto [uin, password] :
-		{ std::pair(kReceiver, kReceiverPassword), std::pair(kSender, kSenderPassword) }) {
-		if (run_child(
-				{ VESK_SERVER_BINARY, "--database", database, "add-user", std::to_string(uin) }, {},
-				password)
-			!= 0) {
-			fprintf(stderr, "could not add user %u\n", uin);
-			return 1;
-		}
-	}
+	const fs::path& folder = scratch.Folder();
+	std::string database = scratch.Database();
 	ChildProcess server({ VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database", database,
 							"--rate-limit", "0" },
 		{});

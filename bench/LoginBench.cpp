@@ -11,6 +11,7 @@
 // Machine load moves the figures: compare runs taken side by side.
 
 #include "ChildProcess.h"
+#include "ServerScratch.h"
 #include "VeskClientPacket.h"
 #include "VeskPacket.h"
 
@@ -23,7 +24,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/xattr.h>
 
 #if !defined(VESK_SERVER_BINARY) || !defined(VESK_E2E_CLIENT) || !defined(VESK_DEMO_PROFILE)       \
 	|| !defined(VESK_FAKE_SERVER)
@@ -250,36 +250,13 @@ measure(const char* label, const char* rootName, uint16 serverPort, const fs::pa
 int
 main()
 {
-	char pattern[] = "/tmp/vesk-login-XXXXXX";
-	if (mkdtemp(pattern) == nullptr) {
-		perror("mkdtemp");
+	ServerScratch scratch("vesk-login");
+	if (!scratch.Ready()
+		|| !scratch.AddUsers(
+			VESK_SERVER_BINARY, { { kUser, kPassword }, { kContact, kContactPassword } }))
 		return 1;
-	}
-	fs::path folder = pattern;
-
-	struct Cleanup {
-		fs::path path;
-
-		~Cleanup() { fs::remove_all(path); }
-	} cleanup { folder };
-
-	const char probe = 'x';
-	if (setxattr(folder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0) {
-		fprintf(stderr, "%s keeps no user extended attributes\n", folder.c_str());
-		return 1;
-	}
-
-	std::string database = (folder / "users.db").string();
-	for (auto [uin, password] :
-		{ std::pair(kUser, kPassword), std::pair(kContact, kContactPassword) }) {
-		if (run_child(
-				{ VESK_SERVER_BINARY, "--database", database, "add-user", std::to_string(uin) }, {},
-				password)
-			!= 0) {
-			fprintf(stderr, "could not add user %u\n", uin);
-			return 1;
-		}
-	}
+	const fs::path& folder = scratch.Folder();
+	std::string database = scratch.Database();
 	bool ok = true;
 	{
 		ChildProcess server(
