@@ -6,6 +6,7 @@
 
 #include <FakeLoginServer.h>
 #include <MainThreadHost.h>
+#include <WaitUntil.h>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -60,18 +61,7 @@ message_body(uint32 from, uint16 type, const std::string& text)
 	return body;
 }
 
-inline bool
-wait_until(
-	const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	return true;
-}
+using ::wait_until;
 
 } // namespace vesk_test
 
