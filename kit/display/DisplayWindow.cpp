@@ -513,6 +513,8 @@ DisplayWindow::DisplayWindow(std::shared_ptr<DisplayListener> listener,
 		// The geometry before the look: a look that makes the desktop window (one on all
 		// workspaces) makes it at the window's frame, with nothing to report of another size.
 		data->window->setGeometry(geometry);
+		// The desktop reports this first size too, maybe only after a resize asked since.
+		data->asked.push_back(geometry.size());
 		data->window->ApplyLook(data->look);
 		data->window->setTitle(name);
 		accessible_window_made(data);
