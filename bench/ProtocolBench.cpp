@@ -33,6 +33,17 @@
 
 namespace {
 
+// The median and the 99th percentile of the samples, in microseconds, as the run's counters.
+void
+report_percentiles(benchmark::State& state, std::vector<double>* samples)
+{
+	std::sort(samples->begin(), samples->end());
+	if (!samples->empty()) {
+		state.counters["median_us"] = (*samples)[samples->size() / 2];
+		state.counters["p99_us"] = (*samples)[samples->size() * 99 / 100];
+	}
+}
+
 void
 BM_BuildAndEncryptMessage(benchmark::State& state)
 {
@@ -103,11 +114,7 @@ BM_AckToSenderReturn(benchmark::State& state)
 		samples.push_back(seconds * 1e6);
 	}
 
-	std::sort(samples.begin(), samples.end());
-	if (!samples.empty()) {
-		state.counters["median_us"] = samples[samples.size() / 2];
-		state.counters["p99_us"] = samples[samples.size() * 99 / 100];
-	}
+	report_percentiles(state, &samples);
 	session->Lock();
 	session->Quit();
 	app->Stop();
@@ -184,11 +191,7 @@ BM_LoopbackAndOneWake(benchmark::State& state)
 	close(receiving);
 	close(sending);
 
-	std::sort(samples.begin(), samples.end());
-	if (!samples.empty()) {
-		state.counters["median_us"] = samples[samples.size() / 2];
-		state.counters["p99_us"] = samples[samples.size() * 99 / 100];
-	}
+	report_percentiles(state, &samples);
 }
 
 BENCHMARK(BM_LoopbackAndOneWake)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -275,11 +278,7 @@ BM_MessageToAck(benchmark::State& state)
 		samples.push_back(seconds * 1e6);
 	}
 
-	std::sort(samples.begin(), samples.end());
-	if (!samples.empty()) {
-		state.counters["median_us"] = samples[samples.size() / 2];
-		state.counters["p99_us"] = samples[samples.size() * 99 / 100];
-	}
+	report_percentiles(state, &samples);
 	session->Lock();
 	session->Quit();
 	if (target->Lock())

@@ -1,6 +1,7 @@
 #include "VeskClientServer.h"
 
 #include "Messages.h"
+#include "OpenDescriptors.h"
 #include "RawPeer.h"
 
 #include <atomic>
@@ -15,18 +16,6 @@ namespace {
 const uint32 kOwnUIN = 1000;
 const uint32 kAlice = 2001;
 const uint32 kBob = 2002;
-
-int
-count_open_descriptors()
-{
-	int count = 0;
-	DIR* directory = opendir("/proc/self/fd");
-	while (directory != NULL && readdir(directory) != NULL)
-		count++;
-	if (directory != NULL)
-		closedir(directory);
-	return count;
-}
 
 class ChannelTest : public ::testing::Test {
 protected:
@@ -461,7 +450,7 @@ TEST_F(ChannelTest, AFloodOfSilentConnectionsIsCappedAndTimedOut)
 	timings.maxPending = 4;
 	Start(timings);
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 4), 0);
-	int baseline = count_open_descriptors();
+	int baseline = open_descriptors();
 
 	std::vector<int> flood;
 	for (int i = 0; i < 40; i++)
@@ -475,7 +464,7 @@ TEST_F(ChannelTest, AFloodOfSilentConnectionsIsCappedAndTimedOut)
 		close(sock);
 
 	ASSERT_TRUE(eventually([&] { return fChannel->CountPendingConnections() == 0; }));
-	EXPECT_TRUE(eventually([&] { return count_open_descriptors() <= baseline; }));
+	EXPECT_TRUE(eventually([&] { return open_descriptors() <= baseline; }));
 
 	// The channel still takes a genuine peer.
 	int sock = ConnectAs(kAlice);

@@ -8,6 +8,7 @@
 #include "ManualRetryTimer.h"
 #include "MessageTypes.h"
 #include "Messages.h"
+#include "OpenDescriptors.h"
 #include "StatusTable.h"
 #include "VeskListItem.h"
 #include "VeskMRWindow.h"
@@ -446,14 +447,7 @@ TEST_F(VeskAppTest, ASessionEndedAfterEveryLoginBacksOffAndLeaksNothing)
 	StoreUser();
 	Start();
 	ExpectLogin();
-	auto descriptors = [] {
-		size_t count = 0;
-		for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-			(void)entry;
-			count++;
-		}
-		return count;
-	};
+	auto descriptors = [] { return size_t(open_descriptors()); };
 	size_t before = 0;
 	bigtime_t expected = kFirstReconnectWait;
 	for (size_t attempt = 1; attempt <= 100; attempt++) {
