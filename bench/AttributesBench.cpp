@@ -3,12 +3,12 @@
 
 #include <File.h>
 #include <Node.h>
+#include <TempSettingsRoot.h>
 #include <TypeConstants.h>
 #include <VeskPreferences.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -105,14 +105,11 @@ BM_OpenReadClose(benchmark::State& state)
 void
 BM_PreferencesLoadBool(benchmark::State& state)
 {
-	char pattern[] = "/tmp/vesk-bench-settings-XXXXXX";
-	if (mkdtemp(pattern) == nullptr) {
-		state.SkipWithError("no temporary directory");
+	TempSettingsRoot root;
+	if (!root.HasAttributes()) {
+		state.SkipWithError("no temporary settings root that keeps attributes");
 		return;
 	}
-	const char* savedConfig = getenv("XDG_CONFIG_HOME");
-	std::string saved = savedConfig != nullptr ? savedConfig : "";
-	setenv("XDG_CONFIG_HOME", pattern, 1);
 	strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	{
 		VeskPreferences create(B_READ_WRITE);
@@ -124,11 +121,6 @@ BM_PreferencesLoadBool(benchmark::State& state)
 		benchmark::DoNotOptimize(preferences.LoadBool("autologin"));
 	}
 	state.SetItemsProcessed(state.iterations());
-	if (savedConfig != nullptr)
-		setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-	else
-		unsetenv("XDG_CONFIG_HOME");
-	std::filesystem::remove_all(pattern);
 }
 
 } // namespace

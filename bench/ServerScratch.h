@@ -5,13 +5,13 @@
 // removed when the benchmark ends, with the users added the way an administrator adds them.
 
 #include "ChildProcess.h"
+#include "TempSettingsRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-#include <sys/xattr.h>
 #include <utility>
 
 class ServerScratch {
@@ -26,8 +26,7 @@ public:
 			return;
 		}
 		fFolder = pattern;
-		const char probe = 'x';
-		if (setxattr(fFolder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0) {
+		if (!keeps_user_attributes(fFolder)) {
 			fprintf(stderr, "%s keeps no user extended attributes\n", fFolder.c_str());
 			return;
 		}

@@ -9,6 +9,7 @@
 #include "FakeLoginServer.h"
 #include "MessageTypes.h"
 #include "NotificationService.h"
+#include "TempSettingsRoot.h"
 #include "VeskTextConversion.h"
 
 #include <Node.h>
@@ -32,7 +33,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -232,8 +232,7 @@ protected:
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		fFolder = pattern;
 		fDatabase = fFolder + "/users.db";
-		const char probe = 'x';
-		if (setxattr(fFolder.c_str(), "user.vesk.probe", &probe, 1, 0) != 0)
+		if (!keeps_user_attributes(fFolder))
 			GTEST_SKIP() << fFolder << " keeps no user extended attributes";
 		for (auto [uin, nick, password] :
 			{ std::tuple(kAnna, "Anna", "anna-pw"), std::tuple(kBert, "Bert", "bert-pw") }) {

@@ -22,9 +22,8 @@ protected:
 	void
 	SetUp() override
 	{
-		ASSERT_FALSE(fRoot.Base().empty());
-		if (!fRoot.HasAttributes())
-			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		if (!fRoot.Ready())
+			return;
 		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
 		fFile = fRoot.Settings() + "/Vesk-preferences";
 	}

@@ -12,6 +12,7 @@
 #include "MessageRecorder.h"
 #include "Messages.h"
 #include "StatusTable.h"
+#include "StoredUser.h"
 #include "TempSettingsRoot.h"
 #include "VeskApp.h"
 #include "VeskContactStore.h"
@@ -20,6 +21,7 @@
 #include "VeskPacket.h"
 #include "VeskPreferences.h"
 #include "VeskWindow.h"
+#include "WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -51,20 +53,10 @@ const DemoContact kContacts[] = {
 };
 
 bool
-store_user(const char* server, int32 count = 0)
+store_demo_user(const char* server, int32 count = 0)
 {
-	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
-	{
-		VeskPreferences root(B_READ_WRITE);
-		if (root.InitCheck() != B_OK || root.uidSave(kUser, "secret") != B_OK)
-			return false;
-	}
-	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
-	{
-		VeskPreferences prefs(B_READ_WRITE);
-		if (prefs.uidSave(kUser, "secret") != B_OK || prefs.SaveString("server", server) <= 0)
-			return false;
-	}
+	if (store_user(kUser, "secret", server) != B_OK)
+		return false;
 	VeskContactStore store;
 	store.Load();
 	for (int32 made = 0; made < count; made++) {
@@ -93,19 +85,6 @@ store_user(const char* server, int32 count = 0)
 	return true;
 }
 
-template <typename Condition>
-bool
-eventually(Condition condition)
-{
-	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return true;
-}
-
 int
 picture(const char* path)
 {
@@ -114,7 +93,7 @@ picture(const char* path)
 	TempSettingsRoot root;
 	FakeLoginServer server;
 	std::string address = "127.0.0.1:" + std::to_string(server.Port());
-	if (!store_user(address.c_str())) {
+	if (!store_demo_user(address.c_str())) {
 		std::fprintf(stderr, "main_window_picture: could not write the settings\n");
 		return 1;
 	}
@@ -141,16 +120,18 @@ picture(const char* path)
 					server.UserOnline(contact.uin, htonl(0x7F000001), 0, 4, contact.status);
 			}
 			VeskWindow* window = app->MainWindow();
-			bool shown = eventually([&] {
-				if (!window->Lock())
-					return false;
-				VeskList* list = app->GetContactList();
-				VeskListItem* row =
-					list != nullptr ? list->RowAt(list->IndexOfContact(1003)) : nullptr;
-				bool done = row != nullptr && row->Status() == STATUS_OCCUPIED;
-				window->Unlock();
-				return done;
-			});
+			bool shown = wait_until(
+				[&] {
+					if (!window->Lock())
+						return false;
+					VeskList* list = app->GetContactList();
+					VeskListItem* row =
+						list != nullptr ? list->RowAt(list->IndexOfContact(1003)) : nullptr;
+					bool done = row != nullptr && row->Status() == STATUS_OCCUPIED;
+					window->Unlock();
+					return done;
+				},
+				std::chrono::seconds(10));
 			if (shown && window->Lock()) {
 				// Room for every row; the default frame is small. A long status line, whole.
 				window->ResizeTo(190, 270);
@@ -179,7 +160,7 @@ main(int argc, char** argv)
 	if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--setup") == 0) {
 		setenv("XDG_CONFIG_HOME", argv[2], 1);
 		int32 count = argc == 5 ? std::atoi(argv[4]) : 0;
-		return store_user(argv[3], count) ? 0 : 1;
+		return store_demo_user(argv[3], count) ? 0 : 1;
 	}
 	if (argc == 2)
 		return picture(argv[1]);

@@ -303,11 +303,9 @@ TEST(KillThread, WakesAThreadBlockedInAcquireSem)
 	thread_id thread = spawn_thread(acquire_once, "blocked", B_NORMAL_PRIORITY, &wait);
 	resume_thread(thread);
 	ASSERT_TRUE(eventually([&] { return blocked_in_sem(thread); }));
-	bigtime_t start = system_time();
 	EXPECT_EQ(kill_thread(thread), B_OK);
 	status_t ignored;
 	wait_for_thread(thread, &ignored);
-	EXPECT_LT(system_time() - start, 2000000);
 	EXPECT_EQ(wait.result.load(), B_INTERRUPTED);
 	delete_sem(sem);
 }

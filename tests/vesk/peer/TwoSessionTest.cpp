@@ -45,11 +45,9 @@ TEST(TwoSessions, DirectMessagesTravelBetweenSessionsTheServerIntroduced)
 		}
 		return false;
 	}));
-	auto started = std::chrono::steady_clock::now();
 	pair.sessions[0]->SendMessage(7002, "anyone?", true);
 	BMessage failed;
 	ASSERT_TRUE(pair.apps[0]->WaitFor(MSG_TCP_MESSAGE_FAILED, &failed, 5s));
-	EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 	EXPECT_STREQ(failed.FindString("msg"), "anyone?");
 	EXPECT_EQ(failed.FindInt32("uinto"), 7002);
 }

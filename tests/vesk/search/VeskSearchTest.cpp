@@ -56,9 +56,8 @@ protected:
 	void
 	SetUp() override
 	{
-		ASSERT_FALSE(fRoot.Base().empty());
-		if (!fRoot.HasAttributes())
-			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		if (!fRoot.Ready())
+			return;
 		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kMe);
 		fApp = new RecordingApplication;
 		fSession = new VeskServer(be_app);

@@ -30,9 +30,11 @@
 #include <RosterPrivate.h>
 #include <Screen.h>
 #include <SeparatorItem.h>
+#include <StoredUser.h>
 #include <TempSettingsRoot.h>
 #include <TrayView.h>
 #include <Window.h>
+#include <WindowDriver.h>
 #include <WindowList.h>
 #include <atomic>
 #include <chrono>
@@ -57,17 +59,6 @@ const char* kVeskSignature = "application/x-vnd.Vesk";
 
 vesk_test::AppHost sHost;
 
-// The first window whose title starts with this.
-BWindow*
-find_window(const char* title)
-{
-	for (const auto& [window, windowTitle] : BPrivate::titled_windows()) {
-		if (windowTitle.rfind(title, 0) == 0)
-			return window;
-	}
-	return nullptr;
-}
-
 bool
 minimized(BWindow* window)
 {
@@ -83,9 +74,8 @@ protected:
 	void
 	SetUp() override
 	{
-		ASSERT_FALSE(fRoot.Base().empty());
-		if (!fRoot.HasAttributes())
-			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		if (!fRoot.Ready())
+			return;
 		BPrivate::set_main_thread_host(&sHost);
 	}
 
@@ -104,16 +94,8 @@ protected:
 	void
 	StoreUser()
 	{
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
-		{
-			VeskPreferences root(B_READ_WRITE);
-			ASSERT_EQ(root.uidSave(kUser, "secret"), B_OK);
-		}
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
+		ASSERT_EQ(store_user(kUser, "secret", "127.0.0.1:" + std::to_string(fServer.Port())), B_OK);
 		VeskPreferences prefs(B_READ_WRITE);
-		ASSERT_EQ(prefs.uidSave(kUser, "secret"), B_OK);
-		std::string server = "127.0.0.1:" + std::to_string(fServer.Port());
-		ASSERT_GT(prefs.SaveString("server", server.c_str()), 0);
 		ASSERT_EQ(prefs.SaveBool("autologin", false), B_OK);
 	}
 
@@ -255,7 +237,7 @@ protected:
 	ShownStatusMenu()
 	{
 		BWindow* shown = nullptr;
-		wait_until([&] { return (shown = find_window("Status")) != nullptr; });
+		wait_until([&] { return (shown = find_window("Status", true)) != nullptr; });
 		return shown;
 	}
 
@@ -376,7 +358,7 @@ TEST_F(VeskDeskbarTest, PrimaryClickTogglesTheMainWindowAndOtherButtonsDoNothing
 	Click(B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON);
 	Sync(BMessenger(nullptr, fApp->MainWindow()));
 	EXPECT_FALSE(MainWindowMinimized());
-	EXPECT_EQ(find_window("Status"), nullptr) << "no menu for the other buttons";
+	EXPECT_EQ(find_window("Status", true), nullptr) << "no menu for the other buttons";
 
 	Click(B_PRIMARY_MOUSE_BUTTON);
 	EXPECT_TRUE(wait_until([&] { return MainWindowMinimized(); }));
@@ -398,7 +380,7 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 	ASSERT_NE(shown, nullptr);
 	ChooseFrom(shown, "Free For Chat");
 	EXPECT_TRUE(Shows(STATUS_ICON_FREE_FOR_CHAT)) << "after the login with that status";
-	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
+	ASSERT_TRUE(wait_until([] { return find_window("Status", true) == nullptr; }));
 
 	// Chosen from the tray while logged in: the main window's Status field follows.
 	Click(B_SECONDARY_MOUSE_BUTTON);
@@ -413,7 +395,7 @@ TEST_F(VeskDeskbarTest, StatusMenuHasElevenLinesAndQuitEndsTheApplicationAndTheI
 		fApp->MainWindow()->Unlock();
 		return marked == MSG_STATUS_AWAY;
 	}));
-	ASSERT_TRUE(wait_until([] { return find_window("Status") == nullptr; }));
+	ASSERT_TRUE(wait_until([] { return find_window("Status", true) == nullptr; }));
 	// The icon's tip names the status and the user.
 	EXPECT_TRUE(wait_until([&] { return DesktopTray::ToolTip(0) == "Vesk: Away (UIN 4242)"; }))
 		<< DesktopTray::ToolTip(0);
@@ -471,7 +453,7 @@ TEST_F(VeskDeskbarTest, PrimaryClickShowsTheIncomingWindowWhileItIsOpen)
 	ASSERT_TRUE(fServer.SendReliable(
 		SERVER_INSTANT_MESSAGE, message_body(1001, ICQ_MSG_TEXT, "are you there?")));
 	BWindow* incoming = nullptr;
-	ASSERT_TRUE(wait_until([&] { return (incoming = find_window("Incoming")) != nullptr; }));
+	ASSERT_TRUE(wait_until([&] { return (incoming = find_window("Incoming", true)) != nullptr; }));
 	ASSERT_TRUE(wait_until([&] { return IconKnowsIncomingWindow(); }));
 
 	ASSERT_TRUE(incoming->Lock());

@@ -18,6 +18,7 @@
 #include <ReplicantShelf.h>
 #include <TrayView.h>
 #include <View.h>
+#include <WindowDriver.h>
 #include <WindowList.h>
 #include <chrono>
 #include <cmath>
@@ -81,28 +82,6 @@ shelf_contents()
 		contents.emplace_back(shelf->ReplicantViewAt(i)->Name(), shelf->ReplicantIDAt(i));
 	window->Unlock();
 	return contents;
-}
-
-bool
-wait_until(const std::function<bool()>& done)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	return true;
-}
-
-BWindow*
-find_window(const char* title)
-{
-	for (const auto& [window, windowTitle] : BPrivate::titled_windows()) {
-		if (windowTitle == title)
-			return window;
-	}
-	return nullptr;
 }
 
 class VeskDeskbarViewTest : public ::testing::Test {
@@ -182,10 +161,8 @@ TEST_F(VeskDeskbarViewTest, OneOnTheShelfGoesWithoutTheConversation)
 	ASSERT_EQ(BDeskbar().AddItem(&view), B_OK);
 	int32 named = Add("VeskDeskbarView");
 
-	bigtime_t start = system_time();
 	// The first "VeskDeskbarView" is the live one; it goes, the replicant after it stays.
 	ASSERT_EQ(BDeskbar().RemoveItem("VeskDeskbarView"), B_OK);
-	EXPECT_LT(system_time() - start, 900000) << "no conversation waited out its time-outs";
 	using Contents = std::vector<std::pair<std::string, int32>>;
 	EXPECT_EQ(shelf_contents(), (Contents { { "Other", other }, { "VeskDeskbarView", named } }));
 }

@@ -62,8 +62,8 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.HasAttributes())
-			GTEST_SKIP() << fRoot.Base() << " keeps no user extended attributes";
+		if (!fRoot.Ready())
+			return;
 		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
 		fWindow = new VeskWindow(BRect(100, 100, 250, 300), B_CURRENT_WORKSPACE);
 	}
