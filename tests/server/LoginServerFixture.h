@@ -10,6 +10,7 @@
 #include "VeskLoginServer.h"
 #include "VeskPasswordHash.h"
 #include "VeskUserStore.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -140,13 +141,7 @@ protected:
 	WaitForCounter(ServerCounter counter, uint64 value,
 		std::chrono::milliseconds timeout = std::chrono::seconds(5))
 	{
-		auto deadline = std::chrono::steady_clock::now() + timeout;
-		while (Counter(counter) < value) {
-			if (std::chrono::steady_clock::now() > deadline)
-				return false;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		return true;
+		return wait_until([&] { return Counter(counter) >= value; }, timeout);
 	}
 
 	int64

@@ -2,6 +2,7 @@
 // refused arguments, all sent to a real loop.
 
 #include "Recorder.h"
+#include "WaitUntil.h"
 
 #include <Looper.h>
 #include <MessageRunner.h>
@@ -71,8 +72,7 @@ TEST_F(MessageRunnerTest, SendsItsCountThenStops)
 	// A count run out leaves nothing to ask about.
 	bigtime_t interval = 0;
 	int32 count = 0;
-	for (int32 i = 0; i < 1000 && runner.GetInfo(&interval, &count) == B_OK; i++)
-		snooze(1000);
+	wait_until([&] { return runner.GetInfo(&interval, &count) != B_OK; });
 	EXPECT_EQ(runner.GetInfo(&interval, &count), B_BAD_VALUE);
 	EXPECT_EQ(TicksSoFar(), 3u);
 }

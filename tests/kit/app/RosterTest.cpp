@@ -1,4 +1,5 @@
 #include "Recorder.h"
+#include "WaitUntil.h"
 
 #include <Application.h>
 #include <Looper.h>
@@ -45,9 +46,7 @@ protected:
 	std::string
 	WaitForArgs()
 	{
-		bigtime_t deadline = system_time() + 5000000;
-		while (access(fLog.c_str(), F_OK) != 0 && system_time() < deadline)
-			snooze(2000);
+		wait_until([&] { return access(fLog.c_str(), F_OK) == 0; });
 		std::ifstream in(fLog);
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}

@@ -5,6 +5,7 @@
 // the way the display posts it: the controls see exactly what a user's clicks and keys give them.
 
 #include "MessageRecorder.h"
+#include "WaitUntil.h"
 
 #include <AppDefs.h>
 #include <DesktopInput.h>
@@ -195,14 +196,12 @@ protected:
 	static bool
 	WaitUntilActive(BWindow* window)
 	{
-		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
+		return wait_until([&] {
 			window->Lock();
 			bool active = window->IsActive();
 			window->Unlock();
-			if (active)
-				return true;
-		}
-		return false;
+			return active;
+		});
 	}
 
 	// The desktop giving the window the keyboard or taking it away, through its desktop window.

@@ -1,6 +1,7 @@
 // The Deskbar stand-in as applications reach it: BDeskbar adding and removing replicants, and
 // scripting messages sent to its signature with the specifiers its replicants are addressed by.
 
+#include "WaitUntil.h"
 #include "WindowSync.h"
 
 #include <AppDefs.h>
@@ -124,21 +125,6 @@ public:
 	{
 	}
 };
-
-// The tray is drawn by the Deskbar's window as it finishes its messages; nothing tells the test
-// when the desktop has the picture, so it looks again until then.
-template <typename Condition>
-bool
-eventually(Condition condition)
-{
-	bigtime_t deadline = system_time() + kTimeout;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(2000);
-	}
-	return true;
-}
 
 BMessage
 ask(const BMessenger& target, BMessage& request)
@@ -350,7 +336,7 @@ TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
 	int32 width = 0;
 	int32 height = 0;
 	std::vector<uint32> pixels;
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(wait_until([&] {
 		return DesktopTray::CountIcons() == 1 && DesktopTray::Image(0, &width, &height, &pixels)
 			&& pixels[8 * width + 8] == 0xffff0000u;
 	}));
@@ -396,7 +382,7 @@ TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
 	status.AddSpecifier("View", (int32)0);
 	status.AddSpecifier("Window", "Deskbar");
 	ask(BMessenger(kDeskbar), status);
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_until([&] {
 		return DesktopTray::Image(0, &width, &height, &pixels)
 			&& pixels[8 * width + 8] == 0xff00ff00u;
 	}));
@@ -408,5 +394,5 @@ TEST_F(DeskbarShelf, EachReplicantIsATrayIconWhoseClicksReachItAsMouseDowns)
 	EXPECT_EQ(origin, DesktopTray::Frame(0).LeftTop());
 
 	ASSERT_EQ(deskbar.RemoveItem("TestIcon"), B_OK);
-	EXPECT_TRUE(eventually([] { return DesktopTray::CountIcons() == 0; }));
+	EXPECT_TRUE(wait_until([] { return DesktopTray::CountIcons() == 0; }));
 }

@@ -27,23 +27,12 @@ const uint32 kTwo = 'two_';
 const uint32 kThree = 'thre';
 const uint32 kDeep = 'deep';
 
-template <typename Condition>
-bool
-eventually(Condition condition)
-{
-	for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
-		if (condition())
-			return true;
-	}
-	return condition();
-}
-
 // The window a menu is shown in, once it is open.
 BWindow*
 shown_in(BMenu* menu)
 {
 	BWindow* window = nullptr;
-	eventually([&] { return (window = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; });
+	wait_until([&] { return (window = BPrivate::MenuWindow::WindowOf(menu)) != nullptr; });
 	return window;
 }
 
@@ -51,7 +40,7 @@ shown_in(BMenu* menu)
 bool
 closed(BMenu* menu)
 {
-	return eventually([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; });
+	return wait_until([&] { return BPrivate::MenuWindow::WindowOf(menu) == nullptr; });
 }
 
 // The centre of an item in its open menu's window.
@@ -222,7 +211,7 @@ TEST_F(MenuTest, APopUpItemIsChosenByAClickOnItFromAWindowThatWaitsForIt)
 
 	DesktopInput menuInput(menuWindow);
 	ASSERT_TRUE(menuInput.Click(centre_of(fMenu->FindItem("Two"))));
-	ASSERT_TRUE(eventually([&] { return view->fDone.load(); }));
+	ASSERT_TRUE(wait_until([&] { return view->fDone.load(); }));
 	Sync(fWindow);
 	EXPECT_EQ(view->fResult, "Two");
 	EXPECT_TRUE(closed(fMenu));

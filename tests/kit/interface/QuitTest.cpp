@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <WaitUntil.h>
 #include <Window.h>
 #include <WindowList.h>
 #include <chrono>
@@ -133,8 +134,7 @@ TEST(Quit, ABusyWindowRefusesAPoliteQuitAndAForcedOneWaitsForItsLoopToEnd)
 		quitReturned.set_value(messenger.IsValid());
 	});
 	// The forced quit has given up asking and told the window to quit when it can.
-	for (int32 i = 0; i < 1000 && window->CountQueuedMessages() == 0; i++)
-		snooze(10000);
+	wait_until([&] { return window->CountQueuedMessages() != 0; }, std::chrono::seconds(10));
 	EXPECT_EQ(returned.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
 		<< "returned while the window's loop still ran";
 	release_sem(release);

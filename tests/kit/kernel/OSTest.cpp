@@ -1,3 +1,5 @@
+#include "WaitUntil.h"
+
 #include <OS.h>
 #include <atomic>
 #include <dirent.h>
@@ -7,21 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Polls cond until true or the deadline; the kernel has no event to wait on for "thread X is
-// now blocked", so tests watch the observable state.
-template <typename Condition>
-bool
-eventually(Condition cond, bigtime_t timeout = 5000000)
-{
-	bigtime_t deadline = system_time() + timeout;
-	while (!cond()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(200);
-	}
-	return true;
-}
 
 status_t
 return_data(void* data)
@@ -88,7 +75,7 @@ TEST(Threads, FinishedThreadsKeepNoDescriptor)
 		ASSERT_EQ(resume_thread(thread), B_OK);
 	}
 	// The count rises before each thread has quite finished; its descriptor goes just after.
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_until([&] {
 		return finished == kThreads && open_descriptors() <= before + 2;
 	})) << open_descriptors() - before
 		<< " descriptors more than before";
@@ -215,7 +202,7 @@ TEST(Semaphores, ReleaseWakesAWaiterAndCountShowsIt)
 	thread_id thread = spawn_thread(acquire_once, "waiter", B_NORMAL_PRIORITY, &wait);
 	resume_thread(thread);
 	// A waiting thread makes the count negative.
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(wait_until([&] {
 		int32 count = 0;
 		get_sem_count(sem, &count);
 		return count == -1;
@@ -237,7 +224,7 @@ TEST(Semaphores, DeleteWakesWaitersWithBadSemId)
 		threads[i] = spawn_thread(acquire_once, "doomed waiter", B_NORMAL_PRIORITY, &waits[i]);
 		resume_thread(threads[i]);
 	}
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(wait_until([&] {
 		int32 count = 0;
 		get_sem_count(sem, &count);
 		return count == -3;
@@ -302,7 +289,7 @@ TEST(KillThread, WakesAThreadBlockedInAcquireSem)
 	wait.sem = sem;
 	thread_id thread = spawn_thread(acquire_once, "blocked", B_NORMAL_PRIORITY, &wait);
 	resume_thread(thread);
-	ASSERT_TRUE(eventually([&] { return blocked_in_sem(thread); }));
+	ASSERT_TRUE(wait_until([&] { return blocked_in_sem(thread); }));
 	EXPECT_EQ(kill_thread(thread), B_OK);
 	status_t ignored;
 	wait_for_thread(thread, &ignored);

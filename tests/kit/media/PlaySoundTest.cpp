@@ -2,6 +2,8 @@
 // ALSA configuration in a temporary home whose default device writes what it plays to a file.
 // ALSA reads its configuration once per process, so each case runs in a process of its own.
 
+#include "WaitUntil.h"
+
 #include <Entry.h>
 #include <MediaDefs.h>
 #include <OS.h>
@@ -87,14 +89,10 @@ protected:
 	bool
 	WaitForPlayed(const std::string& path, uintmax_t bytes)
 	{
-		bigtime_t deadline = system_time() + 5000000;
-		std::error_code error;
-		while (std::filesystem::file_size(path, error) < bytes || error) {
-			if (system_time() > deadline)
-				return false;
-			snooze(5000);
-		}
-		return true;
+		return wait_until([&] {
+			std::error_code error;
+			return std::filesystem::file_size(path, error) >= bytes && !error;
+		});
 	}
 
 	static std::vector<int16_t>

@@ -20,6 +20,7 @@
 #include <TempSettingsRoot.h>
 #include <VeskPreferences.h>
 #include <View.h>
+#include <WaitUntil.h>
 #include <Window.h>
 #include <WindowList.h>
 #include <cmath>
@@ -179,19 +180,26 @@ protected:
 	static BWindow*
 	WaitForWindow(const char* title, bigtime_t timeout = 5000000)
 	{
-		for (bigtime_t end = system_time() + timeout; system_time() < end; snooze(2000)) {
-			for (int32 i = 0; i < BPrivate::count_windows(); i++) {
-				BWindow* window = BPrivate::window_at(i);
-				// A window waiting for its alert stays locked: it is not the one looked for.
-				if (window == nullptr || window->LockWithTimeout(1000) != B_OK)
-					continue;
-				bool match = strcmp(window->Title(), title) == 0 && !window->IsHidden();
-				window->Unlock();
-				if (match)
-					return window;
-			}
-		}
-		return nullptr;
+		BWindow* found = nullptr;
+		wait_until(
+			[&] {
+				for (int32 i = 0; i < BPrivate::count_windows(); i++) {
+					BWindow* window = BPrivate::window_at(i);
+					// A window waiting for its alert stays locked: it is not the one looked for.
+					if (window == nullptr || window->LockWithTimeout(1000) != B_OK)
+						continue;
+					bool match = strcmp(window->Title(), title) == 0 && !window->IsHidden();
+					window->Unlock();
+					if (match) {
+						found = window;
+						return true;
+					}
+				}
+				return false;
+			},
+			std::chrono::duration_cast<std::chrono::milliseconds>(
+				std::chrono::microseconds(timeout)));
+		return found;
 	}
 
 	TempSettingsRoot fRoot;

@@ -430,13 +430,11 @@ TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)
 	ASSERT_TRUE(fRecorder->WaitFor(MSG_SENDING_PROGRESS));
 	// The send is counted before the event is stored: wait for its file, which appears whole.
 	std::string directory = fUserDir + "/" + std::to_string(kAnn);
-	bool stored = false;
-	for (bigtime_t end = system_time() + 5000000; !stored && system_time() < end; snooze(2000)) {
+	ASSERT_TRUE(wait_until([&] {
 		std::error_code error;
-		stored = std::filesystem::is_directory(directory, error)
+		return std::filesystem::is_directory(directory, error)
 			&& !std::filesystem::is_empty(directory, error);
-	}
-	ASSERT_TRUE(stored);
+	}));
 
 	Open();
 	ASSERT_EQ(List()->CountItems(), 1);

@@ -102,14 +102,13 @@ protected:
 	bool
 	WaitUntilClosed()
 	{
-		for (bigtime_t end = system_time() + 5000000; system_time() < end; snooze(2000)) {
-			bool found = false;
-			for (int32 i = 0; i < BPrivate::count_windows(); i++)
-				found = found || BPrivate::window_at(i) == fWindow;
-			if (!found)
-				return true;
-		}
-		return false;
+		return wait_until([&] {
+			for (int32 i = 0; i < BPrivate::count_windows(); i++) {
+				if (BPrivate::window_at(i) == fWindow)
+					return false;
+			}
+			return true;
+		});
 	}
 
 	VeskServer* fSession = nullptr;

@@ -6,6 +6,7 @@
 
 #include "MessageRecorder.h"
 #include "VeskPeerPacket.h"
+#include "WaitUntil.h"
 
 #include <Message.h>
 #include <arpa/inet.h>
@@ -118,19 +119,6 @@ closed_by_peer(int sock, std::chrono::milliseconds timeout = 5s)
 		if (got <= 0)
 			return true;
 	}
-}
-
-// Waits for a condition that no event announces, looking every few milliseconds.
-inline bool
-eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() >= deadline)
-			return false;
-		usleep(2000);
-	}
-	return true;
 }
 
 inline std::vector<uint8>

@@ -257,7 +257,7 @@ TEST_F(ChannelTest, PacketsNamingAnotherSenderAreDropped)
 	ASSERT_EQ(fChannel->AddClient(kBob, loopback_ip("127.0.0.2"), 7000, 4), 0);
 	int alice = ConnectAs(kAlice);
 	int bob = ConnectAs(kBob, "127.0.0.2");
-	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice) && IsConnected(kBob); }));
+	ASSERT_TRUE(wait_until([&] { return IsConnected(kAlice) && IsConnected(kBob); }));
 
 	// Bob posing as Alice, in both sender fields, then a genuine message of his as a marker.
 	std::vector<uint8> bytes = framed_message(kBob, 50, "I am Alice", 1, kAlice);
@@ -293,7 +293,7 @@ TEST_F(ChannelTest, ASecondConnectionForAUINTakesOverItsEntry)
 {
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 6), 0);
 	int first = ConnectAs(kAlice);
-	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice); }));
+	ASSERT_TRUE(wait_until([&] { return IsConnected(kAlice); }));
 	// The second one announces another listening port, which the entry takes.
 	int second = ConnectAs(kAlice, "127.0.0.1", 7123);
 
@@ -335,15 +335,15 @@ TEST_F(ChannelTest, PeerHangingUpKeepsItsEntryAndReRecordingClosesTheSocket)
 {
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7000, 4), 0);
 	int sock = ConnectAs(kAlice);
-	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice); }));
+	ASSERT_TRUE(wait_until([&] { return IsConnected(kAlice); }));
 	close(sock);
-	ASSERT_TRUE(eventually([&] { return !IsConnected(kAlice); }));
+	ASSERT_TRUE(wait_until([&] { return !IsConnected(kAlice); }));
 	EXPECT_GE(fChannel->GetExisting(kAlice), 0);
 
 	// The peer's next connection is taken; re-recording an open entry closes its socket and
 	// takes the new address.
 	sock = ConnectAs(kAlice);
-	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice); }));
+	ASSERT_TRUE(wait_until([&] { return IsConnected(kAlice); }));
 	ASSERT_EQ(fChannel->AddClient(kAlice, loopback_ip(), 7100, 6), 0);
 	EXPECT_TRUE(closed_by_peer(sock));
 	VeskPeerEntry entry;
@@ -420,7 +420,7 @@ TEST_F(ChannelTest, AStalledOrOversizedPeerHoldsUpNoOne)
 	int alice = ConnectAs(kAlice);
 	int bob = ConnectAs(kBob, "127.0.0.2");
 	// Each is taken up in turn: Bob's message could otherwise be handled before Alice is.
-	ASSERT_TRUE(eventually([&] { return IsConnected(kAlice) && IsConnected(kBob); }));
+	ASSERT_TRUE(wait_until([&] { return IsConnected(kAlice) && IsConnected(kBob); }));
 
 	// Alice stops in the middle of a unit.
 	std::vector<uint8> message = framed_message(kAlice, 1, "never finished");
@@ -435,7 +435,7 @@ TEST_F(ChannelTest, AStalledOrOversizedPeerHoldsUpNoOne)
 	// Bob announces a unit far beyond anything genuine: his connection goes, his entry stays.
 	ASSERT_TRUE(send_bytes(bob, { 0xFF, 0xFF, 'x' }));
 	EXPECT_TRUE(closed_by_peer(bob));
-	ASSERT_TRUE(eventually([&] { return !IsConnected(kBob); }));
+	ASSERT_TRUE(wait_until([&] { return !IsConnected(kBob); }));
 	EXPECT_GE(fChannel->GetExisting(kBob), 0);
 	EXPECT_TRUE(IsConnected(kAlice));
 	close(alice);
@@ -463,8 +463,8 @@ TEST_F(ChannelTest, AFloodOfSilentConnectionsIsCappedAndTimedOut)
 	for (int sock : flood)
 		close(sock);
 
-	ASSERT_TRUE(eventually([&] { return fChannel->CountPendingConnections() == 0; }));
-	EXPECT_TRUE(eventually([&] { return open_descriptors() <= baseline; }));
+	ASSERT_TRUE(wait_until([&] { return fChannel->CountPendingConnections() == 0; }));
+	EXPECT_TRUE(wait_until([&] { return open_descriptors() <= baseline; }));
 
 	// The channel still takes a genuine peer.
 	int sock = ConnectAs(kAlice);
@@ -481,7 +481,7 @@ TEST_F(ChannelTest, SilentConnectionsFromOneAddressLeaveRoomForPeers)
 	std::vector<int> flood;
 	for (int i = 0; i < 24; i++)
 		flood.push_back(connect_to(fPort));
-	ASSERT_TRUE(eventually([&] { return fChannel->CountPendingConnections() > 0; }));
+	ASSERT_TRUE(wait_until([&] { return fChannel->CountPendingConnections() > 0; }));
 	EXPECT_LE(fChannel->CountPendingConnections(), VeskClientServerTimings().maxPendingPerAddress);
 
 	int bob = ConnectAs(kBob, "127.0.0.2");
