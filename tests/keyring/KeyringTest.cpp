@@ -24,7 +24,6 @@ protected:
 	{
 		if (!fRoot.Ready())
 			return;
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
 		fFile = fRoot.Settings() + "/Vesk-preferences";
 	}
 

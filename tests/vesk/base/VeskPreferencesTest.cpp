@@ -72,13 +72,6 @@ protected:
 	{
 		if (!fRoot.Ready())
 			return;
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
-	}
-
-	void
-	TearDown() override
-	{
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
 	std::string

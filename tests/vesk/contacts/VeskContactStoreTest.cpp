@@ -27,18 +27,11 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(4242))
 			return;
-		snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-4242", kVeskSettingsRoot);
 		fUserDir = fRoot.Settings() + "/Vesk-4242";
 		fContacts = fUserDir + "/contacts";
 		std::filesystem::create_directories(fContacts);
-	}
-
-	void
-	TearDown() override
-	{
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
 	// A contact file as another tool (or an earlier run) leaves it; attributes left out by

@@ -55,9 +55,8 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(4242))
 			return;
-		snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-4242", kVeskSettingsRoot);
 		fContacts = fRoot.Settings() + "/Vesk-4242/contacts";
 		std::filesystem::create_directories(fContacts);
 	}
@@ -67,7 +66,6 @@ protected:
 	{
 		if (fWindow != nullptr && fWindow->Lock())
 			fWindow->Quit();
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
 	void

@@ -41,9 +41,8 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(kUser))
 			return;
-		snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 		fUserDir = fRoot.Settings() + "/Vesk-" + std::to_string(kUser);
 		std::filesystem::create_directories(fUserDir + "/contacts");
 		fContacts = new VeskList(BRect(0, 0, 200, 300), "contacts");
@@ -74,7 +73,6 @@ protected:
 			fRecorder->Stop();
 		}
 		delete fContacts;
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
 	BMessage

@@ -57,20 +57,13 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(kUser))
 			return;
-		snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 		fUserDir = fRoot.Settings() + "/Vesk-" + std::to_string(kUser);
 		std::filesystem::create_directories(fUserDir + "/contacts");
 		char name[] = "Ann Example";
 		ASSERT_EQ(
 			fContacts.AddContact(name, kAnn, "ann@example.org", "annie", true, nullptr), B_OK);
-	}
-
-	void
-	TearDown() override
-	{
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
 	BMessage

@@ -75,7 +75,6 @@ protected:
 		if (!fRoot.Ready())
 			return;
 		// The user as the client sets one up: the UIN in the root's settings file.
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 		{
 			VeskPreferences root(B_READ_WRITE);
 			ASSERT_EQ(root.uidSave(kUser, "secret"), B_OK);
@@ -85,12 +84,6 @@ protected:
 		std::filesystem::create_directories(fUserDir + "/contacts");
 		char name[] = "Ann Exämple";
 		ASSERT_EQ(fContacts.AddContact(name, kAnn, "ann@example.org", "Änni", true, nullptr), B_OK);
-	}
-
-	void
-	TearDown() override
-	{
-		strcpy(Vesk_uin_dir, kVeskSettingsRoot);
 	}
 
 	std::string

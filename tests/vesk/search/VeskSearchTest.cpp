@@ -56,9 +56,8 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(kMe))
 			return;
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kMe);
 		fApp = new RecordingApplication;
 		fSession = new VeskServer(be_app);
 		fSession->Run();

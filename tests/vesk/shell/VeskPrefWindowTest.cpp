@@ -69,9 +69,8 @@ protected:
 	void
 	SetUp() override
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(kUser))
 			return;
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 		{
 			VeskPreferences prefs(B_READ_WRITE);
 			ASSERT_EQ(prefs.InitCheck(), B_OK);

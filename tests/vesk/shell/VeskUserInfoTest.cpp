@@ -85,7 +85,6 @@ protected:
 	{
 		if (!fRoot.Ready())
 			return;
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
 		// The window's own browser finds nothing here: the servers are the test's messages.
 		setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + fRoot.Base() + "/no-bus").c_str(), 1);
 		fApp = new RecordingApplication;

@@ -64,7 +64,6 @@ protected:
 	{
 		if (!fRoot.Ready())
 			return;
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
 		fWindow = new VeskWindow(BRect(100, 100, 250, 300), B_CURRENT_WORKSPACE);
 	}
 

@@ -48,11 +48,10 @@ protected:
 	void
 	SetUpAt(float scale)
 	{
-		if (!fRoot.Ready())
+		if (!fRoot.Ready(kUser))
 			return;
 		BPrivate::set_system_font_size(12 * scale);
 		create_directory(kVeskSettingsRoot, 0700);
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 		create_directory(Vesk_uin_dir, 0700);
 		fApp = new RecordingApplication;
 		fSession = new VeskServer(be_app);
@@ -74,7 +73,6 @@ protected:
 		delete fContacts;
 		delete fApp;
 		BPrivate::set_system_font_size(12);
-		std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", kVeskSettingsRoot);
 	}
 
 public:
