@@ -1,6 +1,7 @@
 #include "FakeLoginServer.h"
 #include "MessageRecorder.h"
 #include "Messages.h"
+#include "ServerBodies.h"
 #include "ServerSessionTest.h"
 #include "VeskPacket.h"
 #include "VeskServer.h"
@@ -18,30 +19,6 @@ namespace {
 const uint32 kFence = 'fnce';
 
 using Bytes = std::vector<uint8>;
-
-Bytes
-message_body(uint32 from, uint16 type, const std::string& text)
-{
-	Bytes body;
-	FakeLoginServer::Put32(body, from);
-	FakeLoginServer::Put16(body, type);
-	FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
-	body.insert(body.end(), text.begin(), text.end());
-	body.push_back(0);
-	return body;
-}
-
-Bytes
-user_found_body(uint32 uin, const std::string& nick, const std::string& first,
-	const std::string& last, const std::string& email, uint8 auth)
-{
-	Bytes body;
-	FakeLoginServer::Put32(body, uin);
-	for (const std::string* field : { &nick, &first, &last, &email })
-		FakeLoginServer::PutString(body, *field);
-	body.push_back(auth);
-	return body;
-}
 
 Bytes
 status_update(uint16 sequence, uint32 uin, uint16 status)

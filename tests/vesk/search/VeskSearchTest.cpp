@@ -19,6 +19,7 @@
 #include <ListView.h>
 #include <RadioButton.h>
 #include <RecordingApplication.h>
+#include <ServerBodies.h>
 #include <TempSettingsRoot.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -38,18 +39,6 @@ const char* const kSearchTitle = "Search/Add Contact";
 const char* const kResultsTitle = "Search Results";
 
 typedef std::vector<uint8> Bytes;
-
-Bytes
-user_found(uint32 uin, const std::string& nick, const std::string& first, const std::string& last,
-	const std::string& email, bool allow)
-{
-	Bytes body;
-	FakeLoginServer::Put32(body, uin);
-	for (const std::string* field : { &nick, &first, &last, &email })
-		FakeLoginServer::PutString(body, *field);
-	body.push_back(allow ? 1 : 0);
-	return body;
-}
 
 class VeskSearchTest : public ::testing::Test {
 protected:
@@ -289,8 +278,8 @@ TEST_F(VeskSearchTest, EachModeSendsItsCriteriaAndClosesTheSearchWindow)
 
 TEST_F(VeskSearchTest, AHitThatAllowsAddingIsAddedAtOnce)
 {
-	BWindow* results = SearchWithHits({ user_found(555, "jo", "Jo", "Doe", "jo@d", true),
-		user_found(556, "al", "Al", "Lee", "al@l", false) });
+	BWindow* results = SearchWithHits({ user_found_body(555, "jo", "Jo", "Doe", "jo@d", true),
+		user_found_body(556, "al", "Al", "Lee", "al@l", false) });
 	ASSERT_NE(results, nullptr);
 	Select(results, 0);
 	ASSERT_TRUE(click_view(Find<BButton>(results, "Add"), BPoint(-1, -1), false));
@@ -320,7 +309,7 @@ TEST_F(VeskSearchTest, AHitThatAllowsAddingIsAddedAtOnce)
 
 TEST_F(VeskSearchTest, AHitThatNeedsAuthorisationWaitsForAReason)
 {
-	BWindow* results = SearchWithHits({ user_found(557, "nn", "", "", "", false) });
+	BWindow* results = SearchWithHits({ user_found_body(557, "nn", "", "", "", false) });
 	ASSERT_NE(results, nullptr);
 	Select(results, 0);
 
@@ -359,7 +348,7 @@ TEST_F(VeskSearchTest, AddWithoutARowOrForAListedUINSaysSoAndAddsNothing)
 		char name[] = "Jo Doe";
 		ASSERT_EQ(contacts.AddContact(name, 555, "jo@d", "jo", true, nullptr), B_OK);
 	}
-	BWindow* results = SearchWithHits({ user_found(555, "jo", "Jo", "Doe", "jo@d", true) });
+	BWindow* results = SearchWithHits({ user_found_body(555, "jo", "Jo", "Doe", "jo@d", true) });
 	ASSERT_NE(results, nullptr);
 
 	ASSERT_TRUE(click_view(Find<BButton>(results, "Add"), BPoint(-1, -1), false));
@@ -406,7 +395,7 @@ TEST_F(VeskSearchTest, ContactInfoShowsTheServersDetailsReadOnly)
 		EXPECT_EQ(search.U32(20), 555u);
 		fSearchID = search.sequenceHigh;
 		if (one.found)
-			Reply(SERVER_USER_FOUND, user_found(555, "jo", "Jo", "Doe", "jo@d", false));
+			Reply(SERVER_USER_FOUND, user_found_body(555, "jo", "Jo", "Doe", "jo@d", false));
 		else
 			Reply(SERVER_SEARCH_DONE, {});
 		ASSERT_TRUE(wait_until([&] {
@@ -451,7 +440,7 @@ TEST_F(VeskSearchTest, NoHitsSaysSoAndClosesTheResults)
 
 TEST_F(VeskSearchTest, ClosingAsksAndNoKeepsTheRows)
 {
-	BWindow* results = SearchWithHits({ user_found(555, "jo", "Jo", "Doe", "jo@d", true) });
+	BWindow* results = SearchWithHits({ user_found_body(555, "jo", "Jo", "Doe", "jo@d", true) });
 	ASSERT_NE(results, nullptr);
 
 	// "No" is the alert's default button.
@@ -465,7 +454,7 @@ TEST_F(VeskSearchTest, ClosingAsksAndNoKeepsTheRows)
 	results->Unlock();
 
 	// A hit still arrives: the search goes on.
-	Reply(SERVER_USER_FOUND, user_found(558, "x", "", "", "", true));
+	Reply(SERVER_USER_FOUND, user_found_body(558, "x", "", "", "", true));
 	EXPECT_TRUE(wait_until([&] {
 		bool two = false;
 		if (results->Lock()) {

@@ -1,15 +1,21 @@
 #ifndef APP_TEST_HOST_H
 #define APP_TEST_HOST_H
 
-// What the tests of the application running headless share: the host its Run waits in, the body
-// of a message a contact sends, and waiting for a condition with a deadline.
+// What the tests of the application running headless share: the host its Run waits in, the
+// application started on a thread of its own, and from the fixtures the body of a message a
+// contact sends and waiting for a condition with a deadline.
+
+#include "VeskApp.h"
 
 #include <FakeLoginServer.h>
 #include <MainThreadHost.h>
+#include <ServerBodies.h>
 #include <WaitUntil.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,18 +55,26 @@ private:
 	bool fStopped = false;
 };
 
-inline std::vector<uint8>
-message_body(uint32 from, uint16 type, const std::string& text)
+// Made on the thread that runs it: a new loop is locked by the thread that made it. The thread
+// deletes the application once its loop has ended, then sets ended.
+inline VeskApp*
+start_app(const VeskAppOptions& options, std::thread& runner, std::atomic<bool>* ended = nullptr)
 {
-	std::vector<uint8> body;
-	FakeLoginServer::Put32(body, from);
-	FakeLoginServer::Put16(body, type);
-	FakeLoginServer::Put16(body, static_cast<uint16>(text.size() + 1));
-	body.insert(body.end(), text.begin(), text.end());
-	body.push_back(0);
-	return body;
+	if (ended != nullptr)
+		*ended = false;
+	std::promise<VeskApp*> made;
+	runner = std::thread([options, &made, ended] {
+		VeskApp* app = new VeskApp(options);
+		made.set_value(app);
+		app->Run();
+		delete app;
+		if (ended != nullptr)
+			*ended = true;
+	});
+	return made.get_future().get();
 }
 
+using ::message_body;
 using ::wait_until;
 
 } // namespace vesk_test

@@ -46,7 +46,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -131,15 +130,7 @@ protected:
 		options.statusObserver = BMessenger(nullptr, fLines);
 		options.unsavedRetryInterval = fUnsavedRetryInterval;
 		options.heldSession = fHeldSession;
-		// Made on the thread that runs it: a new loop is locked by the thread that made it.
-		std::promise<VeskApp*> made;
-		fRunner = std::thread([options, &made] {
-			VeskApp* app = new VeskApp(options);
-			made.set_value(app);
-			app->Run();
-			delete app;
-		});
-		fApp = made.get_future().get();
+		fApp = vesk_test::start_app(options, fRunner);
 	}
 
 	// Returns once the application has quit and is deleted.

@@ -41,7 +41,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -106,17 +105,7 @@ protected:
 		options.timings.ackWait = 100000;
 		options.timings.keepAliveInterval = 300000;
 		options.timings.receivePass = 50000;
-		fEnded = false;
-		// Made on the thread that runs it: a new loop is locked by the thread that made it.
-		std::promise<VeskApp*> made;
-		fRunner = std::thread([this, options, &made] {
-			VeskApp* app = new VeskApp(options);
-			made.set_value(app);
-			app->Run();
-			delete app;
-			fEnded = true;
-		});
-		fApp = made.get_future().get();
+		fApp = vesk_test::start_app(options, fRunner, &fEnded);
 		ASSERT_TRUE(wait_until([] { return DesktopTray::CountIcons() == 1; }));
 		// Done with start-up, which talks to the Deskbar: a click the Deskbar takes meanwhile
 		// would wait for an application that is waiting for the Deskbar.
