@@ -96,7 +96,7 @@ main()
 	ChildProcess server({ VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database", database,
 							"--rate-limit", "0" },
 		{});
-	std::string listening = server.WaitFor("listening on 127.0.0.1:", 0, 10s);
+	std::string listening = server.WaitForLine("listening on 127.0.0.1:", 0, 10s);
 	if (listening.empty()) {
 		fprintf(stderr, "the server did not start\n");
 		return 1;
@@ -117,7 +117,7 @@ main()
 	const char* program = getenv("VESK_BURST_CLIENT");
 	ChildProcess client(
 		{ program != nullptr ? program : VESK_E2E_CLIENT }, environment, { "E2E:" });
-	if (client.WaitFor("E2E:\tline Login successful!", 0, 20s).empty()) {
+	if (client.WaitForLine("E2E:\tline Login successful!", 0, 20s).empty()) {
 		fprintf(stderr, "the client did not log in\n");
 		return 1;
 	}
@@ -160,7 +160,7 @@ main()
 	while (Clock::now() - progress < 20s) {
 		size_t from = client.Lines();
 		client.Send("incoming");
-		std::string answer = client.WaitFor("E2E:\tincoming ", from, 10s);
+		std::string answer = client.WaitForLine("E2E:\tincoming ", from, 10s);
 		long nowShown = answer.empty() ? shown : atol(answer.c_str() + strlen("E2E:\tincoming "));
 		size_t nowStored = count_events(events);
 		if (nowShown != shown || nowStored != stored)
@@ -182,6 +182,6 @@ main()
 		1000 * cpu / double(total));
 	fflush(stdout);
 	client.Send("quit");
-	client.Finish();
+	client.Stop();
 	return stored == size_t(total) && shown == total ? 0 : 2;
 }

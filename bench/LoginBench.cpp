@@ -235,7 +235,7 @@ measure(const char* label, const char* rootName, uint16 serverPort, const fs::pa
 		if (!done)
 			fprintf(stderr, "%s: login %d did not finish\n", label, run + 1);
 		client.Send("quit");
-		client.Finish();
+		client.Stop();
 	}
 	printf("%-28s login reply to status %.2f ms, to contact list %.2f ms (medians of %zu); "
 		   "status acknowledged %d of %d, refusals %d\n",
@@ -262,7 +262,7 @@ main()
 		ChildProcess server(
 			{ VESK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--database", database },
 			std::vector<std::string> {});
-		std::string listening = server.WaitFor("listening on 127.0.0.1:", 0, 10s);
+		std::string listening = server.WaitForLine("listening on 127.0.0.1:", 0, 10s);
 		if (listening.empty()) {
 			fprintf(stderr, "the server did not start\n");
 			return 1;
@@ -273,7 +273,7 @@ main()
 	}
 	{
 		ChildProcess fake({ VESK_FAKE_SERVER }, std::vector<std::string> {});
-		std::string address = fake.WaitFor("127.0.0.1:", 0, 10s);
+		std::string address = fake.WaitForLine("127.0.0.1:", 0, 10s);
 		if (address.empty()) {
 			fprintf(stderr, "the fake server did not start\n");
 			return 1;

@@ -5,6 +5,7 @@
 // client of our codec plays an old session where one is needed. What is checked is what the
 // processes show: their trace and status lines, and the event files the receiving client writes.
 
+#include "ChildProcess.h"
 #include "CodecClient.h"
 #include "FakeLoginServer.h"
 #include "MessageTypes.h"
@@ -50,178 +51,18 @@ namespace {
 const uint32_t kAnna = 1001;
 const uint32_t kBert = 1002;
 
-// A child process with its standard input a pipe of ours and its output (both streams) read
-// line by line into a log that tests wait on.
-class Process {
+// Every line a test sends must reach the process.
+class Process : public ChildProcess {
 public:
-	Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
-	{
-		int in[2];
-		int out[2];
-		if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-			return;
-		fPid = fork();
-		if (fPid == 0) {
-			dup2(in[0], 0);
-			dup2(out[1], 1);
-			dup2(out[1], 2);
-			std::vector<char*> args;
-			for (const std::string& one : argv)
-				args.push_back(const_cast<char*>(one.c_str()));
-			args.push_back(nullptr);
-			std::vector<std::string> env;
-			for (char** each = environ; *each != nullptr; each++)
-				env.push_back(*each);
-			env.insert(env.end(), environment.begin(), environment.end());
-			std::vector<char*> envp;
-			for (const std::string& one : env)
-				envp.push_back(const_cast<char*>(one.c_str()));
-			envp.push_back(nullptr);
-			execve(args[0], args.data(), envp.data());
-			_exit(127);
-		}
-		close(in[0]);
-		close(out[1]);
-		fIn = in[1];
-		fOut = out[0];
-		fReader = std::thread([this] { _Read(); });
-	}
-
-	~Process() { Stop(SIGTERM); }
-
-	bool
-	Started() const
-	{
-		return fPid > 0;
-	}
+	using ChildProcess::ChildProcess;
 
 	void
 	Send(const std::string& line)
 	{
-		std::string text = line + "\n";
-		if (fIn >= 0 && write(fIn, text.data(), text.size()) != ssize_t(text.size()))
+		if (!ChildProcess::Send(line))
 			ADD_FAILURE() << "could not write to the process: " << line;
 	}
-
-	// Waits for the process to end by itself after its input closed, or sends the signal
-	// after 10 s. Returns the exit status, -1 when it had to be killed or died of a signal.
-	int
-	Stop(int signal = 0)
-	{
-		if (fPid <= 0)
-			return -1;
-		if (fIn >= 0) {
-			close(fIn);
-			fIn = -1;
-		}
-		if (signal != 0)
-			kill(fPid, signal);
-		int status = 0;
-		auto deadline = std::chrono::steady_clock::now() + 10s;
-		bool killed = false;
-		while (waitpid(fPid, &status, WNOHANG) == 0) {
-			if (std::chrono::steady_clock::now() > deadline && !killed) {
-				kill(fPid, SIGKILL);
-				killed = true;
-			}
-			std::unique_lock<std::mutex> guard(fLock);
-			fChanged.wait_for(guard, 20ms);
-		}
-		fPid = -1;
-		if (fReader.joinable())
-			fReader.join();
-		close(fOut);
-		return !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-	// Waits for a line holding `text` after the first `from` lines; returns its index + 1 (a
-	// position to wait from next), or 0 on time-out.
-	size_t
-	WaitFor(const std::string& text, size_t from = 0, std::chrono::milliseconds timeout = 20s)
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		size_t found = 0;
-		fChanged.wait_for(guard, timeout, [&] {
-			for (size_t index = from; index < fLines.size(); index++) {
-				if (fLines[index].find(text) != std::string::npos) {
-					found = index + 1;
-					return true;
-				}
-			}
-			return false;
-		});
-		return found;
-	}
-
-	size_t
-	Count(const std::string& text)
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		size_t count = 0;
-		for (const std::string& line : fLines)
-			count += line.find(text) != std::string::npos;
-		return count;
-	}
-
-	size_t
-	Lines()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fLines.size();
-	}
-
-	std::string
-	Log()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		std::string all;
-		for (const std::string& line : fLines)
-			all += line + "\n";
-		return all;
-	}
-
-private:
-	void
-	_Read()
-	{
-		std::string partial;
-		char buffer[4096];
-		ssize_t got;
-		while ((got = read(fOut, buffer, sizeof(buffer))) > 0) {
-			partial.append(buffer, got);
-			size_t end;
-			std::lock_guard<std::mutex> guard(fLock);
-			while ((end = partial.find('\n')) != std::string::npos) {
-				fLines.push_back(partial.substr(0, end));
-				partial.erase(0, end + 1);
-			}
-			fChanged.notify_all();
-		}
-	}
-
-	pid_t fPid = -1;
-	int fIn = -1;
-	int fOut = -1;
-	std::thread fReader;
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	std::vector<std::string> fLines;
 };
-
-// Runs a program to its end with `input` on standard input; its exit status.
-int
-run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-	const std::string& input, std::string* output = nullptr)
-{
-	Process process(argv, environment);
-	if (!process.Started())
-		return -1;
-	process.Send(input);
-	int status = process.Stop();
-	if (output != nullptr)
-		*output = process.Log();
-	return status;
-}
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -237,8 +78,8 @@ protected:
 		for (auto [uin, nick, password] :
 			{ std::tuple(kAnna, "Anna", "anna-pw"), std::tuple(kBert, "Bert", "bert-pw") }) {
 			std::string output;
-			ASSERT_EQ(run({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user",
-							  std::to_string(uin), "--nick", nick },
+			ASSERT_EQ(run_child({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user",
+									std::to_string(uin), "--nick", nick },
 						  {}, password, &output),
 				0)
 				<< output;
@@ -294,7 +135,7 @@ protected:
 		for (const std::string& argument : { std::to_string(uin),
 				 "127.0.0.1:" + std::to_string(fPort), std::to_string(contact), name })
 			argv.push_back(argument);
-		ASSERT_EQ(run(argv, Environment(root), password, &output), 0) << output;
+		ASSERT_EQ(run_child(argv, Environment(root), password, &output), 0) << output;
 	}
 
 	// A client on the settings root `root`; a driven one is logged in when this returns.
@@ -630,9 +471,9 @@ TEST_F(EndToEnd, ACyrillicNicknameIsFoundInLowerCase)
 	const std::string nick = "\xD0\x90\xD0\xBD\xD1\x8F";
 	std::string output;
 	fServer.reset();
-	ASSERT_EQ(
-		run({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user", "1003", "--nick", nick }, {},
-			"anya-pw", &output),
+	ASSERT_EQ(run_child({ VESK_SERVER_BINARY, "--database", fDatabase, "add-user", "1003", "--nick",
+							nick },
+				  {}, "anya-pw", &output),
 		0)
 		<< output;
 	StartServer(fPort);
