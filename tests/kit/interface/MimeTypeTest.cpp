@@ -2,15 +2,17 @@
 // mimeapps.list, a mimeinfo.cache and an icon theme. The freedesktop readers keep the XDG
 // directories they first saw, so the tree is made once per process, before any lookup.
 
+#include "DesktopTree.h"
+
 #include <Bitmap.h>
 #include <MimeType.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,13 +21,6 @@ namespace {
 const uint32 kRed = 0xffff0000;
 const uint32 kBlue = 0xff0000ff;
 
-void
-write_file(const std::string& path, const std::string& text)
-{
-	std::ofstream out(path);
-	out << text;
-}
-
 std::string
 read_file(const std::string& path)
 {
@@ -33,16 +28,6 @@ read_file(const std::string& path)
 	std::stringstream text;
 	text << in.rdbuf();
 	return text.str();
-}
-
-void
-make_path(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-		mkdir(path.substr(0, slash).c_str(), 0755);
-		if (slash == std::string::npos)
-			return;
-	}
 }
 
 // A square of one colour with transparent corners.
@@ -73,68 +58,43 @@ all_transparent(const BBitmap& bitmap)
 	return true;
 }
 
-// A 16 x 16 PNG of kRed with transparent corners, made with Python's zlib and struct.
-const unsigned char kRedIconPng[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00,
-	0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06,
-	0x00, 0x00, 0x00, 0x1f, 0xf3, 0xff, 0x61, 0x00, 0x00, 0x00, 0x21, 0x49, 0x44, 0x41, 0x54, 0x78,
-	0xda, 0x63, 0x60, 0x00, 0x82, 0xff, 0x40, 0x44, 0x0e, 0x66, 0xa0, 0x44, 0x33, 0xdc, 0x90, 0x51,
-	0x03, 0x46, 0x0d, 0x18, 0x35, 0x80, 0x4a, 0x06, 0x50, 0x9a, 0x9d, 0x01, 0x00, 0x14, 0xf6, 0x18,
-	0xca, 0x6f, 0x9a, 0x35, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60,
-	0x82 };
-
 class FreedesktopTree : public ::testing::Test {
 protected:
 	static void
 	SetUpTestSuite()
 	{
-		char directory[] = "/tmp/vesk-mime-XXXXXX";
-		ASSERT_NE(mkdtemp(directory), nullptr);
-		sRoot = directory;
-		std::string data = sRoot + "/data";
-		std::string system = sRoot + "/system";
-		std::string config = sRoot + "/config";
-		make_path(data + "/applications");
-		make_path(data + "/icons/hicolor/16x16/apps");
-		make_path(system + "/icons/hicolor");
-		make_path(config);
-		make_path(sRoot + "/config-system");
-		setenv("XDG_DATA_HOME", data.c_str(), 1);
-		setenv("XDG_DATA_DIRS", system.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-		setenv("XDG_CONFIG_DIRS", (sRoot + "/config-system").c_str(), 1);
-		setenv("XDG_CURRENT_DESKTOP", "", 1);
-
-		write_file(data + "/applications/vesk-test-browser.desktop",
+		sTree = std::make_unique<DesktopTree>();
+		ASSERT_FALSE(sTree->Root().empty());
+		sTree->Write("data/applications/vesk-test-browser.desktop",
 			"[Desktop Entry]\nType=Application\nName=Test Browser\nComment=Opens bookmarks\n"
 			"Exec=true %u\nIcon=vesk-test-browser\n"
 			"MimeType=application/x-vnd.Be-bookmark;\n");
-		write_file(data + "/applications/vesk-test-mail.desktop",
+		sTree->Write("data/applications/vesk-test-mail.desktop",
 			"[Desktop Entry]\nType=Application\nName=Test Mail\nExec=true %f\n"
 			"Icon=vesk-test-no-such-icon\nMimeType=text/x-email;\n");
-		write_file(data + "/applications/mimeinfo.cache",
+		sTree->Write("data/applications/mimeinfo.cache",
 			"[MIME Cache]\napplication/x-vnd.Be-bookmark=vesk-test-browser.desktop;\n"
 			"text/x-email=vesk-test-mail.desktop;\n");
-		write_file(config + "/mimeapps.list",
+		sTree->Write("config/mimeapps.list",
 			"[Default Applications]\napplication/x-vnd.Be-bookmark=vesk-test-browser.desktop\n");
-		write_file(system + "/icons/hicolor/index.theme",
+		sTree->Write("system/icons/hicolor/index.theme",
 			"[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,16x16/mimetypes\n\n"
 			"[16x16/apps]\nSize=16\nContext=Applications\nType=Threshold\n\n"
 			"[16x16/mimetypes]\nSize=16\nContext=MimeTypes\nType=Threshold\n");
-		write_file(data + "/icons/hicolor/16x16/apps/vesk-test-browser.png",
-			std::string(reinterpret_cast<const char*>(kRedIconPng), sizeof(kRedIconPng)));
+		sTree->Write(
+			"data/icons/hicolor/16x16/apps/vesk-test-browser.png", DesktopTree::RedIconPng());
 	}
 
 	static void
 	TearDownTestSuite()
 	{
-		std::error_code ignored;
-		std::filesystem::remove_all(sRoot, ignored);
+		sTree.reset();
 	}
 
-	static std::string sRoot;
+	static std::unique_ptr<DesktopTree> sTree;
 };
 
-std::string FreedesktopTree::sRoot;
+std::unique_ptr<DesktopTree> FreedesktopTree::sTree;
 
 } // namespace
 
@@ -228,7 +188,7 @@ TEST_F(FreedesktopTree, InstallingATypeWritesItsPackageAndIcon)
 	ASSERT_EQ(type.Install(), B_OK);
 	EXPECT_TRUE(type.IsInstalled());
 
-	std::string data = sRoot + "/data";
+	std::string data = sTree->Data();
 	std::string package = read_file(data + "/mime/packages/application-x-vesk-test.xml");
 	EXPECT_NE(package.find("<mime-type type=\"application/x-vesk-test\">"), std::string::npos);
 	EXPECT_NE(package.find("<comment>Vesk &lt;test&gt; &amp; &quot;events&quot;</comment>"),

@@ -9,9 +9,7 @@
 #include "VeskListItem.h"
 
 #include <Bitmap.h>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <DesktopTree.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -19,59 +17,33 @@
 
 namespace {
 
-const unsigned char kRedIconPng[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00,
-	0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06,
-	0x00, 0x00, 0x00, 0x1f, 0xf3, 0xff, 0x61, 0x00, 0x00, 0x00, 0x21, 0x49, 0x44, 0x41, 0x54, 0x78,
-	0xda, 0x63, 0x60, 0x00, 0x82, 0xff, 0x40, 0x44, 0x0e, 0x66, 0xa0, 0x44, 0x33, 0xdc, 0x90, 0x51,
-	0x03, 0x46, 0x0d, 0x18, 0x35, 0x80, 0x4a, 0x06, 0x50, 0x9a, 0x9d, 0x01, 0x00, 0x14, 0xf6, 0x18,
-	0xca, 0x6f, 0x9a, 0x35, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60,
-	0x82 };
-
 std::string sFillTrace;
-std::string sRoot;
-
-void
-write_file(const std::string& path, const std::string& text)
-{
-	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-	std::ofstream(path) << text;
-}
 
 class DesktopOfOurOwn : public ::testing::Environment {
 public:
 	void
 	SetUp() override
 	{
-		char directory[] = "/tmp/vesk-mimetypes-XXXXXX";
-		ASSERT_NE(mkdtemp(directory), nullptr);
-		sRoot = directory;
-		std::string data = sRoot + "/data";
-		std::string config = sRoot + "/config";
-		std::filesystem::create_directories(sRoot + "/system");
-		std::filesystem::create_directories(sRoot + "/config-system");
-		setenv("XDG_DATA_HOME", data.c_str(), 1);
-		setenv("XDG_DATA_DIRS", (sRoot + "/system").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-		setenv("XDG_CONFIG_DIRS", (sRoot + "/config-system").c_str(), 1);
-		setenv("XDG_CURRENT_DESKTOP", "", 1);
-		write_file(data + "/applications/vesk-test-browser.desktop",
+		fTree = std::make_unique<DesktopTree>();
+		ASSERT_FALSE(fTree->Root().empty());
+		fTree->Write("data/applications/vesk-test-browser.desktop",
 			"[Desktop Entry]\nType=Application\nName=Test Browser\nExec=true %u\n"
 			"Icon=vesk-test-browser\nMimeType=application/x-vnd.Be-bookmark;\n");
-		write_file(data + "/applications/vesk-test-mail.desktop",
+		fTree->Write("data/applications/vesk-test-mail.desktop",
 			"[Desktop Entry]\nType=Application\nName=Test Mail\nExec=true %f\n"
 			"Icon=vesk-test-no-such-icon\nMimeType=text/x-email;\n");
-		write_file(data + "/applications/mimeinfo.cache",
+		fTree->Write("data/applications/mimeinfo.cache",
 			"[MIME Cache]\napplication/x-vnd.Be-bookmark=vesk-test-browser.desktop;\n"
 			"text/x-email=vesk-test-mail.desktop;\n");
-		write_file(data + "/icons/hicolor/16x16/apps/vesk-test-browser.png",
-			std::string(reinterpret_cast<const char*>(kRedIconPng), sizeof(kRedIconPng)));
+		fTree->Write(
+			"data/icons/hicolor/16x16/apps/vesk-test-browser.png", DesktopTree::RedIconPng());
 		// The mail program has no icon, but mail files have their own; a contact file has
 		// none of its own, but address cards (the type it falls back on) have.
 		for (const char* name : { "text-x-email", "text-vcard" }) {
-			write_file(data + "/icons/hicolor/16x16/mimetypes/" + name + ".png",
-				std::string(reinterpret_cast<const char*>(kRedIconPng), sizeof(kRedIconPng)));
+			fTree->Write(std::string("data/icons/hicolor/16x16/mimetypes/") + name + ".png",
+				DesktopTree::RedIconPng());
 		}
-		write_file(sRoot + "/system/icons/hicolor/index.theme",
+		fTree->Write("system/icons/hicolor/index.theme",
 			"[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,16x16/mimetypes\n\n"
 			"[16x16/apps]\nSize=16\nType=Fixed\n\n[16x16/mimetypes]\nSize=16\nType=Fixed\n");
 
@@ -83,9 +55,11 @@ public:
 	void
 	TearDown() override
 	{
-		std::error_code ignored;
-		std::filesystem::remove_all(sRoot, ignored);
+		fTree.reset();
 	}
+
+private:
+	std::unique_ptr<DesktopTree> fTree;
 };
 
 const testing::Environment* const kDesktop = testing::AddGlobalTestEnvironment(new DesktopOfOurOwn);
