@@ -4,6 +4,7 @@
 
 #include <Message.h>
 #include <MessageTypes.h>
+#include <ReceivedEvent.h>
 #include <TempSettingsRoot.h>
 #include <VeskContactStore.h>
 #include <VeskEvent.h>
@@ -88,13 +89,8 @@ BM_WriteThousandEvents(benchmark::State& state)
 	dup2(quiet, STDOUT_FILENO);
 	for (auto _ : state) {
 		for (int i = 0; i < 1000; i++) {
-			BMessage message;
-			message.AddInt32("type", ICQ_MSG_TEXT);
-			message.AddInt32("uinfrom", 10000 + i % 100);
-			message.AddString("nickfrom", "");
-			message.AddInt32("uinto", kUser);
+			BMessage message = received_event(ICQ_MSG_TEXT, 10000 + i % 100, kUser);
 			message.AddString("msg", "An ordinary message of a line or so, as people send them.");
-			message.AddBool("incoming", true);
 			VeskEvent event(&message, &store);
 			if (event.WriteStatus() != B_OK) {
 				state.SkipWithError("an event was not stored");

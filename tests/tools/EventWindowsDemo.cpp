@@ -7,6 +7,7 @@
 
 #include "MessageTypes.h"
 #include "Messages.h"
+#include "ReceivedEvent.h"
 #include "VeskEvent.h"
 #include "VeskHistWindow.h"
 #include "VeskList.h"
@@ -100,12 +101,7 @@ private:
 	VeskEvent*
 	_Received(int32 type, const char* text)
 	{
-		BMessage message;
-		message.AddInt32("type", type);
-		message.AddInt32("uinfrom", int32(kAnn));
-		message.AddString("nickfrom", "");
-		message.AddInt32("uinto", int32(kUser));
-		message.AddBool("incoming", true);
+		BMessage message = received_event(type, kAnn, kUser);
 		VeskEvent::AddContactNames(&message, &fContacts->Store());
 		if (type == ICQ_MSG_TEXT)
 			message.AddString("msg", text);

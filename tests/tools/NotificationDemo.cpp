@@ -4,6 +4,7 @@
 
 #include "MessageTypes.h"
 #include "Messages.h"
+#include "ReceivedEvent.h"
 #include "StatusTable.h"
 #include "VeskEvent.h"
 #include "VeskEventNotification.h"
@@ -27,12 +28,7 @@ public:
 	ReadyToRun() override
 	{
 		create_directory(Vesk_uin_dir, 0700);
-		BMessage message(MSG_MESSAGE_RECEIVED);
-		message.AddInt32("type", ICQ_MSG_TEXT);
-		message.AddBool("incoming", true);
-		message.AddInt32("uinfrom", 1001);
-		message.AddInt32("uinto", 4242);
-		message.AddString("nickfrom", "Änni");
+		BMessage message = received_event(ICQ_MSG_TEXT, 1001, 4242, "Änni", MSG_MESSAGE_RECEIVED);
 		message.AddString("msg", "Lunch at noon? The café by the station.\nI'll bring the maps.");
 		VeskEvent event(&message, nullptr);
 		std::string path = std::string(Vesk_uin_dir) + "/1001/" + event.Name();

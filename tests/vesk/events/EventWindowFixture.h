@@ -17,6 +17,7 @@
 #include <Messenger.h>
 #include <OS.h>
 #include <RawAttributes.h>
+#include <ReceivedEvent.h>
 #include <TempSettingsRoot.h>
 #include <VeskPreferences.h>
 #include <View.h>
@@ -78,12 +79,7 @@ protected:
 	BMessage
 	Received(int32 type, uint32 from, const char* nick = "")
 	{
-		BMessage message;
-		message.AddInt32("type", type);
-		message.AddInt32("uinfrom", int32(from));
-		message.AddString("nickfrom", nick);
-		message.AddInt32("uinto", int32(kUser));
-		message.AddBool("incoming", true);
+		BMessage message = received_event(type, from, kUser, nick);
 		VeskEvent::AddContactNames(&message, &fContacts->Store());
 		return message;
 	}

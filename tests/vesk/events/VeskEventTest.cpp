@@ -14,6 +14,7 @@
 
 #include <OS.h>
 #include <RawAttributes.h>
+#include <ReceivedEvent.h>
 #include <TempSettingsRoot.h>
 #include <VeskPreferences.h>
 #include <cstdio>
@@ -69,14 +70,7 @@ protected:
 	BMessage
 	Received(int32 type, uint32 from, const char* nick = "")
 	{
-		BMessage message;
-		message.AddInt32("type", type);
-		message.AddInt32("uinfrom", int32(from));
-		if (nick != nullptr)
-			message.AddString("nickfrom", nick);
-		message.AddInt32("uinto", int32(kUser));
-		message.AddBool("incoming", true);
-		return message;
+		return received_event(type, from, kUser, nick);
 	}
 
 	std::unique_ptr<VeskEvent>

@@ -32,6 +32,7 @@
 #include <Node.h>
 #include <NotificationService.h>
 #include <RawAttributes.h>
+#include <ReceivedEvent.h>
 #include <StoredUser.h>
 #include <StringView.h>
 #include <TempSettingsRoot.h>
@@ -810,13 +811,7 @@ TEST_F(VeskAppTest, AReceivedMessageIsShownAndReplyOpensASendWindowToItsSender)
 BMessage
 from_ann(uint32 what, int32 type)
 {
-	BMessage message(what);
-	message.AddInt32("type", type);
-	message.AddBool("incoming", true);
-	message.AddInt32("uinfrom", int32(kAnn));
-	message.AddInt32("uinto", int32(kUser));
-	message.AddString("nickfrom", "");
-	return message;
+	return received_event(type, kAnn, kUser, "", what);
 }
 
 // The incoming events window, once the application has opened it, taken out of the front.

@@ -23,6 +23,7 @@
 #include <Directory.h>
 #include <Font.h>
 #include <LockedLooper.h>
+#include <ReceivedEvent.h>
 #include <RecordingApplication.h>
 #include <TabView.h>
 #include <TempSettingsRoot.h>
@@ -79,12 +80,7 @@ public:
 	VeskEvent*
 	Received(int32 type)
 	{
-		BMessage message;
-		message.AddInt32("type", type);
-		message.AddInt32("uinfrom", int32(kAnn));
-		message.AddString("nickfrom", "");
-		message.AddInt32("uinto", int32(kUser));
-		message.AddBool("incoming", true);
+		BMessage message = received_event(type, kAnn, kUser);
 		message.AddPointer("contactlist", fContacts);
 		message.AddString("msg", "Hello! Are we still on for tonight?\nBring the map.");
 		message.AddString("url", "http://example.org/map");
