@@ -8,6 +8,7 @@
 #include "ChildProcess.h"
 #include "CodecClient.h"
 #include "FakeLoginServer.h"
+#include "FileContents.h"
 #include "MessageTypes.h"
 #include "NotificationService.h"
 #include "TempSettingsRoot.h"
@@ -199,10 +200,7 @@ protected:
 		for (const auto& entry : fs::directory_iterator(folder, error)) {
 			if (!entry.is_regular_file() || entry.path().filename().string().rfind("Vesk-", 0) != 0)
 				continue;
-			std::ifstream file(entry.path(), std::ios::binary);
-			std::stringstream body;
-			body << file.rdbuf();
-			bodies.push_back(body.str());
+			bodies.push_back(file_contents(entry.path()));
 		}
 		return bodies;
 	}
@@ -403,10 +401,7 @@ TEST_F(EndToEnd, ALongPasteArrivesWholeAndInOrderAsSeveralMessages)
 		[&](const fs::path& a, const fs::path& b) { return written(a) < written(b); });
 	std::string whole;
 	for (size_t i = 0; i < files.size(); i++) {
-		std::ifstream file(files[i], std::ios::binary);
-		std::stringstream body;
-		body << file.rdbuf();
-		std::string bytes = body.str();
+		std::string bytes = file_contents(files[i]);
 		size_t start = bytes.find("\n\n");
 		ASSERT_NE(start, std::string::npos);
 		// The body is stored with its terminating NUL.

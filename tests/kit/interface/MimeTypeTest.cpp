@@ -3,6 +3,7 @@
 // directories they first saw, so the tree is made once per process, before any lookup.
 
 #include "DesktopTree.h"
+#include "FileContents.h"
 
 #include <Bitmap.h>
 #include <MimeType.h>
@@ -20,15 +21,6 @@ namespace {
 
 const uint32 kRed = 0xffff0000;
 const uint32 kBlue = 0xff0000ff;
-
-std::string
-read_file(const std::string& path)
-{
-	std::ifstream in(path);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
 
 // A square of one colour with transparent corners.
 std::vector<uint32>
@@ -189,7 +181,7 @@ TEST_F(FreedesktopTree, InstallingATypeWritesItsPackageAndIcon)
 	EXPECT_TRUE(type.IsInstalled());
 
 	std::string data = sTree->Data();
-	std::string package = read_file(data + "/mime/packages/application-x-vesk-test.xml");
+	std::string package = file_contents(data + "/mime/packages/application-x-vesk-test.xml");
 	EXPECT_NE(package.find("<mime-type type=\"application/x-vesk-test\">"), std::string::npos);
 	EXPECT_NE(package.find("<comment>Vesk &lt;test&gt; &amp; &quot;events&quot;</comment>"),
 		std::string::npos);

@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "StorageTestSupport.h"
 
 #include <Directory.h>
@@ -15,15 +16,6 @@ namespace {
 
 class FileTest : public StorageTest {
 protected:
-	std::string
-	Contents(const std::string& path)
-	{
-		std::ifstream in(path);
-		std::stringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
-
 	void
 	Put(const std::string& path, const std::string& text)
 	{
@@ -54,7 +46,7 @@ TEST_F(FileTest, CreateFileOpensAnExistingFileAsItIs)
 	BDirectory directory(fRoot.c_str());
 	BFile file;
 	ASSERT_EQ(directory.CreateFile("settings", &file), B_OK);
-	EXPECT_EQ(Contents(PathOf("settings")), "kept");
+	EXPECT_EQ(file_contents(PathOf("settings")), "kept");
 }
 
 TEST_F(FileTest, OpenModesAsTheClientPassesThem)
@@ -96,7 +88,7 @@ TEST_F(FileTest, OpenModesAsTheClientPassesThem)
 			EXPECT_EQ(written, 3);
 		else
 			EXPECT_LT(written, 0);
-		EXPECT_EQ(Contents(path), item.after);
+		EXPECT_EQ(file_contents(path), item.after);
 	}
 }
 
@@ -155,7 +147,7 @@ TEST_F(FileTest, CopiesShareTheFileButNotTheDescriptor)
 	EXPECT_TRUE(copy == original);
 	original.Unset();
 	EXPECT_EQ(copy.Write("still open", 10), 10);
-	EXPECT_EQ(Contents(PathOf("shared")), "still open");
+	EXPECT_EQ(file_contents(PathOf("shared")), "still open");
 }
 
 } // namespace
@@ -185,7 +177,7 @@ TEST_F(FileTest, ManyOpenFilesShareABoundedSetOfDescriptors)
 	Put(PathOf("f0"), "someone else");
 	char byte;
 	EXPECT_LT(files[0]->Read(&byte, 1), 0);
-	EXPECT_EQ(Contents(PathOf("f0")), "someone else");
+	EXPECT_EQ(file_contents(PathOf("f0")), "someone else");
 
 	for (int index = 1; index < kFiles; index++) {
 		SCOPED_TRACE(index);
@@ -194,7 +186,7 @@ TEST_F(FileTest, ManyOpenFilesShareABoundedSetOfDescriptors)
 		int32 stored = -1;
 		EXPECT_EQ(files[index]->ReadAttr("VESK:n", B_INT32_TYPE, 0, &stored, sizeof(stored)), 4);
 		EXPECT_EQ(stored, index);
-		EXPECT_EQ(Contents(PathOf("f" + std::to_string(index))),
+		EXPECT_EQ(file_contents(PathOf("f" + std::to_string(index))),
 			"head" + std::to_string(index) + "+tail");
 	}
 	// An attribute read alone opens a file that gave its descriptor back, too.
@@ -238,7 +230,8 @@ TEST_F(FileTest, FilesOfSeveralThreadsShareTheDescriptorsSafely)
 		thread.join();
 	for (int thread = 0; thread < kThreads; thread++) {
 		for (int index = 0; index < kFiles; index++)
-			EXPECT_EQ(Contents(PathOf("t" + std::to_string(thread) + "-" + std::to_string(index))),
+			EXPECT_EQ(
+				file_contents(PathOf("t" + std::to_string(thread) + "-" + std::to_string(index))),
 				std::string(kRounds, 'x'));
 	}
 	EXPECT_EQ(BPrivate::open_file_count(), 0u);

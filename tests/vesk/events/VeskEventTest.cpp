@@ -12,6 +12,7 @@
 #include "VeskViewMessage.h"
 #include "VeskViewURL.h"
 
+#include <FileContents.h>
 #include <OS.h>
 #include <RawAttributes.h>
 #include <ReceivedEvent.h>
@@ -37,15 +38,6 @@ namespace {
 const uint32 kUser = 4242;
 const uint32 kAnn = 1001;
 const uint32 kStranger = 777;
-
-std::string
-contents(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream bytes;
-	bytes << file.rdbuf();
-	return bytes.str();
-}
 
 std::string
 cstr(const std::string& text)
@@ -156,7 +148,7 @@ TEST_F(VeskEventTest, AReceivedMessageIsAnEmailFileInTheSendersDirectory)
 	localtime_r(&clock, &local);
 	char date[256];
 	strftime(date, sizeof(date), "Date: %A %d %B, %Y  %I:%M %p", &local);
-	EXPECT_EQ(contents(path), std::string(date) + "\n\nHello there" + std::string(1, '\0'));
+	EXPECT_EQ(file_contents(path), std::string(date) + "\n\nHello there" + std::string(1, '\0'));
 	EXPECT_TRUE(std::regex_match(date,
 		std::regex("Date: [A-Z][a-z]+day [0-3][0-9] [A-Z][a-z]+, "
 				   "[0-9]{4}  [01][0-9]:[0-5][0-9] [AP]M")))
@@ -265,7 +257,7 @@ TEST_F(VeskEventTest, ARequestCarriesThePersonAttributesAndItsReasonWithoutNul)
 	EXPECT_EQ(Attr(path, "META:name"), cstr("Gus Grey"));
 	EXPECT_EQ(Attr(path, "META:email"), cstr("gus@example.org"));
 	EXPECT_EQ(Attr(path, "META:nickname"), cstr("asker"));
-	EXPECT_EQ(contents(path),
+	EXPECT_EQ(file_contents(path),
 		"An authorisation request was received. \nRequested reason:\nplease add me");
 }
 
@@ -292,10 +284,10 @@ TEST_F(VeskEventTest, EventsOfOneSecondGetDotsAndOverwriteNothing)
 		EXPECT_EQ(fourth->Name(), base + "...");
 	}
 	for (uint32 second = now; second < now + 3; second++) {
-		EXPECT_EQ(contents(directory + "/Vesk-" + std::to_string(second)), "first");
-		EXPECT_EQ(contents(directory + "/Vesk-" + std::to_string(second) + "."), "second");
+		EXPECT_EQ(file_contents(directory + "/Vesk-" + std::to_string(second)), "first");
+		EXPECT_EQ(file_contents(directory + "/Vesk-" + std::to_string(second) + "."), "second");
 	}
-	EXPECT_NE(contents(EventPath(kAnn, *third)).find("third"), std::string::npos);
+	EXPECT_NE(file_contents(EventPath(kAnn, *third)).find("third"), std::string::npos);
 
 	// Many in a row: every name its own, none half-made; past the first few of a second a
 	// counter follows the dot, and each name sorts after the one before.
@@ -518,7 +510,7 @@ TEST_F(VeskEventTest, AnEventIsStoredWhenOnlyItsContactsDirectoryIsWritable)
 	readOnly.Undo();
 	ASSERT_EQ(event->WriteStatus(), B_OK);
 	EXPECT_EQ(Entries(kAnn), std::set<std::string> { event->Name() });
-	EXPECT_NE(contents(EventPath(kAnn, *event)).find("still here"), std::string::npos);
+	EXPECT_NE(file_contents(EventPath(kAnn, *event)).find("still here"), std::string::npos);
 }
 
 TEST_F(VeskEventTest, WhatACrashLeftHalfWrittenIsClearedAwayLater)

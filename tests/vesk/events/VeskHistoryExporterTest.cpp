@@ -8,6 +8,7 @@
 #include "VeskContactStore.h"
 #include "VeskEvent.h"
 
+#include <FileContents.h>
 #include <RawAttributes.h>
 #include <TempSettingsRoot.h>
 #include <VeskPreferences.h>
@@ -33,15 +34,6 @@ const uint32 kAnn = 1001;
 
 const char kGreeting[] = "Grüße aus Köln — 日本語 ✓\nFrom the station, see you.\n>From quoted";
 
-std::string
-contents(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream bytes;
-	bytes << file.rdbuf();
-	return bytes.str();
-}
-
 struct ProgramRun {
 	int status;
 	std::string out;
@@ -63,7 +55,7 @@ run(const std::string& command, const std::string& scratch)
 		result.out.append(buffer, read);
 	int status = pclose(pipe);
 	result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	result.err = contents(errPath);
+	result.err = file_contents(errPath);
 	return result;
 }
 
@@ -273,7 +265,7 @@ print(json.dumps(out))
 	ASSERT_EQ(reader.status, 0) << reader.err;
 	nlohmann::json messages = nlohmann::json::parse(reader.out);
 	// A body line "From the station" splits no message.
-	ASSERT_EQ(messages.size(), 4u) << contents(path);
+	ASSERT_EQ(messages.size(), 4u) << file_contents(path);
 
 	const nlohmann::json& greeting = messages[0];
 	EXPECT_EQ(greeting["from"], "Änni <1001@uin.icq>");
@@ -314,7 +306,7 @@ TEST_F(VeskHistoryExporterTest, CommandLineWritesOrRefusesClearly)
 	EXPECT_EQ(toFile.out, "") << "traces stay off standard output";
 	ProgramRun toStdout = run(client + "1001 --format=mbox", fRoot.Base());
 	EXPECT_EQ(toStdout.status, 0) << toStdout.err;
-	EXPECT_EQ(toStdout.out, contents(file));
+	EXPECT_EQ(toStdout.out, file_contents(file));
 	EXPECT_EQ(toStdout.out.compare(0, 5, "From "), 0);
 	ProgramRun jsonl = run(client + "1001", fRoot.Base());
 	EXPECT_EQ(jsonl.status, 0) << jsonl.err;
@@ -360,13 +352,13 @@ TEST_F(VeskHistoryExporterTest, AFailedWriteLeavesTheEarlierFile)
 			GTEST_SKIP() << "cannot make " << directory << " read-only here";
 		EXPECT_NE(exporter.WriteFile(VeskHistoryExporter::EXPORT_JSON_LINES, path.c_str()), B_OK);
 	}
-	EXPECT_EQ(contents(path), "earlier export\n");
+	EXPECT_EQ(file_contents(path), "earlier export\n");
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
 				  std::filesystem::directory_iterator()),
 		1);
 	// And once it can be written, it is replaced whole.
 	ASSERT_EQ(exporter.WriteFile(VeskHistoryExporter::EXPORT_JSON_LINES, path.c_str()), B_OK);
-	std::string written = contents(path);
+	std::string written = file_contents(path);
 	EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4) << written;
 }
 
