@@ -15,6 +15,7 @@
 // VESK_BENCH_REPORT=1 adds the server's counters after each relay run and on every stall.
 
 #include "ServerStatistics.h"
+#include "TempFolder.h"
 #include "VeskLoginServer.h"
 #include "VeskPacket.h"
 #include "VeskPasswordHash.h"
@@ -587,10 +588,9 @@ class Bench {
 public:
 	Bench(int shards)
 	{
-		char pattern[] = "/tmp/vesk-server-bench-XXXXXX";
-		if (mkdtemp(pattern) == nullptr)
+		if (fTemp.Path().empty())
 			throw std::runtime_error("mkdtemp");
-		fFolder = pattern;
+		fFolder = fTemp.Path();
 		fConfig.databasePath = fFolder + "/users.db";
 		fConfig.port = 0;
 		fConfig.shards = shards;
@@ -624,11 +624,7 @@ public:
 		store.CommitBatch();
 	}
 
-	~Bench()
-	{
-		fServer.reset();
-		std::filesystem::remove_all(fFolder);
-	}
+	~Bench() { fServer.reset(); }
 
 	void
 	Start()
@@ -657,6 +653,7 @@ public:
 		return fServer->Statistics().Get(counter);
 	}
 
+	TempFolder fTemp { "vesk-server-bench" };
 	std::string fFolder;
 	ServerConfig fConfig;
 	std::unique_ptr<VeskLoginServer> fServer;

@@ -5,7 +5,7 @@
 // removed when the benchmark ends, with the users added the way an administrator adds them.
 
 #include "ChildProcess.h"
-#include "TempSettingsRoot.h"
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,25 +18,19 @@ class ServerScratch {
 public:
 	// `stem` names the folder under /tmp; Ready() says whether it was made and keeps the
 	// user extended attributes the client's settings need.
-	explicit ServerScratch(const char* stem)
+	explicit ServerScratch(const char* stem) :
+		fTemp(stem),
+		fFolder(fTemp.Path())
 	{
-		std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-		if (mkdtemp(pattern.data()) == nullptr) {
+		if (fTemp.Path().empty()) {
 			perror("mkdtemp");
 			return;
 		}
-		fFolder = pattern;
-		if (!keeps_user_attributes(fFolder)) {
-			fprintf(stderr, "%s keeps no user extended attributes\n", fFolder.c_str());
+		if (!keeps_user_attributes(fTemp.Path())) {
+			fprintf(stderr, "%s keeps no user extended attributes\n", fTemp.Path().c_str());
 			return;
 		}
 		fReady = true;
-	}
-
-	~ServerScratch()
-	{
-		if (!fFolder.empty())
-			std::filesystem::remove_all(fFolder);
 	}
 
 	ServerScratch(const ServerScratch&) = delete;
@@ -77,6 +71,7 @@ public:
 	}
 
 private:
+	TempFolder fTemp;
 	std::filesystem::path fFolder;
 	bool fReady = false;
 };

@@ -7,6 +7,7 @@
 // no bus at all serves on and says so.
 
 #include "MessageRecorder.h"
+#include "TempFolder.h"
 #include "VeskServerBrowser.h"
 
 #include <chrono>
@@ -180,9 +181,8 @@ protected:
 		fControl = getenv("VESK_AVAHI_CONTROL") != nullptr ? getenv("VESK_AVAHI_CONTROL") : "";
 		if (fControl.empty())
 			GTEST_SKIP() << "run through tests/tools/with-private-avahi";
-		char pattern[] = "/tmp/vesk-announce-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fFolder = fTemp.Path();
 		fRecorder = new MessageRecorder("servers");
 		fRecorder->Run();
 	}
@@ -197,8 +197,6 @@ protected:
 			Daemon("peer-stop");
 			Daemon("start");
 		}
-		if (!fFolder.empty())
-			std::filesystem::remove_all(fFolder);
 	}
 
 	void
@@ -246,6 +244,7 @@ protected:
 	}
 
 	std::string fControl;
+	TempFolder fTemp { "vesk-announce" };
 	std::string fFolder;
 	MessageRecorder* fRecorder = nullptr;
 	std::unique_ptr<VeskServerBrowser> fBrowser;

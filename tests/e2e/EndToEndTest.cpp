@@ -11,7 +11,7 @@
 #include "FileContents.h"
 #include "MessageTypes.h"
 #include "NotificationService.h"
-#include "TempSettingsRoot.h"
+#include "TempFolder.h"
 #include "VeskTextConversion.h"
 
 #include <Node.h>
@@ -70,9 +70,8 @@ protected:
 	void
 	SetUp() override
 	{
-		char pattern[] = "/tmp/vesk-e2e-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fFolder = fTemp.Path();
 		fDatabase = fFolder + "/users.db";
 		if (!keeps_user_attributes(fFolder))
 			GTEST_SKIP() << fFolder << " keeps no user extended attributes";
@@ -95,8 +94,6 @@ protected:
 	{
 		fClients.clear();
 		fServer.reset();
-		if (!fFolder.empty())
-			fs::remove_all(fFolder);
 	}
 
 	// On `port`, or on a free one when 0; the port is kept for a restart.
@@ -259,6 +256,7 @@ protected:
 		return count;
 	}
 
+	TempFolder fTemp { "vesk-e2e" };
 	std::string fFolder;
 	std::string fDatabase;
 	uint16_t fPort = 0;

@@ -1,5 +1,6 @@
 #include "FoldedSearch.h"
 
+#include "TempFolder.h"
 #include "VeskUserStore.h"
 
 #include <cstdlib>
@@ -32,9 +33,9 @@ TEST(FoldedSearch, FoldsCaseInEveryScript)
 
 TEST(FoldedSearch, ADatabaseFromBeforeIsFoldedWhenOpened)
 {
-	char pattern[] = "/tmp/vesk-fold-XXXXXX";
-	ASSERT_NE(mkdtemp(pattern), nullptr);
-	std::string path = std::string(pattern) + "/users.db";
+	TempFolder folder("vesk-fold");
+	ASSERT_FALSE(folder.Path().empty());
+	std::string path = folder.Path() + "/users.db";
 	// The users table as it was made before searches were folded, with one user in it.
 	sqlite3* old = nullptr;
 	ASSERT_EQ(sqlite3_open(path.c_str(), &old), SQLITE_OK);
@@ -79,5 +80,4 @@ TEST(FoldedSearch, ADatabaseFromBeforeIsFoldedWhenOpened)
 	sqlite3_finalize(explain);
 	sqlite3_close(database);
 	EXPECT_NE(plan.find("users_by_nick_folded"), std::string::npos) << plan;
-	std::filesystem::remove_all(pattern);
 }

@@ -7,6 +7,7 @@
 
 #include "CodecClient.h"
 #include "ServerStatistics.h"
+#include "TempFolder.h"
 #include "VeskLoginServer.h"
 #include "VeskPasswordHash.h"
 #include "VeskUserStore.h"
@@ -62,9 +63,8 @@ protected:
 	void
 	SetUp() override
 	{
-		char pattern[] = "/tmp/vesk-server-test-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fFolder = fTemp.Path();
 		fConfig.databasePath = fFolder + "/users.db";
 		fConfig.port = 0;
 		fConfig.shards = 2;
@@ -81,7 +81,6 @@ protected:
 	TearDown() override
 	{
 		fServer.reset();
-		std::filesystem::remove_all(fFolder);
 	}
 
 	void
@@ -153,6 +152,7 @@ protected:
 		return store.CountMessagesFor(uin);
 	}
 
+	TempFolder fTemp { "vesk-server-test" };
 	std::string fFolder;
 	ServerConfig fConfig;
 	std::unique_ptr<VeskLoginServer> fServer;

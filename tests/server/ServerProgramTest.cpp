@@ -3,6 +3,7 @@
 
 #include "CodecClient.h"
 #include "LoginServerFixture.h"
+#include "TempFolder.h"
 #include "VeskUserStore.h"
 #include "WaitUntil.h"
 
@@ -135,18 +136,12 @@ protected:
 	void
 	SetUp() override
 	{
-		char pattern[] = "/tmp/vesk-server-program-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fFolder = fTemp.Path();
 		fDatabase = fFolder + "/nested/users.db";
 	}
 
-	void
-	TearDown() override
-	{
-		std::filesystem::remove_all(fFolder);
-	}
-
+	TempFolder fTemp { "vesk-server-program" };
 	std::string fFolder;
 	std::string fDatabase;
 };

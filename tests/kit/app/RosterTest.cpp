@@ -1,4 +1,5 @@
 #include "Recorder.h"
+#include "TempFolder.h"
 #include "WaitUntil.h"
 
 #include <Application.h>
@@ -20,9 +21,8 @@ protected:
 	void
 	SetUp() override
 	{
-		char directory[] = "/tmp/vesk-roster-XXXXXX";
-		ASSERT_NE(mkdtemp(directory), nullptr);
-		fDirectory = directory;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fDirectory = fTemp.Path();
 		fLog = fDirectory + "/args";
 		fScript = fDirectory + "/opener";
 		std::ofstream script(fScript);
@@ -37,9 +37,6 @@ protected:
 	TearDown() override
 	{
 		BPrivate::set_url_opener(NULL);
-		unlink(fLog.c_str());
-		unlink(fScript.c_str());
-		rmdir(fDirectory.c_str());
 	}
 
 	// The opener's arguments once it has finished.
@@ -51,6 +48,7 @@ protected:
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 
+	TempFolder fTemp { "vesk-roster" };
 	std::string fDirectory;
 	std::string fLog;
 	std::string fScript;
@@ -125,9 +123,8 @@ protected:
 	void
 	SetUp() override
 	{
-		char directory[] = "/tmp/vesk-path-XXXXXX";
-		ASSERT_NE(mkdtemp(directory), nullptr);
-		fDirectory = directory;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fDirectory = fTemp.Path();
 		fLog = fDirectory + "/argv";
 		const char* path = getenv("PATH");
 		fOldPath = path != NULL ? path : "";
@@ -138,8 +135,6 @@ protected:
 	TearDown() override
 	{
 		setenv("PATH", fOldPath.c_str(), 1);
-		std::string command = "rm -rf '" + fDirectory + "'";
-		ASSERT_EQ(system(command.c_str()), 0);
 	}
 
 	void
@@ -162,6 +157,7 @@ protected:
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 
+	TempFolder fTemp { "vesk-path" };
 	std::string fDirectory;
 	std::string fLog;
 	std::string fOldPath;

@@ -2,6 +2,7 @@
 // ALSA configuration in a temporary home whose default device writes what it plays to a file.
 // ALSA reads its configuration once per process, so each case runs in a process of its own.
 
+#include "TempFolder.h"
 #include "WaitUntil.h"
 
 #include <Entry.h>
@@ -51,19 +52,11 @@ protected:
 	SetUp() override
 	{
 		GTEST_FLAG_SET(death_test_style, "threadsafe");
-		char directory[] = "/tmp/vesk-sound-XXXXXX";
-		ASSERT_NE(mkdtemp(directory), nullptr);
-		fHome = directory;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fHome = fTemp.Path();
 		fPlayed = fHome + "/played.raw";
 		fSound = fHome + "/ding.wav";
 		write_wav(fSound, 200);
-	}
-
-	void
-	TearDown() override
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fHome, ignored);
 	}
 
 	// Called inside the child process, before anything touches ALSA.
@@ -105,6 +98,7 @@ protected:
 		return samples;
 	}
 
+	TempFolder fTemp { "vesk-sound" };
 	std::string fHome;
 	std::string fPlayed;
 	std::string fSound;

@@ -50,9 +50,9 @@ TEST(PlatformPaths, MapToTheHostDirectories)
 
 TEST(PlatformPaths, FindDirectoryAndTheStorageClassesApplyTheMapping)
 {
-	char pattern[] = "/tmp/vesk-map-XXXXXX";
-	ASSERT_NE(mkdtemp(pattern), nullptr);
-	const std::string root = pattern;
+	TempFolder folder("vesk-map");
+	ASSERT_FALSE(folder.Path().empty());
+	const std::string root = folder.Path();
 	ScopedEnvironment home("HOME");
 	ScopedEnvironment config("XDG_CONFIG_HOME");
 	home.Set(root.c_str());
@@ -73,10 +73,6 @@ TEST(PlatformPaths, FindDirectoryAndTheStorageClassesApplyTheMapping)
 	EXPECT_TRUE(BEntry("/boot/home/config/settings/Vesk-preferences").Exists());
 	EXPECT_EQ(BDirectory("/boot/home").InitCheck(), B_OK);
 	EXPECT_STREQ(BPath("/boot/home", "x").Path(), (root + "/x").c_str());
-
-	unlink((root + "/.config/Vesk-preferences").c_str());
-	rmdir((root + "/.config").c_str());
-	rmdir(root.c_str());
 }
 
 TEST(Path, FoldsAndSplitsPaths)

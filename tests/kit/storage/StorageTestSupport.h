@@ -4,12 +4,12 @@
 // A fresh directory per test on a file system that keeps user extended attributes, and a guard
 // that restores the environment variables the path mapping reads.
 
+#include "TempFolder.h"
+
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 class StorageTest : public ::testing::Test {
@@ -17,20 +17,10 @@ protected:
 	void
 	SetUp() override
 	{
-		char pattern[] = "/tmp/vesk-storage-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fRoot = pattern;
-		const char probe = 'x';
-		if (setxattr(fRoot.c_str(), "user.vesk.probe", &probe, 1, 0) != 0)
+		ASSERT_FALSE(fTemp.Path().empty());
+		fRoot = fTemp.Path();
+		if (!keeps_user_attributes(fRoot))
 			GTEST_SKIP() << fRoot << " keeps no user extended attributes";
-		removexattr(fRoot.c_str(), "user.vesk.probe");
-	}
-
-	void
-	TearDown() override
-	{
-		if (!fRoot.empty())
-			std::filesystem::remove_all(fRoot);
 	}
 
 	std::string
@@ -39,6 +29,7 @@ protected:
 		return fRoot + "/" + leaf;
 	}
 
+	TempFolder fTemp { "vesk-storage" };
 	std::string fRoot;
 };
 
