@@ -3,7 +3,8 @@
 // and when the client's status and contact list left it, decoded with the server's own codec.
 // Against our server (build/vesk-server) and the tests' fake one, which answers by its own copy
 // of the protocol; each run also counts the server's refusals ("not connected", "go away") and
-// whether the status was acknowledged, which a client that sends too soon would get wrong.
+// whether the status was acknowledged, which a client that sends too soon would get wrong, and
+// how long the client takes from "quit" (a logout, its window's frame saved) to its end.
 //
 //     build/bench/bench_Login                  # 10 logins against each server
 //     VESK_LOGIN_CLIENT=/path/to/e2e_client build/bench/bench_Login   # another build's client
@@ -218,6 +219,7 @@ measure(const char* label, const char* rootName, uint16 serverPort, const fs::pa
 	const char* program = getenv("VESK_LOGIN_CLIENT");
 	std::vector<double> toStatus;
 	std::vector<double> toContacts;
+	std::vector<double> toExit;
 	int acknowledged = 0;
 	int refusals = 0;
 	for (int run = 0; run < kRuns; run++) {
@@ -234,13 +236,17 @@ measure(const char* label, const char* rootName, uint16 serverPort, const fs::pa
 		refusals += login.refusals;
 		if (!done)
 			fprintf(stderr, "%s: login %d did not finish\n", label, run + 1);
+		// Quitting logs out and saves the window's frame; it waits out no time-out.
+		Clock::time_point quit = Clock::now();
 		client.Send("quit");
-		client.Stop();
+		if (client.Stop() == 0)
+			toExit.push_back(ms(quit, Clock::now()));
 	}
 	printf("%-28s login reply to status %.2f ms, to contact list %.2f ms (medians of %zu); "
-		   "status acknowledged %d of %d, refusals %d\n",
-		label, median(toStatus), median(toContacts), toStatus.size(), acknowledged, kRuns,
-		refusals);
+		   "status acknowledged %d of %d, refusals %d; quit to exit %.0f ms (median of %zu, "
+		   "goal under 2 s)\n",
+		label, median(toStatus), median(toContacts), toStatus.size(), acknowledged, kRuns, refusals,
+		median(toExit), toExit.size());
 	fflush(stdout);
 	return acknowledged == kRuns && refusals == 0;
 }

@@ -12,3 +12,9 @@ if(TARGET vesk_events AND TARGET vesk_test_fixtures)
 	vesk_add_bench(History SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/HistoryBench.cpp
 		LIBS vesk_events vesk_test_fixtures)
 endif()
+
+# The client's Deskbar icon taken off the shelf while it lives there.
+if(TARGET vesk_shell)
+	vesk_add_bench(Deskbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface/DeskbarBench.cpp
+		LIBS vesk_shell)
+endif()
