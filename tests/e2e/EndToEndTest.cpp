@@ -13,6 +13,7 @@
 #include "NotificationService.h"
 #include "TempFolder.h"
 #include "VeskTextConversion.h"
+#include "WaitUntil.h"
 
 #include <Node.h>
 #include <TypeConstants.h>
@@ -206,11 +207,8 @@ protected:
 	std::vector<std::string>
 	WaitForEvents(const std::string& root, uint32_t user, uint32_t from, size_t count)
 	{
-		auto deadline = std::chrono::steady_clock::now() + 20s;
 		std::vector<std::string> bodies;
-		while ((bodies = Events(root, user, from)).size() < count
-			&& std::chrono::steady_clock::now() < deadline)
-			std::this_thread::sleep_for(20ms);
+		wait_until([&] { return (bodies = Events(root, user, from)).size() >= count; }, 20s);
 		return bodies;
 	}
 

@@ -1,4 +1,5 @@
 #include "Recorder.h"
+#include "WaitUntil.h"
 
 #include <List.h>
 #include <Looper.h>
@@ -197,9 +198,7 @@ TEST(Looper, LockingFromAnotherThreadWaitsForTheCurrentMessage)
 	looper->PostMessage('next');
 	// The message may end only once our Lock is waiting, or the loop could take 'next' first.
 	std::thread releaser([&] {
-		bigtime_t deadline = system_time() + 5000000;
-		while (looper->CountLockRequests() == 0 && system_time() < deadline)
-			std::this_thread::yield();
+		wait_until([&] { return looper->CountLockRequests() != 0; });
 		release.Set();
 	});
 	ASSERT_TRUE(looper->Lock());
