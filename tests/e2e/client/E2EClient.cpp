@@ -163,18 +163,6 @@ private:
 	BLooper* fResults;
 };
 
-// The newest window whose title begins with `prefix`.
-BWindow*
-find_window_starting(const std::string& prefix)
-{
-	BWindow* found = nullptr;
-	for (const auto& [window, title] : BPrivate::titled_windows()) {
-		if (title.rfind(prefix, 0) == 0)
-			found = window;
-	}
-	return found;
-}
-
 // Clicks a view of a window, by their names; the window's thread is left to answer it.
 void
 click(const std::string& rest)
@@ -185,7 +173,7 @@ click(const std::string& rest)
 	BWindow* window = nullptr;
 	BView* view = nullptr;
 	wait_until([&] {
-		window = find_window_starting(title);
+		window = find_window(title, true);
 		if (window == nullptr || window->LockWithTimeout(100000) != B_OK)
 			return false;
 		view = window->IsHidden() ? nullptr : window->FindView(name.c_str());
@@ -208,7 +196,7 @@ tell_text(const std::string& rest)
 	std::string title = space == std::string::npos ? "" : rest.substr(space + 1);
 	std::string text;
 	bool found = wait_until([&] {
-		BWindow* window = find_window_starting(title);
+		BWindow* window = find_window(title, true);
 		if (window == nullptr || window->LockWithTimeout(100000) != B_OK)
 			return false;
 		BTextView* view = dynamic_cast<BTextView*>(window->FindView(name.c_str()));
@@ -224,7 +212,7 @@ void
 minimize(const std::string& title)
 {
 	bool done = wait_until([&] {
-		BWindow* window = find_window_starting(title);
+		BWindow* window = find_window(title, true);
 		if (window == nullptr || window->LockWithTimeout(100000) != B_OK)
 			return false;
 		window->Minimize(true);
@@ -245,7 +233,7 @@ write_in_send_window(BMessenger app, const std::string& rest)
 	app.SendMessage(&open);
 	std::string text = space == std::string::npos ? "" : rest.substr(space + 1);
 	BWindow* window = nullptr;
-	wait_until([&] { return (window = find_window_starting("Send Message - ")) != nullptr; });
+	wait_until([&] { return (window = find_window("Send Message - ", true)) != nullptr; });
 	BView* send = nullptr;
 	if (window != nullptr && window->Lock()) {
 		send = window->FindView("Send");
@@ -256,7 +244,7 @@ write_in_send_window(BMessenger app, const std::string& rest)
 		say("not written");
 		return;
 	}
-	wait_until([&] { return find_window_starting("Send Message - ") == nullptr; });
+	wait_until([&] { return find_window("Send Message - ", true) == nullptr; });
 	say("written");
 }
 
