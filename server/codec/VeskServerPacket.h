@@ -41,8 +41,6 @@ public:
 
 	// The largest datagram the client reads; longer ones it cuts.
 	static const unsigned kClientReceiveLimit = 1024;
-	static const unsigned kInstantMessageHeader = 24;
-	static const unsigned kReceiveMessageHeader = 30;
 
 private:
 	void _WriteHeader(uint16 command, uint16 sequence, uint16 sequence2, uint32 to);

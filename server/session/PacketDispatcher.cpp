@@ -2,6 +2,7 @@
 
 #include "LoginWorkers.h"
 #include "OutputQueue.h"
+#include "ServerPacketLayout.h"
 #include "VeskPasswordHash.h"
 #include "VeskTextConversion.h"
 #include "VeskUserStore.h"
@@ -44,7 +45,7 @@ from_network(const std::string& text)
 } // namespace
 
 const size_t PacketDispatcher::kMaxRelayedText =
-	VeskServerPacket::kClientReceiveLimit - VeskServerPacket::kReceiveMessageHeader - 1;
+	VeskServerPacket::kClientReceiveLimit - ReceiveMessageLayout::kText - 1;
 
 PacketDispatcher::PacketDispatcher(ServerCore& core, VeskUserStore& store, OutputQueue& out) :
 	fCore(core),

@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "VeskClientServer.h"
 #include "VeskPacket.h"
+#include "VeskServerPacketReader.h"
 #include "VeskTextConversion.h"
 #include "VeskTimeSource.h"
 
@@ -1176,6 +1177,7 @@ VeskServer::_LoginReply(VeskPacket* packet)
 void
 VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 {
+	VeskServerPacketReader reader(*packet);
 	switch (command) {
 		case SERVER_GO_AWAY:
 			// Not logged in any more, so Disconnect sends no logout.
@@ -1191,22 +1193,23 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 
 		case SERVER_USER_ONLINE: {
-			uint32 uin = packet->ReadUInt32(16);
-			uint16 port = packet->ReadUInt16(24);
-			// The address stays in network byte order, as the server sent it.
-			uint32 ip = 0;
-			if (packet->Size() >= 32)
-				packet->Read(28, reinterpret_cast<char*>(&ip), 4);
-			uint8 flag = packet->ReadUInt8(32);
-			uint16 status = packet->ReadUInt16(33);
-			trace("Server:\tSERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(uin));
-			_UserOnline(uin, ip, port, flag);
-			_ContactStatus(uin, static_cast<int16>(status));
+			UserOnlineFields online;
+			if (!reader.ReadUserOnline(&online)) {
+				_TooShort("SERVER_USER_ONLINE");
+				break;
+			}
+			trace("Server:\tSERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(online.uin));
+			_UserOnline(online.uin, online.ip, online.tcpPort, online.connectionFlag);
+			_ContactStatus(online.uin, static_cast<int16>(online.status));
 			break;
 		}
 
 		case SERVER_USER_OFFLINE: {
-			uint32 uin = packet->ReadUInt32(16);
+			uint32 uin = 0;
+			if (!reader.ReadUserOffline(&uin)) {
+				_TooShort("SERVER_USER_OFFLINE");
+				break;
+			}
 			trace("Server:\tSERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
 			_UserOffline(uin);
 			_ContactStatus(uin, -1);
@@ -1214,19 +1217,19 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 		}
 
 		case SERVER_USER_FOUND:
-			_UserFound(packet);
+			_UserFound(reader);
 			break;
 
 		case SERVER_SEARCH_DONE:
-			_SearchDone(packet);
+			_SearchDone(reader);
 			break;
 
 		case SERVER_RECEIVE_MESSAGE:
-			_MessagePacket(packet, 16, 26, 30, true);
+			_MessagePacket(reader, true);
 			break;
 
 		case SERVER_INSTANT_MESSAGE:
-			_MessagePacket(packet, 16, 20, 24, false);
+			_MessagePacket(reader, false);
 			break;
 
 		case SERVER_ALL_MSG_SENT: {
@@ -1252,16 +1255,20 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 
 		case SERVER_STATUS_UPDATE: {
-			uint32 uin = packet->ReadUInt32(16);
-			int16 status = static_cast<int16>(packet->ReadUInt16(20));
+			StatusUpdateFields update;
+			if (!reader.ReadStatusUpdate(&update)) {
+				_TooShort("SERVER_STATUS_UPDATE");
+				break;
+			}
+			int16 status = static_cast<int16>(update.status);
 			trace("Server:\tSERVER_STATUS_UPDATE - %lu, status = %d\n",
-				static_cast<unsigned long>(uin), status);
-			_ContactStatus(uin, status);
+				static_cast<unsigned long>(update.uin), status);
+			_ContactStatus(update.uin, status);
 			break;
 		}
 
 		case SERVER_MULTI_PACKET:
-			_MultiPacket(packet);
+			_MultiPacket(reader);
 			break;
 
 		case SERVER_SILENT_540:
@@ -1275,79 +1282,66 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 }
 
 void
-VeskServer::_MultiPacket(VeskPacket* packet)
+VeskServer::_MultiPacket(const VeskServerPacketReader& reader)
 {
 	trace("Server:\tmultiple message\n");
 	if (fInsideMultiPacket >= kMaxMultiPacketDepth) {
 		trace("Server:\tmulti-packet nested too deep, dropped\n");
 		return;
 	}
+	MultiPacketFields multi;
+	if (!reader.ReadMultiPacket(&multi)) {
+		_TooShort("SERVER_MULTI_PACKET");
+		return;
+	}
 
 	fInsideMultiPacket++;
-	unsigned count = packet->ReadUInt8(16);
-	unsigned position = 17;
-	for (unsigned i = 0; i < count; i++) {
-		if (position + 2 > packet->Size())
-			break;
-		unsigned length = packet->ReadUInt16(position);
-		if (position + 2 + length > packet->Size()) {
-			// A part that points past the end is dropped with everything after it.
-			trace("Server:\tmulti-packet part %u runs past the end, dropped\n", i);
-			break;
-		}
-		unsigned available = 0;
-		const uint8* data = packet->DataBlock(position + 2, &available);
-		VeskPacket part(data, length);
+	for (VeskPacket& part : multi.parts) {
 		PrintPacket(&part);
-		position += 2 + length;
 		HandlePacket(&part);
 	}
 	fInsideMultiPacket--;
+	if (multi.cut) {
+		// A part that points past the end is dropped with everything after it.
+		trace("Server:\tmulti-packet part %u runs past the end, dropped\n",
+			static_cast<unsigned>(multi.parts.size()));
+	}
 }
 
 void
-VeskServer::_UserFound(VeskPacket* packet)
+VeskServer::_UserFound(const VeskServerPacketReader& reader)
 {
-	uint16 id = packet->ReadUInt16(6);
+	UserFoundFields hit;
+	if (!reader.ReadUserFound(&hit)) {
+		// A text that runs past the end: the whole hit is dropped.
+		trace("Server:\tSERVER_USER_FOUND with a string past the end, dropped\n");
+		return;
+	}
 	BMessenger target;
-	if (!_SearchTarget(id, &target))
+	if (!_SearchTarget(hit.searchId, &target))
 		return;
 
-	uint32 uin = packet->ReadUInt32(16);
-	std::string fields[4];
-	unsigned position = 20;
-	for (int i = 0; i < 4; i++) {
-		unsigned length = packet->ReadUInt16(position);
-		if (position + 2 > packet->Size() || position + 2 + length > packet->Size()) {
-			// A string that runs past the end: the whole hit is dropped.
-			trace("Server:\tSERVER_USER_FOUND with a string past the end, dropped\n");
-			return;
-		}
-		if (length > 0) {
-			const char* start =
-				reinterpret_cast<const char*>(packet->DataBlock(position + 2, NULL));
-			fields[i].assign(start, strnlen(start, length));
-		}
-		position += 2 + length;
-	}
-	bool allow = packet->ReadUInt8(position) != 0;
-
 	BMessage found(MSG_SEARCH_USER_FOUND);
-	found.AddInt32("uin", static_cast<int32>(uin));
-	const char* names[4] = { "nick", "first", "last", "email" };
-	for (int i = 0; i < 4; i++) {
-		char* converted = strdupToBe(fields[i].c_str());
-		found.AddString(names[i], converted != NULL ? converted : "");
+	found.AddInt32("uin", static_cast<int32>(hit.uin));
+	const std::pair<const char*, const std::string*> texts[] = { { "nick", &hit.nick },
+		{ "first", &hit.first }, { "last", &hit.last }, { "email", &hit.email } };
+	for (const auto& [name, text] : texts) {
+		char* converted = strdupToBe(text->c_str());
+		found.AddString(name, converted != NULL ? converted : "");
 		free(converted);
 	}
-	found.AddBool("allow", allow);
+	found.AddBool("allow", hit.allow);
 	target.SendMessage(&found);
 }
 
 void
-VeskServer::_SearchDone(VeskPacket* packet)
+VeskServer::_SearchDone(const VeskServerPacketReader& reader)
 {
-	uint16 id = packet->ReadUInt16(6);
+	uint16 id = 0;
+	if (!reader.ReadSearchDone(&id)) {
+		_TooShort("SERVER_SEARCH_DONE");
+		return;
+	}
 	BMessenger target;
 	if (!_SearchTarget(id, &target))
 		return;
@@ -1357,26 +1351,33 @@ VeskServer::_SearchDone(VeskPacket* packet)
 }
 
 void
-VeskServer::_MessagePacket(
-	VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt, bool stored)
+VeskServer::_MessagePacket(const VeskServerPacketReader& reader, bool stored)
 {
-	uint32 uin = packet->ReadUInt32(uinAt);
-	int16 type = static_cast<int16>(packet->ReadUInt16(typeAt));
+	RelayedMessageFields message;
+	bool whole = stored ? reader.ReadReceiveMessage(&message) : reader.ReadInstantMessage(&message);
+	if (!whole) {
+		_TooShort(stored ? "SERVER_RECEIVE_MESSAGE" : "SERVER_INSTANT_MESSAGE");
+		return;
+	}
+	int16 type = static_cast<int16>(message.type);
 	if (stored) {
-		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n", static_cast<unsigned long>(uin),
-			type);
+		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n",
+			static_cast<unsigned long>(message.from), type);
 	} else {
-		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(uin), type);
+		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n",
+			static_cast<unsigned long>(message.from), type);
 	}
 
-	// The text runs to its NUL inside the packet, or to the end when the NUL is missing.
-	unsigned available = 0;
-	const uint8* start = packet->DataBlock(textAt, &available);
-	std::vector<char> text;
-	if (start != NULL)
-		text.assign(start, start + strnlen(reinterpret_cast<const char*>(start), available));
+	std::vector<char> text(message.text.begin(), message.text.end());
 	text.push_back('\0');
-	ProcessMessage(uin, type, text.data());
+	ProcessMessage(message.from, type, text.data());
+}
+
+void
+VeskServer::_TooShort(const char* command)
+{
+	// Read as zeros it would name UIN 0 or an empty text: dropped, and still acknowledged.
+	trace("Server:\t%s too short, dropped\n", command);
 }
 
 void
