@@ -196,16 +196,18 @@ kinds()
 
 } // namespace
 
-TEST(VeskServerPacketReader, ServerBuildersWriteTheVectors)
+TEST(VeskServerPacketReader, ServerBuildersWriteTheVectorsAndTheReadersReadThemBack)
 {
 	std::map<std::string, Bytes> vectors = read_vectors();
 	ASSERT_FALSE(vectors.empty());
 	for (const Kind& kind : kinds()) {
 		if (!kind.build)
 			continue;
+		SCOPED_TRACE(kind.vector);
 		VeskServerPacket packet;
 		kind.build(packet);
-		EXPECT_EQ(bytes_of(packet), vectors[kind.vector]) << kind.vector;
+		EXPECT_EQ(bytes_of(packet), vectors[kind.vector]);
+		EXPECT_TRUE(kind.read(VeskServerPacketReader(packet), packet.Size()));
 	}
 	VeskServerPacket ack;
 	ack.CreateHeaderPacket(SERVER_ACK, 0x1234, kTo);
