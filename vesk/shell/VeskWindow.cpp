@@ -14,11 +14,14 @@
 #include <Screen.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <Trace.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
+
+const BPrivate::TraceArea trace("Window:\t");
 
 // The codes the menus produce that belong to the application. The status values as codes
 // (0, 1, 5, ...) and the Deskbar's codes are passed on too: nothing here knows what they mean.
@@ -121,8 +124,7 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	BFont menuFont;
 	fMenuBar->GetFont(&menuFont);
 	float h = font_line_height(menuFont);
-	std::printf("Window:\tfontheight = %g\n", h);
-	std::fflush(stdout);
+	trace("fontheight = %g\n", h);
 
 	fStatusView = new BStringView(
 		BRect(bounds.left, bounds.bottom - (2 * h + 12), bounds.right, bounds.bottom), "statustext",
@@ -168,8 +170,7 @@ VeskWindow::MessageReceived(BMessage* message)
 bool
 VeskWindow::QuitRequested()
 {
-	std::printf("Window:\tquit requested\n");
-	std::fflush(stdout);
+	trace("quit requested\n");
 	{
 		VeskPreferences prefs(B_READ_WRITE);
 		prefs.winSave("main", Frame());
@@ -205,8 +206,7 @@ VeskWindow::FrameMoved(BPoint position)
 	// A move by nothing is left out: it would only report another move that corrects nothing.
 	if (offset.x != 0 || offset.y != 0)
 		MoveBy(offset.x, offset.y);
-	std::printf("Window:\tmovex = %f\n", offset.x);
-	std::fflush(stdout);
+	trace("movex = %f\n", offset.x);
 }
 
 void
@@ -250,8 +250,7 @@ VeskWindow::_SwapListView(BMessage* message)
 	BView* old = nullptr;
 	if (message->FindPointer("old_scroll_view", reinterpret_cast<void**>(&old)) == B_OK
 		&& old != nullptr) {
-		std::printf("Window:\tremoving scrollview = %p\n", static_cast<void*>(old));
-		std::fflush(stdout);
+		trace("removing scrollview = %p\n", static_cast<void*>(old));
 		old->RemoveSelf();
 		delete old;
 	}
@@ -260,8 +259,7 @@ VeskWindow::_SwapListView(BMessage* message)
 	if (message->FindPointer("new_scroll_view", reinterpret_cast<void**>(&added)) != B_OK
 		|| added == nullptr)
 		return;
-	std::printf("Window:\tadding scrollview = %p\n", static_cast<void*>(added));
-	std::fflush(stdout);
+	trace("adding scrollview = %p\n", static_cast<void*>(added));
 	fMainView->AddChild(added);
 
 	BFont font;
