@@ -9,10 +9,10 @@
 #include "VeskTimeSource.h"
 
 #include <Message.h>
+#include <Trace.h>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 namespace {
+
+const BPrivate::TraceArea trace("Server:\t");
 
 const size_t kReceiveBufferSize = 1024;
 // Multi-packets inside multi-packets are unpacked this deep and no deeper.
@@ -47,8 +49,6 @@ struct SendJob {
 	uint32 generation;
 };
 
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Copies as much as fits and always terminates.
 void
 copy_text(char* destination, size_t size, const char* source)
@@ -58,16 +58,6 @@ copy_text(char* destination, size_t size, const char* source)
 	size_t length = strnlen(source, size - 1);
 	memcpy(destination, source, length);
 	destination[length] = '\0';
-}
-
-void
-trace(const char* format, ...)
-{
-	va_list args;
-	va_start(args, format);
-	vprintf(format, args);
-	va_end(args);
-	fflush(stdout);
 }
 
 } // namespace
@@ -204,7 +194,7 @@ VeskServer::Connect(const char* host, uint16 port)
 	fHost = host != NULL && host[0] != '\0' ? host : kDefaultServerHost;
 	fServerPort = port;
 
-	trace("Server:\tspawning thread 'connector'\n");
+	trace("spawning thread 'connector'\n");
 	thread_id thread = spawn_thread(_ConnectorThread, "ServerConnector", B_NORMAL_PRIORITY, this);
 	if (thread < 0)
 		return false;
@@ -220,7 +210,7 @@ void
 VeskServer::Disconnect()
 {
 	std::lock_guard<std::mutex> session(fSessionLock);
-	trace("Server:\tDisconnection started\n");
+	trace("Disconnection started\n");
 
 	// The connector may still be opening sockets; let it finish so they are closed below.
 	thread_id connector = fConnectThread.exchange(-1);
@@ -272,7 +262,7 @@ VeskServer::Disconnect()
 	}
 
 	InitServer();
-	trace("Server:\tDisconnection finished\n");
+	trace("Disconnection finished\n");
 }
 
 void
@@ -371,8 +361,7 @@ VeskServer::PrintPacket(const VeskPacket* packet)
 	if (packet == NULL)
 		return;
 	std::string dump = packet->DumpText();
-	fputs(dump.c_str(), stdout);
-	fflush(stdout);
+	trace.Continue("%s", dump.c_str());
 }
 
 void
@@ -399,8 +388,7 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		if (fSeen.CheckAndAdd(sequence)) {
 			// Our acknowledgement was lost and the server sent it again: acknowledge only, and
 			// only what is stored; one still being written is acknowledged when it is done.
-			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
-				sequence);
+			trace("Repeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command, sequence);
 			if (!_AckWithheld(sequence))
 				_SendAck(sequence);
 			return;
@@ -451,8 +439,7 @@ VeskServer::_EventStored(BMessage* message)
 	if (done.login != fLoginCount)
 		return;
 	if (done.failed) {
-		trace("Server:\tSequence 0x%04X not acknowledged: its event could not be stored\n",
-			done.sequence);
+		trace("Sequence 0x%04X not acknowledged: its event could not be stored\n", done.sequence);
 		fUnstored.insert(done.sequence);
 		return;
 	}
@@ -474,21 +461,21 @@ VeskServer::_AckWithheld(uint16 sequence) const
 void
 VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 {
-	trace("Server:\tProcessMessage type = %lu, uinfrom = %lu, msg = %p\n",
+	trace("ProcessMessage type = %lu, uinfrom = %lu, msg = %p\n",
 		static_cast<unsigned long>(static_cast<uint16>(type)), static_cast<unsigned long>(uinFrom),
 		static_cast<void*>(text));
 	if (text == NULL)
 		text = const_cast<char*>("");
 	if (type == ICQ_MSG_ADDED)
-		trace("Server:\tYOU WERE ADDED = %s\n", text);
+		trace("YOU WERE ADDED = %s\n", text);
 
 	MessageFields fields = MessageFields::Decode(type, text);
 	if (fields.what == 0) {
-		trace("\n");
+		trace.Continue("\n");
 		return;
 	}
 	if (fields.what == MSG_URL_RECEIVED)
-		trace("Server:\turl = %s", fields.url.c_str());
+		trace("url = %s", fields.url.c_str());
 
 	BMessage event(fields.what);
 	event.AddInt32("type", type);
@@ -528,7 +515,7 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			fTicketEvents++;
 	} else
 		_PostToTarget(&event);
-	trace("\n");
+	trace.Continue("\n");
 }
 
 thread_id
@@ -860,7 +847,7 @@ VeskServer::ConnectToServer()
 		hints.ai_socktype = SOCK_DGRAM;
 		addrinfo* found = NULL;
 		if (getaddrinfo(fHost.c_str(), NULL, &hints, &found) != 0 || found == NULL) {
-			trace("Server:\tConnectToServer 2\n");
+			trace("ConnectToServer 2\n");
 			PostMessage(MSG_CONNECT_FAILED);
 			return;
 		}
@@ -876,7 +863,7 @@ VeskServer::ConnectToServer()
 	if (sock < 0 || connect(sock, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0) {
 		if (sock >= 0)
 			close(sock);
-		trace("Server:\tConnectToServer 3\n");
+		trace("ConnectToServer 3\n");
 		PostMessage(MSG_CONNECT_FAILED);
 		return;
 	}
@@ -891,7 +878,7 @@ VeskServer::ConnectToServer()
 		if (listenSock >= 0)
 			close(listenSock);
 		close(sock);
-		trace("Server:\tConnectToServer 4\n");
+		trace("ConnectToServer 4\n");
 		PostMessage(MSG_CONNECT_FAILED);
 		return;
 	}
@@ -947,7 +934,7 @@ VeskServer::ListenToServer()
 					_AddAck(packet->GetSequence());
 				// The trace after: it writes to a terminal or a pipe, which the sender need not
 				// wait for.
-				trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
+				trace("ReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
 					packet->GetCommand(), packet->GetSequence());
 				PrintPacket(packet);
 				BMessage received(MSG_PACKET_RECEIVED);
@@ -977,7 +964,8 @@ VeskServer::ListenToServer()
 void
 VeskServer::_Prepare(VeskPacket* packet)
 {
-	trace("\nServer:\tSendPacketLoop() ENTER -- Sending Command: 0x%04X, Sequence: 0x%04X\n",
+	trace.Continue("\n");
+	trace("SendPacketLoop() ENTER -- Sending Command: 0x%04X, Sequence: 0x%04X\n",
 		packet->GetV4Command(), packet->GetV4Sequence());
 	PrintPacket(packet);
 	// Encrypted once; retransmissions repeat the same bytes.
@@ -1027,7 +1015,7 @@ VeskServer::_Deliver(
 
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_SERVER_NOT_RESPONDING);
-	trace("Server:\tSendPacketLoop() -- FAILED! Command: 0x%04X, Sequence: 0x%lX\n", command,
+	trace("SendPacketLoop() -- FAILED! Command: 0x%04X, Sequence: 0x%lX\n", command,
 		static_cast<unsigned long>(sequence));
 	return -1;
 }
@@ -1085,7 +1073,7 @@ VeskServer::_Transmit(const VeskPacket* packet)
 		unsigned size = 0;
 		const uint8* data = packet->DataBlock(0, &size);
 		if (data != NULL && send(sock, data, size, MSG_NOSIGNAL) < 0)
-			trace("Server:\tsend failed: %s\n", strerror(errno));
+			trace("send failed: %s\n", strerror(errno));
 	}
 	release_sem(fSendSem);
 }
@@ -1198,7 +1186,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 				_TooShort("SERVER_USER_ONLINE");
 				break;
 			}
-			trace("Server:\tSERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(online.uin));
+			trace("SERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(online.uin));
 			_UserOnline(online.uin, online.ip, online.tcpPort, online.connectionFlag);
 			_ContactStatus(online.uin, static_cast<int16>(online.status));
 			break;
@@ -1210,7 +1198,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 				_TooShort("SERVER_USER_OFFLINE");
 				break;
 			}
-			trace("Server:\tSERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
+			trace("SERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
 			_UserOffline(uin);
 			_ContactStatus(uin, -1);
 			break;
@@ -1233,7 +1221,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 
 		case SERVER_ALL_MSG_SENT: {
-			trace("Server:\tSERVER_ALL_MSG_SENT\n");
+			trace("SERVER_ALL_MSG_SENT\n");
 			VeskPacket* received = new VeskPacket;
 			received->CreateCommandPacket(CLIENT_ALL_MSG_RECEIVED, fUIN, _NextNumber());
 			SendPacket(received);
@@ -1243,7 +1231,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 		case SERVER_NOT_CONNECTED:
 			// The session is gone on the server's side: nothing we send counts until a new
 			// login, and Disconnect must not send a logout for it.
-			trace("Server:\tSERVER_NOT_CONNECTED\n");
+			trace("SERVER_NOT_CONNECTED\n");
 			fStatus = -1;
 			if (fTarget != NULL)
 				fTarget->PostMessage(MSG_SERVER_NOT_CONNECTED);
@@ -1261,7 +1249,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 				break;
 			}
 			int16 status = static_cast<int16>(update.status);
-			trace("Server:\tSERVER_STATUS_UPDATE - %lu, status = %d\n",
+			trace("SERVER_STATUS_UPDATE - %lu, status = %d\n",
 				static_cast<unsigned long>(update.uin), status);
 			_ContactStatus(update.uin, status);
 			break;
@@ -1275,7 +1263,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 
 		default:
-			trace("Server:\tUnknown packet received -- Command: 0x%04X\n", command);
+			trace("Unknown packet received -- Command: 0x%04X\n", command);
 			PrintPacket(packet);
 			break;
 	}
@@ -1284,9 +1272,9 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 void
 VeskServer::_MultiPacket(const VeskServerPacketReader& reader)
 {
-	trace("Server:\tmultiple message\n");
+	trace("multiple message\n");
 	if (fInsideMultiPacket >= kMaxMultiPacketDepth) {
-		trace("Server:\tmulti-packet nested too deep, dropped\n");
+		trace("multi-packet nested too deep, dropped\n");
 		return;
 	}
 	MultiPacketFields multi;
@@ -1303,7 +1291,7 @@ VeskServer::_MultiPacket(const VeskServerPacketReader& reader)
 	fInsideMultiPacket--;
 	if (multi.cut) {
 		// A part that points past the end is dropped with everything after it.
-		trace("Server:\tmulti-packet part %u runs past the end, dropped\n",
+		trace("multi-packet part %u runs past the end, dropped\n",
 			static_cast<unsigned>(multi.parts.size()));
 	}
 }
@@ -1314,7 +1302,7 @@ VeskServer::_UserFound(const VeskServerPacketReader& reader)
 	UserFoundFields hit;
 	if (!reader.ReadUserFound(&hit)) {
 		// A text that runs past the end: the whole hit is dropped.
-		trace("Server:\tSERVER_USER_FOUND with a string past the end, dropped\n");
+		trace("SERVER_USER_FOUND with a string past the end, dropped\n");
 		return;
 	}
 	BMessenger target;
@@ -1361,11 +1349,10 @@ VeskServer::_MessagePacket(const VeskServerPacketReader& reader, bool stored)
 	}
 	int16 type = static_cast<int16>(message.type);
 	if (stored) {
-		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n",
-			static_cast<unsigned long>(message.from), type);
+		trace("SERVER_RECEIVE_MESSAGE - %lu, type = %d\n", static_cast<unsigned long>(message.from),
+			type);
 	} else {
-		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n",
-			static_cast<unsigned long>(message.from), type);
+		trace("SERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(message.from), type);
 	}
 
 	std::vector<char> text(message.text.begin(), message.text.end());
@@ -1377,7 +1364,7 @@ void
 VeskServer::_TooShort(const char* command)
 {
 	// Read as zeros it would name UIN 0 or an empty text: dropped, and still acknowledged.
-	trace("Server:\t%s too short, dropped\n", command);
+	trace("%s too short, dropped\n", command);
 }
 
 void
@@ -1395,8 +1382,8 @@ VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 	{
 		std::lock_guard<std::mutex> contacts(fContactsLock);
 		if (fContacts.count(uin) == 0) {
-			trace("Server:\t%lu is not a contact; not recorded as a peer\n",
-				static_cast<unsigned long>(uin));
+			trace(
+				"%lu is not a contact; not recorded as a peer\n", static_cast<unsigned long>(uin));
 			return;
 		}
 	}
@@ -1505,7 +1492,7 @@ VeskServer::_CloseSockets()
 		acquire_sem(fRecvSem);
 		close(sock);
 		release_sem(fRecvSem);
-		trace("Server:\tSocket %d closed!\n", sock);
+		trace("Socket %d closed!\n", sock);
 	}
 	int listenSock = fListenSock.exchange(-1);
 	if (listenSock >= 0)
