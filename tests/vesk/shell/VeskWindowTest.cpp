@@ -115,6 +115,9 @@ TEST_F(MainWindowPlace, StaysWhereItWasAsTheDesktopMapsIt)
 		{ "the frame made at the corner first", { BPoint(0, 0), BPoint(300, 250) },
 			BPoint(300, 250) },
 		{ "put in place without a report", {}, BPoint(300, 250) },
+		// A window on all workspaces is made on the desktop before the stored frame is read.
+		{ "at the default frame's place first",
+			{ BPoint(fScreen.right - 278, fScreen.top + 32), BPoint(300, 250) }, BPoint(300, 250) },
 		{ "placed elsewhere by the desktop", { BPoint(0, 0), BPoint(320, 140) }, BPoint(320, 140) },
 	};
 	for (const MapCase& one : cases) {
