@@ -121,6 +121,11 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	AddChild(fMainView);
 	// Last, so that every view follows the window to its smallest size.
 	SetSizeLimits(fMinWidth - 1, 10240, fMinHeight - 1, 10240);
+	// Widened to the status line's texts, the default frame reaches past the screen's right
+	// edge, and a stored one may lie off a smaller screen: the window opens kept on it too.
+	BPoint offset = KeepOnScreenOffset(Frame(), BScreen(B_MAIN_SCREEN_ID).Frame());
+	if (offset.x != 0 || offset.y != 0)
+		MoveBy(offset.x, offset.y);
 }
 
 void
