@@ -111,13 +111,15 @@ TEST_F(KeyboardTest, CtrlTabLeavesTheMessageForSend)
 		return name;
 	};
 	ASSERT_EQ(focus(), "TV");
+	// Send takes the keyboard once there is something to send.
+	ASSERT_TRUE(type_text(window, "Hi"));
 	// Tab is the text's own: it types a tab and stays.
 	ASSERT_TRUE(press_key(window, "\t"));
 	EXPECT_EQ(focus(), "TV");
 	ASSERT_TRUE(press_key(window, "\t", B_COMMAND_KEY));
 	EXPECT_EQ(focus(), "Send");
 	ASSERT_TRUE(window->Lock());
-	EXPECT_STREQ(dynamic_cast<BTextView*>(window->FindView("TV"))->Text(), "\t");
+	EXPECT_STREQ(dynamic_cast<BTextView*>(window->FindView("TV"))->Text(), "Hi\t");
 	window->Unlock();
 }
 
