@@ -2,8 +2,8 @@
 // as it opens one view has the focus and it is the only thing in the window that shows a focus
 // mark (what changes when the window loses the keyboard lies in that view alone); Tab goes from
 // control to control, each one in turn taking the mark from the one before (what changes lies in
-// those two, and both change), reaches every control that can take input and comes back to where
-// it started; Shift+Tab goes the same way back.
+// those two, and both change), along a row from left to right, reaches every control that can
+// take input and comes back to where it started; Shift+Tab goes the same way back.
 
 #include "WindowScenes.h"
 
@@ -178,6 +178,29 @@ changes_between(const BPrivate::DesktopPicture& before, const BPrivate::DesktopP
 	return change;
 }
 
+// Tab along a row of controls goes the way it reads, from left to right: the first pair of the
+// chain (read from the window's first control) that goes back leftwards in one row.
+std::string
+backwards_in_a_row(BWindow* window, std::vector<BView*> chain)
+{
+	if (!window->Lock())
+		return "window gone";
+	std::vector<BView*> inputs = inputs_of(window);
+	auto first = inputs.empty() ? chain.end() : std::find(chain.begin(), chain.end(), inputs[0]);
+	if (first != chain.end())
+		std::rotate(chain.begin(), first, chain.end());
+	std::string found;
+	for (size_t i = 1; i < chain.size() && found.empty(); i++) {
+		BRect from = mark_area(chain[i - 1]);
+		BRect to = mark_area(chain[i]);
+		bool oneRow = fabsf((from.top + from.bottom) / 2 - (to.top + to.bottom) / 2) < 2;
+		if (oneRow && to.left < from.left)
+			found = "Tab goes leftwards from " + path_of(chain[i - 1]) + " to " + path_of(chain[i]);
+	}
+	window->Unlock();
+	return found;
+}
+
 class FocusWalk {
 public:
 	explicit FocusWalk(BWindow* window) :
@@ -343,6 +366,7 @@ TEST_P(WindowFocusTest, FocusShowsOnOneControlAndTabReachesEveryControl)
 		EXPECT_NE(std::find(chain.begin(), chain.end(), input), chain.end())
 			<< scene.name << ": Tab never reaches " << walk.Describe(input);
 	}
+	EXPECT_EQ(backwards_in_a_row(window, chain), "") << scene.name;
 	for (size_t i = chain.size(); i-- > 0;) {
 		BView* focus = walk.Step(false, &picture);
 		EXPECT_EQ(focus, chain[i])
