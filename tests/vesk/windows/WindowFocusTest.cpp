@@ -7,7 +7,6 @@
 
 #include "WindowScenes.h"
 
-#include <ColorControl.h>
 #include <DesktopPicture.h>
 #include <ListView.h>
 #include <MenuField.h>
@@ -247,7 +246,7 @@ public:
 		EXPECT_TRUE(press_key(fWindow, "\t", modifiers));
 		BView* to = Focus();
 		const char* key = forward ? "Tab" : "Shift+Tab";
-		_CheckHolder(to, key);
+		CheckHolder(to, key);
 		BPrivate::DesktopPicture after;
 		if (!Grab(&after)) {
 			ADD_FAILURE() << "no picture of the window";
@@ -275,7 +274,13 @@ public:
 	void
 	CheckHolder(BView* view, const char* when)
 	{
-		_CheckHolder(view, when);
+		ASSERT_NE(view, nullptr) << "no view has the focus after " << when;
+		ASSERT_TRUE(fWindow->Lock());
+		bool takes = can_take_keyboard(view);
+		std::string path = path_of(view);
+		fWindow->Unlock();
+		EXPECT_TRUE(takes) << path << " has the focus after " << when
+						   << " but cannot take the keyboard";
 	}
 
 private:
@@ -290,18 +295,6 @@ private:
 			fWindow->Unlock();
 		}
 		return types;
-	}
-
-	void
-	_CheckHolder(BView* view, const char* when)
-	{
-		ASSERT_NE(view, nullptr) << "no view has the focus after " << when;
-		ASSERT_TRUE(fWindow->Lock());
-		bool takes = can_take_keyboard(view);
-		std::string path = path_of(view);
-		fWindow->Unlock();
-		EXPECT_TRUE(takes) << path << " has the focus after " << when
-						   << " but cannot take the keyboard";
 	}
 
 	BWindow* fWindow;
