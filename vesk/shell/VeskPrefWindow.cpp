@@ -173,11 +173,12 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 
 	BButton* cancel = new BButton(BRect(0, 0, 0, 0), "Cancel", "Cancel", new BMessage(kMsgCancel),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-	top->AddChild(cancel);
 	close_on_escape(this, kMsgCancel);
 	BButton* save = new BButton(BRect(0, 0, 0, 0), "Save", "Save", new BMessage(kMsgSave),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	// In the order they stand, so Tab goes the way the row reads.
 	top->AddChild(save);
+	top->AddChild(cancel);
 	VeskLayout layout(top);
 	layout.PlaceButtons({ save, cancel }, bounds.right + 1 - kControlInset,
 		bounds.bottom + 1 - kControlInset - layout.ButtonsHeight({ save, cancel }));

@@ -240,8 +240,10 @@ VeskWindow::_SwapListView(BMessage* message)
 	int32 rows = 0;
 	if (VeskList* list = dynamic_cast<VeskList*>(added->FindView("Contacts"))) {
 		rows = list->FullListCountItems();
-		// The keys go to the list from the start, unless the user has put them elsewhere.
-		if (CurrentFocus() == nullptr)
+		// The keys go to the list from the start (the window gave them to the Status field
+		// until there was a list), and to a new list when the one it replaces had them;
+		// otherwise they stay where the user put them.
+		if (old == nullptr || CurrentFocus() == nullptr)
 			list->MakeFocus(true);
 	}
 	SetZoomLimits(std::max(w, fMinWidth), h * (rows + 3) + 36);
