@@ -27,6 +27,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #ifdef VESK_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -308,14 +309,27 @@ protected:
 	}
 
 	void
-	moveEvent(QMoveEvent*) override
+	showEvent(QShowEvent* event) override
 	{
-		QRect now = geometry();
-		if (now.topLeft() == fData->requested.topLeft())
+		QRasterWindow::showEvent(event);
+		fPlacing = true;
+		fPlacedAt.reset();
+	}
+
+	void
+	moveEvent(QMoveEvent* event) override
+	{
+		// The position the desktop reports, as the size is read from its report.
+		QPoint now = event->pos();
+		if (fPlacing) {
+			// Mapping a window, a window manager reports where it is on the way (made in its
+			// frame at the screen's corner, then moved into place). Told as moves, the corner
+			// would be where the window went, and what the window did about it (keeping itself
+			// on the screen) would undo the place it asked for once the desktop got there.
+			fPlacedAt = now;
 			return;
-		fData->requested.moveTopLeft(now.topLeft());
-		if (auto listener = fData->Listener())
-			listener->DisplayMoved(BPoint(now.left(), now.top()));
+		}
+		ReportMove(now);
 	}
 
 	void
@@ -345,6 +359,13 @@ protected:
 	exposeEvent(QExposeEvent* event) override
 	{
 		QRasterWindow::exposeEvent(event);
+		if (fPlacing && isExposed()) {
+			// On the screen: where the desktop put it is news when it is not where it was asked.
+			fPlacing = false;
+			if (fPlacedAt.has_value())
+				ReportMove(*fPlacedAt);
+			fPlacedAt.reset();
+		}
 		ApplyGrab();
 	}
 
@@ -411,6 +432,16 @@ protected:
 
 private:
 	void
+	ReportMove(QPoint now)
+	{
+		if (now == fData->requested.topLeft())
+			return;
+		fData->requested.moveTopLeft(now);
+		if (auto listener = fData->Listener())
+			listener->DisplayMoved(BPoint(now.x(), now.y()));
+	}
+
+	void
 	Mouse(DisplayListener::MouseKind kind, QMouseEvent* event)
 	{
 		auto listener = fData->Listener();
@@ -467,6 +498,9 @@ private:
 	DisplayWindow::Data* fData;
 	bool fAllWorkspaces = false;
 	bool fGrabbed = false;
+	// From a show until the window is on the screen; where the desktop last reported it then.
+	bool fPlacing = false;
+	std::optional<QPoint> fPlacedAt;
 	QSize fMinimum { 1, 1 };
 	QSize fMaximum { kMaxWindowSize, kMaxWindowSize };
 	std::chrono::steady_clock::time_point fLastPress;

@@ -121,10 +121,15 @@ BAlert::_Layout(const char* text, button_width width)
 		float height = buttonHeight;
 		fButtons[i]->ResizeTo(widths[i] - 1, height - 1);
 		fButtons[i]->MoveTo(right - widths[i], bottom - height);
-		panel->AddChild(fButtons[i]);
 		fButtons[i]->SetTarget(this);
 		right -= widths[i] + kButtonSpacing;
 	}
+	// Added from left to right, so Tab goes the way the row reads; the keyboard starts on the
+	// default button, the answer Enter gives.
+	for (int32 i = 0; i < fButtonCount; i++)
+		panel->AddChild(fButtons[i]);
+	if (fButtonCount > 0)
+		fButtons[fButtonCount - 1]->MakeFocus(true);
 
 	// A third of the way down the screen, centred across it.
 	BRect screen = BScreen().Frame();

@@ -1,7 +1,9 @@
 #include "View.h"
 
 #include <Bitmap.h>
+#include <Control.h>
 #include <Display.h>
+#include <MenuField.h>
 #include <Message.h>
 #include <MessageQueue.h>
 #include <Region.h>
@@ -1624,7 +1626,12 @@ BView::_CollectNavigable(std::vector<BView*>& views, uint32 flag)
 {
 	if (fHideCount > 0)
 		return;
-	if ((fFlags & flag) != 0)
+	// A disabled control cannot take the keyboard: navigation passes it by.
+	const BControl* control = dynamic_cast<const BControl*>(this);
+	const BMenuField* field = dynamic_cast<const BMenuField*>(this);
+	bool enabled =
+		(control == nullptr || control->IsEnabled()) && (field == nullptr || field->IsEnabled());
+	if ((fFlags & flag) != 0 && enabled)
 		views.push_back(this);
 	for (BView* child : fChildren)
 		child->_CollectNavigable(views, flag);

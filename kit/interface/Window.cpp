@@ -230,6 +230,9 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 
 		case kMsgUpdate:
 			fUpdateQueued = false;
+			// A focus view that went away (removed, or a control disabled) leaves the keyboard
+			// to the first control; losing it invalidated, so this update follows.
+			_FocusFirstIfNone();
 			_Redraw();
 			_Present();
 			return;
@@ -290,6 +293,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 					return;
 				fActive = active;
 				fAccessibleStale = true;
+				_FocusFirstIfNone();
 				WindowActivated(active);
 				for_each_view(
 					fTopView, [](BView* view, void* data) { view->WindowActivated(*(bool*)data); },
@@ -602,6 +606,15 @@ BWindow::_DefaultButtonView() const
 	if (fDefaultButton == nullptr || !fDefaultButton->IsEnabled() || fDefaultButton->IsHidden())
 		return nullptr;
 	return fDefaultButton;
+}
+
+// The keyboard always lands somewhere: an active window with no focus view hands it to its
+// first control, so Tab and the focus mark start from there.
+void
+BWindow::_FocusFirstIfNone()
+{
+	if (fActive && fFocus == nullptr && !IsHidden())
+		_Navigate(true, false);
 }
 
 void

@@ -198,6 +198,7 @@ private:
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 		uint32 workspaces);
 	void _SetFocus(BView* view);
+	void _FocusFirstIfNone();
 	void _ViewDetached(BView* view);
 	void _Invalidate(BRect windowRect);
 	void _AskDisplayToMinimize(bool minimize);

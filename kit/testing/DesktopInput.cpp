@@ -11,6 +11,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QMoveEvent>
 #include <QtGui/QWheelEvent>
 #include <QtGui/QWindow>
 #include <Window.h>
@@ -219,6 +220,34 @@ DesktopInput::Size(int32* width, int32* height)
 	return with_window(fWindow, [=](QWindow* window) {
 		*width = window->width();
 		*height = window->height();
+	});
+}
+
+bool
+DesktopInput::Position(BPoint* where)
+{
+	return with_window(fWindow, [=](QWindow* window) {
+		QPoint position = window->position();
+		*where = BPoint(position.x(), position.y());
+	});
+}
+
+bool
+DesktopInput::Map(const std::vector<BPoint>& onTheWay)
+{
+	return with_window(fWindow, [&](QWindow* window) {
+		window->hide();
+		QCoreApplication::processEvents();
+		window->show();
+		// Reported before the desktop has drawn the window: the show's expose is still queued.
+		QPoint last = window->position();
+		for (BPoint where : onTheWay) {
+			QPoint now(static_cast<int>(where.x), static_cast<int>(where.y));
+			QMoveEvent moved(now, last);
+			QCoreApplication::sendEvent(window, &moved);
+			last = now;
+		}
+		QCoreApplication::processEvents();
 	});
 }
 

@@ -9,6 +9,7 @@
 
 #include <Point.h>
 #include <SupportDefs.h>
+#include <vector>
 
 class BWindow;
 
@@ -45,6 +46,12 @@ public:
 	bool Activate(bool active);
 	// The desktop window's content size as the desktop has it, in pixels.
 	bool Size(int32* width, int32* height);
+	// Where the desktop has the window's content, in screen pixels.
+	bool Position(BPoint* where);
+	// The desktop taking the shown window off the screen and mapping it again, as a window
+	// manager maps one, reporting it at each of these positions (screen pixels) on the way
+	// before it is on the screen; the last is where the desktop put it.
+	bool Map(const std::vector<BPoint>& onTheWay);
 
 private:
 	BWindow* fWindow;

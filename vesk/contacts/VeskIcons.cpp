@@ -1,5 +1,6 @@
 #include "VeskIcons.h"
 
+#include "IconArt.h"
 #include "StatusTable.h"
 
 #include <Bitmap.h>
@@ -8,75 +9,7 @@
 
 namespace {
 
-// Each icon is drawn as text, one letter per pixel, so that it can be read and changed here. The
-// letters name colours of the kit's map: index 32 + 36 r + 6 g + b is the colour cube entry with
-// components r, g, b in 0..5 (0, 51, ... 255); 0..31 are a grey ramp.
-constexpr uint8
-cube(int red, int green, int blue)
-{
-	return uint8(32 + 36 * red + 6 * green + blue);
-}
-
-// The letter of a pixel and its colour index; a letter not listed here stops the build.
-constexpr int
-colour_index(char letter)
-{
-	switch (letter) {
-		case '.':
-			return B_TRANSPARENT_MAGIC_CMAP8;
-		case 'k':
-			return 0; // black outline
-		case 'w':
-			return 31; // white
-		case 'G':
-			return cube(1, 5, 1); // green
-		case 'g':
-			return cube(0, 3, 0); // dark green
-		case 'R':
-			return cube(5, 1, 0); // red
-		case 'r':
-			return cube(3, 0, 0); // dark red
-		case 'L':
-			return cube(3, 4, 5); // pale blue
-		case 'l':
-			return cube(1, 2, 4); // mid blue
-		case 'Y':
-			return cube(5, 5, 0); // yellow
-		case 'y':
-			return cube(4, 3, 0); // ochre
-		case 'B':
-			return cube(1, 2, 5); // blue
-		case 'b':
-			return cube(0, 1, 3); // dark blue
-		case 'O':
-			return cube(5, 3, 0); // orange
-		case 'o':
-			return cube(4, 2, 0); // brown
-		case 'C':
-			return cube(0, 4, 5); // sky
-		case 'c':
-			return cube(0, 2, 3); // teal
-		default:
-			return -1;
-	}
-}
-
-using Art = std::array<const char*, VeskIcons::kIconSize>;
-
-constexpr bool
-valid(const Art& art)
-{
-	for (const char* row : art) {
-		int length = 0;
-		for (; row[length] != '\0'; length++) {
-			if (colour_index(row[length]) < 0)
-				return false;
-		}
-		if (length != VeskIcons::kIconSize)
-			return false;
-	}
-	return true;
-}
+using IconArt::Art;
 
 // In the order of status_icon_t. The discs share one shape, lit from the top left, so that the
 // colour and the mark in the middle tell the statuses apart; do not disturb is an octagon, the
@@ -124,27 +57,23 @@ constexpr Art kArt[STATUS_ICON_COUNT] = {
 		"..kcCCCCCCccck..", "...kkcccccckk...", ".....kkkkkk.....", "................" },
 };
 
-static_assert(valid(kArt[STATUS_ICON_ONLINE]));
-static_assert(valid(kArt[STATUS_ICON_OFFLINE]));
-static_assert(valid(kArt[STATUS_ICON_INVISIBLE]));
-static_assert(valid(kArt[STATUS_ICON_AWAY]));
-static_assert(valid(kArt[STATUS_ICON_NA]));
-static_assert(valid(kArt[STATUS_ICON_OCCUPIED]));
-static_assert(valid(kArt[STATUS_ICON_DND]));
-static_assert(valid(kArt[STATUS_ICON_FREE_FOR_CHAT]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_ONLINE]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_OFFLINE]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_INVISIBLE]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_AWAY]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_NA]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_OCCUPIED]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_DND]));
+static_assert(IconArt::valid(kArt[STATUS_ICON_FREE_FOR_CHAT]));
 
-using Pixels = std::array<std::array<uint8, VeskIcons::kIconBytes>, STATUS_ICON_COUNT>;
+using Pixels = std::array<IconArt::Pixels, STATUS_ICON_COUNT>;
 
 constexpr Pixels
 make_pixels()
 {
 	Pixels pixels {};
-	for (int icon = 0; icon < STATUS_ICON_COUNT; icon++) {
-		for (int y = 0; y < VeskIcons::kIconSize; y++) {
-			for (int x = 0; x < VeskIcons::kIconSize; x++)
-				pixels[icon][y * VeskIcons::kIconSize + x] = uint8(colour_index(kArt[icon][y][x]));
-		}
-	}
+	for (int icon = 0; icon < STATUS_ICON_COUNT; icon++)
+		pixels[icon] = IconArt::pixels_of(kArt[icon]);
 	return pixels;
 }
 

@@ -1,13 +1,18 @@
 #include "VeskMimeTypes.h"
 
+#include "IconArt.h"
+
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
 #include <MimeType.h>
+#include <Trace.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+const BPrivate::TraceArea trace("Mime:\t");
 
 const char* const kTypes[MIME_ICON_COUNT] = {
 	"application/x-vnd.Vesk",
@@ -26,6 +31,44 @@ const char* const kFallbackTypes[MIME_ICON_COUNT] = {
 	"audio/x-vorbis+ogg",
 	"text/vcard",
 };
+
+using IconArt::Art;
+
+// The program's own icon of each type, for a desktop whose icon theme has none of them (a bare
+// hicolor): drawn rather than blank, so that a row still shows what kind of event it holds.
+constexpr Art kOwnArt[MIME_ICON_COUNT] = {
+	// the application: a green flower with a yellow heart
+	Art { "................", ".....kkkkkk.....", "...kkGGGGGGkk...", "..kGGGGGGGGGGk..",
+		"..kGGGGkkGGGGk..", ".kGGGGkYYkGGGGk.", ".kGGGkYYYYkGGGk.", ".kGGkYYYYYYkGGk.",
+		".kGGkYYYYYYkGGk.", ".kGGGkYYYYkGGGk.", ".kGGGGkYYkGGGGk.", "..kGGGGkkGGGGk..",
+		"..kgGGGGGGGGgk..", "...kkggggggkk...", ".....kkkkkk.....", "................" },
+	// a message: a white envelope with its flap
+	Art { "................", "................", "................", ".kkkkkkkkkkkkkk.",
+		".kkwwwwwwwwwwkk.", ".kwkwwwwwwwwkwk.", ".kwwkwwwwwwkwwk.", ".kwwwkwwwwkwwwk.",
+		".kwwwwkwwkwwwwk.", ".kwwwkwkkwkwwwk.", ".kwwkwwwwwwkwwk.", ".kwkwwwwwwwwkwk.",
+		".kkwwwwwwwwwwkk.", ".kkkkkkkkkkkkkk.", "................", "................" },
+	// a bookmark: a blue globe with white meridians and parallels
+	Art { "................", ".....kkkkkk.....", "...kkBwBBwBkk...", "..kBBwBBBBwBBk..",
+		"..kwwwwwwwwwwk..", ".kBBwBBBBBBwBBk.", ".kBwBBBBBBBBwBk.", ".kwwwwwwwwwwwwk.",
+		".kBwBBBBBBBBwBk.", ".kBBwBBBBBBwBbk.", "..kwwwwwwwwwwk..", "..kBBwBBBBwBbk..",
+		"...kkBwBBwbkk...", ".....kkkkkk.....", "................", "................" },
+	// CD tracks: a silver disc with its hole
+	Art { "................", ".....kkkkkk.....", "...kksssssskk...", "..ksswwssssssk..",
+		"..kswwsssssssk..", ".ksswssssssssdk.", ".kssssskkssssdk.", ".kssssk..ksssdk.",
+		".kssssk..ksssdk.", ".kssssskkssssdk.", ".kssssssssssddk.", "..kssssssssddk..",
+		"..kdssssssdddk..", "...kkddddddkk...", ".....kkkkkk.....", "................" },
+	// a person: head and shoulders
+	Art { "................", "......kkkk......", ".....kOOOOk.....", "....kOOOOOOk....",
+		"....kOOOOOOk....", "....kOOOOOOk....", ".....kOOOOk.....", "......kkkk......",
+		"....kkkkkkkk....", "...kBBBBBBBBk...", "..kBBBBBBBBBBk..", "..kBBBBBBBBBBk..",
+		"..kBBBBBBBBBBk..", "..kkkkkkkkkkkk..", "................", "................" },
+};
+
+static_assert(IconArt::valid(kOwnArt[MIME_ICON_APP]));
+static_assert(IconArt::valid(kOwnArt[MIME_ICON_EMAIL]));
+static_assert(IconArt::valid(kOwnArt[MIME_ICON_BOOKMARK]));
+static_assert(IconArt::valid(kOwnArt[MIME_ICON_CD_TRACKS]));
+static_assert(IconArt::valid(kOwnArt[MIME_ICON_PERSON]));
 
 BBitmap* sIcons[MIME_ICON_COUNT];
 // Contact rows and history rows may first be made on different threads.
@@ -46,13 +89,12 @@ VeskMimeTypes::_Fill()
 		BMimeType type(kTypes[index]);
 		if (type.GetPreferredApp(application, B_OPEN) != B_OK)
 			application[0] = '\0';
-		printf("Mime:\tpreferred app = %s\n", application);
+		trace("preferred app = %s\n", application);
 
 		BBitmap* icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
 		sIcons[index] = icon;
 		if (icon->Bits() == nullptr) {
-			printf("Mime:\tBBitmap no data\n");
-			fflush(stdout);
+			trace("BBitmap no data\n");
 			continue;
 		}
 		memset(icon->Bits(), B_TRANSPARENT_MAGIC_CMAP8, icon->BitsLength());
@@ -64,9 +106,10 @@ VeskMimeTypes::_Fill()
 		// The application's icon, else the type's own, else one of its kind.
 		if (opener.GetIcon(icon, B_MINI_ICON) != B_OK && type.GetIcon(icon, B_MINI_ICON) != B_OK
 			&& BMimeType(kFallbackTypes[index]).GetIcon(icon, B_MINI_ICON) != B_OK) {
-			printf("Mime:\tno icon for %s\n", kTypes[index]);
+			trace("no icon for %s\n", kTypes[index]);
+			IconArt::Pixels own = IconArt::pixels_of(kOwnArt[index]);
+			icon->SetBits(own.data(), IconArt::kBytes, 0, B_CMAP8);
 		}
-		fflush(stdout);
 	}
 }
 

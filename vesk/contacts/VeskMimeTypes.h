@@ -24,8 +24,9 @@ public:
 	VeskMimeTypes();
 
 	// The table's 16 x 16 B_CMAP8 icon; the table keeps it: never delete it. The preferred
-	// application's icon, else the type's, else that of a desktop type of the same kind; blank
-	// (transparent) when the icon theme has none. nullptr for an index outside the table.
+	// application's icon, else the type's, else that of a desktop type of the same kind; the
+	// program's own drawing of the type when the icon theme has none. nullptr for an index
+	// outside the table.
 	static BBitmap* GetBitmap(mime_icon_t index);
 
 private:

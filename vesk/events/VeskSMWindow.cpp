@@ -10,9 +10,12 @@
 #include "VeskTextConversion.h"
 #include "VeskViewBase.h"
 
+#include <Alert.h>
 #include <Application.h>
 #include <Box.h>
 #include <Button.h>
+#include <EscapeFilter.h>
+#include <Invoker.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
@@ -88,7 +91,8 @@ VeskSMWindow::VeskSMWindow(
 	fCounter(nullptr),
 	fLimit(type == ICQ_MSG_URL ? kMaxDescriptionBytes : kMaxMessageBytes),
 	fServer(nullptr),
-	fSent(false)
+	fSent(false),
+	fAskingToDiscard(false)
 {
 	BMessage* send = _SendMessage(uinto, contacts, type, server);
 	bool urlMode = type == ICQ_MSG_URL;
@@ -168,6 +172,7 @@ VeskSMWindow::VeskSMWindow(
 		SetDefaultButton(fSend);
 	// Ctrl+Enter sends whatever Enter does.
 	AddShortcut(B_ENTER, 0, new BMessage(*send), this);
+	close_on_escape(this, MSG_SM_CANCEL);
 	fSend->SetTarget(this);
 	if (fURL != nullptr)
 		fURL->SetTarget(this);
@@ -262,6 +267,16 @@ VeskSMWindow::MessageReceived(BMessage* message)
 		case MSG_SM_TEXT_CHANGED:
 			_UpdateSendButton();
 			break;
+		case MSG_SM_CANCEL:
+			_Cancel();
+			break;
+		case MSG_SM_DISCARD_ANSWER:
+			fAskingToDiscard = false;
+			// Only the Discard button throws the text away; Keep, Escape or the alert closed
+			// otherwise keep it.
+			if (message->GetInt32("which", -1) == 0)
+				Quit();
+			break;
 
 		default:
 			BWindow::MessageReceived(message);
@@ -328,6 +343,34 @@ VeskSMWindow::_HasSomethingToSend() const
 	while (isspace(static_cast<unsigned char>(*url)))
 		url++;
 	return !is_blank(url) && strcmp(url, "http://") != 0;
+}
+
+bool
+VeskSMWindow::_HasTyped() const
+{
+	if (fText->TextLength() > 0)
+		return true;
+	return fURL != nullptr && strcmp(fURL->Text(), "http://") != 0 && fURL->Text()[0] != '\0';
+}
+
+void
+VeskSMWindow::_Cancel()
+{
+	if (!_HasTyped()) {
+		Quit();
+		return;
+	}
+	if (fAskingToDiscard)
+		return;
+	fAskingToDiscard = true;
+	// Asked without blocking the window: it keeps drawing, and the answer comes back to it.
+	// Keep is the default, for Enter, and Escape keeps as well.
+	BAlert* alert = new BAlert("Discard?",
+		fURL != nullptr ? "Discard this URL? What you have typed will be lost."
+						: "Discard this message? What you have typed will be lost.",
+		"Discard", "Keep", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->SetShortcut(1, B_ESCAPE);
+	alert->Go(new BInvoker(new BMessage(MSG_SM_DISCARD_ANSWER), this));
 }
 
 void

@@ -3,7 +3,8 @@
 
 // The window in which the user writes a message (type 1) or a URL (type 4) to one contact. "Send"
 // hands the text to the server session, stores the sent event in the recipient's history and
-// closes the window; closing it otherwise sends and stores nothing.
+// closes the window; closing it otherwise sends and stores nothing. Escape closes it too, once
+// the user has agreed to lose what was typed.
 
 #include <Window.h>
 
@@ -19,6 +20,10 @@ class VeskServer;
 const uint32 MSG_SM_SEND = 'BsmS';
 // Window-local: the message, description or URL changed.
 const uint32 MSG_SM_TEXT_CHANGED = 'BsmC';
+// Window-local: Escape; closes the window, after asking when something was typed.
+const uint32 MSG_SM_CANCEL = 'BsmX';
+// Window-local: the answer to "Discard this message?", in "which" (0 discards).
+const uint32 MSG_SM_DISCARD_ANSWER = 'BsmD';
 
 // The most bytes one message and one URL's description take on the network. A longer text goes
 // as several messages.
@@ -45,6 +50,9 @@ private:
 	// A message needs text; a URL more than the "http://" it starts with.
 	bool _HasSomethingToSend() const;
 	void _UpdateSendButton();
+	// Anything the user typed: text in the message or description, a URL beyond "http://".
+	bool _HasTyped() const;
+	void _Cancel();
 
 	BView* fBackground;
 	BTextView* fText;
@@ -55,6 +63,8 @@ private:
 	BButton* fSend;
 	VeskServer* fServer;
 	bool fSent;
+	// "Discard this message?" is on screen: Escape again does not ask twice.
+	bool fAskingToDiscard;
 };
 
 #endif // VESK_SM_WINDOW_H

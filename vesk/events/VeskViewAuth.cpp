@@ -147,6 +147,8 @@ VeskViewAuth::VeskViewAuth(VeskEvent* event) :
 		"Deny", deny, B_FOLLOW_LEFT | B_FOLLOW_TOP);
 	AddChild(fDeny);
 	fDeny->ResizeToPreferred();
+	// The window's row after the answer's buttons, for Tab as for the eye.
+	_PlaceButtons({ fClose, fNext });
 }
 
 VeskViewAuth::~VeskViewAuth()

@@ -72,6 +72,12 @@ VeskViewBase::_PlaceButtons(std::initializer_list<BButton*> buttons)
 		button->ResizeToPreferred();
 		button->MoveTo(x, top);
 		x += button->Bounds().Width() + 1 + spacing;
+		// Last of the view's children, in the row's order: Tab comes to the row after the
+		// event's text and goes along it from left to right.
+		if (button->Parent() == this) {
+			RemoveChild(button);
+			AddChild(button);
+		}
 	}
 }
 

@@ -215,4 +215,43 @@ TEST(DisplayInput, LateReportsOfTheWindowsOwnSizesChangeNothing)
 	window->Quit();
 }
 
+// Where a window manager reports a window while it maps it is the way to its place: the window
+// hears only of the place it ends at, and only when that is not where it asked to be.
+TEST(DisplayInput, ReportsWhileTheDesktopMapsAWindowAreNoMoves)
+{
+	class Placed : public BWindow {
+	public:
+		Placed() :
+			BWindow(BRect(300, 250, 399, 299), "placed", B_TITLED_WINDOW, 0)
+		{
+		}
+
+		void
+		FrameMoved(BPoint where) override
+		{
+			fMoved.push_back(where);
+		}
+
+		std::vector<BPoint> fMoved;
+	};
+
+	Placed* window = new Placed;
+	window->Show();
+	sync_with(window);
+	BPrivate::DesktopInput desktop(window);
+	ASSERT_TRUE(desktop.Map({ BPoint(0, 0), BPoint(300, 250) }));
+	sync_with(window);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_TRUE(window->fMoved.empty());
+	EXPECT_EQ(window->Frame().LeftTop(), BPoint(300, 250));
+	window->Unlock();
+
+	ASSERT_TRUE(desktop.Map({ BPoint(0, 0), BPoint(120, 80) }));
+	sync_with(window);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->fMoved, std::vector<BPoint> { BPoint(120, 80) });
+	EXPECT_EQ(window->Frame().LeftTop(), BPoint(120, 80));
+	window->Quit();
+}
+
 } // namespace

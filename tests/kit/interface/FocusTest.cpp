@@ -124,6 +124,59 @@ TEST_F(FocusTest, TheViewLeftBehindTakesDownItsCaretRingOrSelection)
 	}
 }
 
+// The active window's keyboard is always somewhere it can be used: given it with no focus view,
+// when the focused control is disabled and when the focus view is removed, the first control
+// that can take it has it, and shows it; Tab passes a disabled control by.
+TEST_F(FocusTest, TheActiveWindowAlwaysGivesTheKeyboardToAControlThatCanTakeIt)
+{
+	const char* const names[] = { "disabled", "b", "c", "d" };
+	std::vector<BButton*> buttons;
+	for (const char* name : names) {
+		float top = 10 + 30 * buttons.size();
+		buttons.push_back(new BButton(BRect(10, top, 100, top + 24), name, name, nullptr));
+		fPanel->AddChild(buttons.back());
+	}
+	buttons[0]->SetEnabled(false);
+	Show();
+	ASSERT_TRUE(WaitUntilActive(fWindow));
+	Sync(fWindow);
+	auto focus = [&] {
+		fWindow->Lock();
+		BView* view = fWindow->CurrentFocus();
+		std::string name = view != nullptr ? view->Name() : "(none)";
+		fWindow->Unlock();
+		return name;
+	};
+	EXPECT_EQ(focus(), "b") << "given the keyboard with no focus view";
+	EXPECT_GT(RingPixels(fWindow, FrameInWindow(buttons[1])), 0);
+
+	struct Step {
+		std::function<void()> action;
+		const char* focusAfter;
+		const char* why;
+	} steps[] = {
+		{ [&] { Type(fWindow, "\t"); }, "c", "Tab" },
+		{ [&] { Type(fWindow, "\t"); }, "d", "Tab" },
+		{ [&] { Type(fWindow, "\t"); }, "b", "Tab passes the disabled button by" },
+		{ [&] { Type(fWindow, "\t", B_SHIFT_KEY); }, "d", "Shift+Tab passes it by" },
+		{ [&] { buttons[3]->SetEnabled(false); }, "b", "the focused button disabled" },
+		{ [&] {
+			 buttons[1]->RemoveSelf();
+			 delete buttons[1];
+		 },
+			"c", "the focus view removed" },
+	};
+
+	for (const Step& step : steps) {
+		fWindow->Lock();
+		step.action();
+		fWindow->Unlock();
+		Sync(fWindow);
+		EXPECT_EQ(focus(), step.focusAfter) << step.why;
+	}
+	EXPECT_GT(RingPixels(fWindow, FrameInWindow(buttons[2])), 0);
+}
+
 TEST_F(FocusTest, TheViewLeftBehindIsToldWhileItStillHasTheFocus)
 {
 	FocusProbe* first = new FocusProbe(BRect(10, 10, 50, 30), "first");

@@ -427,6 +427,9 @@ TEST_F(ListViewTest, ARowDrawingInItsOwnFaceIsNotMeasuredAgainNorRedrawnForEver)
 	ItalicItem* item = new ItalicItem("slanted");
 	fWindow->Lock();
 	list->AddItem(item);
+	// Out of the keyboard's way: a window given the keyboard hands it to its first control,
+	// whose focus mark is a draw of its own whenever the activation arrives.
+	list->SetFlags(list->Flags() & ~B_NAVIGABLE);
 	fWindow->Unlock();
 	Show();
 	fWindow->Lock();

@@ -1,6 +1,6 @@
 // The file-type icons against a desktop of our own making: a temporary XDG tree where a
 // bookmark opens in a browser with a red icon, mail in a program without one, and the theme has
-// icons for mail files and address cards. The desktop's
+// icons for mail files and address cards; the rest fall back on the program's own. The desktop's
 // readers keep the XDG directories they first see, and the table is filled once per process, so
 // both happen here before any test runs; what the fill printed is kept for the tests.
 
@@ -10,6 +10,7 @@
 
 #include <Bitmap.h>
 #include <DesktopTree.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -98,12 +99,18 @@ TEST(VeskMimeTypes, TheTableIsFilledOnceWithTheApplicationsOrTheTypesIcons)
 		EXPECT_EQ(pixels[5 * 16 + 5], 0xffff0000u) << red;
 		EXPECT_EQ(pixels[0] >> 24, 0u) << red;
 	}
-	// Nothing opens the rest, and the theme has no icon for them or their kind: blank.
-	for (mime_icon_t blank : { MIME_ICON_APP, MIME_ICON_CD_TRACKS }) {
-		const uint8* bits = static_cast<const uint8*>(icons[blank]->Bits());
+	// Nothing opens the rest, and the theme has no icon for them or their kind: the program's
+	// own, drawn in the kit's colours with a transparent corner, one for each.
+	for (mime_icon_t own : { MIME_ICON_APP, MIME_ICON_CD_TRACKS }) {
+		const uint8* bits = static_cast<const uint8*>(icons[own]->Bits());
+		EXPECT_EQ(bits[0], B_TRANSPARENT_MAGIC_CMAP8) << own;
+		int32 drawn = 0;
 		for (int32 i = 0; i < 256; i++)
-			ASSERT_EQ(bits[i], B_TRANSPARENT_MAGIC_CMAP8) << blank << " at " << i;
+			drawn += bits[i] != B_TRANSPARENT_MAGIC_CMAP8;
+		EXPECT_GT(drawn, 100) << own;
 	}
+	EXPECT_NE(
+		std::memcmp(icons[MIME_ICON_APP]->Bits(), icons[MIME_ICON_CD_TRACKS]->Bits(), 256), 0);
 
 	// Many contact rows later: no second fill, the same bitmaps.
 	testing::internal::CaptureStdout();

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <tuple>
@@ -418,6 +419,79 @@ TEST_F(VeskHistWindowTest, SentRowsTakeTheirOwnColourCopyGivesTextAndDoubleClick
 			+ row(received)->TimeText();
 	});
 	Answer(title.c_str(), "hello\nsecond line", 0);
+}
+
+// A desktop whose icon theme has no icon for the events' file types (a bare hicolor, as on a
+// fresh system): the table of icons is filled with the first contact row, in SetUp.
+class HistoryWithoutIconTheme : public VeskHistWindowTest {
+protected:
+	void
+	SetUp() override
+	{
+		for (const char* name : { "XDG_DATA_DIRS", "XDG_DATA_HOME" }) {
+			const char* value = getenv(name);
+			fSaved.emplace_back(
+				name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+		}
+		std::string bare = fRoot.Base() + "/no-icons";
+		std::filesystem::create_directories(bare);
+		setenv("XDG_DATA_DIRS", bare.c_str(), 1);
+		setenv("XDG_DATA_HOME", bare.c_str(), 1);
+		VeskHistWindowTest::SetUp();
+	}
+
+	void
+	TearDown() override
+	{
+		VeskHistWindowTest::TearDown();
+		for (const auto& [name, value] : fSaved) {
+			if (value.has_value())
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
+	}
+
+	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
+
+// The icon column tells the kinds apart: each row's square holds an icon of its own, never the
+// row's background alone.
+TEST_F(HistoryWithoutIconTheme, EachKindOfEventShowsItsIcon)
+{
+	Store(ICQ_MSG_TEXT, true, 1000, "hello");
+	Store(ICQ_MSG_URL, true, 0, "http://example.org/");
+	Store(ICQ_MSG_AUTH_REQUEST, true, 0, "please");
+	Open();
+	ASSERT_EQ(List()->CountItems(), 3);
+	BPrivate::DesktopPicture picture;
+	ASSERT_EQ(picture.Grab(fWindow), B_OK);
+	float line = LineHeight();
+	auto iconOf = [&](int32 index) {
+		BRect frame = Locked(fWindow, [&] {
+			return fWindow->ConvertFromScreen(List()->ConvertToScreen(List()->ItemFrame(index)));
+		});
+		// Left of the square (which starts 2 px in) the row's background shows.
+		rgb_color background = picture.At(frame.left, frame.top + 1);
+		std::vector<uint32> pixels;
+		int drawn = 0;
+		for (float y = frame.top; y < frame.top + line; y++) {
+			for (float x = frame.left + 2; x < frame.left + 2 + line; x++) {
+				rgb_color pixel = picture.At(x, y);
+				drawn += pixel.red != background.red || pixel.green != background.green
+					|| pixel.blue != background.blue;
+				pixels.push_back(uint32(pixel.red) << 16 | uint32(pixel.green) << 8 | pixel.blue);
+			}
+		}
+		EXPECT_GT(drawn, 20) << "row " << index << ": a blank icon column";
+		return pixels;
+	};
+	std::vector<uint32> message = iconOf(IndexOfText("hello"));
+	std::vector<uint32> url = iconOf(IndexOfText("http://"));
+	std::vector<uint32> request = iconOf(IndexOfText("An authorisation request"));
+	EXPECT_NE(message, url);
+	EXPECT_NE(message, request);
+	EXPECT_NE(url, request);
 }
 
 TEST_F(VeskHistWindowTest, ASentMessageAppearsInTheRecipientsHistory)

@@ -1,5 +1,6 @@
-// The main window on its own: the keep-on-screen rule, the contact list swap with the size
-// limits it brings, and the top view's archive.
+// The main window on its own: the keep-on-screen rule, where the window opens and stays as the
+// desktop maps it, the contact list swap with the size limits it brings, and the top view's
+// archive.
 
 #include "VeskWindow.h"
 
@@ -8,11 +9,16 @@
 #include "VeskPreferences.h"
 #include "VeskView.h"
 
+#include <DesktopInput.h>
 #include <Font.h>
 #include <Message.h>
+#include <Screen.h>
 #include <ScrollView.h>
 #include <TempSettingsRoot.h>
+#include <WindowDriver.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -39,6 +45,116 @@ TEST(KeepOnScreen, MovesTheBorderBackOntoTheScreen)
 		BPoint offset = VeskWindow::KeepOnScreenOffset(one.frame, screen);
 		EXPECT_EQ(offset.x, one.expected.x) << one.what;
 		EXPECT_EQ(offset.y, one.expected.y) << one.what;
+	}
+}
+
+// The main window made as the application makes it, with its default frame, after the frame
+// stored under "main" (if any) was written; shown, and placed by the desktop.
+class MainWindowPlace : public ::testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		if (!fRoot.Ready())
+			return;
+		fScreen = BScreen(B_MAIN_SCREEN_ID).Frame();
+	}
+
+	void
+	TearDown() override
+	{
+		if (fWindow != nullptr && fWindow->Lock())
+			fWindow->Quit();
+	}
+
+	void
+	Open(std::optional<BRect> stored)
+	{
+		if (stored.has_value())
+			VeskPreferences(B_READ_WRITE).winSave("main", *stored);
+		BRect defaultFrame(
+			fScreen.right - 278, fScreen.top + 32, fScreen.right - 128, fScreen.top + 232);
+		fWindow = new VeskWindow(defaultFrame, B_CURRENT_WORKSPACE);
+		fWindow->Show();
+		sync_window(fWindow);
+	}
+
+	// Where the window is once it has handled what the desktop told it, and what that made it
+	// ask; the desktop window's place is read after those requests reached it.
+	BPoint
+	Place(BPoint* onTheDesktop)
+	{
+		sync_window(fWindow);
+		sync_window(fWindow);
+		EXPECT_TRUE(BPrivate::DesktopInput(fWindow).Position(onTheDesktop));
+		EXPECT_TRUE(fWindow->Lock());
+		BPoint where = fWindow->Frame().LeftTop();
+		fWindow->Unlock();
+		return where;
+	}
+
+	TempSettingsRoot fRoot;
+	BRect fScreen;
+	VeskWindow* fWindow = nullptr;
+};
+
+struct MapCase {
+	const char* what;
+	std::vector<BPoint> onTheWay;
+	BPoint expected;
+};
+
+// A window manager makes the window's frame at the screen's corner and then moves it to the
+// place asked; reported as a move, the corner made the window keep itself on the screen at
+// (5, 24), and that correction, arriving after the desktop had got to the place, stuck. Where
+// the desktop really puts the window is where it is.
+TEST_F(MainWindowPlace, StaysWhereItWasAsTheDesktopMapsIt)
+{
+	const MapCase cases[] = {
+		{ "the frame made at the corner first", { BPoint(0, 0), BPoint(300, 250) },
+			BPoint(300, 250) },
+		{ "put in place without a report", {}, BPoint(300, 250) },
+		// A window on all workspaces is made on the desktop before the stored frame is read.
+		{ "at the default frame's place first",
+			{ BPoint(fScreen.right - 278, fScreen.top + 32), BPoint(300, 250) }, BPoint(300, 250) },
+		{ "placed elsewhere by the desktop", { BPoint(0, 0), BPoint(320, 140) }, BPoint(320, 140) },
+	};
+	for (const MapCase& one : cases) {
+		SCOPED_TRACE(one.what);
+		Open(BRect(300, 250, 628, 450));
+		ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Map(one.onTheWay));
+		BPoint desktop;
+		EXPECT_EQ(Place(&desktop), one.expected) << "the window's frame, saved when it quits";
+		if (one.expected == BPoint(300, 250)) {
+			EXPECT_EQ(desktop, one.expected) << "no correction asked of the desktop";
+		}
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+	}
+}
+
+// The rule holds from the start: the default frame, widened to the status line's texts, and a
+// frame stored on a larger screen open on this one.
+TEST_F(MainWindowPlace, OpensOnTheScreen)
+{
+	const std::optional<BRect> stored[] = {
+		std::nullopt,
+		BRect(fScreen.right - 100, fScreen.bottom - 50, fScreen.right + 228, fScreen.bottom + 150),
+	};
+	for (const std::optional<BRect>& frame : stored) {
+		SCOPED_TRACE(frame.has_value() ? "a stored frame off the screen" : "the default frame");
+		Open(frame);
+		BPoint desktop;
+		Place(&desktop);
+		ASSERT_TRUE(fWindow->Lock());
+		BRect now = fWindow->Frame();
+		fWindow->Unlock();
+		EXPECT_EQ(VeskWindow::KeepOnScreenOffset(now, fScreen), BPoint(0, 0));
+		EXPECT_EQ(desktop, now.LeftTop());
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
 	}
 }
 

@@ -1,7 +1,8 @@
 // The windows from the keyboard, through the desktop's input path: Escape closes every window
-// that has a Close or Cancel button (and the search), the main window's menu shortcuts reach the
-// application, the send window's Ctrl+Tab leaves the text for Send, and the contact list opens
-// a contact's menu with the menu key or Shift+F10.
+// that has a Close or Cancel button (and the search, and a send window, asking first when
+// something was typed), the main window's menu shortcuts reach the application, the send window's
+// Ctrl+Tab leaves the text for Send, and the contact list opens a contact's menu with the menu
+// key or Shift+F10.
 
 #include "VeskListItem.h"
 #include "WindowScenes.h"
@@ -48,8 +49,9 @@ TEST_P(EscapeTest, ClosesTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsWithCloseOrCancel, EscapeTest,
+	// And the send windows while nothing is typed in them.
 	::testing::Values("identity", "search", "prefs-general", "incoming-message", "incoming-url",
-		"incoming-request", "history"),
+		"incoming-request", "history", "send-message", "send-url"),
 	[](const ::testing::TestParamInfo<const char*>& info) {
 		std::string name = info.param;
 		for (char& c : name) {
@@ -111,14 +113,62 @@ TEST_F(KeyboardTest, CtrlTabLeavesTheMessageForSend)
 		return name;
 	};
 	ASSERT_EQ(focus(), "TV");
+	// Send takes the keyboard once there is something to send.
+	ASSERT_TRUE(type_text(window, "Hi"));
 	// Tab is the text's own: it types a tab and stays.
 	ASSERT_TRUE(press_key(window, "\t"));
 	EXPECT_EQ(focus(), "TV");
 	ASSERT_TRUE(press_key(window, "\t", B_COMMAND_KEY));
 	EXPECT_EQ(focus(), "Send");
 	ASSERT_TRUE(window->Lock());
-	EXPECT_STREQ(dynamic_cast<BTextView*>(window->FindView("TV"))->Text(), "\t");
+	EXPECT_STREQ(dynamic_cast<BTextView*>(window->FindView("TV"))->Text(), "Hi\t");
 	window->Unlock();
+}
+
+// Escape on a send window with text in it asks first; only Discard throws the text away.
+TEST_F(KeyboardTest, EscapeAsksBeforeThrowingTypedTextAway)
+{
+	const char* const kinds[] = { "send-message", "send-url" };
+	for (const char* kind : kinds) {
+		SCOPED_TRACE(kind);
+		scene_named(kind)->open(this);
+		BWindow* window = opened_window(*scene_named(kind));
+		ASSERT_NE(window, nullptr);
+		ASSERT_TRUE(BPrivate::DesktopInput(window).Activate(true));
+		sync_window(window);
+		BMessenger messenger(nullptr, window);
+		// Into the message, or after the URL's "http://".
+		ASSERT_TRUE(type_text(window, "x"));
+		ASSERT_TRUE(window->Lock());
+		BView* typedInto = window->CurrentFocus();
+		std::string typed = dynamic_cast<BTextView*>(typedInto)->Text();
+		window->Unlock();
+
+		// Escape and Enter on the alert keep the text.
+		for (const char* answer : { "\x1b", "\n" }) {
+			ASSERT_TRUE(press_key(window, "\x1b"));
+			ASSERT_TRUE(answer_alert("Discard?", answer));
+			sync_window(window);
+			ASSERT_TRUE(messenger.IsValid())
+				<< "the alert's " << (answer[0] == '\n' ? "Enter" : "Escape");
+			ASSERT_TRUE(window->Lock());
+			EXPECT_EQ(dynamic_cast<BTextView*>(typedInto)->Text(), typed);
+			window->Unlock();
+		}
+		// Escape a second time while the alert is up does not ask twice.
+		ASSERT_TRUE(press_key(window, "\x1b"));
+		BWindow* alert = wait_for_window("Discard?");
+		ASSERT_TRUE(press_key(window, "\x1b"));
+		EXPECT_EQ(find_window("Discard?"), alert);
+		ASSERT_TRUE(wait_until([&] { return is_shown(alert); }));
+		ASSERT_TRUE(alert->Lock());
+		BView* discard = alert->FindView("Discard");
+		alert->Unlock();
+		ASSERT_NE(discard, nullptr);
+		ASSERT_TRUE(click_view(discard, BPoint(-1, -1), false));
+		EXPECT_TRUE(wait_until([&] { return !messenger.IsValid(); })) << "Discard kept the window";
+		EXPECT_EQ(fApp->Recorder()->Count(MSG_SENDING_PROGRESS), 0u) << "it was sent";
+	}
 }
 
 // The menu key and Shift+F10 open the selected contact's menu, as a click on the row does.

@@ -17,6 +17,7 @@
 #include "VeskSMWindow.h"
 #include "VeskServer.h"
 #include "VeskUserInfo.h"
+#include "VeskView.h"
 #include "VeskWindow.h"
 
 #include <Alert.h>
@@ -25,6 +26,8 @@
 #include <LockedLooper.h>
 #include <ReceivedEvent.h>
 #include <RecordingApplication.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 #include <TabView.h>
 #include <TempSettingsRoot.h>
 #include <WindowDriver.h>
@@ -119,6 +122,24 @@ inline const Scene kScenes[] = {
 		[](SceneFixture*) {
 			VeskWindow* window = new VeskWindow(BRect(100, 100, 250, 300), B_CURRENT_WORKSPACE);
 			window->Show();
+			// The contact list, as the application gives it to the window once it is shown.
+			BRect bounds;
+			if (window->Lock()) {
+				bounds = window->MainView()->Bounds();
+				window->Unlock();
+			}
+			VeskList* contacts = new VeskList(
+				BRect(1, 1, bounds.right - B_V_SCROLL_BAR_WIDTH - 2, bounds.bottom - 1),
+				"Contacts");
+			// The fixture's list holds Ann already.
+			char name[] = "Bob Example";
+			contacts->AddContact(name, 1002, "bob@example.org", "bob", true);
+			BMessage swap(MSG_SWAP_LIST_VIEW);
+			swap.AddPointer("new_scroll_view",
+				new BScrollView("scrollview", contacts, B_FOLLOW_ALL,
+					B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_FRAME_EVENTS, false, true,
+					B_PLAIN_BORDER));
+			window->PostMessage(&swap);
 		},
 		[](BWindow* window) { static_cast<VeskWindow*>(window)->Print(kLongStatus); } },
 	{ "identity", "New/Change User Info", [](SceneFixture*) { new VeskUserInfo(); }, nullptr },
