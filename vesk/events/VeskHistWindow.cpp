@@ -296,6 +296,11 @@ void
 VeskHistWindow::_OldestFirst()
 {
 	bool oldestFirst = fOldestFirst->Value() == B_CONTROL_ON;
+	// The rows were sorted with the flag they have, and keep that order: the window's first
+	// look at the box (newest first, as the list is read) sorts nothing.
+	VeskHistListItem* first = static_cast<VeskHistListItem*>(fList->FirstItem());
+	if (first == nullptr || first->IsOldestFirst() == oldestFirst)
+		return;
 	fList->DoForEach(VeskHistListItem::ReverseSort, &oldestFirst);
 	fList->SortItems(VeskHistListItem::compare_func);
 	fList->Invalidate();
@@ -305,6 +310,13 @@ void
 VeskHistWindow::_AllLines()
 {
 	bool allLines = fAllLines->Value() == B_CONTROL_ON;
+	// Rows start with one line shown: with the box off at the window's first look at it, every
+	// row is measured as it is already.
+	VeskHistListItem* first = static_cast<VeskHistListItem*>(fList->FirstItem());
+	if (first == nullptr || first->ShowsAllLines() == allLines) {
+		_UpdateHorizontalScrolling();
+		return;
+	}
 	fList->DoForEach(VeskHistListItem::ShowAllLines, &allLines);
 	// Setting the font measures every row again; the face switch only makes it a change, since
 	// the rows draw in faces of their own.
