@@ -226,16 +226,36 @@ VeskHistoryList::ScrollTo(BPoint where)
 void
 VeskHistoryList::SetFont(const BFont* font, uint32 mask)
 {
-	BListView::SetFont(font, mask);
 	// A row drawing itself in a face of its own changes the font only for its drawing.
-	if (fDrawing || Window() == nullptr)
+	if (fDrawing || Window() == nullptr) {
+		BListView::SetFont(font, mask);
 		return;
-	_StartWrapping();
-	float top = Bounds().top;
-	if (_WrapInView(&top)) {
-		BListView::ScrollTo(BPoint(Bounds().left, top));
-		Invalidate();
 	}
+	// The row at the top of the view, or the end of the list, stays in view as every row takes
+	// its new height.
+	int32 count = CountItems();
+	float top = Bounds().top;
+	int32 anchor = IndexOf(BPoint(0, top));
+	float offset = anchor >= 0 ? top - ItemFrame(anchor).top : 0;
+	bool atEnd = count > 0 && top > 0 && Bounds().bottom >= ItemFrame(count - 1).bottom;
+	fWrappingInView = true;
+	BListView::SetFont(font, mask);
+	fWrappingInView = false;
+	_StartWrapping();
+	if (count == 0)
+		return;
+	if (atEnd)
+		top = ItemFrame(count - 1).bottom + 1 - Bounds().Height() - 1;
+	else if (anchor >= 0)
+		top = ItemFrame(anchor).top + std::min(offset, ItemFrame(anchor).Height());
+	_WrapInView(&top);
+	top = std::max(0.0f, top);
+	if (top != Bounds().top) {
+		fWrappingInView = true;
+		BListView::ScrollTo(BPoint(Bounds().left, top));
+		fWrappingInView = false;
+	}
+	Invalidate();
 }
 
 bool

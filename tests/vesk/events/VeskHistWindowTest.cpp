@@ -319,7 +319,7 @@ TEST_F(VeskHistWindowTest, WithEveryLineShownLongLinesWrapAtTheWindowsWidth)
 // A long history with every line shown: the rows in view are wrapped before they are first drawn
 // and the others afterwards, between the window's messages, while the row at the top of the view
 // stays where it is; once all are, each row is as high as its lines and the scroll bar reaches
-// the last one.
+// the last one. A new width wraps them again, the row at the top kept in view.
 TEST_F(VeskHistWindowTest, WithEveryLineShownALongHistoryIsWrappedAsItIsShownInPlace)
 {
 	// Capitals, wider than the window can tell without measuring them.
@@ -364,6 +364,20 @@ TEST_F(VeskHistWindowTest, WithEveryLineShownALongHistoryIsWrappedAsItIsShownInP
 		float low, high;
 		List()->ScrollBar(B_VERTICAL)->GetRange(&low, &high);
 		EXPECT_FLOAT_EQ(high, total - (List()->Bounds().Height() + 1));
+		return 0;
+	});
+
+	// A wider window wraps every row again; the row at the top stays there.
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 300));
+	ASSERT_TRUE(wait_until([&] {
+		return Locked(
+			fWindow, [&] { return List()->Bounds().Width() > 600 && !List()->IsWrapping(); });
+	}));
+	Locked(fWindow, [&] {
+		EXPECT_EQ(List()->IndexOf(BPoint(0, List()->Bounds().top)), shown);
+		auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(shown));
+		EXPECT_TRUE(row->IsWrapped());
+		EXPECT_FLOAT_EQ(row->Height(), row->WrappedLines().size() * line);
 		return 0;
 	});
 }
