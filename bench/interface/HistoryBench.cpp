@@ -231,7 +231,11 @@ main(int argc, char** argv)
 	// window always is, with the contact whose history opens), beside the second.
 	BWindow* other = new BWindow(BRect(40, 40, 240, 140), "other", B_TITLED_WINDOW, 0);
 	BListView* contacts = new BListView(other->Bounds(), "contacts");
+	// The first contact row loads the icons of the event kinds from the desktop's theme, once.
+	bigtime_t iconsStart = system_time();
 	contacts->AddItem(new VeskListItem(STATUS_ONLINE, "1001", "annie", true));
+	printf("the contact list's first row, with the icons, %.1f ms\n",
+		(system_time() - iconsStart) / 1000.0);
 	other->AddChild(contacts);
 	other->Show();
 	settle(other);

@@ -42,6 +42,20 @@ line_height(const BFont& font)
 	return height.ascent + height.descent + height.leading + 1;
 }
 
+// The same, asked of the display once while a list measures its rows one after the other in one
+// font.
+float
+row_line_height(const BFont& font)
+{
+	thread_local BFont last;
+	thread_local float height = -1;
+	if (height < 0 || font != last) {
+		last = font;
+		height = line_height(font);
+	}
+	return height;
+}
+
 // Calls the function with each non-empty line of text, as strtok splits it.
 template <typename Function>
 void
@@ -186,7 +200,7 @@ VeskHistListItem::~VeskHistListItem()
 void
 VeskHistListItem::Update(BView* owner, const BFont* font)
 {
-	float h = line_height(*font);
+	float h = row_line_height(*font);
 	fLineHeight = h;
 	fFontSize = font->Size();
 	float scale = column_scale(*font);

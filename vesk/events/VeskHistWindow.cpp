@@ -53,7 +53,8 @@ frame_key(char* key, size_t size, uint32 uin)
 
 VeskHistWindow::VeskHistWindow(BRect frame, VeskServer*, uint32 workspaces, bool, uint32 uin) :
 	BWindow(frame, "Contact History", B_TITLED_WINDOW, 0, workspaces),
-	fUIN(uin)
+	fUIN(uin),
+	fMeasuredWidth(-1)
 {
 	char title[64];
 	snprintf(title, sizeof(title), "Contact History - %lu", (unsigned long)uin);
@@ -318,6 +319,7 @@ VeskHistWindow::_AllLines()
 		return;
 	}
 	fList->DoForEach(VeskHistListItem::ShowAllLines, &allLines);
+	fMeasuredWidth = fList->Bounds().Width();
 	// Setting the font measures every row again; the face switch only makes it a change, since
 	// the rows draw in faces of their own.
 	BFont font;
@@ -406,8 +408,10 @@ void
 VeskHistWindow::FrameResized(float width, float height)
 {
 	BWindow::FrameResized(width, height);
-	// Wrapped rows are measured again at the new width.
-	if (fAllLines->Value() == B_CONTROL_ON) {
+	// Wrapped rows are measured again at the new width; a move or a change of height alone
+	// (the desktop's first report of the frame among them) leaves them as they are.
+	if (fAllLines->Value() == B_CONTROL_ON && fList->Bounds().Width() != fMeasuredWidth) {
+		fMeasuredWidth = fList->Bounds().Width();
 		BFont font;
 		fList->GetFont(&font);
 		font.SetFace(font.Face() == B_ITALIC_FACE ? B_REGULAR_FACE : B_ITALIC_FACE);
