@@ -18,17 +18,19 @@
 // takes a descriptor; a call on a file already listed takes no lock and writes nothing shared, and
 // the least recently used file is found by its stamp only when a descriptor must be given back.
 struct BFileCache {
-	struct Shard {
+	struct alignas(64) Shard {
 		std::mutex lock;
 		std::list<const BFile*> open;
 	};
 
 	static const size_t kShards = 16;
 	static Shard sShards[kShards];
-	static std::atomic<size_t> sCount;
-	static std::atomic<size_t> sLimit;
-	static std::atomic<uint64> sClock;
-	static std::atomic<size_t> sNextShard;
+	// Each on a cache line of its own: the clock is read by every call, the count written by
+	// every opening and closing.
+	alignas(64) static std::atomic<size_t> sCount;
+	alignas(64) static std::atomic<size_t> sLimit;
+	alignas(64) static std::atomic<uint64> sClock;
+	alignas(64) static std::atomic<size_t> sNextShard;
 
 	static size_t
 	ThreadShard()

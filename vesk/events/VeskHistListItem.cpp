@@ -93,22 +93,41 @@ wrap_line(const BFont& font, const char* line, size_t length, float width, Piece
 	bool any = false;
 	while (start < length) {
 		size_t end = length;
-		if (font.StringWidth(line + start, int32(length - start)) > width) {
-			// The character boundaries in the rest of the line; the longest run that fits.
+		float restWidth = font.StringWidth(line + start, int32(length - start));
+		if (restWidth > width) {
+			// The character boundaries in the rest of the line; the longest run that fits lies
+			// between fits (a run known to fit, none at first) and tooLong. Widths grow nearly
+			// in step with the characters, so the next guess is where the width would reach the
+			// line's, as measured so far; halving instead whenever a guess left most of the
+			// range.
 			std::vector<size_t> bounds;
 			for (size_t at = start; at < length; at = next_character(line, at, length))
 				bounds.push_back(at);
 			bounds.push_back(length);
-			size_t low = 1;
-			size_t high = bounds.size() - 1;
 			size_t fits = 0;
-			while (low <= high) {
-				size_t middle = (low + high) / 2;
-				if (font.StringWidth(line + start, int32(bounds[middle] - start)) <= width) {
-					fits = middle;
-					low = middle + 1;
-				} else
-					high = middle - 1;
+			float fitsWidth = 0;
+			size_t tooLong = bounds.size() - 1;
+			float tooLongWidth = restWidth;
+			bool halve = false;
+			while (tooLong - fits > 1) {
+				size_t guess;
+				if (halve)
+					guess = (fits + tooLong) / 2;
+				else {
+					float share = (width - fitsWidth) / std::max(1.0f, tooLongWidth - fitsWidth);
+					guess = fits + size_t(share * float(tooLong - fits));
+				}
+				guess = std::clamp(guess, fits + 1, tooLong - 1);
+				size_t before = tooLong - fits;
+				float guessWidth = font.StringWidth(line + start, int32(bounds[guess] - start));
+				if (guessWidth <= width) {
+					fits = guess;
+					fitsWidth = guessWidth;
+				} else {
+					tooLong = guess;
+					tooLongWidth = guessWidth;
+				}
+				halve = !halve && (tooLong - fits) * 2 > before;
 			}
 			// Not even one character fits: it goes on a piece of its own.
 			size_t cut = bounds[fits == 0 ? 1 : fits];
