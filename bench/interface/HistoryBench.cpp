@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -221,12 +222,14 @@ main(int argc, char** argv)
 {
 	start_display();
 	TempSettingsRoot root;
-	if (!root.HasAttributes() || !write_history(kContact, kEvents)
-		|| !write_history(kLongContact, kLongEvents)
-		|| !write_history(kWrapContact, kEvents, true)) {
+	if (!root.HasAttributes() || !write_history(kContact, kEvents)) {
 		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
 		return 1;
 	}
+	// The events were stored long before a history is opened: the system is not still writing
+	// them out meanwhile. The longer histories are written after the first opens, for the same
+	// reason.
+	sync();
 	// The first history of the process, after another window was shown (the client's main
 	// window always is, with the contact whose history opens), beside the second.
 	BWindow* other = new BWindow(BRect(40, 40, 240, 140), "other", B_TITLED_WINDOW, 0);
@@ -252,5 +255,10 @@ main(int argc, char** argv)
 	other->Lock();
 	delete contacts->RemoveItem(int32(0));
 	other->Quit();
+	if (!write_history(kLongContact, kLongEvents) || !write_history(kWrapContact, kEvents, true)) {
+		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
+		return 1;
+	}
+	sync();
 	return run_benchmarks(argc, argv);
 }
