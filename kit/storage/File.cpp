@@ -133,10 +133,10 @@ struct BFileCache {
 };
 
 BFileCache::Shard BFileCache::sShards[BFileCache::kShards];
-std::atomic<size_t> BFileCache::sCount { 0 };
-std::atomic<size_t> BFileCache::sLimit { 64 };
-std::atomic<uint64> BFileCache::sClock { 0 };
-std::atomic<size_t> BFileCache::sNextShard { 0 };
+alignas(64) std::atomic<size_t> BFileCache::sCount { 0 };
+alignas(64) std::atomic<size_t> BFileCache::sLimit { 64 };
+alignas(64) std::atomic<uint64> BFileCache::sClock { 0 };
+alignas(64) std::atomic<size_t> BFileCache::sNextShard { 0 };
 
 namespace {
 
