@@ -250,8 +250,10 @@ main(int argc, char** argv)
 		window->Lock();
 		window->Quit();
 	}
-	printf("first open of 10,000 events in this process %.1f ms, the second %.1f ms (%.2f times)\n",
+	printf("first open of 10,000 events in this process %.1f ms, the second %.1f ms (%.2f times; "
+		   "aim: within 1.5)\n",
 		opens[0], opens[1], opens[0] / opens[1]);
+	printf("aims below: rows painted for 10,000 events under 60 ms, for 100,000 under 400 ms\n");
 	other->Lock();
 	delete contacts->RemoveItem(int32(0));
 	other->Quit();
