@@ -1,12 +1,16 @@
 // Contact histories of 10,000 and 100,000 events. Aims: the window shown with its rows painted
 // in under 60 ms for 10,000 (reading every event file included) and under 400 ms for 100,000,
 // the first open of the process within 1.5 times the later ones (printed before the table),
-// and one scroll step, drawn and shown, under 2 ms.
+// and one scroll step, drawn and shown, under 2 ms. With "Show All Lines" on, the rows in view
+// are painted wrapped as fast, and the rest are wrapped afterwards between the window's other
+// messages (wrapped_ms: from rows painted to every row wrapped, when the scroll range is exact).
 
 #include "InterfaceBench.h"
+#include "StatusTable.h"
 #include "TempSettingsRoot.h"
 #include "VeskHistWindow.h"
 #include "VeskHistoryList.h"
+#include "VeskListItem.h"
 #include "VeskPreferences.h"
 
 #include <Directory.h>
@@ -22,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,8 @@ const uint32 kContact = 1001;
 const int kEvents = 10000;
 const uint32 kLongContact = 1002;
 const int kLongEvents = 100000;
+// Messages of several lines, most of them too long for one line of the window.
+const uint32 kWrapContact = 1003;
 
 void
 write_text(BFile& file, const char* name, const char* text)
@@ -39,7 +46,7 @@ write_text(BFile& file, const char* name, const char* text)
 
 // The contact's event files as the client writes them: mostly messages, some URLs and requests.
 bool
-write_history(uint32 contact, int events)
+write_history(uint32 contact, int events, bool longTexts = false)
 {
 	snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s/Vesk-%u", kVeskSettingsRoot, kUser);
 	BDirectory settings(kVeskSettingsRoot);
@@ -68,11 +75,23 @@ write_history(uint32 contact, int events)
 			write_text(file, "BEOS:TYPE", "text/x-email");
 			int32 when = 1700000000 + i;
 			file.WriteAttr("MAIL:when", B_TIME_TYPE, 0, &when, sizeof(when));
-			char body[160];
+			char body[600];
 			int length = snprintf(body, sizeof(body),
 				"Date: Tuesday 14 November, 2023  10:13 PM\n\nMessage number %d of the history, "
 				"a line of ordinary length",
 				i);
+			if (longTexts) {
+				length = snprintf(body, sizeof(body),
+					"Date: Tuesday 14 November, 2023  10:13 PM\n\nMessage number %d of the "
+					"history, which goes on for a while: it tells of a day out, the weather on "
+					"the way and who was there, more than one line of the window holds.\n\n"
+					"And a second paragraph, %s",
+					i,
+					i % 3 == 0
+						? "short."
+						: "as long as the first one, or nearly so, since "
+						  "some people write that way and the history has to show it whole.");
+			}
 			file.Write(body, length + 1);
 		}
 	}
@@ -131,6 +150,56 @@ OpenHistoryOf100000Events(benchmark::State& state)
 BENCHMARK(OpenHistoryOf100000Events)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void
+set_all_lines(bool allLines)
+{
+	VeskPreferences preferences(B_READ_WRITE);
+	preferences.SaveBool("alllines", allLines);
+}
+
+// Opened with "Show All Lines" on, as the box was left at the last close.
+void
+open_with_every_line(benchmark::State& state, uint32 contact, int events)
+{
+	set_all_lines(true);
+	double wrapped = 0;
+	for (auto _ : state) {
+		VeskHistWindow* window = open_history(contact);
+		state.PauseTiming();
+		bigtime_t painted = system_time();
+		for (bool wrapping = true; wrapping;) {
+			settle(window);
+			window->Lock();
+			wrapping = window->List()->IsWrapping();
+			window->Unlock();
+		}
+		wrapped += (system_time() - painted) / 1000.0;
+		window->Lock();
+		if (window->List()->CountItems() != events)
+			state.SkipWithError("not every event was listed");
+		window->Quit();
+		state.ResumeTiming();
+	}
+	state.counters["wrapped_ms"] = wrapped / double(state.iterations());
+	set_all_lines(false);
+}
+
+void
+OpenHistoryOf10000LongEventsWithEveryLine(benchmark::State& state)
+{
+	open_with_every_line(state, kWrapContact, kEvents);
+}
+
+BENCHMARK(OpenHistoryOf10000LongEventsWithEveryLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void
+OpenHistoryOf100000EventsWithEveryLine(benchmark::State& state)
+{
+	open_with_every_line(state, kLongContact, kLongEvents);
+}
+
+BENCHMARK(OpenHistoryOf100000EventsWithEveryLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void
 ScrollStepHistoryOf10000Events(benchmark::State& state)
 {
 	VeskHistWindow* window = new VeskHistWindow(
@@ -153,14 +222,24 @@ main(int argc, char** argv)
 {
 	start_display();
 	TempSettingsRoot root;
-	if (!root.HasAttributes() || !write_history(kContact, kEvents)
-		|| !write_history(kLongContact, kLongEvents)) {
+	if (!root.HasAttributes() || !write_history(kContact, kEvents)) {
 		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
 		return 1;
 	}
+	// The events were stored long before a history is opened: the system is not still writing
+	// them out meanwhile. The longer histories are written after the first opens, for the same
+	// reason.
+	sync();
 	// The first history of the process, after another window was shown (the client's main
-	// window always is), beside the second.
+	// window always is, with the contact whose history opens), beside the second.
 	BWindow* other = new BWindow(BRect(40, 40, 240, 140), "other", B_TITLED_WINDOW, 0);
+	BListView* contacts = new BListView(other->Bounds(), "contacts");
+	// The first contact row loads the icons of the event kinds from the desktop's theme, once.
+	bigtime_t iconsStart = system_time();
+	contacts->AddItem(new VeskListItem(STATUS_ONLINE, "1001", "annie", true));
+	printf("the contact list's first row, with the icons, %.1f ms\n",
+		(system_time() - iconsStart) / 1000.0);
+	other->AddChild(contacts);
 	other->Show();
 	settle(other);
 	double opens[2];
@@ -171,9 +250,17 @@ main(int argc, char** argv)
 		window->Lock();
 		window->Quit();
 	}
-	printf("first open of 10,000 events in this process %.1f ms, the second %.1f ms (%.2f times)\n",
+	printf("first open of 10,000 events in this process %.1f ms, the second %.1f ms (%.2f times; "
+		   "aim: within 1.5)\n",
 		opens[0], opens[1], opens[0] / opens[1]);
+	printf("aims below: rows painted for 10,000 events under 60 ms, for 100,000 under 400 ms\n");
 	other->Lock();
+	delete contacts->RemoveItem(int32(0));
 	other->Quit();
+	if (!write_history(kLongContact, kLongEvents) || !write_history(kWrapContact, kEvents, true)) {
+		fprintf(stderr, "could not write the history under %s\n", root.Base().c_str());
+		return 1;
+	}
+	sync();
 	return run_benchmarks(argc, argv);
 }

@@ -4,44 +4,139 @@
 #include "Entry.h"
 #include "StorageSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-// The files holding a descriptor, most recently used first.
+// The files holding a descriptor, in shards each with its own lock: a file is listed in the shard
+// of the thread that opened it, so threads reading files of their own side by side do not wait on
+// each other. Each call stamps its file with the cache's clock, which moves on whenever a file
+// takes a descriptor; a call on a file already listed takes no lock and writes nothing shared, and
+// the least recently used file is found by its stamp only when a descriptor must be given back.
 struct BFileCache {
-	static std::mutex sLock;
-	static std::list<const BFile*> sOpen;
-	static std::atomic<size_t> sLimit;
+	struct alignas(64) Shard {
+		std::mutex lock;
+		std::list<const BFile*> open;
+	};
 
-	// Gives back descriptors of idle files, oldest first, until `room` more fit under the
-	// limit; a file in use (its lock taken or calls under way) is passed over. Called with
-	// sLock held.
+	static const size_t kShards = 16;
+	static Shard sShards[kShards];
+	// Each on a cache line of its own: the clock is read by every call, the count written by
+	// every opening and closing.
+	alignas(64) static std::atomic<size_t> sCount;
+	alignas(64) static std::atomic<size_t> sLimit;
+	alignas(64) static std::atomic<uint64> sClock;
+	alignas(64) static std::atomic<size_t> sNextShard;
+
+	static size_t
+	ThreadShard()
+	{
+		thread_local size_t shard = sNextShard.fetch_add(1, std::memory_order_relaxed) % kShards;
+		return shard;
+	}
+
+	static uint64
+	Now()
+	{
+		return sClock.load(std::memory_order_relaxed);
+	}
+
+	static bool
+	Full(size_t room)
+	{
+		return sCount.load(std::memory_order_relaxed) + room > sLimit.load();
+	}
+
+	// With the file's fUse held: it holds a descriptor now.
+	static void
+	List(const BFile* file)
+	{
+		size_t index = ThreadShard();
+		{
+			Shard& shard = sShards[index];
+			std::lock_guard<std::mutex> guard(shard.lock);
+			file->fLastUse.store(
+				sClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+			shard.open.push_front(file);
+			file->fListEntry = shard.open.begin();
+			file->fShard = index;
+			file->fListed = true;
+		}
+		sCount.fetch_add(1, std::memory_order_relaxed);
+		if (Full(0))
+			MakeRoom(file, 0);
+	}
+
+	// With the file's fUse held, and the file listed.
+	static void
+	Unlist(const BFile* file)
+	{
+		Shard& shard = sShards[file->fShard];
+		std::lock_guard<std::mutex> guard(shard.lock);
+		shard.open.erase(file->fListEntry);
+		file->fListed = false;
+		sCount.fetch_sub(1, std::memory_order_relaxed);
+	}
+
+	// Gives back descriptors of idle files, least recently used first (to the nearest file
+	// that took a descriptor), until `room` more fit under the limit; a file in use (its lock
+	// taken or calls under way) is passed over. Called with no shard's lock held.
 	static void
 	MakeRoom(const BFile* keep, size_t room)
 	{
-		size_t limit = sLimit.load();
-		auto candidate = sOpen.end();
-		while (sOpen.size() + room > limit && candidate != sOpen.begin()) {
-			--candidate;
-			const BFile* file = *candidate;
-			if (file == keep || !file->fUse.try_lock())
-				continue;
-			if (file->fUsers == 0) {
-				candidate = sOpen.erase(candidate);
-				file->fListed = false;
-				file->_Park();
+		std::vector<const BFile*> passed;
+		while (Full(room)) {
+			const BFile* oldest = nullptr;
+			size_t oldestShard = 0;
+			uint64 oldestUse = 0;
+			for (size_t index = 0; index < kShards; index++) {
+				Shard& shard = sShards[index];
+				std::lock_guard<std::mutex> guard(shard.lock);
+				for (const BFile* file : shard.open) {
+					if (file == keep
+						|| std::find(passed.begin(), passed.end(), file) != passed.end())
+						continue;
+					uint64 use = file->fLastUse.load(std::memory_order_relaxed);
+					if (oldest == nullptr || use < oldestUse) {
+						oldest = file;
+						oldestShard = index;
+						oldestUse = use;
+					}
+				}
 			}
-			file->fUse.unlock();
+			if (oldest == nullptr)
+				return;
+			Shard& shard = sShards[oldestShard];
+			std::lock_guard<std::mutex> guard(shard.lock);
+			// Still listed, so still alive: a file leaves its shard, under the shard's lock,
+			// before it goes.
+			if (std::find(shard.open.begin(), shard.open.end(), oldest) == shard.open.end())
+				continue;
+			if (!oldest->fUse.try_lock()) {
+				passed.push_back(oldest);
+				continue;
+			}
+			if (oldest->fUsers == 0) {
+				shard.open.erase(oldest->fListEntry);
+				oldest->fListed = false;
+				sCount.fetch_sub(1, std::memory_order_relaxed);
+				oldest->_Park();
+			} else
+				passed.push_back(oldest);
+			oldest->fUse.unlock();
 		}
 	}
 };
 
-std::mutex BFileCache::sLock;
-std::list<const BFile*> BFileCache::sOpen;
-std::atomic<size_t> BFileCache::sLimit { 64 };
+BFileCache::Shard BFileCache::sShards[BFileCache::kShards];
+alignas(64) std::atomic<size_t> BFileCache::sCount { 0 };
+alignas(64) std::atomic<size_t> BFileCache::sLimit { 64 };
+alignas(64) std::atomic<uint64> BFileCache::sClock { 0 };
+alignas(64) std::atomic<size_t> BFileCache::sNextShard { 0 };
 
 namespace {
 
@@ -188,11 +283,8 @@ void
 BFile::Unset()
 {
 	std::lock_guard<std::recursive_mutex> guard(fUse);
-	if (fListed) {
-		std::lock_guard<std::mutex> list(BFileCache::sLock);
-		BFileCache::sOpen.erase(fListEntry);
-		fListed = false;
-	}
+	if (fListed)
+		BFileCache::Unlist(this);
 	fParked = false;
 	fMode = 0;
 	BNode::Unset();
@@ -203,22 +295,19 @@ BFile::_OpenHost(const std::string& hostPath, uint32 openMode)
 {
 	std::lock_guard<std::recursive_mutex> guard(fUse);
 	Unset();
-	{
-		std::lock_guard<std::mutex> list(BFileCache::sLock);
+	if (BFileCache::Full(1))
 		BFileCache::MakeRoom(this, 1);
-	}
 	int flags = host_open_flags(openMode);
-	status_t status = _Open(hostPath, flags, false);
+	// The one look at the opened file: not a directory, and which file it is.
+	struct stat info;
+	status_t status = _Open(hostPath, flags, false, 0666, &info);
 	if (status != B_OK)
 		return status;
 	fMode = openMode;
 	// Opened again as it is now: never created, emptied or required to be new a second time.
 	fReopenFlags = flags & ~(O_CREAT | O_EXCL | O_TRUNC);
-	struct stat info;
-	if (fstat(fFd, &info) == 0) {
-		fDevice = info.st_dev;
-		fInode = info.st_ino;
-	}
+	fDevice = info.st_dev;
+	fInode = info.st_ino;
 	_Adopt();
 	return B_OK;
 }
@@ -226,16 +315,13 @@ BFile::_OpenHost(const std::string& hostPath, uint32 openMode)
 void
 BFile::_Adopt() const
 {
-	// Called with fUse held: this file is the most recently used one.
-	std::lock_guard<std::mutex> list(BFileCache::sLock);
-	if (fListed)
-		BFileCache::sOpen.splice(BFileCache::sOpen.begin(), BFileCache::sOpen, fListEntry);
-	else {
-		BFileCache::sOpen.push_front(this);
-		fListEntry = BFileCache::sOpen.begin();
-		fListed = true;
+	// Called with fUse held: this file is the most recently used one. Every change of fListed
+	// holds fUse, so reading it here needs no other lock.
+	if (fListed) {
+		fLastUse.store(BFileCache::Now(), std::memory_order_relaxed);
+		return;
 	}
-	BFileCache::MakeRoom(this, 0);
+	BFileCache::List(this);
 }
 
 void
@@ -254,10 +340,8 @@ BFile::_Park() const
 int
 BFile::_Reopen() const
 {
-	{
-		std::lock_guard<std::mutex> list(BFileCache::sLock);
+	if (BFileCache::Full(1))
 		BFileCache::MakeRoom(this, 1);
-	}
 	int fd = open(fPath.c_str(), fReopenFlags | O_CLOEXEC);
 	if (fd < 0)
 		return -1;
@@ -304,15 +388,13 @@ void
 BPrivate::set_open_file_limit(size_t limit)
 {
 	BFileCache::sLimit = limit < 1 ? 1 : limit;
-	std::lock_guard<std::mutex> list(BFileCache::sLock);
 	BFileCache::MakeRoom(nullptr, 0);
 }
 
 size_t
 BPrivate::open_file_count()
 {
-	std::lock_guard<std::mutex> list(BFileCache::sLock);
-	return BFileCache::sOpen.size();
+	return BFileCache::sCount.load();
 }
 
 bool

@@ -5,13 +5,14 @@
 //
 // A program may keep many files open for a long time (one per unread event), more than the
 // process has descriptors. So at most open_file_limit() of them hold a descriptor at once: the
-// least recently used one gives its descriptor back and opens its path again on its next call,
-// at the same position. A file renamed or removed meanwhile is not found again (another file
-// now at its path is never taken for it); its calls then fail. Descriptor-wise a copy is a file
-// of its own.
+// least recently used one (to the nearest file opened) gives its descriptor back and opens its path
+// again on its next call, at the same position. A file renamed or removed meanwhile is not found
+// again (another file now at its path is never taken for it); its calls then fail. Descriptor-wise
+// a copy is a file of its own.
 
 #include <DataIO.h>
 #include <Node.h>
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <sys/types.h>
@@ -71,6 +72,10 @@ private:
 	mutable int32 fUsers = 0;
 	mutable bool fListed = false;
 	mutable std::list<const BFile*>::iterator fListEntry;
+	// When a call last used the descriptor, on the cache's clock.
+	mutable std::atomic<uint64> fLastUse { 0 };
+	// The cache's shard the file is listed in.
+	mutable size_t fShard = 0;
 	mutable bool fParked = false;
 	mutable off_t fParkedAt = 0;
 	int fReopenFlags = 0;

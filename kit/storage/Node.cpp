@@ -445,14 +445,21 @@ BNode::_ReleaseDescriptor() const
 }
 
 status_t
-BNode::_Open(const std::string& hostPath, int flags, bool allowDirectory, mode_t createMode)
+BNode::_Open(const std::string& hostPath, int flags, bool allowDirectory, mode_t createMode,
+	struct stat* info)
 {
 	int fd = open(hostPath.c_str(), flags | O_CLOEXEC, createMode);
 	if (fd < 0)
 		return fCStatus = status_for_errno(errno);
-	if (!allowDirectory) {
-		struct stat info;
-		if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+	if (!allowDirectory || info != nullptr) {
+		struct stat own;
+		struct stat* status = info != nullptr ? info : &own;
+		if (fstat(fd, status) != 0) {
+			int error = errno;
+			close(fd);
+			return fCStatus = status_for_errno(error);
+		}
+		if (!allowDirectory && S_ISDIR(status->st_mode)) {
 			close(fd);
 			return fCStatus = B_IS_A_DIRECTORY;
 		}

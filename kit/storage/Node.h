@@ -69,8 +69,9 @@ public:
 
 protected:
 	// Opens the host path with open(2) flags; a directory is refused unless `allowDirectory`.
-	status_t _Open(
-		const std::string& hostPath, int flags, bool allowDirectory, mode_t createMode = 0666);
+	// `info`, when given, receives the opened file's status.
+	status_t _Open(const std::string& hostPath, int flags, bool allowDirectory,
+		mode_t createMode = 0666, struct stat* info = nullptr);
 	// Resolves the forms every SetTo takes to one host path.
 	static status_t _HostPath(const entry_ref* ref, std::string* out);
 	static status_t _HostPath(const BEntry* entry, std::string* out);

@@ -42,6 +42,20 @@ line_height(const BFont& font)
 	return height.ascent + height.descent + height.leading + 1;
 }
 
+// The same, asked of the display once while a list measures its rows one after the other in one
+// font.
+float
+row_line_height(const BFont& font)
+{
+	thread_local BFont last;
+	thread_local float height = -1;
+	if (height < 0 || font != last) {
+		last = font;
+		height = line_height(font);
+	}
+	return height;
+}
+
 // Calls the function with each non-empty line of text, as strtok splits it.
 template <typename Function>
 void
@@ -57,46 +71,80 @@ for_each_line(const char* text, Function function)
 	}
 }
 
-// One line of text cut into pieces no wider than width, at spaces where it can be, else between
-// characters; at least one piece (empty for an empty line).
-std::vector<std::string>
-wrap_line(const BFont& font, const std::string& line, float width)
+// Where the UTF-8 character after the one starting at `at` starts.
+size_t
+next_character(const char* text, size_t at, size_t end)
 {
-	std::vector<std::string> pieces;
+	at++;
+	while (at < end && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+		at++;
+	return at;
+}
+
+// One line of text (length bytes) cut into pieces no wider than width, at spaces where it can be,
+// else between characters; each piece as its start and length in the line, at least one (empty
+// for an empty line). A line that fits is measured once; one that does not, a few times for each
+// piece, halving the run of characters that may fit.
+template <typename Piece>
+void
+wrap_line(const BFont& font, const char* line, size_t length, float width, Piece piece)
+{
 	size_t start = 0;
-	while (start < line.size()) {
-		size_t end = line.size();
-		if (font.StringWidth(line.substr(start).c_str()) > width) {
-			// The longest run of whole characters that fits, then back to its last space.
-			size_t fits = start;
-			for (size_t next = start; next < line.size();) {
-				size_t after = next + 1;
-				while (
-					after < line.size() && (static_cast<unsigned char>(line[after]) & 0xC0) == 0x80)
-					after++;
-				if (font.StringWidth(line.substr(start, after - start).c_str()) > width)
-					break;
-				fits = after;
-				next = after;
+	bool any = false;
+	while (start < length) {
+		size_t end = length;
+		float restWidth = font.StringWidth(line + start, int32(length - start));
+		if (restWidth > width) {
+			// The character boundaries in the rest of the line; the longest run that fits lies
+			// between fits (a run known to fit, none at first) and tooLong. Widths grow nearly
+			// in step with the characters, so the next guess is where the width would reach the
+			// line's, as measured so far; halving instead whenever a guess left most of the
+			// range.
+			std::vector<size_t> bounds;
+			for (size_t at = start; at < length; at = next_character(line, at, length))
+				bounds.push_back(at);
+			bounds.push_back(length);
+			size_t fits = 0;
+			float fitsWidth = 0;
+			size_t tooLong = bounds.size() - 1;
+			float tooLongWidth = restWidth;
+			bool halve = false;
+			while (tooLong - fits > 1) {
+				size_t guess;
+				if (halve)
+					guess = (fits + tooLong) / 2;
+				else {
+					float share = (width - fitsWidth) / std::max(1.0f, tooLongWidth - fitsWidth);
+					guess = fits + size_t(share * float(tooLong - fits));
+				}
+				guess = std::clamp(guess, fits + 1, tooLong - 1);
+				size_t before = tooLong - fits;
+				float guessWidth = font.StringWidth(line + start, int32(bounds[guess] - start));
+				if (guessWidth <= width) {
+					fits = guess;
+					fitsWidth = guessWidth;
+				} else {
+					tooLong = guess;
+					tooLongWidth = guessWidth;
+				}
+				halve = !halve && (tooLong - fits) * 2 > before;
 			}
-			if (fits == start) {
-				// Not even one character fits: it goes on a piece of its own.
-				fits = start + 1;
-				while (
-					fits < line.size() && (static_cast<unsigned char>(line[fits]) & 0xC0) == 0x80)
-					fits++;
-			}
-			size_t space = line.rfind(' ', fits);
-			end = space != std::string::npos && space > start && space < fits + 1 ? space : fits;
+			// Not even one character fits: it goes on a piece of its own.
+			size_t cut = bounds[fits == 0 ? 1 : fits];
+			// Back to the last space in the run, when there is one after the piece's start.
+			size_t space = cut;
+			while (space > start && (space == length || line[space] != ' '))
+				space--;
+			end = space > start ? space : cut;
 		}
-		pieces.push_back(line.substr(start, end - start));
+		piece(start, end - start);
+		any = true;
 		start = end;
-		while (start < line.size() && line[start] == ' ')
+		while (start < length && line[start] == ' ')
 			start++;
 	}
-	if (pieces.empty())
-		pieces.push_back(std::string());
-	return pieces;
+	if (!any)
+		piece(start, 0);
 }
 
 mime_icon_t
@@ -141,6 +189,9 @@ VeskHistListItem::VeskHistListItem(
 	fOutgoing(false),
 	fWidth(0),
 	fLineHeight(0),
+	fAvailable(0),
+	fFontSize(0),
+	fColumnScale(1),
 	fWrapWidth(-1),
 	fWrapSize(-1),
 	fWrappedLines(1),
@@ -168,46 +219,92 @@ VeskHistListItem::~VeskHistListItem()
 void
 VeskHistListItem::Update(BView* owner, const BFont* font)
 {
-	float h = line_height(*font);
+	float h = row_line_height(*font);
 	fLineHeight = h;
+	fFontSize = font->Size();
 	float scale = column_scale(*font);
+	fColumnScale = scale;
 	float textLeft = h + 6 + ((fShowDate ? kDateWidth : 0) + kNickWidth) * scale;
-	if (fShowAllLines) {
-		// Every line, wrapped at the list's width: a long message reads down, not off the edge.
-		float available = std::max(40.0f, owner->Bounds().Width() - textLeft - 4);
-		if (available != fWrapWidth || font->Size() != fWrapSize) {
-			BFont regular(*font);
-			regular.SetFace(B_REGULAR_FACE);
-			fWrapped.clear();
-			fWrappedLines = 0;
-			std::string text = fText;
-			size_t start = 0;
-			for (;;) {
-				size_t end = text.find('\n', start);
-				std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-				std::vector<std::string> pieces = wrap_line(regular, line, available);
-				fWrappedLines += int32(pieces.size());
-				// Empty lines count in the height but are not drawn, as before.
-				if (!line.empty())
-					fWrapped.insert(fWrapped.end(), pieces.begin(), pieces.end());
-				if (end == std::string::npos)
-					break;
-				start = end + 1;
-			}
-			fWrapWidth = available;
-			fWrapSize = font->Size();
-		}
-		SetHeight(h * fWrappedLines);
-	} else
+	// Every line is wrapped at the list's width: a long message reads down, not off the edge.
+	fAvailable = std::max(40.0f, owner->Bounds().Width() - textLeft - 4);
+	if (!fShowAllLines)
 		SetHeight(h);
+	else if (IsWrapped())
+		SetHeight(h * fWrappedLines);
+	else
+		SetHeight(h * _EstimatedLines());
+	_SetWidth();
+}
+
+bool
+VeskHistListItem::IsWrapped() const
+{
+	return !fShowAllLines || (fWrapWidth == fAvailable && fWrapSize == fFontSize);
+}
+
+bool
+VeskHistListItem::Wrap(const BFont& font)
+{
+	if (IsWrapped())
+		return false;
+	BFont regular(font);
+	regular.SetFace(B_REGULAR_FACE);
+	fPieces.clear();
+	fWrappedLines = 0;
+	size_t length = strlen(fText);
+	size_t start = 0;
+	for (;;) {
+		const char* lineBreak =
+			static_cast<const char*>(memchr(fText + start, '\n', length - start));
+		size_t end = lineBreak != nullptr ? size_t(lineBreak - fText) : length;
+		// Empty lines count in the height but are not drawn.
+		wrap_line(regular, fText + start, end - start, fAvailable, [&](size_t from, size_t count) {
+			fWrappedLines++;
+			if (end > start)
+				fPieces.push_back({ uint16(start + from), uint16(count) });
+		});
+		if (lineBreak == nullptr)
+			break;
+		start = end + 1;
+	}
+	fWrapWidth = fAvailable;
+	fWrapSize = fFontSize;
+	float height = Height();
+	SetHeight(fLineHeight * fWrappedLines);
+	_SetWidth();
+	return Height() != height;
+}
+
+int32
+VeskHistListItem::_EstimatedLines() const
+{
+	// Characters half the font's size wide on average; every line at least one line high.
+	float perLine = std::max(1.0f, fAvailable / (0.5f * std::max(1.0f, fFontSize)));
+	int32 lines = 0;
+	int32 characters = 0;
+	for (const char* next = fText;; next++) {
+		if (*next == '\n' || *next == '\0') {
+			lines += std::max(int32(1), int32(ceilf(characters / perLine)));
+			characters = 0;
+			if (*next == '\0')
+				break;
+		} else if ((static_cast<unsigned char>(*next) & 0xC0) != 0x80)
+			characters++;
+	}
+	return lines;
+}
+
+void
+VeskHistListItem::_SetWidth()
+{
 	// The date column counts whether it is shown or not. Until the text is measured in this
 	// size the row is as wide as its columns before the text; wrapped lines are as wide as the
 	// list.
-	bool measured = font->Size() == fMeasuredSize;
-	fWidth = h + 6 + (kNickWidth + kDateWidth) * scale
-		+ (!measured            ? 0
-				: fShowAllLines ? std::min(fWidestLine, fWrapWidth)
-								: fFirstLineWidth);
+	bool measured = fFontSize == fMeasuredSize;
+	float textWidth = !measured ? 0
+		: fShowAllLines         ? std::min(fWidestLine, IsWrapped() ? fWrapWidth : fAvailable)
+								: fFirstLineWidth;
+	fWidth = fLineHeight + 6 + (kNickWidth + kDateWidth) * fColumnScale + textWidth;
 	SetWidth(fWidth);
 }
 
@@ -233,13 +330,9 @@ VeskHistListItem::Measure(const BFont& font)
 			fFirstLineWidth = 0;
 		fMeasuredSize = font.Size();
 	}
-	float textWidth = fShowAllLines ? std::min(fWidestLine, fWrapWidth) : fFirstLineWidth;
-	float width = fLineHeight + 6 + (kNickWidth + kDateWidth) * column_scale(font) + textWidth;
-	if (width == fWidth)
-		return false;
-	fWidth = width;
-	SetWidth(fWidth);
-	return true;
+	float width = fWidth;
+	_SetWidth();
+	return fWidth != width;
 }
 
 void
@@ -287,9 +380,9 @@ VeskHistListItem::DrawItem(BView* owner, BRect frame, bool complete)
 
 	x += kNickWidth * scale;
 	owner->SetHighColor(kBlack);
-	if (fShowAllLines) {
-		for (const std::string& piece : fWrapped) {
-			owner->DrawString(piece.c_str(), BPoint(x, y));
+	if (fShowAllLines && IsWrapped()) {
+		for (const auto& [start, length] : fPieces) {
+			owner->DrawString(fText + start, int32(length), BPoint(x, y));
 			y += h;
 		}
 	} else {
@@ -321,6 +414,17 @@ rgb_color
 VeskHistListItem::OwnColour()
 {
 	return kOwnNickColour;
+}
+
+std::vector<std::string>
+VeskHistListItem::WrappedLines() const
+{
+	std::vector<std::string> lines;
+	if (fShowAllLines && IsWrapped()) {
+		for (const auto& [start, length] : fPieces)
+			lines.emplace_back(fText + start, length);
+	}
+	return lines;
 }
 
 std::string

@@ -9,6 +9,7 @@
 #include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VeskHistListItem : public BListItem {
@@ -21,8 +22,14 @@ public:
 
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
 	// Sets the height; the text is measured only when the row is first drawn (Measure), so a
-	// long history is laid out without measuring rows nobody looks at.
+	// long history is laid out without measuring rows nobody looks at. With every line shown a
+	// row not wrapped at the list's width yet is given the height its text would likely take.
 	virtual void Update(BView* owner, const BFont* font);
+	// With every line shown: whether the row's height is that of its text wrapped at the width
+	// and font size of the last Update.
+	bool IsWrapped() const;
+	// Wraps the text at that width unless it is already; true when the row's height changed.
+	bool Wrap(const BFont& font);
 	// "24 Dec 26 08:17, annie: Hello!": the row as a screen reader says it, date always.
 	virtual std::string AccessibleName() const;
 	// Measures the text in the font's size unless it was already; true when the row's width
@@ -53,6 +60,18 @@ public:
 	IsOutgoing() const
 	{
 		return fOutgoing;
+	}
+
+	bool
+	ShowsAllLines() const
+	{
+		return fShowAllLines;
+	}
+
+	bool
+	IsOldestFirst() const
+	{
+		return fOldestFirst;
 	}
 
 	// The colours of the two nicknames.
@@ -93,14 +112,14 @@ public:
 		return fPath.c_str();
 	}
 
-	// The lines drawn with every line shown, as wrapped when last measured.
-	const std::vector<std::string>&
-	WrappedLines() const
-	{
-		return fWrapped;
-	}
+	// The lines drawn with every line shown, as wrapped at the list's width; none before the
+	// row is wrapped.
+	std::vector<std::string> WrappedLines() const;
 
 private:
+	int32 _EstimatedLines() const;
+	void _SetWidth();
+
 	char fNick[16];
 	int32 fWhen;
 	char fText[512];
@@ -117,11 +136,16 @@ private:
 	bool fOutgoing;
 	float fWidth;
 	float fLineHeight;
-	// With every line shown: the text wrapped at this width and font size, and how many lines
-	// high that makes the row (empty lines count, but are not drawn).
+	// The width the text may take, the font size and the columns' scale of the last Update.
+	float fAvailable;
+	float fFontSize;
+	float fColumnScale;
+	// With every line shown: the text wrapped at this width and font size, as pieces of fText
+	// (start and length), and how many lines high that makes the row (empty lines count, but
+	// are not drawn).
 	float fWrapWidth;
 	float fWrapSize;
-	std::vector<std::string> fWrapped;
+	std::vector<std::pair<uint16, uint16>> fPieces;
 	int32 fWrappedLines;
 	// The text's widths at the font size they were last measured in.
 	float fMeasuredSize;

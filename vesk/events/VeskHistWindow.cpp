@@ -53,7 +53,8 @@ frame_key(char* key, size_t size, uint32 uin)
 
 VeskHistWindow::VeskHistWindow(BRect frame, VeskServer*, uint32 workspaces, bool, uint32 uin) :
 	BWindow(frame, "Contact History", B_TITLED_WINDOW, 0, workspaces),
-	fUIN(uin)
+	fUIN(uin),
+	fMeasuredWidth(-1)
 {
 	char title[64];
 	snprintf(title, sizeof(title), "Contact History - %lu", (unsigned long)uin);
@@ -296,6 +297,11 @@ void
 VeskHistWindow::_OldestFirst()
 {
 	bool oldestFirst = fOldestFirst->Value() == B_CONTROL_ON;
+	// The rows were sorted with the flag they have, and keep that order: the window's first
+	// look at the box (newest first, as the list is read) sorts nothing.
+	VeskHistListItem* first = static_cast<VeskHistListItem*>(fList->FirstItem());
+	if (first == nullptr || first->IsOldestFirst() == oldestFirst)
+		return;
 	fList->DoForEach(VeskHistListItem::ReverseSort, &oldestFirst);
 	fList->SortItems(VeskHistListItem::compare_func);
 	fList->Invalidate();
@@ -305,7 +311,15 @@ void
 VeskHistWindow::_AllLines()
 {
 	bool allLines = fAllLines->Value() == B_CONTROL_ON;
+	// Rows start with one line shown: with the box off at the window's first look at it, every
+	// row is measured as it is already.
+	VeskHistListItem* first = static_cast<VeskHistListItem*>(fList->FirstItem());
+	if (first == nullptr || first->ShowsAllLines() == allLines) {
+		_UpdateHorizontalScrolling();
+		return;
+	}
 	fList->DoForEach(VeskHistListItem::ShowAllLines, &allLines);
+	fMeasuredWidth = fList->Bounds().Width();
 	// Setting the font measures every row again; the face switch only makes it a change, since
 	// the rows draw in faces of their own.
 	BFont font;
@@ -394,8 +408,10 @@ void
 VeskHistWindow::FrameResized(float width, float height)
 {
 	BWindow::FrameResized(width, height);
-	// Wrapped rows are measured again at the new width.
-	if (fAllLines->Value() == B_CONTROL_ON) {
+	// Wrapped rows are measured again at the new width; a move or a change of height alone
+	// (the desktop's first report of the frame among them) leaves them as they are.
+	if (fAllLines->Value() == B_CONTROL_ON && fList->Bounds().Width() != fMeasuredWidth) {
+		fMeasuredWidth = fList->Bounds().Width();
 		BFont font;
 		fList->GetFont(&font);
 		font.SetFace(font.Face() == B_ITALIC_FACE ? B_REGULAR_FACE : B_ITALIC_FACE);

@@ -62,6 +62,8 @@ private:
 	BCheckBox* fOldestFirst;
 	BView* fBackground;
 	BView* fTabs;
+	// The list's width its rows were last measured at with every line shown.
+	float fMeasuredWidth;
 };
 
 #endif // VESK_HIST_WINDOW_H

@@ -202,6 +202,31 @@ TEST_F(FileTest, ManyOpenFilesShareABoundedSetOfDescriptors)
 	BPrivate::set_open_file_limit(saved);
 }
 
+// The descriptor given back is that of the file used least recently: a file used between every
+// opening of another keeps its own, so it still reads after its path was renamed away (opened
+// again it would not be found).
+TEST_F(FileTest, AFileInUseKeepsItsDescriptorWhileOthersAreOpened)
+{
+	size_t saved = BPrivate::open_file_limit();
+	BPrivate::set_open_file_limit(4);
+	Put(PathOf("busy"), "busy");
+	BFile busy(PathOf("busy").c_str(), B_READ_ONLY);
+	ASSERT_EQ(busy.InitCheck(), B_OK);
+	ASSERT_EQ(rename(PathOf("busy").c_str(), PathOf("renamed").c_str()), 0);
+	std::vector<std::unique_ptr<BFile>> others;
+	for (int index = 0; index < 20; index++) {
+		others.push_back(std::make_unique<BFile>(
+			PathOf("other" + std::to_string(index)).c_str(), B_READ_WRITE | B_CREATE_FILE));
+		char bytes[4];
+		ASSERT_EQ(busy.ReadAt(0, bytes, sizeof(bytes)), 4) << "after " << index + 1 << " others";
+		EXPECT_LE(BPrivate::open_file_count(), 4u);
+	}
+	// The others took turns: the first one's descriptor was given back, and it opens again.
+	EXPECT_EQ(others[0]->Write("x", 1), 1);
+	others.clear();
+	BPrivate::set_open_file_limit(saved);
+}
+
 // Threads using files of their own take descriptors from each other's idle files, never from
 // one in the middle of a call: every write lands whole in its own file.
 TEST_F(FileTest, FilesOfSeveralThreadsShareTheDescriptorsSafely)

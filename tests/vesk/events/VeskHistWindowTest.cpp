@@ -76,15 +76,17 @@ protected:
 		return path;
 	}
 
-	// Messages "message <i>" from the contact, at times 5000 + i, written straight as files.
+	// Messages "message <i>" and the tail from the contact, at times 5000 + i, written straight
+	// as files.
 	bool
-	StoreMessages(uint32 contact, int count)
+	StoreMessages(uint32 contact, int count, const std::string& tail = "")
 	{
 		std::string directory = fUserDir + "/" + std::to_string(contact);
 		std::filesystem::create_directories(directory);
 		for (int i = 0; i < count; i++) {
 			std::string path = directory + "/Vesk-" + std::to_string(5000 + i);
-			std::string body = "Date: x\n\nmessage " + std::to_string(i) + std::string(1, '\0');
+			std::string body =
+				"Date: x\n\nmessage " + std::to_string(i) + tail + std::string(1, '\0');
 			int32 when = 5000 + i;
 			if (!make_file(path, body) || !write_raw_string(path, "BEOS:TYPE", "text/x-email")
 				|| !write_raw_attribute(path, "MAIL:when", "TIME",
@@ -313,6 +315,72 @@ TEST_F(VeskHistWindowTest, WithEveryLineShownLongLinesWrapAtTheWindowsWidth)
 	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 200));
 	size_t before = lines;
 	EXPECT_TRUE(wait_until([&] { return std::get<0>(measure()) < before; }));
+}
+
+// A long history with every line shown: the rows in view are wrapped before they are first drawn
+// and the others afterwards, between the window's messages, while the row at the top of the view
+// stays where it is; once all are, each row is as high as its lines and the scroll bar reaches
+// the last one. A new width wraps them again, the row at the top kept in view.
+TEST_F(VeskHistWindowTest, WithEveryLineShownALongHistoryIsWrappedAsItIsShownInPlace)
+{
+	// Capitals, wider than the window can tell without measuring them.
+	std::string tail = ", which goes on for a while about a day out and the weather on the way,";
+	tail += "\nWOMBATS AND MEMORANDA, WOMBATS AND MEMORANDA, WOMBATS AND MEMORANDA, WOMBATS.";
+	const int kFiles = 600;
+	ASSERT_TRUE(StoreMessages(kAnn, kFiles, tail));
+	{
+		VeskPreferences preferences(B_READ_WRITE);
+		preferences.SaveBool("alllines", true);
+	}
+	Open();
+	ASSERT_TRUE(Ticked("alllines"));
+	float line = LineHeight();
+	auto wrappedWhole = [&](int32 index) {
+		auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(index));
+		return row->IsWrapped() && row->WrappedLines().size() > 2
+			&& row->Height() == row->WrappedLines().size() * line;
+	};
+	int32 shown = -1;
+	float offset = 0;
+	Locked(fWindow, [&] {
+		EXPECT_TRUE(wrappedWhole(0));
+		// The user drags the scroll bar to the middle: the rows come into view wrapped.
+		BScrollBar* bar = List()->ScrollBar(B_VERTICAL);
+		bar->SetValue(List()->ItemFrame(kFiles / 2).top);
+		shown = List()->IndexOf(BPoint(0, List()->Bounds().top));
+		EXPECT_GT(shown, 0);
+		for (int32 i = shown; List()->ItemFrame(i).top <= List()->Bounds().bottom; i++)
+			EXPECT_TRUE(wrappedWhole(i)) << i;
+		offset = List()->ItemFrame(shown).top - List()->Bounds().top;
+		return 0;
+	});
+	ASSERT_TRUE(wait_until([&] { return Locked(fWindow, [&] { return !List()->IsWrapping(); }); }));
+	Locked(fWindow, [&] {
+		EXPECT_FLOAT_EQ(List()->ItemFrame(shown).top - List()->Bounds().top, offset);
+		float total = 0;
+		for (int32 i = 0; i < List()->CountItems(); i++) {
+			EXPECT_TRUE(wrappedWhole(i)) << i;
+			total += ceilf(List()->ItemAt(i)->Height());
+		}
+		float low, high;
+		List()->ScrollBar(B_VERTICAL)->GetRange(&low, &high);
+		EXPECT_FLOAT_EQ(high, total - (List()->Bounds().Height() + 1));
+		return 0;
+	});
+
+	// A wider window wraps every row again; the row at the top stays there.
+	ASSERT_TRUE(BPrivate::DesktopInput(fWindow).Resize(900, 300));
+	ASSERT_TRUE(wait_until([&] {
+		return Locked(
+			fWindow, [&] { return List()->Bounds().Width() > 600 && !List()->IsWrapping(); });
+	}));
+	Locked(fWindow, [&] {
+		EXPECT_EQ(List()->IndexOf(BPoint(0, List()->Bounds().top)), shown);
+		auto* row = static_cast<VeskHistListItem*>(List()->ItemAt(shown));
+		EXPECT_TRUE(row->IsWrapped());
+		EXPECT_FLOAT_EQ(row->Height(), row->WrappedLines().size() * line);
+		return 0;
+	});
 }
 
 TEST_F(VeskHistWindowTest, RowsShowTheCalendarYearAroundNewYear)
