@@ -458,9 +458,13 @@ TEST_F(LoginServerFixture, ASenderAheadOfItsRecipientWaitsForItsAcknowledgements
 	EXPECT_TRUE(anna->WaitForAck(three));
 	EXPECT_TRUE(anna->WaitForAck(four));
 	std::vector<std::string> texts = { text_at(first, 24) };
+	std::set<uint16> seen = { first.sequence };
 	ServerDatagram relayed;
-	while (texts.size() < 4 && bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed))
-		texts.push_back(text_at(relayed, 24));
+	while (texts.size() < 4 && bert->WaitFor(SERVER_INSTANT_MESSAGE, &relayed)) {
+		// On a loaded machine the server sends again what Bert did not acknowledge in time.
+		if (seen.insert(relayed.sequence).second)
+			texts.push_back(text_at(relayed, 24));
+	}
 	EXPECT_EQ(texts, (std::vector<std::string> { "one", "two", "three", "four" }));
 
 	// A recipient who leaves with acknowledgements still kept: what waited is stored, then the
