@@ -402,30 +402,45 @@ VeskPacket::DumpText() const
 		maskTo = 30 + ReadUInt16(28);
 	}
 
-	// Written digit by digit: the dispatcher dumps every unknown packet, so this is on the path
-	// of whatever the server sends.
+	// Written digit by digit, a line at a time: the dispatcher dumps every packet the server
+	// sends, so this is on the path of whatever arrives.
 	static const char kDigits[] = "0123456789ABCDEF";
+	const size_t size = fData.size();
+	// A line: "offset " and up to 8 digits, ":\t", 16 bytes of 5, two gaps and the newline.
+	char line[7 + 8 + 2 + 16 * 5 + 2 + 1];
 	std::string text;
-	text.reserve((fData.size() / 16 + 1) * (16 * 5 + 16));
-	for (unsigned offset = 0; offset < fData.size(); offset++) {
+	text.reserve((size / 16 + 1) * sizeof(line));
+	char* out = line;
+	for (unsigned offset = 0; offset < size; offset++) {
 		if (offset % 16 == 0) {
-			char line[24];
-			snprintf(line, sizeof(line), "offset %03X:\t", offset);
-			text += line;
+			memcpy(out, "offset ", 7);
+			out += 7;
+			int digits = 3;
+			while (digits < 8 && (offset >> (4 * digits)) != 0)
+				digits++;
+			for (int digit = digits - 1; digit >= 0; digit--)
+				*out++ = kDigits[(offset >> (4 * digit)) & 0x0F];
+			*out++ = ':';
+			*out++ = '\t';
 		}
+		*out++ = '0';
+		*out++ = 'x';
 		if (offset >= maskFrom && offset < maskTo) {
-			text += "0x** ";
+			*out++ = '*';
+			*out++ = '*';
 		} else {
 			uint8 byte = fData[offset];
-			text += "0x";
-			text += kDigits[byte >> 4];
-			text += kDigits[byte & 0x0F];
-			text += ' ';
+			*out++ = kDigits[byte >> 4];
+			*out++ = kDigits[byte & 0x0F];
 		}
-		if (offset % 16 == 7 || (offset % 16 == 15 && offset + 1 < fData.size()))
-			text += ' ';
-		if (offset % 16 == 15 || offset + 1 == fData.size())
-			text += '\n';
+		*out++ = ' ';
+		if (offset % 16 == 7 || (offset % 16 == 15 && offset + 1 < size))
+			*out++ = ' ';
+		if (offset % 16 == 15 || offset + 1 == size) {
+			*out++ = '\n';
+			text.append(line, out - line);
+			out = line;
+		}
 	}
 	return text;
 }

@@ -7,6 +7,8 @@
 // the named attributes in turn (type code and data as the disk holds them, so types and lengths
 // are the fuzzer's to get wrong), and a piece after the last name is the file's contents.
 
+#include "FuzzQuiet.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +25,7 @@ namespace fuzz_files {
 inline void
 quiet()
 {
-	if (freopen("/dev/null", "w", stdout) == nullptr)
-		return;
+	fuzz_quiet::quiet();
 }
 
 // "/boot/home/config/settings" of the kit, mapped into the scratch folder.
