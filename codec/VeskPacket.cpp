@@ -1,5 +1,6 @@
 #include "VeskPacket.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -410,37 +411,39 @@ VeskPacket::DumpText() const
 	char line[7 + 8 + 2 + 16 * 5 + 2 + 1];
 	std::string text;
 	text.reserve((size / 16 + 1) * sizeof(line));
-	char* out = line;
-	for (unsigned offset = 0; offset < size; offset++) {
-		if (offset % 16 == 0) {
-			memcpy(out, "offset ", 7);
-			out += 7;
-			int digits = 3;
-			while (digits < 8 && (offset >> (4 * digits)) != 0)
-				digits++;
-			for (int digit = digits - 1; digit >= 0; digit--)
-				*out++ = kDigits[(offset >> (4 * digit)) & 0x0F];
-			*out++ = ':';
-			*out++ = '\t';
+	for (size_t start = 0; start < size; start += 16) {
+		char* out = line;
+		memcpy(out, "offset ", 7);
+		out += 7;
+		int digits = 3;
+		while (digits < 8 && (start >> (4 * digits)) != 0)
+			digits++;
+		for (int digit = digits - 1; digit >= 0; digit--)
+			*out++ = kDigits[(start >> (4 * digit)) & 0x0F];
+		*out++ = ':';
+		*out++ = '\t';
+		size_t count = std::min<size_t>(16, size - start);
+		for (size_t index = 0; index < count; index++) {
+			size_t offset = start + index;
+			out[0] = '0';
+			out[1] = 'x';
+			// One comparison for maskFrom <= offset < maskTo.
+			if (offset - maskFrom < size_t(maskTo - maskFrom)) {
+				out[2] = '*';
+				out[3] = '*';
+			} else {
+				out[2] = kDigits[fData[offset] >> 4];
+				out[3] = kDigits[fData[offset] & 0x0F];
+			}
+			out[4] = ' ';
+			out += 5;
+			if (index == 7)
+				*out++ = ' ';
 		}
-		*out++ = '0';
-		*out++ = 'x';
-		if (offset >= maskFrom && offset < maskTo) {
-			*out++ = '*';
-			*out++ = '*';
-		} else {
-			uint8 byte = fData[offset];
-			*out++ = kDigits[byte >> 4];
-			*out++ = kDigits[byte & 0x0F];
-		}
-		*out++ = ' ';
-		if (offset % 16 == 7 || (offset % 16 == 15 && offset + 1 < size))
+		if (start + 16 < size)
 			*out++ = ' ';
-		if (offset % 16 == 15 || offset + 1 == size) {
-			*out++ = '\n';
-			text.append(line, out - line);
-			out = line;
-		}
+		*out++ = '\n';
+		text.append(line, out - line);
 	}
 	return text;
 }

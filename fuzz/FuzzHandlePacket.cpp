@@ -10,6 +10,8 @@
 #include "VeskPacket.h"
 #include "VeskServer.h"
 
+#include <Message.h>
+#include <MessageQueue.h>
 #include <cstdio>
 
 namespace {
@@ -49,5 +51,9 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	VeskPacket packet(data, static_cast<unsigned>(size > 1024 ? 1024 : size));
 	server->HandlePacket(&packet);
 	server->Disconnect();
+	// What the dispatcher posted to its own loop (search results it asked itself for) would be
+	// handled next; dropped, as a new session per input dropped it.
+	while (BMessage* posted = server->MessageQueue()->NextMessage())
+		delete posted;
 	return 0;
 }
