@@ -1,5 +1,7 @@
 #include "VeskPacket.h"
 
+#include "ServerPacketLayout.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -186,7 +188,7 @@ VeskPacket::GetCommand()
 		return 0;
 	if (fVersion == 4)
 		return ReadUInt16(6);
-	return ReadUInt16(2);
+	return ReadUInt16(ServerHeaderLayout::kCommand);
 }
 
 uint16
@@ -197,7 +199,7 @@ VeskPacket::GetSequence() const
 	// An unread version counts as a server packet.
 	if (fVersion == 4)
 		return ReadUInt16(8);
-	return ReadUInt16(4);
+	return ReadUInt16(ServerHeaderLayout::kSequence);
 }
 
 uint16

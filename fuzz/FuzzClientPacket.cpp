@@ -28,7 +28,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	LoginFields login;
 	if (opened.ReadLogin(&login) && login.password.size() + 55 > size)
 		abort();
-	MessageFields message;
+	ClientMessageFields message;
 	if (opened.ReadMessage(&message) && message.text.size() + 28 > size)
 		abort();
 	std::vector<uint32> contacts;

@@ -15,12 +15,15 @@
 #include <QtDBus/QDBusMetaType>
 #include <QtDBus/QDBusPendingCallWatcher>
 #include <QtDBus/QDBusPendingReply>
+#include <Trace.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 
 namespace {
+
+const BPrivate::TraceArea trace("Notification:\t");
 
 const char kService[] = "org.freedesktop.Notifications";
 const char kPath[] = "/org/freedesktop/Notifications";
@@ -72,9 +75,8 @@ void
 tell_missing(const QString& why)
 {
 	if (!sMissingTold.exchange(true)) {
-		printf("Notification:\tno desktop notification service (%s); notifications are off\n",
+		trace("no desktop notification service (%s); notifications are off\n",
 			why.toUtf8().constData());
-		fflush(stdout);
 	}
 }
 
@@ -171,9 +173,8 @@ send_notify(BPrivate::DisplayNotificationBus* notifications,
 					tell_missing(reply.error().message());
 					answer->Give(B_NOT_SUPPORTED, 0);
 				} else {
-					printf("Notification:\tthe notification service refused: %s\n",
+					trace("the notification service refused: %s\n",
 						reply.error().message().toUtf8().constData());
-					fflush(stdout);
 					answer->Give(type == QDBusError::NoReply || type == QDBusError::Timeout
 							? B_TIMED_OUT
 							: B_ERROR,

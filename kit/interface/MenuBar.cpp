@@ -153,14 +153,6 @@ BMenuBar::_FindShortcut(BMenu* menu, uint32 key, uint32 modifiers)
 void
 BMenuBar::_Invoke(BMenuItem* item)
 {
-	if (item->Messenger().IsValid())
-		item->Invoke();
-	else if (item->Message() != nullptr && Window() != nullptr && item->IsEnabled()) {
-		// Without a target of its own an item speaks to the bar's window.
-		BMessage clone(*item->Message());
-		clone.AddInt64("when", system_time());
-		clone.AddPointer("source", item);
-		clone.AddInt32("index", item->Menu() != nullptr ? item->Menu()->IndexOf(item) : -1);
-		Window()->PostMessage(&clone);
-	}
+	// Without a target of its own the item speaks to the bar's window.
+	item->Invoke();
 }

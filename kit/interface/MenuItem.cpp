@@ -1,6 +1,7 @@
 #include "MenuItem.h"
 
 #include <Menu.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
@@ -155,7 +156,24 @@ BMenuItem::Invoke(BMessage* message)
 	clone.AddInt64("when", system_time());
 	clone.AddPointer("source", this);
 	clone.AddInt32("index", fSuper != NULL ? fSuper->IndexOf(this) : -1);
-	return Messenger().SendMessage(&clone, HandlerForReply(), Timeout());
+	BMessenger target = Messenger();
+	if (!target.IsValid()) {
+		if (BWindow* window = _InstalledWindow())
+			target = BMessenger(window);
+	}
+	return target.SendMessage(&clone, HandlerForReply(), Timeout());
+}
+
+BWindow*
+BMenuItem::_InstalledWindow() const
+{
+	for (BMenu* menu = fSuper; menu != NULL; menu = menu->Supermenu()) {
+		if (menu->fOwnerView != NULL)
+			return menu->fOwnerView->Window();
+		if (menu->Supermenu() == NULL && dynamic_cast<BMenuBar*>(menu) != NULL)
+			return menu->Window();
+	}
+	return NULL;
 }
 
 void

@@ -14,6 +14,7 @@
 
 class BMenu;
 class BMessage;
+class BWindow;
 
 namespace BPrivate {
 class MenuTracker;
@@ -51,6 +52,8 @@ public:
 	// Where the item lies in its menu's coordinates.
 	BRect Frame() const;
 
+	// Sends as a choice does: to the target, else to the window of the bar or field the item's
+	// menu belongs to (a pop-up's caller is known only while it is open).
 	virtual status_t Invoke(BMessage* message = NULL);
 
 protected:
@@ -77,6 +80,8 @@ private:
 	BMenuItem& operator=(const BMenuItem&) = delete;
 
 	void _SetMenu(BMenu* menu);
+	// The window of the bar or field that shows the hierarchy, not the one an open menu is in.
+	BWindow* _InstalledWindow() const;
 	bool _IsSelectable() const;
 	virtual bool _IsSeparator() const;
 	std::string _ShortcutLabel() const;

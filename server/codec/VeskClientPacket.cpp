@@ -72,7 +72,7 @@ VeskClientPacket::ReadLogin(LoginFields* out) const
 }
 
 bool
-VeskClientPacket::ReadMessage(MessageFields* out) const
+VeskClientPacket::ReadMessage(ClientMessageFields* out) const
 {
 	unsigned size = fPacket.Size();
 	if (size < 28)

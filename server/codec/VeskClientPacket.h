@@ -19,7 +19,8 @@ struct LoginFields {
 	uint32 status = 0;
 };
 
-struct MessageFields {
+// What a client sends as CLIENT_MESSAGE or CLIENT_NEW_USER_MESSAGE, as the server relays it.
+struct ClientMessageFields {
 	uint32 recipient = 0;
 	uint16 type = 0;
 	std::string text; // without its NUL; may hold 0xFE separators
@@ -60,7 +61,7 @@ public:
 
 	bool ReadLogin(LoginFields* out) const;
 	// CLIENT_MESSAGE and CLIENT_NEW_USER_MESSAGE share one layout.
-	bool ReadMessage(MessageFields* out) const;
+	bool ReadMessage(ClientMessageFields* out) const;
 	// CLIENT_STATUS.
 	bool ReadStatus(uint32* status) const;
 	// CLIENT_ADD_CONTACT and CLIENT_SEARCH_UIN: one UIN at offset 20.

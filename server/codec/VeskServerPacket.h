@@ -3,8 +3,9 @@
 
 // The login server's side of the codec: builders for the version-3 packets it sends. Header:
 // version 3, command, sequence, second sequence (the search identifier in search replies), the
-// recipient's UIN and four zero bytes; the body begins at offset 16. Like the client's builders
-// each sets the size, then writes body and header. Packets travel unencrypted.
+// recipient's UIN and four zero bytes; the body begins at offset 16. Every field lies where
+// ServerPacketLayout.h, which the client's readers share, says. Like the client's builders each
+// sets the size, then writes body and header. Packets travel unencrypted.
 
 #include "VeskPacket.h"
 
@@ -41,8 +42,6 @@ public:
 
 	// The largest datagram the client reads; longer ones it cuts.
 	static const unsigned kClientReceiveLimit = 1024;
-	static const unsigned kInstantMessageHeader = 24;
-	static const unsigned kReceiveMessageHeader = 30;
 
 private:
 	void _WriteHeader(uint16 command, uint16 sequence, uint16 sequence2, uint32 to);

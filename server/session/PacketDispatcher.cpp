@@ -2,6 +2,7 @@
 
 #include "LoginWorkers.h"
 #include "OutputQueue.h"
+#include "ServerPacketLayout.h"
 #include "VeskPasswordHash.h"
 #include "VeskTextConversion.h"
 #include "VeskUserStore.h"
@@ -44,7 +45,7 @@ from_network(const std::string& text)
 } // namespace
 
 const size_t PacketDispatcher::kMaxRelayedText =
-	VeskServerPacket::kClientReceiveLimit - VeskServerPacket::kReceiveMessageHeader - 1;
+	VeskServerPacket::kClientReceiveLimit - ReceiveMessageLayout::kText - 1;
 
 PacketDispatcher::PacketDispatcher(ServerCore& core, VeskUserStore& store, OutputQueue& out) :
 	fCore(core),
@@ -470,7 +471,7 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 			// The added user is told, from the adder's own details, unless the client sent a
 			// notice of its own with text.
 			if (!session->TakeAddedNotice(contact) && contact != session->UIN()) {
-				MessageFields notice;
+				ClientMessageFields notice;
 				notice.recipient = contact;
 				notice.type = ICQ_MSG_ADDED;
 				notice.text = _AddedNotice(session->UIN());
@@ -491,7 +492,7 @@ PacketDispatcher::_Command(const SessionRef& session, uint16 command, int64 now)
 
 		case CLIENT_MESSAGE:
 		case CLIENT_NEW_USER_MESSAGE: {
-			MessageFields message;
+			ClientMessageFields message;
 			if (!fPacket.ReadMessage(&message))
 				break;
 			// The client sends "you were added" without its text, which the recipient's client
@@ -707,7 +708,7 @@ PacketDispatcher::_ContactsAdded(
 }
 
 bool
-PacketDispatcher::_Relay(const SessionRef& session, const MessageFields& message, int64 now)
+PacketDispatcher::_Relay(const SessionRef& session, const ClientMessageFields& message, int64 now)
 {
 	// Held back unacknowledged, the sender's client gives up and reports the text as not sent:
 	// better than a message cut short or one to nobody reported as delivered.

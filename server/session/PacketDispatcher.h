@@ -64,7 +64,7 @@ private:
 	void _StatusChanged(const SessionRef& session, uint32 old, int64 now);
 	void _ContactsAdded(const SessionRef& session, const std::vector<uint32>& contacts, int64 now);
 
-	bool _Relay(const SessionRef& session, const MessageFields& message, int64 now);
+	bool _Relay(const SessionRef& session, const ClientMessageFields& message, int64 now);
 	void _DeliverStored(const SessionRef& session, int64 afterId, int64 now);
 	void _SearchUIN(const SessionRef& session, uint32 sought, uint16 searchId, int64 now);
 	void _SearchUser(

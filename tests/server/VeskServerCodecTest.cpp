@@ -88,7 +88,7 @@ TEST(VeskClientPacket, BodyReadersRefuseLengthsPastTheEnd)
 	message.WriteUInt32(16, message.CalcChecksum());
 	VeskClientPacket opened;
 	ASSERT_EQ(open_encrypted(message, &opened), VeskClientPacket::kValid);
-	MessageFields fields;
+	ClientMessageFields fields;
 	EXPECT_FALSE(opened.ReadMessage(&fields));
 
 	VeskPacket contacts;
@@ -115,7 +115,7 @@ TEST(VeskClientPacket, ReadsMessagesSearchesAndTheSearchId)
 	url.CreateUrlPacket(77, 8, "http://x", "Look ", 5);
 	VeskClientPacket opened;
 	ASSERT_EQ(open_encrypted(url, &opened), VeskClientPacket::kValid);
-	MessageFields fields;
+	ClientMessageFields fields;
 	ASSERT_TRUE(opened.ReadMessage(&fields));
 	EXPECT_EQ(fields.recipient, 77u);
 	EXPECT_EQ(fields.type, ICQ_MSG_URL);

@@ -21,8 +21,8 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <Trace.h>
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,22 +31,12 @@
 
 namespace {
 
+const BPrivate::TraceArea trace("App:\t");
+
 // Ours alone: the retry timer tells the application to log in again.
 const uint32 kMsgReconnect = 'Rcon';
 // The refused login's alert was answered; "which" is the button.
 const uint32 kMsgLoginRefusedAnswer = 'LgRf';
-
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void
-trace(const char* format, ...)
-{
-	va_list arguments;
-	va_start(arguments, format);
-	std::vprintf(format, arguments);
-	va_end(arguments);
-	std::fflush(stdout);
-}
 
 // The status line's text for a status; nullptr for a status that has none.
 const char*
@@ -211,7 +201,7 @@ VeskApp::~VeskApp()
 bool
 VeskApp::QuitRequested()
 {
-	trace("App:\tquit requested\n");
+	trace("quit requested\n");
 	if (!_UnsavedQuitAllowed())
 		return false;
 	_RemoveDeskbarIcon();
@@ -500,8 +490,7 @@ VeskApp::_Connect()
 	{
 		VeskPreferences prefs(B_READ_ONLY);
 		if (prefs.GetServer(host, sizeof(host), &port) != B_OK)
-			trace(
-				"App:\tthe \"server\" setting is not host or host:port; using %s:%u\n", host, port);
+			trace("the \"server\" setting is not host or host:port; using %s:%u\n", host, port);
 	}
 	fServer->Connect(host, port);
 	fConnected = true;
@@ -626,7 +615,7 @@ VeskApp::_ServerLost(const char* why)
 	// Offline was chosen (its logout may go unanswered), or a wait is running already for an
 	// earlier report of the same loss.
 	if (fStatus == STATUS_OFFLINE || fReconnectPending) {
-		trace("App:\t%s; not logging in again\n", why);
+		trace("%s; not logging in again\n", why);
 		return;
 	}
 
@@ -642,7 +631,7 @@ VeskApp::_ServerLost(const char* why)
 	char text[128];
 	std::snprintf(text, sizeof(text), "%s! Logging in again in %ld s...", why,
 		static_cast<long>(wait / 1000000));
-	trace("App:\t%s\n", text);
+	trace("%s\n", text);
 	if (_LockMainWindow()) {
 		_Print(text);
 		fMainWindow->MarkStatusItem(MSG_STATUS_OFFLINE);
@@ -849,7 +838,7 @@ VeskApp::_OpenURL(BMessage* message)
 	const char* url = message->FindString("url");
 	const char* arguments[] = { url != nullptr ? url : "" };
 	if (be_roster->Launch("application/x-vnd.Be-bookmark", 1, arguments) != B_OK)
-		trace("App:\tError launching browser ... \n");
+		trace("Error launching browser ... \n");
 }
 
 void
@@ -1013,7 +1002,7 @@ VeskApp::_TCPMessageFailed(BMessage* message)
 		_ServerMessageFailed(message);
 		return;
 	}
-	trace("App:\tGoing to send message through server\n");
+	trace("Going to send message through server\n");
 	// The pieces of a long message that did not go, again in their order.
 	std::vector<std::string> texts;
 	const char* text = nullptr;
@@ -1048,7 +1037,7 @@ VeskApp::_Test()
 	BMessage received(MSG_PACKET_RECEIVED);
 	VeskPacket* packet = make_test_packet();
 	received.AddPointer("pkt", packet);
-	trace("App:\tsize=  %d\n", static_cast<int>(packet->Size()));
+	trace("size=  %d\n", static_cast<int>(packet->Size()));
 	if (fServer->PostMessage(&received) != B_OK)
 		delete packet;
 }
@@ -1081,7 +1070,7 @@ VeskApp::PlaySound(int32 sound)
 	if (!fSoundsEnabled)
 		return;
 	if (sound > 6) {
-		trace("App:\tsorry, sound = %d is out of bounds (%d)\n", static_cast<int>(sound), 7);
+		trace("sorry, sound = %d is out of bounds (%d)\n", static_cast<int>(sound), 7);
 		return;
 	}
 	if (sound < 0 || fSoundPaths[sound] == nullptr)

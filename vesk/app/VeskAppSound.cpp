@@ -5,7 +5,14 @@
 
 #include <Entry.h>
 #include <MediaDefs.h>
+#include <Trace.h>
 #include <cstdio>
+
+namespace {
+
+const BPrivate::TraceArea trace("App:\t");
+
+} // namespace
 
 void
 VeskApp::_PlaySoundFile(const char* path)
@@ -21,8 +28,7 @@ VeskApp::_PlaySoundFile(const char* path)
 	BEntry entry(path);
 	entry_ref ref;
 	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.GetRef(&ref) != B_OK) {
-		std::printf("App:\tSorry, could not play sound file = '%s'\n", path);
-		std::fflush(stdout);
+		trace("Sorry, could not play sound file = '%s'\n", path);
 		return;
 	}
 	// Mixed, queued, in the background.

@@ -11,11 +11,14 @@
 #include <File.h>
 #include <MessageRunner.h>
 #include <Path.h>
+#include <Trace.h>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+const BPrivate::TraceArea trace("App:\t");
 
 // Said to the user, so in words rather than a code.
 std::string
@@ -73,10 +76,9 @@ VeskApp::_KeepUnsaved(const BMessage* message, status_t why)
 	copy.RemoveName(kStoreTicketField);
 	fUnsaved.push_back(copy);
 	fUnsavedError = why;
-	std::printf("App:\tan event from %ld could not be saved (%s); %zu unsaved\n",
+	trace("an event from %ld could not be saved (%s); %zu unsaved\n",
 		static_cast<long>(message->FindInt32("uinfrom")), reason_text(why).c_str(),
 		fUnsaved.size());
-	std::fflush(stdout);
 	_ShowUnsaved();
 
 	if (!fUnsavedAlerted) {
@@ -117,8 +119,7 @@ VeskApp::_SaveUnsaved()
 	fUnsavedRetry = nullptr;
 	// A later failure is news again.
 	fUnsavedAlerted = false;
-	std::printf("App:\tevery event is saved now\n");
-	std::fflush(stdout);
+	trace("every event is saved now\n");
 	_Print("Events saved.");
 	if (fConnected)
 		_PrintStatus(fStatus, false);
@@ -168,9 +169,8 @@ VeskApp::_SettingsWritable()
 	if (status == B_OK)
 		return true;
 
-	std::printf("App:\tthe settings folder cannot be written (%s); not logging in\n",
+	trace("the settings folder cannot be written (%s); not logging in\n",
 		reason_text(status).c_str());
-	std::fflush(stdout);
 	_Print("Settings not writable!");
 	show_alert("Settings folder",
 		"The settings folder\n" + user_folder() + "\ncannot be written: " + reason_text(status)

@@ -1,5 +1,6 @@
 #include "VeskKeyring.h"
 
+#include <Trace.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+const BPrivate::TraceArea trace("Keyring:\t");
 
 const char kService[] = "org.freedesktop.secrets";
 // A look at the bus must not hold up a start or a login for long.
@@ -51,8 +54,7 @@ bus_address()
 void
 trace_error(const char* what, GError* error)
 {
-	std::printf("Keyring:\t%s: %s\n", what, error != nullptr ? error->message : "failed");
-	std::fflush(stdout);
+	trace("%s: %s\n", what, error != nullptr ? error->message : "failed");
 	if (error != nullptr)
 		g_error_free(error);
 }

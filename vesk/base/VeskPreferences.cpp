@@ -2,6 +2,7 @@
 
 #include "VeskKeyring.h"
 
+#include <Trace.h>
 #include <TypeConstants.h>
 #include <cctype>
 #include <cstdio>
@@ -15,6 +16,8 @@ const char* const kVeskDefaultServer = "127.0.0.1";
 const char* const kVeskNotificationsKey = "notifications";
 
 namespace {
+
+const BPrivate::TraceArea trace("Prefer: ");
 
 const char kFileName[] = "Vesk-preferences";
 // Without a keyring the file holds the password in the clear, which the login needs; only its
@@ -234,9 +237,8 @@ VeskPreferences::SaveString(const char* key, const char* value)
 	ssize_t written = _WriteAttr(key, B_STRING_TYPE, value, length);
 	if (written != ssize_t(length)) {
 		bool secret = key != nullptr && strcmp(key, kPasswordKey) == 0;
-		printf("Prefer: Sorry, could not save '%s' with attribute name '%s'\n",
-			secret ? "********" : value, key != nullptr ? key : "");
-		fflush(stdout);
+		trace("Sorry, could not save '%s' with attribute name '%s'\n", secret ? "********" : value,
+			key != nullptr ? key : "");
 	}
 	return written;
 }
@@ -315,8 +317,7 @@ VeskPreferences::uidLoad(uint32* uin, char* password)
 		value = 0;
 	if (uin != nullptr)
 		*uin = value;
-	printf("Prefer: Prefer: hSize = %d; uin = %lu\n", int(size), (unsigned long)value);
-	fflush(stdout);
+	trace("Prefer: hSize = %d; uin = %lu\n", int(size), (unsigned long)value);
 
 	if (password == nullptr)
 		return;
@@ -338,8 +339,7 @@ VeskPreferences::uidLoad(uint32* uin, char* password)
 	// attribute is the owner's to write whatever the file was opened for.
 	if (value != 0 && VeskKeyring::Store(value, password) == B_OK
 		&& fFile.WriteAttr(kPasswordKey, B_STRING_TYPE, 0, "", 1) == 1) {
-		printf("Prefer: the password of %lu moved to the keyring\n", (unsigned long)value);
-		fflush(stdout);
+		trace("the password of %lu moved to the keyring\n", (unsigned long)value);
 	}
 }
 

@@ -8,6 +8,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <Trace.h>
 #include <TypeConstants.h>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 const char* const kPersonMimeType = "application/x-person";
 
 namespace {
+
+const BPrivate::TraceArea trace("List:\t");
 
 const char kContactsDirectory[] = "contacts";
 const char kNoNickname[] = "who?";
@@ -108,15 +111,12 @@ VeskContactStore::Load()
 	if (status == B_OK) {
 		status = contacts.SetTo(&user, kContactsDirectory);
 		if (status == B_ENTRY_NOT_FOUND) {
-			printf("List:\tCreating directory = '%s/%s'\n", Vesk_uin_dir, kContactsDirectory);
-			fflush(stdout);
+			trace("Creating directory = '%s/%s'\n", Vesk_uin_dir, kContactsDirectory);
 			status = user.CreateDirectory(kContactsDirectory, &contacts);
 		}
 	}
 	if (status != B_OK) {
-		printf("List:\tCould not open '%s/%s' (error %d)\n", Vesk_uin_dir, kContactsDirectory,
-			int(status));
-		fflush(stdout);
+		trace("Could not open '%s/%s' (error %d)\n", Vesk_uin_dir, kContactsDirectory, int(status));
 		return 0;
 	}
 
@@ -133,9 +133,7 @@ VeskContactStore::Load()
 		if (entry.GetName(file) != B_OK)
 			continue;
 		if (fCount == kMaxContacts) {
-			printf(
-				"List:\tThe list holds %d contacts; '%s' is not loaded\n", int(kMaxContacts), file);
-			fflush(stdout);
+			trace("The list holds %d contacts; '%s' is not loaded\n", int(kMaxContacts), file);
 			continue;
 		}
 		std::string name = read_text(node, kNameAttribute, kNameLength);

@@ -374,7 +374,7 @@ VeskList::MouseDown(BPoint point)
 	BMenuItem* chosen = menu->Go(ConvertToScreen(point), false, false, false);
 	// A dismissed menu does nothing.
 	if (chosen != nullptr)
-		ChooseMenuItem(chosen->Label());
+		ChooseCommand(chosen->Command());
 	delete menu;
 }
 
@@ -395,7 +395,7 @@ VeskList::_BuildMenu(const VeskContactMenu& model) const
 			submenu->SetEnabled(item.enabled);
 			menus[item.depth + 1] = submenu;
 		} else {
-			BMenuItem* entry = new BMenuItem(item.label, nullptr);
+			BMenuItem* entry = new BMenuItem(item.label, new BMessage(item.command));
 			parent->AddItem(entry);
 			entry->SetEnabled(item.enabled);
 			entry->SetMarked(item.marked);
@@ -405,47 +405,51 @@ VeskList::_BuildMenu(const VeskContactMenu& model) const
 }
 
 void
-VeskList::ChooseMenuItem(const char* label)
+VeskList::ChooseCommand(uint32 command)
 {
-	if (label == nullptr)
-		return;
 	uint32 uin = Current();
 	int32 index = fStore.IndexOfContact(uin);
 	if (index < 0)
 		return;
-	if (strcmp(label, "Send Message") == 0) {
-		BMessage message(MSG_SEND_MESSAGE);
-		message.AddInt32("uinto", int32(uin));
-		message.AddInt32("type", 1);
-		fTarget.SendMessage(&message);
-	} else if (strcmp(label, "Send URL") == 0) {
-		BMessage message(MSG_SEND_URL);
-		message.AddInt32("uinto", int32(uin));
-		message.AddInt32("type", 4);
-		fTarget.SendMessage(&message);
-	} else if (strcmp(label, "Contact History") == 0) {
-		BMessage message(MSG_CONTACT_HISTORY);
-		message.AddInt32("uin", int32(uin));
-		message.AddBool("open", true);
-		fTarget.SendMessage(&message);
-	} else if (strcmp(label, "Full Name") == 0) {
-		SaveNick(index, false);
-	} else if (strcmp(label, "Nickname") == 0) {
-		SaveNick(index, true);
-	} else if (strcmp(label, "Online Alert") == 0) {
-		SaveOnlineAlert(index, !fStore.ContactAt(index)->onlinealert);
-	} else if (strcmp(label, "Contact Info") == 0) {
-		BMessage message(MSG_CONTACT_INFO);
-		message.AddInt32("uin", int32(uin));
-		fTarget.SendMessage(&message);
-	} else if (strcmp(label, kRenameLabel) == 0) {
-		new VeskRenameWindow(BMessenger(this), uin, fStore.FullNickname(index));
-	} else if (strcmp(label, kRemoveLabel) == 0) {
-		_ConfirmRemove(uin);
-	} else if (strcmp(label, "Re-request Authorisation") == 0) {
-		BMessage message(MSG_REREQUEST_AUTH);
-		message.AddInt32("uin", int32(uin));
-		fTarget.SendMessage(&message);
+	switch (command) {
+		case MSG_SEND_MESSAGE:
+		case MSG_SEND_URL: {
+			// The event types of a message (1) and a URL (4).
+			BMessage message(command);
+			message.AddInt32("uinto", int32(uin));
+			message.AddInt32("type", command == MSG_SEND_MESSAGE ? 1 : 4);
+			fTarget.SendMessage(&message);
+			break;
+		}
+		case MSG_CONTACT_HISTORY: {
+			BMessage message(MSG_CONTACT_HISTORY);
+			message.AddInt32("uin", int32(uin));
+			message.AddBool("open", true);
+			fTarget.SendMessage(&message);
+			break;
+		}
+		case MSG_CONTACT_INFO:
+		case MSG_REREQUEST_AUTH: {
+			BMessage message(command);
+			message.AddInt32("uin", int32(uin));
+			fTarget.SendMessage(&message);
+			break;
+		}
+		case kMsgShowFullName:
+			SaveNick(index, false);
+			break;
+		case kMsgShowNickname:
+			SaveNick(index, true);
+			break;
+		case kMsgToggleOnlineAlert:
+			SaveOnlineAlert(index, !fStore.ContactAt(index)->onlinealert);
+			break;
+		case kMsgAskRename:
+			new VeskRenameWindow(BMessenger(this), uin, fStore.FullNickname(index));
+			break;
+		case kMsgAskRemove:
+			_ConfirmRemove(uin);
+			break;
 	}
 }
 
@@ -480,7 +484,7 @@ VeskList::KeyDown(const char* bytes, int32 count)
 			else
 				Expand(item);
 		} else if (item != nullptr)
-			ChooseMenuItem("Send Message");
+			ChooseCommand(MSG_SEND_MESSAGE);
 		return;
 	}
 	// Printable text without Ctrl or Alt: a name to look for.
@@ -504,7 +508,7 @@ VeskList::_OpenMenuAtSelection()
 	BMenuItem* chosen =
 		menu->Go(ConvertToScreen(BPoint(row.left + 16, row.bottom)), false, false, false);
 	if (chosen != nullptr)
-		ChooseMenuItem(chosen->Label());
+		ChooseCommand(chosen->Command());
 	delete menu;
 }
 

@@ -62,8 +62,8 @@ public:
 	// The UIN of the selected contact; the first contact's when no contact row is selected.
 	uint32 Current() const;
 
-	// What a choice from the contact menu does, by the item's label, for the selected contact.
-	void ChooseMenuItem(const char* label);
+	// What a choice from the contact menu does, by the item's command, for the selected contact.
+	void ChooseCommand(uint32 command);
 	// The menu a click on the contact row at this full-list index opens.
 	VeskContactMenu MenuFor(int32 fullListIndex) const;
 

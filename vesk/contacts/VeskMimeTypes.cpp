@@ -3,11 +3,14 @@
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
 #include <MimeType.h>
+#include <Trace.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+const BPrivate::TraceArea trace("Mime:\t");
 
 const char* const kTypes[MIME_ICON_COUNT] = {
 	"application/x-vnd.Vesk",
@@ -46,13 +49,12 @@ VeskMimeTypes::_Fill()
 		BMimeType type(kTypes[index]);
 		if (type.GetPreferredApp(application, B_OPEN) != B_OK)
 			application[0] = '\0';
-		printf("Mime:\tpreferred app = %s\n", application);
+		trace("preferred app = %s\n", application);
 
 		BBitmap* icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
 		sIcons[index] = icon;
 		if (icon->Bits() == nullptr) {
-			printf("Mime:\tBBitmap no data\n");
-			fflush(stdout);
+			trace("BBitmap no data\n");
 			continue;
 		}
 		memset(icon->Bits(), B_TRANSPARENT_MAGIC_CMAP8, icon->BitsLength());
@@ -64,9 +66,8 @@ VeskMimeTypes::_Fill()
 		// The application's icon, else the type's own, else one of its kind.
 		if (opener.GetIcon(icon, B_MINI_ICON) != B_OK && type.GetIcon(icon, B_MINI_ICON) != B_OK
 			&& BMimeType(kFallbackTypes[index]).GetIcon(icon, B_MINI_ICON) != B_OK) {
-			printf("Mime:\tno icon for %s\n", kTypes[index]);
+			trace("no icon for %s\n", kTypes[index]);
 		}
-		fflush(stdout);
 	}
 }
 

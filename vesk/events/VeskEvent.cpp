@@ -13,6 +13,7 @@
 #include <Directory.h>
 #include <Entry.h>
 #include <OS.h>
+#include <Trace.h>
 #include <TypeConstants.h>
 #include <atomic>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace {
+
+const BPrivate::TraceArea trace("Event:\t");
 
 const char kUnknown[] = "Unknown";
 
@@ -110,16 +113,15 @@ VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) 
 	if (message != nullptr)
 		fMessage = *message;
 	fType = fMessage.FindInt32("type");
-	printf("Event:\tEvent created - type %lu\n", (unsigned long)fType);
+	trace("Event created - type %lu\n", (unsigned long)fType);
 	fIncoming = fMessage.FindBool("incoming");
-	printf("Event:\tincoming = %d\n", fIncoming);
+	trace("incoming = %d\n", fIncoming);
 	fUINFrom = uint32(fMessage.FindInt32("uinfrom"));
-	printf("Event:\tuinFrom = %lu\n", (unsigned long)fUINFrom);
+	trace("uinFrom = %lu\n", (unsigned long)fUINFrom);
 	fUINTo = uint32(fMessage.FindInt32("uinto"));
-	printf("Event:\tuinTo = %lu\n", (unsigned long)fUINTo);
+	trace("uinTo = %lu\n", (unsigned long)fUINTo);
 	const char* nick = string_or(fMessage, "nickfrom", nullptr);
-	printf("Event:\tnick = %s\n", nick != nullptr ? nick : "(none)");
-	fflush(stdout);
+	trace("nick = %s\n", nick != nullptr ? nick : "(none)");
 
 	copy_utf8(fNickname, nick != nullptr ? nick : kUnknown, sizeof(fNickname));
 	if (contacts != nullptr) {
@@ -137,16 +139,14 @@ VeskEvent::VeskEvent(const BMessage* message, const VeskContactStore* contacts) 
 
 	fWriteStatus = _Write();
 	if (fWriteStatus != B_OK) {
-		printf("Event:\tCould not store the event from %lu to %lu (error %d); it is kept in "
-			   "memory only\n",
+		trace("Could not store the event from %lu to %lu (error %d); it is kept in "
+			  "memory only\n",
 			(unsigned long)fUINFrom, (unsigned long)fUINTo, int(fWriteStatus));
-		fflush(stdout);
 	}
 
 	if (fIncoming) {
 		fView = CreateView();
-		printf("Event:\tCreateView = %p\n", static_cast<void*>(fView));
-		fflush(stdout);
+		trace("CreateView = %p\n", static_cast<void*>(fView));
 	}
 }
 
@@ -165,8 +165,7 @@ VeskEvent::CreateView()
 			return new VeskViewURL(this);
 		case ICQ_MSG_AUTH_REQUEST: {
 			VeskViewBase* view = new VeskViewAuth(this);
-			printf("Event:\tReturn = %p\n", static_cast<void*>(view));
-			fflush(stdout);
+			trace("Return = %p\n", static_cast<void*>(view));
 			return view;
 		}
 		default:
@@ -179,8 +178,7 @@ VeskEvent::_Write()
 {
 	const char* type = file_type(fType);
 	if (type == nullptr) {
-		printf("Event:\tNo file for events of type %ld\n", (long)fType);
-		fflush(stdout);
+		trace("No file for events of type %ld\n", (long)fType);
 		return B_BAD_TYPE;
 	}
 
@@ -224,8 +222,7 @@ VeskEvent::_Write()
 	if (status != B_OK)
 		return status;
 
-	printf("Event:\tSetting Type - %s\n", type);
-	fflush(stdout);
+	trace("Setting Type - %s\n", type);
 	status = _WriteAttributes();
 	// The type goes last: an event cut short is not one of the desktop's mails.
 	if (status == B_OK)
@@ -322,8 +319,7 @@ VeskEvent::_WriteAttributes()
 			if (url != nullptr) {
 				status = _WriteText("META:url", url);
 			} else {
-				printf("Event:\tNo URL found in incoming URL message!\n");
-				fflush(stdout);
+				trace("No URL found in incoming URL message!\n");
 			}
 			if (status == B_OK && description != nullptr)
 				status = _WriteText("META:title", description);

@@ -11,6 +11,7 @@
 #include <Font.h>
 #include <List.h>
 #include <Node.h>
+#include <Trace.h>
 #include <TypeConstants.h>
 #include <Window.h>
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+const BPrivate::TraceArea trace("HistList:\t");
 
 const char kEmailType[] = "text/x-email";
 const char kBookmarkType[] = "application/x-vnd.Be-bookmark";
@@ -129,10 +132,9 @@ VeskHistoryList::VeskHistoryList(BRect frame, const char* name, uint32 uin, list
 	char path[B_PATH_NAME_LENGTH + 16];
 	snprintf(path, sizeof(path), "%s/%lu", Vesk_uin_dir, (unsigned long)uin);
 	fDirPath = path;
-	printf("HistList:\tdir = %s\n", fDirPath.c_str());
+	trace("dir = %s\n", fDirPath.c_str());
 	fDirectory.SetTo(fDirPath.c_str());
-	printf("HistList:\tdir->InitCheck = %lX\n", (unsigned long)uint32(fDirectory.InitCheck()));
-	fflush(stdout);
+	trace("dir->InitCheck = %lX\n", (unsigned long)uint32(fDirectory.InitCheck()));
 	if (fDirectory.InitCheck() == B_OK)
 		Load();
 }
@@ -260,8 +262,7 @@ VeskHistoryList::_Delete(bool selectedOnly)
 			continue;
 		}
 		if (chosen[i]) {
-			printf("HistList:\tcould not remove %s\n", rows[i]->Path());
-			fflush(stdout);
+			trace("could not remove %s\n", rows[i]->Path());
 			failed.push_back(rows[i]);
 		}
 		kept.AddItem(rows[i]);

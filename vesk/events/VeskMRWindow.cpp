@@ -11,11 +11,14 @@
 #include <EscapeFilter.h>
 #include <List.h>
 #include <TextView.h>
+#include <Trace.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+const BPrivate::TraceArea trace("MR:\t");
 
 const rgb_color kViewColour = { 219, 219, 219, 255 };
 
@@ -40,12 +43,11 @@ VeskMRWindow::VeskMRWindow(BRect frame, VeskServer*, uint32 workspaces, bool, Ve
 	BWindow(frame, "Incoming Message", B_TITLED_WINDOW, B_NOT_ZOOMABLE, workspaces),
 	fCurrentView(nullptr)
 {
-	printf("MR:\tfile = %p\n", static_cast<void*>(first));
+	trace("file = %p\n", static_cast<void*>(first));
 	{
 		std::lock_guard<std::mutex> lock(sQueueLock);
 		sOpenWindow = this;
 	}
-	fflush(stdout);
 	BRect loaded = VeskPreferences(B_READ_ONLY).winLoad("MR", frame);
 	if (Lock()) {
 		SetSizeLimits(320, 4096, 180, 4096);
@@ -190,8 +192,7 @@ VeskMRWindow::_Update()
 			next->ResizeToPreferred();
 		}
 	}
-	printf("MR:\tUPDATE: finished\n");
-	fflush(stdout);
+	trace("UPDATE: finished\n");
 }
 
 void
@@ -210,8 +211,7 @@ VeskMRWindow::_Next()
 		if (fCurrentView == view)
 			fCurrentView = nullptr;
 		delete head;
-		printf("MR:\tNEXT: finished\n");
-		fflush(stdout);
+		trace("NEXT: finished\n");
 	}
 	PostMessage(MSG_MR_UPDATE);
 }
@@ -233,8 +233,7 @@ VeskMRWindow::_Answer(BMessage* message)
 		if (text != nullptr)
 			message->AddString("reason", text->Text());
 		else {
-			printf("MR:\tAUTH_DENY: unable to determine reason for denial\n");
-			fflush(stdout);
+			trace("AUTH_DENY: unable to determine reason for denial\n");
 			message->AddString("reason", "Vesk could not determine the reason");
 		}
 	}

@@ -12,6 +12,7 @@
 #include <ScrollView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <Trace.h>
 #include <Window.h>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,8 @@
 #include <cstring>
 
 namespace {
+
+const BPrivate::TraceArea trace("ViewMsg:\t");
 
 const float kMinWidth = 280;
 const float kMinHeight = 180;
@@ -125,8 +128,7 @@ VeskViewMessage::VeskViewMessage(VeskEvent* event) :
 	AddChild(fReply);
 	_PlaceButtons({ fClose, fReply, fNext });
 
-	printf("ViewMsg:\tdisplaying file = %p\n", static_cast<void*>(event));
-	fflush(stdout);
+	trace("displaying file = %p\n", static_cast<void*>(event));
 	_ReadEvent(event, dateShown);
 
 	// The values whole: the sender's name and nickname side by side, and the date.

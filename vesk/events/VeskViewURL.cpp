@@ -11,6 +11,7 @@
 #include <ScrollView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <Trace.h>
 #include <Window.h>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+const BPrivate::TraceArea trace("ViewUrl:\t");
 
 const float kMinWidth = 360;
 const float kMinHeight = 180;
@@ -98,8 +101,7 @@ VeskViewURL::VeskViewURL(VeskEvent* event) :
 	AddChild(fScroll);
 
 	BMessage* show = new BMessage(MSG_OPEN_URL);
-	printf("ViewUrl:\tdisplaying file = %p\n", static_cast<void*>(event));
-	fflush(stdout);
+	trace("displaying file = %p\n", static_cast<void*>(event));
 	_ReadEvent(event, show);
 	// The values whole.
 	_WidenFor(fSenderNick, _ValueWidth(fSenderNick));

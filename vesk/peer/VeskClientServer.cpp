@@ -7,11 +7,11 @@
 #include "VeskTextConversion.h"
 
 #include <Message.h>
+#include <Trace.h>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +24,8 @@
 
 namespace {
 
+const BPrivate::TraceArea trace("ClientSvr:\t");
+
 // Waits for a table lock give up after this and look whether the channel is stopping.
 const bigtime_t kLockSlice = 100000;
 // A full descriptor table is not retried at once, or the listen thread would spin.
@@ -33,19 +35,6 @@ const int32 kAcceptsPerPass = 64;
 const size_t kReadChunk = 4096;
 const int kEmptyPassMs = 500;
 const int kPassMs = 1000;
-
-
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void
-trace(const char* format, ...)
-{
-	va_list args;
-	va_start(args, format);
-	vprintf(format, args);
-	va_end(args);
-	fflush(stdout);
-}
 
 int
 milliseconds_until(bigtime_t when, bigtime_t now)
@@ -153,7 +142,7 @@ VeskClientServer::_EventStored(BMessage* message)
 	}
 	std::shared_ptr<Connection> connection = held.connection.lock();
 	if (status != B_OK) {
-		trace("ClientSvr:\tMessage %ld not acknowledged: it could not be stored\n",
+		trace("Message %ld not acknowledged: it could not be stored\n",
 			static_cast<long>(held.sequence));
 		return;
 	}
@@ -162,7 +151,7 @@ VeskClientServer::_EventStored(BMessage* message)
 	std::vector<uint8> ack = VeskPeerPacket::Frame(VeskPeerPacket::Packet(
 		fUIN, fIP, fTCPPort, PEER_ACK, ICQ_MSG_TEXT, 0, held.flag, held.sequence, ""));
 	if (_SendOn(connection, ack) >= 0)
-		trace("ClientSvr:\tSent message ack...\n");
+		trace("Sent message ack...\n");
 }
 
 void
@@ -191,7 +180,7 @@ VeskClientServer::Disconnect()
 		int listenSock = fListenSock.exchange(-1);
 		if (listenSock >= 0) {
 			close(listenSock);
-			trace("ClientSvr:\tListen socket %d closed!\n", listenSock);
+			trace("Listen socket %d closed!\n", listenSock);
 		}
 		CloseAll();
 
@@ -305,7 +294,7 @@ VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 		// Connecting can take a while; the table stays free meanwhile and is checked again.
 		int sock = InitTCPChannel(index);
 		if (sock < 0) {
-			trace("ClientSvr:\tSendTCPMessage() -- InitTCPChannel() failed!\n");
+			trace("SendTCPMessage() -- InitTCPChannel() failed!\n");
 			return -1;
 		}
 		if (!_LockTable()) {
@@ -342,7 +331,7 @@ VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 	char* packet = CreateMsgPacket(
 		&length, PEER_MESSAGE, ICQ_MSG_TEXT, 0x0010, kPeerDirectFlag, sequence, text);
 	if (packet == NULL) {
-		trace("ClientSvr:\tCreateMsgPacket() -- failed!\n");
+		trace("CreateMsgPacket() -- failed!\n");
 		forget();
 		return -1;
 	}
@@ -350,8 +339,7 @@ VeskClientServer::SendTCPMessage(uint32 uin, const char* text)
 	std::vector<uint8> unit(packet, packet + static_cast<uint16>(length));
 	delete[] packet;
 	ssize_t sent = _SendOn(connection, VeskPeerPacket::Frame(unit));
-	trace("ClientSvr:\tSending packet... (returned: %d)\n",
-		static_cast<int>(sent < 0 ? -1 : sent - 2));
+	trace("Sending packet... (returned: %d)\n", static_cast<int>(sent < 0 ? -1 : sent - 2));
 	if (sent < 0) {
 		forget();
 		if (_LockTable()) {
@@ -406,7 +394,7 @@ VeskClientServer::InitTCPChannel(int index)
 	if (!connected) {
 		if (sock >= 0)
 			close(sock);
-		trace("ClientSvr:\tInitTCPChannel() -- connect failed!\n");
+		trace("InitTCPChannel() -- connect failed!\n");
 		return -1;
 	}
 	set_no_delay(sock);
@@ -415,10 +403,10 @@ VeskClientServer::InitTCPChannel(int index)
 		VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(fUIN, fIP, fTCPPort));
 	if (_SendAll(sock, init.data(), init.size()) < 0) {
 		close(sock);
-		trace("ClientSvr:\tIninTCPChannel() -- send failed!\n");
+		trace("IninTCPChannel() -- send failed!\n");
 		return -1;
 	}
-	trace("ClientSvr:\tInitTCPChannel() -- New socket: %d\n", sock);
+	trace("InitTCPChannel() -- New socket: %d\n", sock);
 	return sock;
 }
 
@@ -483,7 +471,8 @@ VeskClientServer::_RecvEntry(void* data)
 void
 VeskClientServer::ListenToClients()
 {
-	trace("ClientSvr\tListenToClients -- ENTER\n");
+	// This line has always had its tag without the colon.
+	trace.Continue("ClientSvr\tListenToClients -- ENTER\n");
 	int listenSock = fListenSock;
 	if (listenSock < 0)
 		return;
@@ -521,7 +510,7 @@ VeskClientServer::ListenToClients()
 		now = system_time();
 		for (size_t i = pending.size(); i-- > 0;) {
 			if (pending[i].deadline <= now) {
-				trace("ClientSvr:\tNo CHANNEL_INIT in time, socket %d closed!\n", pending[i].sock);
+				trace("No CHANNEL_INIT in time, socket %d closed!\n", pending[i].sock);
 				close(pending[i].sock);
 				pending.erase(pending.begin() + i);
 			}
@@ -550,7 +539,7 @@ VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 			if (errno == EINTR || errno == ECONNABORTED)
 				continue;
 			if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-				trace("ClientSvr:\tNo descriptor for a new connection!\n");
+				trace("No descriptor for a new connection!\n");
 				return false;
 			}
 			return true;
@@ -560,7 +549,7 @@ VeskClientServer::_AcceptPending(std::vector<Pending>& pending)
 			fromThere += waiting.from == from.sin_addr.s_addr;
 		if (static_cast<int32>(pending.size()) >= fTimings.maxPending
 			|| fromThere >= fTimings.maxPendingPerAddress || from.sin_family != AF_INET) {
-			trace("ClientSvr:\tToo many connections waiting, socket %d closed!\n", sock);
+			trace("Too many connections waiting, socket %d closed!\n", sock);
 			close(sock);
 			continue;
 		}
@@ -587,13 +576,13 @@ VeskClientServer::_ReadPending(Pending& pending)
 	}
 	pending.have += got;
 	if (pending.have >= 2 && (pending.block[0] | pending.block[1] << 8) != kChannelInitLength) {
-		trace("ClientSvr:\t!!! No CHANNEL_INIT, this would surely have crashed ICQ...\n");
+		trace("!!! No CHANNEL_INIT, this would surely have crashed ICQ...\n");
 		close(pending.sock);
 		return false;
 	}
 	if (pending.have < sizeof(pending.block))
 		return true;
-	trace("ClientSvr:\tBuffer contains CHANNEL_INIT data...\n");
+	trace("Buffer contains CHANNEL_INIT data...\n");
 	AcceptConnection(pending.sock, pending.from, pending.block + 2);
 	return false;
 }
@@ -603,7 +592,7 @@ VeskClientServer::AcceptConnection(int sock, uint32 from, const uint8* block)
 {
 	VeskChannelInit init;
 	if (!VeskPeerPacket::ParseChannelInit(block, kChannelInitLength, &init)) {
-		trace("ClientSvr:\t!!! No CHANNEL_INIT, this would surely have crashed ICQ...\n");
+		trace("!!! No CHANNEL_INIT, this would surely have crashed ICQ...\n");
 		close(sock);
 		return;
 	}
@@ -611,14 +600,13 @@ VeskClientServer::AcceptConnection(int sock, uint32 from, const uint8* block)
 		close(sock);
 		return;
 	}
-	trace("ClientSvr:\tuin = %lu...\n", static_cast<unsigned long>(init.uin));
+	trace("uin = %lu...\n", static_cast<unsigned long>(init.uin));
 	// The UIN in the block is only a claim: it must be one the server reported on line, and
 	// the connection must come from the address the server gave for it.
 	int32 index = init.uin == kFreePeer ? -1 : _Find(init.uin);
 	if (index < 0 || fPeers[index].ip != from) {
 		Unlock();
-		trace("ClientSvr:\tConnection for unrecorded UIN %lu refused!\n",
-			static_cast<unsigned long>(init.uin));
+		trace("Connection for unrecorded UIN %lu refused!\n", static_cast<unsigned long>(init.uin));
 		close(sock);
 		return;
 	}
@@ -632,14 +620,14 @@ VeskClientServer::AcceptConnection(int sock, uint32 from, const uint8* block)
 	uint16 port = fPeers[index].port;
 	Unlock();
 	_WakeReceiver();
-	trace("ClientSvr:\tConnection accepted!\nUIN: %ld, Port: %d, IMS: %d\n",
-		static_cast<long>(init.uin), port, kPeerDirectFlag);
+	trace("Connection accepted!\nUIN: %ld, Port: %d, IMS: %d\n", static_cast<long>(init.uin), port,
+		kPeerDirectFlag);
 }
 
 void
 VeskClientServer::WaitForData()
 {
-	trace("ClientSvr:\tWaitForData() -- ENTER\n");
+	trace("WaitForData() -- ENTER\n");
 	int wakeup = thread_wakeup_fd(find_thread(NULL));
 
 	while (!thread_should_stop() && !fClosing) {
@@ -668,7 +656,7 @@ VeskClientServer::WaitForData()
 		for (size_t i = 0; i < open.size(); i++) {
 			if ((fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
 				continue;
-			trace("ClientSvr:\tIncoming data... socket: %d\n", open[i].second->sock);
+			trace("Incoming data... socket: %d\n", open[i].second->sock);
 			ReceiveData(open[i].first, open[i].second);
 		}
 	}
@@ -711,7 +699,7 @@ VeskClientServer::ReceiveData(int index, const std::shared_ptr<Connection>& conn
 		return;
 	if (fConnections[index] == connection) {
 		if (status != B_OK) {
-			trace("ClientSvr:\tBad length word on socket %d!\n", connection->sock);
+			trace("Bad length word on socket %d!\n", connection->sock);
 			_CloseConnection(index);
 		} else
 			fPeers[index].expected = static_cast<int16>(connection->reader.Expected());
@@ -723,7 +711,7 @@ void
 VeskClientServer::HandleData(
 	const uint8* body, size_t size, int index, const std::shared_ptr<Connection>& connection)
 {
-	trace("ClientSvr:\tHandleData() -- Incoming packet:\n");
+	trace("HandleData() -- Incoming packet:\n");
 	VeskPeerFields fields;
 	if (!VeskPeerPacket::Parse(body, size, &fields))
 		return;
@@ -739,7 +727,7 @@ VeskClientServer::HandleData(
 	// The sender is the peer this connection was verified for; a packet naming anyone else
 	// is someone posing as another contact.
 	if (fields.uin != uin || fields.uin2 != uin) {
-		trace("ClientSvr:\tPacket from %lu on the connection of %lu dropped!\n",
+		trace("Packet from %lu on the connection of %lu dropped!\n",
 			static_cast<unsigned long>(fields.uin), static_cast<unsigned long>(uin));
 		return;
 	}
@@ -750,7 +738,7 @@ VeskClientServer::HandleData(
 			break;
 
 		case PEER_MESSAGE: {
-			trace("ClientSvr:\ttype = %d\n", fields.type);
+			trace("type = %d\n", fields.type);
 			if (fields.type != ICQ_MSG_TEXT)
 				break;
 			// Acknowledged only once it is stored (_EventStored).
@@ -806,7 +794,7 @@ VeskClientServer::_CloseConnection(int index)
 	if (fConnections[index] != NULL) {
 		// Shut down now, wakes whoever waits on it; the descriptor goes with the last user.
 		shutdown(fConnections[index]->sock, SHUT_RDWR);
-		trace("ClientSvr:\tClient socket %d closed!\n", fConnections[index]->sock);
+		trace("Client socket %d closed!\n", fConnections[index]->sock);
 		fConnections[index].reset();
 	}
 	entry.sock = -1;

@@ -4,14 +4,15 @@
 #include "Messages.h"
 #include "VeskClientServer.h"
 #include "VeskPacket.h"
+#include "VeskServerPacketReader.h"
 #include "VeskTextConversion.h"
 #include "VeskTimeSource.h"
 
 #include <Message.h>
+#include <Trace.h>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 namespace {
+
+const BPrivate::TraceArea trace("Server:\t");
 
 const size_t kReceiveBufferSize = 1024;
 // Multi-packets inside multi-packets are unpacked this deep and no deeper.
@@ -46,8 +49,6 @@ struct SendJob {
 	uint32 generation;
 };
 
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Copies as much as fits and always terminates.
 void
 copy_text(char* destination, size_t size, const char* source)
@@ -57,16 +58,6 @@ copy_text(char* destination, size_t size, const char* source)
 	size_t length = strnlen(source, size - 1);
 	memcpy(destination, source, length);
 	destination[length] = '\0';
-}
-
-void
-trace(const char* format, ...)
-{
-	va_list args;
-	va_start(args, format);
-	vprintf(format, args);
-	va_end(args);
-	fflush(stdout);
 }
 
 } // namespace
@@ -203,7 +194,7 @@ VeskServer::Connect(const char* host, uint16 port)
 	fHost = host != NULL && host[0] != '\0' ? host : kDefaultServerHost;
 	fServerPort = port;
 
-	trace("Server:\tspawning thread 'connector'\n");
+	trace("spawning thread 'connector'\n");
 	thread_id thread = spawn_thread(_ConnectorThread, "ServerConnector", B_NORMAL_PRIORITY, this);
 	if (thread < 0)
 		return false;
@@ -219,7 +210,7 @@ void
 VeskServer::Disconnect()
 {
 	std::lock_guard<std::mutex> session(fSessionLock);
-	trace("Server:\tDisconnection started\n");
+	trace("Disconnection started\n");
 
 	// The connector may still be opening sockets; let it finish so they are closed below.
 	thread_id connector = fConnectThread.exchange(-1);
@@ -271,7 +262,7 @@ VeskServer::Disconnect()
 	}
 
 	InitServer();
-	trace("Server:\tDisconnection finished\n");
+	trace("Disconnection finished\n");
 }
 
 void
@@ -370,8 +361,7 @@ VeskServer::PrintPacket(const VeskPacket* packet)
 	if (packet == NULL)
 		return;
 	std::string dump = packet->DumpText();
-	fputs(dump.c_str(), stdout);
-	fflush(stdout);
+	trace.Continue("%s", dump.c_str());
 }
 
 void
@@ -398,8 +388,7 @@ VeskServer::HandlePacket(VeskPacket* packet)
 		if (fSeen.CheckAndAdd(sequence)) {
 			// Our acknowledgement was lost and the server sent it again: acknowledge only, and
 			// only what is stored; one still being written is acknowledged when it is done.
-			trace("Server:\tRepeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command,
-				sequence);
+			trace("Repeated packet -- Command: 0x%04X, Sequence: 0x%04X\n", command, sequence);
 			if (!_AckWithheld(sequence))
 				_SendAck(sequence);
 			return;
@@ -450,8 +439,7 @@ VeskServer::_EventStored(BMessage* message)
 	if (done.login != fLoginCount)
 		return;
 	if (done.failed) {
-		trace("Server:\tSequence 0x%04X not acknowledged: its event could not be stored\n",
-			done.sequence);
+		trace("Sequence 0x%04X not acknowledged: its event could not be stored\n", done.sequence);
 		fUnstored.insert(done.sequence);
 		return;
 	}
@@ -473,21 +461,21 @@ VeskServer::_AckWithheld(uint16 sequence) const
 void
 VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 {
-	trace("Server:\tProcessMessage type = %lu, uinfrom = %lu, msg = %p\n",
+	trace("ProcessMessage type = %lu, uinfrom = %lu, msg = %p\n",
 		static_cast<unsigned long>(static_cast<uint16>(type)), static_cast<unsigned long>(uinFrom),
 		static_cast<void*>(text));
 	if (text == NULL)
 		text = const_cast<char*>("");
 	if (type == ICQ_MSG_ADDED)
-		trace("Server:\tYOU WERE ADDED = %s\n", text);
+		trace("YOU WERE ADDED = %s\n", text);
 
 	MessageFields fields = MessageFields::Decode(type, text);
 	if (fields.what == 0) {
-		trace("\n");
+		trace.Continue("\n");
 		return;
 	}
 	if (fields.what == MSG_URL_RECEIVED)
-		trace("Server:\turl = %s", fields.url.c_str());
+		trace("url = %s", fields.url.c_str());
 
 	BMessage event(fields.what);
 	event.AddInt32("type", type);
@@ -527,7 +515,7 @@ VeskServer::ProcessMessage(uint32 uinFrom, int16 type, char* text)
 			fTicketEvents++;
 	} else
 		_PostToTarget(&event);
-	trace("\n");
+	trace.Continue("\n");
 }
 
 thread_id
@@ -859,7 +847,7 @@ VeskServer::ConnectToServer()
 		hints.ai_socktype = SOCK_DGRAM;
 		addrinfo* found = NULL;
 		if (getaddrinfo(fHost.c_str(), NULL, &hints, &found) != 0 || found == NULL) {
-			trace("Server:\tConnectToServer 2\n");
+			trace("ConnectToServer 2\n");
 			PostMessage(MSG_CONNECT_FAILED);
 			return;
 		}
@@ -875,7 +863,7 @@ VeskServer::ConnectToServer()
 	if (sock < 0 || connect(sock, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0) {
 		if (sock >= 0)
 			close(sock);
-		trace("Server:\tConnectToServer 3\n");
+		trace("ConnectToServer 3\n");
 		PostMessage(MSG_CONNECT_FAILED);
 		return;
 	}
@@ -890,7 +878,7 @@ VeskServer::ConnectToServer()
 		if (listenSock >= 0)
 			close(listenSock);
 		close(sock);
-		trace("Server:\tConnectToServer 4\n");
+		trace("ConnectToServer 4\n");
 		PostMessage(MSG_CONNECT_FAILED);
 		return;
 	}
@@ -946,7 +934,7 @@ VeskServer::ListenToServer()
 					_AddAck(packet->GetSequence());
 				// The trace after: it writes to a terminal or a pipe, which the sender need not
 				// wait for.
-				trace("Server:\tReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
+				trace("ReceivePacket() -- Command: 0x%04X, Sequence: 0x%04X\n",
 					packet->GetCommand(), packet->GetSequence());
 				PrintPacket(packet);
 				BMessage received(MSG_PACKET_RECEIVED);
@@ -976,7 +964,8 @@ VeskServer::ListenToServer()
 void
 VeskServer::_Prepare(VeskPacket* packet)
 {
-	trace("\nServer:\tSendPacketLoop() ENTER -- Sending Command: 0x%04X, Sequence: 0x%04X\n",
+	trace.Continue("\n");
+	trace("SendPacketLoop() ENTER -- Sending Command: 0x%04X, Sequence: 0x%04X\n",
 		packet->GetV4Command(), packet->GetV4Sequence());
 	PrintPacket(packet);
 	// Encrypted once; retransmissions repeat the same bytes.
@@ -1026,7 +1015,7 @@ VeskServer::_Deliver(
 
 	if (fTarget != NULL)
 		fTarget->PostMessage(MSG_SERVER_NOT_RESPONDING);
-	trace("Server:\tSendPacketLoop() -- FAILED! Command: 0x%04X, Sequence: 0x%lX\n", command,
+	trace("SendPacketLoop() -- FAILED! Command: 0x%04X, Sequence: 0x%lX\n", command,
 		static_cast<unsigned long>(sequence));
 	return -1;
 }
@@ -1084,7 +1073,7 @@ VeskServer::_Transmit(const VeskPacket* packet)
 		unsigned size = 0;
 		const uint8* data = packet->DataBlock(0, &size);
 		if (data != NULL && send(sock, data, size, MSG_NOSIGNAL) < 0)
-			trace("Server:\tsend failed: %s\n", strerror(errno));
+			trace("send failed: %s\n", strerror(errno));
 	}
 	release_sem(fSendSem);
 }
@@ -1176,6 +1165,7 @@ VeskServer::_LoginReply(VeskPacket* packet)
 void
 VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 {
+	VeskServerPacketReader reader(*packet);
 	switch (command) {
 		case SERVER_GO_AWAY:
 			// Not logged in any more, so Disconnect sends no logout.
@@ -1191,46 +1181,47 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 
 		case SERVER_USER_ONLINE: {
-			uint32 uin = packet->ReadUInt32(16);
-			uint16 port = packet->ReadUInt16(24);
-			// The address stays in network byte order, as the server sent it.
-			uint32 ip = 0;
-			if (packet->Size() >= 32)
-				packet->Read(28, reinterpret_cast<char*>(&ip), 4);
-			uint8 flag = packet->ReadUInt8(32);
-			uint16 status = packet->ReadUInt16(33);
-			trace("Server:\tSERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(uin));
-			_UserOnline(uin, ip, port, flag);
-			_ContactStatus(uin, static_cast<int16>(status));
+			UserOnlineFields online;
+			if (!reader.ReadUserOnline(&online)) {
+				_TooShort("SERVER_USER_ONLINE");
+				break;
+			}
+			trace("SERVER_USER_ONLINE - %lu\n", static_cast<unsigned long>(online.uin));
+			_UserOnline(online.uin, online.ip, online.tcpPort, online.connectionFlag);
+			_ContactStatus(online.uin, static_cast<int16>(online.status));
 			break;
 		}
 
 		case SERVER_USER_OFFLINE: {
-			uint32 uin = packet->ReadUInt32(16);
-			trace("Server:\tSERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
+			uint32 uin = 0;
+			if (!reader.ReadUserOffline(&uin)) {
+				_TooShort("SERVER_USER_OFFLINE");
+				break;
+			}
+			trace("SERVER_USER_OFFLINE - %lu\n", static_cast<unsigned long>(uin));
 			_UserOffline(uin);
 			_ContactStatus(uin, -1);
 			break;
 		}
 
 		case SERVER_USER_FOUND:
-			_UserFound(packet);
+			_UserFound(reader);
 			break;
 
 		case SERVER_SEARCH_DONE:
-			_SearchDone(packet);
+			_SearchDone(reader);
 			break;
 
 		case SERVER_RECEIVE_MESSAGE:
-			_MessagePacket(packet, 16, 26, 30, true);
+			_MessagePacket(reader, true);
 			break;
 
 		case SERVER_INSTANT_MESSAGE:
-			_MessagePacket(packet, 16, 20, 24, false);
+			_MessagePacket(reader, false);
 			break;
 
 		case SERVER_ALL_MSG_SENT: {
-			trace("Server:\tSERVER_ALL_MSG_SENT\n");
+			trace("SERVER_ALL_MSG_SENT\n");
 			VeskPacket* received = new VeskPacket;
 			received->CreateCommandPacket(CLIENT_ALL_MSG_RECEIVED, fUIN, _NextNumber());
 			SendPacket(received);
@@ -1240,7 +1231,7 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 		case SERVER_NOT_CONNECTED:
 			// The session is gone on the server's side: nothing we send counts until a new
 			// login, and Disconnect must not send a logout for it.
-			trace("Server:\tSERVER_NOT_CONNECTED\n");
+			trace("SERVER_NOT_CONNECTED\n");
 			fStatus = -1;
 			if (fTarget != NULL)
 				fTarget->PostMessage(MSG_SERVER_NOT_CONNECTED);
@@ -1252,102 +1243,93 @@ VeskServer::_Dispatch(VeskPacket* packet, uint16 command)
 			break;
 
 		case SERVER_STATUS_UPDATE: {
-			uint32 uin = packet->ReadUInt32(16);
-			int16 status = static_cast<int16>(packet->ReadUInt16(20));
-			trace("Server:\tSERVER_STATUS_UPDATE - %lu, status = %d\n",
-				static_cast<unsigned long>(uin), status);
-			_ContactStatus(uin, status);
+			StatusUpdateFields update;
+			if (!reader.ReadStatusUpdate(&update)) {
+				_TooShort("SERVER_STATUS_UPDATE");
+				break;
+			}
+			int16 status = static_cast<int16>(update.status);
+			trace("SERVER_STATUS_UPDATE - %lu, status = %d\n",
+				static_cast<unsigned long>(update.uin), status);
+			_ContactStatus(update.uin, status);
 			break;
 		}
 
 		case SERVER_MULTI_PACKET:
-			_MultiPacket(packet);
+			_MultiPacket(reader);
 			break;
 
 		case SERVER_SILENT_540:
 			break;
 
 		default:
-			trace("Server:\tUnknown packet received -- Command: 0x%04X\n", command);
+			trace("Unknown packet received -- Command: 0x%04X\n", command);
 			PrintPacket(packet);
 			break;
 	}
 }
 
 void
-VeskServer::_MultiPacket(VeskPacket* packet)
+VeskServer::_MultiPacket(const VeskServerPacketReader& reader)
 {
-	trace("Server:\tmultiple message\n");
+	trace("multiple message\n");
 	if (fInsideMultiPacket >= kMaxMultiPacketDepth) {
-		trace("Server:\tmulti-packet nested too deep, dropped\n");
+		trace("multi-packet nested too deep, dropped\n");
+		return;
+	}
+	MultiPacketFields multi;
+	if (!reader.ReadMultiPacket(&multi)) {
+		_TooShort("SERVER_MULTI_PACKET");
 		return;
 	}
 
 	fInsideMultiPacket++;
-	unsigned count = packet->ReadUInt8(16);
-	unsigned position = 17;
-	for (unsigned i = 0; i < count; i++) {
-		if (position + 2 > packet->Size())
-			break;
-		unsigned length = packet->ReadUInt16(position);
-		if (position + 2 + length > packet->Size()) {
-			// A part that points past the end is dropped with everything after it.
-			trace("Server:\tmulti-packet part %u runs past the end, dropped\n", i);
-			break;
-		}
-		unsigned available = 0;
-		const uint8* data = packet->DataBlock(position + 2, &available);
-		VeskPacket part(data, length);
+	for (VeskPacket& part : multi.parts) {
 		PrintPacket(&part);
-		position += 2 + length;
 		HandlePacket(&part);
 	}
 	fInsideMultiPacket--;
+	if (multi.cut) {
+		// A part that points past the end is dropped with everything after it.
+		trace("multi-packet part %u runs past the end, dropped\n",
+			static_cast<unsigned>(multi.parts.size()));
+	}
 }
 
 void
-VeskServer::_UserFound(VeskPacket* packet)
+VeskServer::_UserFound(const VeskServerPacketReader& reader)
 {
-	uint16 id = packet->ReadUInt16(6);
+	UserFoundFields hit;
+	if (!reader.ReadUserFound(&hit)) {
+		// A text that runs past the end: the whole hit is dropped.
+		trace("SERVER_USER_FOUND with a string past the end, dropped\n");
+		return;
+	}
 	BMessenger target;
-	if (!_SearchTarget(id, &target))
+	if (!_SearchTarget(hit.searchId, &target))
 		return;
 
-	uint32 uin = packet->ReadUInt32(16);
-	std::string fields[4];
-	unsigned position = 20;
-	for (int i = 0; i < 4; i++) {
-		unsigned length = packet->ReadUInt16(position);
-		if (position + 2 > packet->Size() || position + 2 + length > packet->Size()) {
-			// A string that runs past the end: the whole hit is dropped.
-			trace("Server:\tSERVER_USER_FOUND with a string past the end, dropped\n");
-			return;
-		}
-		if (length > 0) {
-			const char* start =
-				reinterpret_cast<const char*>(packet->DataBlock(position + 2, NULL));
-			fields[i].assign(start, strnlen(start, length));
-		}
-		position += 2 + length;
-	}
-	bool allow = packet->ReadUInt8(position) != 0;
-
 	BMessage found(MSG_SEARCH_USER_FOUND);
-	found.AddInt32("uin", static_cast<int32>(uin));
-	const char* names[4] = { "nick", "first", "last", "email" };
-	for (int i = 0; i < 4; i++) {
-		char* converted = strdupToBe(fields[i].c_str());
-		found.AddString(names[i], converted != NULL ? converted : "");
+	found.AddInt32("uin", static_cast<int32>(hit.uin));
+	const std::pair<const char*, const std::string*> texts[] = { { "nick", &hit.nick },
+		{ "first", &hit.first }, { "last", &hit.last }, { "email", &hit.email } };
+	for (const auto& [name, text] : texts) {
+		char* converted = strdupToBe(text->c_str());
+		found.AddString(name, converted != NULL ? converted : "");
 		free(converted);
 	}
-	found.AddBool("allow", allow);
+	found.AddBool("allow", hit.allow);
 	target.SendMessage(&found);
 }
 
 void
-VeskServer::_SearchDone(VeskPacket* packet)
+VeskServer::_SearchDone(const VeskServerPacketReader& reader)
 {
-	uint16 id = packet->ReadUInt16(6);
+	uint16 id = 0;
+	if (!reader.ReadSearchDone(&id)) {
+		_TooShort("SERVER_SEARCH_DONE");
+		return;
+	}
 	BMessenger target;
 	if (!_SearchTarget(id, &target))
 		return;
@@ -1357,26 +1339,32 @@ VeskServer::_SearchDone(VeskPacket* packet)
 }
 
 void
-VeskServer::_MessagePacket(
-	VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt, bool stored)
+VeskServer::_MessagePacket(const VeskServerPacketReader& reader, bool stored)
 {
-	uint32 uin = packet->ReadUInt32(uinAt);
-	int16 type = static_cast<int16>(packet->ReadUInt16(typeAt));
+	RelayedMessageFields message;
+	bool whole = stored ? reader.ReadReceiveMessage(&message) : reader.ReadInstantMessage(&message);
+	if (!whole) {
+		_TooShort(stored ? "SERVER_RECEIVE_MESSAGE" : "SERVER_INSTANT_MESSAGE");
+		return;
+	}
+	int16 type = static_cast<int16>(message.type);
 	if (stored) {
-		trace("Server:\tSERVER_RECEIVE_MESSAGE - %lu, type = %d\n", static_cast<unsigned long>(uin),
+		trace("SERVER_RECEIVE_MESSAGE - %lu, type = %d\n", static_cast<unsigned long>(message.from),
 			type);
 	} else {
-		trace("Server:\tSERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(uin), type);
+		trace("SERVER_INSTANT_MESSAGE - %lu, %d\n", static_cast<unsigned long>(message.from), type);
 	}
 
-	// The text runs to its NUL inside the packet, or to the end when the NUL is missing.
-	unsigned available = 0;
-	const uint8* start = packet->DataBlock(textAt, &available);
-	std::vector<char> text;
-	if (start != NULL)
-		text.assign(start, start + strnlen(reinterpret_cast<const char*>(start), available));
+	std::vector<char> text(message.text.begin(), message.text.end());
 	text.push_back('\0');
-	ProcessMessage(uin, type, text.data());
+	ProcessMessage(message.from, type, text.data());
+}
+
+void
+VeskServer::_TooShort(const char* command)
+{
+	// Read as zeros it would name UIN 0 or an empty text: dropped, and still acknowledged.
+	trace("%s too short, dropped\n", command);
 }
 
 void
@@ -1394,8 +1382,8 @@ VeskServer::_UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag)
 	{
 		std::lock_guard<std::mutex> contacts(fContactsLock);
 		if (fContacts.count(uin) == 0) {
-			trace("Server:\t%lu is not a contact; not recorded as a peer\n",
-				static_cast<unsigned long>(uin));
+			trace(
+				"%lu is not a contact; not recorded as a peer\n", static_cast<unsigned long>(uin));
 			return;
 		}
 	}
@@ -1504,7 +1492,7 @@ VeskServer::_CloseSockets()
 		acquire_sem(fRecvSem);
 		close(sock);
 		release_sem(fRecvSem);
-		trace("Server:\tSocket %d closed!\n", sock);
+		trace("Socket %d closed!\n", sock);
 	}
 	int listenSock = fListenSock.exchange(-1);
 	if (listenSock >= 0)

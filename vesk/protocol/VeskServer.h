@@ -23,6 +23,7 @@
 class BMessage;
 class VeskClientServer;
 class VeskPacket;
+class VeskServerPacketReader;
 class VeskTimeSource;
 
 // The session's timings; the defaults are the protocol's. Tests shorten them, or give a time
@@ -157,11 +158,11 @@ private:
 	void _PassOn(BMessage* message);
 	void _LoginReply(VeskPacket* packet);
 	void _Dispatch(VeskPacket* packet, uint16 command);
-	void _MultiPacket(VeskPacket* packet);
-	void _UserFound(VeskPacket* packet);
-	void _SearchDone(VeskPacket* packet);
-	void _MessagePacket(
-		VeskPacket* packet, unsigned uinAt, unsigned typeAt, unsigned textAt, bool stored);
+	void _MultiPacket(const VeskServerPacketReader& reader);
+	void _UserFound(const VeskServerPacketReader& reader);
+	void _SearchDone(const VeskServerPacketReader& reader);
+	void _MessagePacket(const VeskServerPacketReader& reader, bool stored);
+	void _TooShort(const char* command);
 	void _UserOnline(uint32 uin, uint32 ip, uint16 port, uint8 flag);
 	void _UserOffline(uint32 uin);
 	void _ContactStatus(uint32 uin, int16 status);

@@ -14,10 +14,13 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <PopUpMenu.h>
+#include <Trace.h>
 #include <Window.h>
 #include <cstdio>
 
 namespace {
+
+const BPrivate::TraceArea trace("Deskbar:\t");
 
 const char* kVeskSignature = "application/x-vnd.Vesk";
 const char* kDeskbarSignature = "application/x-vnd.Be-TSKB";
@@ -55,13 +58,6 @@ status_label(int32 status)
 	return "Offline";
 }
 
-void
-trace(const char* text)
-{
-	std::fputs(text, stdout);
-	std::fflush(stdout);
-}
-
 } // namespace
 
 VeskDeskbar::VeskDeskbar(BRect frame) :
@@ -97,7 +93,7 @@ VeskDeskbar::Archive(BMessage* into, bool deep) const
 {
 	into->AddString("add_on", kVeskSignature);
 	BView::Archive(into, deep);
-	trace("Deskbar:\tArchive called\n");
+	trace("Archive called\n");
 	return B_OK;
 }
 
@@ -159,9 +155,8 @@ VeskDeskbar::MouseDown(BPoint)
 	GetMouse(&where, &buttons, true);
 	if (buttons == B_PRIMARY_MOUSE_BUTTON) {
 		if (fIncomingWindow != nullptr) {
-			std::printf("Deskbar:\tCalling Show(); this = %p, incoming = %p\n",
-				static_cast<void*>(this), fIncomingWindow);
-			std::fflush(stdout);
+			trace("Calling Show(); this = %p, incoming = %p\n", static_cast<void*>(this),
+				fIncomingWindow);
 			_ShowIncomingWindow();
 		} else
 			_ToggleMainWindow();
@@ -234,7 +229,7 @@ VeskDeskbar::addVeskDeskbar()
 	static bool sToldNoTray = false;
 	if (!sToldNoTray && !deskbar.HasTray()) {
 		sToldNoTray = true;
-		trace("Deskbar:\tno tray on the desktop; Vesk works from its main window\n");
+		trace("no tray on the desktop; Vesk works from its main window\n");
 	}
 	VeskDeskbar icon(BRect(0, 0, 16, 16));
 	deskbar.AddItem(&icon, nullptr);

@@ -23,6 +23,7 @@
 #include <Tab.h>
 #include <TabView.h>
 #include <TextControl.h>
+#include <Trace.h>
 #include <VeskLayout.h>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,8 @@
 #include <cstring>
 
 namespace {
+
+const BPrivate::TraceArea trace("PrefWindow:\t");
 
 const uint32 kMsgSave = 'Psav';
 const uint32 kMsgCancel = 'Pcxl';
@@ -107,13 +110,6 @@ const struct {
 	{ "high", "High: Password required to load Vesk." },
 };
 
-void
-trace(const char* line)
-{
-	std::fputs(line, stdout);
-	std::fflush(stdout);
-}
-
 BMessage*
 colour_message(rgb_color* colour)
 {
@@ -153,8 +149,7 @@ VeskPrefWindow::VeskPrefWindow(BRect frame) :
 	font.GetHeight(&height);
 	fFontHeight = height.ascent + height.descent + height.leading + 1;
 	fRowHeight = 1.5f * fFontHeight;
-	std::printf("PrefWindow:\tFontHeight = %g\n", fFontHeight);
-	std::fflush(stdout);
+	trace("FontHeight = %g\n", fFontHeight);
 	ResizeTo(kWidthInRows * fRowHeight, kHeightInRows * fRowHeight);
 	top->ResizeTo(kWidthInRows * fRowHeight, kHeightInRows * fRowHeight);
 
@@ -308,7 +303,7 @@ VeskPrefWindow::_BuildSoundsTab(BView* tab)
 {
 	float top = kControlInset;
 	_AddCheckBox(tab, kSoundRow.key, kSoundRow.label, kSoundRow.enabled, &top);
-	trace("PrefWindow:\tcreating sound file prefs\n");
+	trace("creating sound file prefs\n");
 	VeskLayout layout(tab);
 	float divider = 0;
 	for (int32 i = 0; i < kSoundCount; i++) {
@@ -338,7 +333,7 @@ VeskPrefWindow::_BuildSoundsTab(BView* tab)
 		// A Play button may stand taller than a field: the rows keep them apart.
 		top += std::max(fRowHeight, button->Bounds().Height() + 3);
 	}
-	trace("PrefWindow:\tcreating sound file prefs 2\n");
+	trace("creating sound file prefs 2\n");
 }
 
 void
@@ -390,18 +385,18 @@ VeskPrefWindow::_SoundChoice(int32 slot) const
 void
 VeskPrefWindow::_LoadColours(VeskPreferences& prefs)
 {
-	trace("PrefWindow:\tgetting colours\n");
+	trace("getting colours\n");
 	for (int32 i = 0; i < kStatusCount; i++) {
 		char key[64];
 		std::snprintf(key, sizeof(key), "Color_%s", ListItemNames[i]);
 		if (!prefs.LoadColor(key, &fColors[i])) {
-			std::printf(
+			// This line has always had a space after its tag, not a tab.
+			trace.Continue(
 				"PrefWindow: couldn't load 'Color_%s'; using default ...\n", ListItemNames[i]);
 			fColors[i] = kDefaultStatusColours[i];
 		}
 	}
-	std::fflush(stdout);
-	trace("PrefWindow:\tdefault colors finished\n");
+	trace("default colors finished\n");
 	fListBackground = kWhite;
 	prefs.LoadColor("Color_ListBackground", &fListBackground);
 }
@@ -415,7 +410,7 @@ VeskPrefWindow::_BuildColorsTab(BView* tab)
 		"Status Items List", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	fColorsPanel->SetViewColor(kWhite);
 	tab->AddChild(fColorsPanel);
-	trace("PrefWindow:\tcolorsView created\n");
+	trace("colorsView created\n");
 
 	float rowHeight = 1.1f * fFontHeight;
 	float top = 0;
@@ -450,7 +445,7 @@ VeskPrefWindow::_BuildColorsTab(BView* tab)
 	}
 	fColorsPanel->ResizeTo(
 		std::max(kPanelWidth, widest + 2 * kRadioLeft), fColorsPanel->Bounds().Height());
-	trace("PrefWindow:\tRadioButtons creation completed\n");
+	trace("RadioButtons creation completed\n");
 
 	fPicker = new BColorControl(BPoint(kControlInset, bounds.bottom - kPickerBottomSpace),
 		B_CELLS_32x8, kPickerCellSize, "colorpicker", new BMessage(kMsgColourChanged), false);
@@ -460,7 +455,7 @@ VeskPrefWindow::_BuildColorsTab(BView* tab)
 void
 VeskPrefWindow::_LoadValues(VeskPreferences& prefs)
 {
-	trace("PrefWindow:\tinitialising preferences\n");
+	trace("initialising preferences\n");
 	for (int32 i = 0; i < fCheckBoxCount; i++) {
 		// Notifications and sounds are on until turned off: a first start does not write them.
 		const char* key = fCheckBoxes[i]->Name();
@@ -475,14 +470,13 @@ VeskPrefWindow::_LoadValues(VeskPreferences& prefs)
 		fLoadedServer[0] = '\0';
 	fServer->SetText(fLoadedServer);
 
-	trace("PrefWindow:\tgetting sound filenames\n");
+	trace("getting sound filenames\n");
 	for (int32 i = 0; i < kSoundCount; i++) {
 		if (fSounds[i] == nullptr)
 			continue;
 		std::string choice = load_sound(prefs, i);
 		fSounds[i]->SetText(choice.empty() ? kNoSound : choice.c_str());
 	}
-	std::fflush(stdout);
 }
 
 void
@@ -554,10 +548,9 @@ VeskPrefWindow::_Save()
 		for (int32 i = 0; i < kStatusCount; i++) {
 			char key[64];
 			std::snprintf(key, sizeof(key), "Color_%s", ListItemNames[i]);
-			std::printf("PrefWindow:\tSaving '%s', %p\n", key, static_cast<void*>(&fColors[i]));
+			trace("Saving '%s', %p\n", key, static_cast<void*>(&fColors[i]));
 			prefs.SaveColor(key, fColors[i]);
 		}
-		std::fflush(stdout);
 		prefs.SaveColor("Color_ListBackground", fListBackground);
 	}
 	be_app->PostMessage(MSG_PREFS_CHANGED);

@@ -14,6 +14,7 @@
 #include <Message.h>
 #include <PopUpMenu.h>
 #include <TextControl.h>
+#include <Trace.h>
 #include <VeskLayout.h>
 #include <View.h>
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+const BPrivate::TraceArea trace("UserInfo:\t");
 
 const uint32 kMsgSave = 'Psav';
 const uint32 kMsgCancel = 'Pcxl';
@@ -241,8 +244,7 @@ bool
 VeskUserInfo::_SaveIn(const char* directory)
 {
 	std::snprintf(Vesk_uin_dir, sizeof(Vesk_uin_dir), "%s", directory);
-	std::printf("UserInfo:\tSaving prefs in Vesk directory --> '%s'\n", Vesk_uin_dir);
-	std::fflush(stdout);
+	trace("Saving prefs in Vesk directory --> '%s'\n", Vesk_uin_dir);
 	status_t status;
 	{
 		VeskPreferences prefs(B_WRITE_ONLY);

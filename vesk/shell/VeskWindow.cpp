@@ -14,44 +14,14 @@
 #include <Screen.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <Trace.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-// The codes the menus produce that belong to the application. The status values as codes
-// (0, 1, 5, ...) and the Deskbar's codes are passed on too: nothing here knows what they mean.
-bool
-is_for_application(uint32 what)
-{
-	switch (what) {
-		case 0:
-		case 1:
-		case 5:
-		case 17:
-		case 19:
-		case 32:
-		case 256:
-		case MSG_SEND_MESSAGE:
-		case 97:
-		case MSG_SEND_URL:
-		case 100:
-		case MSG_USER_INFO:
-		case MSG_PREFERENCES:
-		case MSG_LOGIN:
-		case MSG_CONNECT:
-		case MSG_SEARCH_ADD:
-		case MSG_INCOMING_WINDOW_CLOSED:
-		case 'BmLo':
-		case 'BmQu':
-		case 'BmSm':
-		case MSG_TEST:
-			return true;
-		default:
-			return what >= MSG_STATUS_OFFLINE && what <= MSG_STATUS_INVISIBLE;
-	}
-}
+const BPrivate::TraceArea trace("Window:\t");
 
 // The longest lines the status line is given (a lost server with the longest wait before the
 // next login): the window is never narrower than they are.
@@ -96,8 +66,11 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	menu->AddItem(new BMenuItem("User Info", new BMessage(MSG_USER_INFO)));
 	menu->AddItem(new BMenuItem("Preferences", new BMessage(MSG_PREFERENCES), ','));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
-	menu->SetTargetForItems(this);
+	BMenuItem* quit = new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q');
+	menu->AddItem(quit);
+	// The application acts on the commands; Quit closes this window first, which saves its frame.
+	menu->SetTargetForItems(be_app);
+	quit->SetTarget(this);
 	fMenuBar->AddItem(menu);
 	AddChild(fMenuBar);
 
@@ -113,7 +86,7 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	fStatusMenu->AddItem(new BMenuItem("Do Not Disturb", new BMessage(MSG_STATUS_DND)));
 	fStatusMenu->AddItem(new BMenuItem("Invisible", new BMessage(MSG_STATUS_INVISIBLE)));
 	fStatusMenu->AddItem(new BMenuItem("Test IT...", new BMessage(MSG_TEST)));
-	fStatusMenu->SetTargetForItems(this);
+	fStatusMenu->SetTargetForItems(be_app);
 	fOfflineItem->SetMarked(true);
 	fStatusMenu->SetLabelFromMarked(true);
 	fStatusMenu->SetRadioMode(true);
@@ -121,8 +94,7 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 	BFont menuFont;
 	fMenuBar->GetFont(&menuFont);
 	float h = font_line_height(menuFont);
-	std::printf("Window:\tfontheight = %g\n", h);
-	std::fflush(stdout);
+	trace("fontheight = %g\n", h);
 
 	fStatusView = new BStringView(
 		BRect(bounds.left, bounds.bottom - (2 * h + 12), bounds.right, bounds.bottom), "statustext",
@@ -154,11 +126,7 @@ VeskWindow::VeskWindow(BRect frame, uint32 workspaces) :
 void
 VeskWindow::MessageReceived(BMessage* message)
 {
-	if (is_for_application(message->what)) {
-		BMessage* detached = DetachCurrentMessage();
-		be_app->PostMessage(detached);
-		delete detached;
-	} else if (message->what == MSG_SWAP_LIST_VIEW)
+	if (message->what == MSG_SWAP_LIST_VIEW)
 		_SwapListView(message);
 	else
 		BWindow::MessageReceived(message);
@@ -168,8 +136,7 @@ VeskWindow::MessageReceived(BMessage* message)
 bool
 VeskWindow::QuitRequested()
 {
-	std::printf("Window:\tquit requested\n");
-	std::fflush(stdout);
+	trace("quit requested\n");
 	{
 		VeskPreferences prefs(B_READ_WRITE);
 		prefs.winSave("main", Frame());
@@ -205,8 +172,7 @@ VeskWindow::FrameMoved(BPoint position)
 	// A move by nothing is left out: it would only report another move that corrects nothing.
 	if (offset.x != 0 || offset.y != 0)
 		MoveBy(offset.x, offset.y);
-	std::printf("Window:\tmovex = %f\n", offset.x);
-	std::fflush(stdout);
+	trace("movex = %f\n", offset.x);
 }
 
 void
@@ -250,8 +216,7 @@ VeskWindow::_SwapListView(BMessage* message)
 	BView* old = nullptr;
 	if (message->FindPointer("old_scroll_view", reinterpret_cast<void**>(&old)) == B_OK
 		&& old != nullptr) {
-		std::printf("Window:\tremoving scrollview = %p\n", static_cast<void*>(old));
-		std::fflush(stdout);
+		trace("removing scrollview = %p\n", static_cast<void*>(old));
 		old->RemoveSelf();
 		delete old;
 	}
@@ -260,8 +225,7 @@ VeskWindow::_SwapListView(BMessage* message)
 	if (message->FindPointer("new_scroll_view", reinterpret_cast<void**>(&added)) != B_OK
 		|| added == nullptr)
 		return;
-	std::printf("Window:\tadding scrollview = %p\n", static_cast<void*>(added));
-	std::fflush(stdout);
+	trace("adding scrollview = %p\n", static_cast<void*>(added));
 	fMainView->AddChild(added);
 
 	BFont font;

@@ -2,7 +2,7 @@
 #define VESK_WINDOW_H
 
 // The main window: the contact list in the middle, the status area at the bottom, and the menus
-// whose commands go to the application unchanged. Its own work is its frame (restored, saved,
+// whose items send their commands to the application. Its own work is its frame (restored, saved,
 // kept on the screen), swapping in each new contact list with the size limits it brings, and
 // the status line.
 

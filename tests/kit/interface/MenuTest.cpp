@@ -472,6 +472,58 @@ TEST_F(MenuTest, AMenuBarFitsItsWindowsWidthAndOpensItsMenusBelowIt)
 	EXPECT_TRUE(fRecorder->WaitFor(kTwo));
 }
 
+// A window that hands the test's commands to the recorder.
+class CommandWindow : public BWindow {
+public:
+	explicit CommandWindow(MessageRecorder* recorder) :
+		BWindow(BRect(100, 100, 419, 239), "commands", B_TITLED_WINDOW, 0),
+		fRecorder(recorder)
+	{
+	}
+
+	void
+	MessageReceived(BMessage* message) override
+	{
+		if (message->what == kOne || message->what == kTwo)
+			fRecorder->PostMessage(message);
+		else
+			BWindow::MessageReceived(message);
+	}
+
+private:
+	MessageRecorder* fRecorder;
+};
+
+// Invoked by the program rather than chosen, an item without a target still goes to the window
+// of the bar or field its menu belongs to; one in no menu has nowhere to go.
+TEST_F(MenuTest, AnItemWithoutATargetSpeaksToTheWindowItsMenuIsIn)
+{
+	CommandWindow* window = new CommandWindow(fRecorder);
+	BMenuBar* bar = new BMenuBar(BRect(0, 0, 100, 15), "bar");
+	BMenu* file = new BMenu("File");
+	BMenuItem* open = new BMenuItem("Open", new BMessage(kOne));
+	file->AddItem(open);
+	bar->AddItem(file);
+	window->AddChild(bar);
+	BMenu* choices = new BMenu("Choices");
+	BMenuItem* second = new BMenuItem("Second", new BMessage(kTwo));
+	choices->AddItem(second);
+	window->AddChild(new BMenuField(BRect(0, 30, 200, 50), "field", "Choice:", choices));
+	window->Show();
+
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(open->Invoke(), B_OK);
+	EXPECT_EQ(second->Invoke(), B_OK);
+	window->Unlock();
+	EXPECT_TRUE(fRecorder->WaitFor(kOne));
+	EXPECT_TRUE(fRecorder->WaitFor(kTwo));
+
+	BMenuItem loose("Loose", new BMessage(kOne));
+	EXPECT_NE(loose.Invoke(), B_OK);
+	if (window->Lock())
+		window->Quit();
+}
+
 TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutChoosing)
 {
 	// Outside as the pointer grab delivers it (to the menu's window, outside its bounds), and as a

@@ -35,6 +35,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -442,14 +443,18 @@ TEST_F(VeskListTest, TheMenuFollowsTheGroupAndItsChoicesReachTheApplication)
 	EXPECT_FALSE(waiting.Find("Online Alert")->enabled);
 	EXPECT_FALSE(waiting.Find("Display")->enabled);
 	EXPECT_TRUE(waiting.Find("Send Message")->enabled);
+	// Every item but a separator or a submenu is told apart by a command of its own.
+	std::set<uint32> commands;
+	for (const ContactMenuItem& item : waiting.Items()) {
+		if (item.label != nullptr && !item.submenu)
+			EXPECT_TRUE(item.command != 0 && commands.insert(item.command).second) << item.label;
+	}
 
 	fList->Select(fList->IndexOf(Row(kAnn)));
-	fList->ChooseMenuItem("Send Message");
-	fList->ChooseMenuItem("Contact History");
-	fList->ChooseMenuItem("Contact Info");
-	fList->ChooseMenuItem("Online Alert");
+	for (const char* label : { "Send Message", "Contact History", "Contact Info", "Online Alert" })
+		fList->ChooseCommand(online.Find(label)->command);
 	fList->Select(fList->IndexOf(Row(kCid)));
-	fList->ChooseMenuItem("Re-request Authorisation");
+	fList->ChooseCommand(waiting.Find("Re-request Authorisation")->command);
 	fWindow->Unlock();
 
 	BMessage message;

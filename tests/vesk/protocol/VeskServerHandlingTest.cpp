@@ -596,6 +596,42 @@ TEST_F(ServerSessionTest, EachServerCommandHasItsEffect)
 	EXPECT_EQ(output.find("Command: 0x021C\n"), std::string::npos);
 }
 
+TEST_F(ServerSessionTest, ShortPacketsAreAcknowledgedAndDropped)
+{
+	ConnectTo(fServer.Port());
+	LogInQuietly();
+
+	// Each ends inside a field the session reads: read as zeros, it would report a contact on
+	// line with status 0, or a message from UIN 0.
+	auto bytes = [](std::initializer_list<uint32> words, size_t keep) {
+		Bytes body;
+		for (uint32 word : words)
+			FakeLoginServer::Put32(body, word);
+		body.resize(keep);
+		return body;
+	};
+
+	struct Short {
+		uint16 command;
+		Bytes body;
+	};
+
+	const Short cases[] = {
+		{ SERVER_USER_ONLINE, bytes({ 1001, htonl(0x0A000005), 5555, htonl(0x0A000005), 4 }, 17) },
+		{ SERVER_USER_OFFLINE, bytes({ 1001 }, 2) },
+		{ SERVER_STATUS_UPDATE, bytes({ 1001 }, 4) },
+		{ SERVER_INSTANT_MESSAGE, bytes({ 1001, ICQ_MSG_TEXT }, 6) },
+		{ SERVER_RECEIVE_MESSAGE, bytes({ 1001, 0, 0 }, 10) },
+	};
+	for (const Short& packet : cases) {
+		uint16 sequence = fServer.SendPacket(packet.command, packet.body);
+		EXPECT_TRUE(fServer.WaitForClientAck(sequence, 5s)) << packet.command;
+	}
+	Fence();
+	EXPECT_EQ(fApp->Count(MSG_CONTACT_STATUS), 0u);
+	EXPECT_EQ(fApp->Count(MSG_MESSAGE_RECEIVED), 0u);
+}
+
 TEST_F(ServerSessionTest, GoAwayDisconnectsWithoutLogout)
 {
 	ConnectTo(fServer.Port());

@@ -226,11 +226,11 @@ protected:
 		return nullptr;
 	}
 
-	// Through the main window, as its Status menu's items post them.
+	// To the application, where the main window's Status menu aims its items.
 	void
 	Post(uint32 command)
 	{
-		fApp->MainWindow()->PostMessage(command);
+		fApp->PostMessage(command);
 	}
 
 	// A click on the Status field, then on the item, through the desktop's input path.
