@@ -2,6 +2,7 @@
 
 #include "ServerPacketLayout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -404,30 +405,47 @@ VeskPacket::DumpText() const
 		maskTo = 30 + ReadUInt16(28);
 	}
 
-	// Written digit by digit: the dispatcher dumps every unknown packet, so this is on the path
-	// of whatever the server sends.
+	// Written digit by digit, a line at a time: the dispatcher dumps every packet the server
+	// sends, so this is on the path of whatever arrives.
 	static const char kDigits[] = "0123456789ABCDEF";
+	const size_t size = fData.size();
+	// A line: "offset " and up to 8 digits, ":\t", 16 bytes of 5, two gaps and the newline.
+	char line[7 + 8 + 2 + 16 * 5 + 2 + 1];
 	std::string text;
-	text.reserve((fData.size() / 16 + 1) * (16 * 5 + 16));
-	for (unsigned offset = 0; offset < fData.size(); offset++) {
-		if (offset % 16 == 0) {
-			char line[24];
-			snprintf(line, sizeof(line), "offset %03X:\t", offset);
-			text += line;
+	text.reserve((size / 16 + 1) * sizeof(line));
+	for (size_t start = 0; start < size; start += 16) {
+		char* out = line;
+		memcpy(out, "offset ", 7);
+		out += 7;
+		int digits = 3;
+		while (digits < 8 && (start >> (4 * digits)) != 0)
+			digits++;
+		for (int digit = digits - 1; digit >= 0; digit--)
+			*out++ = kDigits[(start >> (4 * digit)) & 0x0F];
+		*out++ = ':';
+		*out++ = '\t';
+		size_t count = std::min<size_t>(16, size - start);
+		for (size_t index = 0; index < count; index++) {
+			size_t offset = start + index;
+			out[0] = '0';
+			out[1] = 'x';
+			// One comparison for maskFrom <= offset < maskTo.
+			if (offset - maskFrom < size_t(maskTo - maskFrom)) {
+				out[2] = '*';
+				out[3] = '*';
+			} else {
+				out[2] = kDigits[fData[offset] >> 4];
+				out[3] = kDigits[fData[offset] & 0x0F];
+			}
+			out[4] = ' ';
+			out += 5;
+			if (index == 7)
+				*out++ = ' ';
 		}
-		if (offset >= maskFrom && offset < maskTo) {
-			text += "0x** ";
-		} else {
-			uint8 byte = fData[offset];
-			text += "0x";
-			text += kDigits[byte >> 4];
-			text += kDigits[byte & 0x0F];
-			text += ' ';
-		}
-		if (offset % 16 == 7 || (offset % 16 == 15 && offset + 1 < fData.size()))
-			text += ' ';
-		if (offset % 16 == 15 || offset + 1 == fData.size())
-			text += '\n';
+		if (start + 16 < size)
+			*out++ = ' ';
+		*out++ = '\n';
+		text.append(line, out - line);
 	}
 	return text;
 }

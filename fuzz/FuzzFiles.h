@@ -7,6 +7,8 @@
 // the named attributes in turn (type code and data as the disk holds them, so types and lengths
 // are the fuzzer's to get wrong), and a piece after the last name is the file's contents.
 
+#include "FuzzQuiet.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,17 +25,44 @@ namespace fuzz_files {
 inline void
 quiet()
 {
-	if (freopen("/dev/null", "w", stdout) == nullptr)
-		return;
+	fuzz_quiet::quiet();
 }
 
-// "/boot/home/config/settings" of the kit, mapped into the scratch folder.
+// Whether the folder keeps user extended attributes (tmpfs does since Linux 6.6).
+inline bool
+takes_attributes(const std::string& folder)
+{
+	std::string probe = folder + "/probe";
+	{
+		std::ofstream file(probe);
+	}
+	bool takes = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+	unlink(probe.c_str());
+	return takes;
+}
+
+// "/boot/home/config/settings" of the kit, mapped into the scratch folder: in memory where a
+// tmpfs keeps the attributes, as a disk's file system would spend most of each input on its
+// journal and its discards.
 inline const std::string&
 settings_root()
 {
 	static const std::string root = [] {
-		char pattern[] = "/tmp/vesk-fuzz-XXXXXX";
-		std::string base = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+		std::string base = "/tmp";
+		for (const char* parent : { "/dev/shm", "/tmp" }) {
+			std::string pattern = std::string(parent) + "/vesk-fuzz-XXXXXX";
+			if (mkdtemp(pattern.data()) == nullptr)
+				continue;
+			if (takes_attributes(pattern)) {
+				base = pattern;
+				break;
+			}
+			std::filesystem::remove_all(pattern);
+		}
+		// Gone with the process (a crash leaves it, beside its reproducer).
+		static std::string made = base;
+		if (base != "/tmp")
+			std::atexit([] { std::filesystem::remove_all(made); });
 		setenv("HOME", base.c_str(), 1);
 		setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
 		std::filesystem::create_directories(base + "/config");

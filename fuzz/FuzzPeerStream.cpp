@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 
-extern "C" int
+// The driving loop itself is not the code under test: its comparisons, traced on every piece,
+// would cost more than the reader's own.
+extern "C" __attribute__((no_sanitize("coverage"))) int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	if (size < 1)

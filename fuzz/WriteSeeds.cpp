@@ -3,6 +3,9 @@
 //   HandlePacket    version-3 server packets, laid out by the fake login server's builders;
 //   MessageFields   a message type and a typed text, as the client's message builders write them;
 //   PeerStream      a piece-size byte and direct-connection units written by VeskPeerPacket;
+//   PeerChannel     such units in pieces for four connections, each piece behind a byte naming
+//                   its connection and length;
+//   ServerRecords   DNS-SD announcements, withdrawals and addresses as the daemon reports them;
 //   ClientPacket    version-4 client packets in clear, as the client's builders write them;
 //   ServerDatagrams runs of such packets, each behind a byte naming its sender (0 to 2: the users
 //                   1001 to 1003 on line, 3 and 4: strangers) and a length byte.
@@ -15,6 +18,7 @@
 #include "VeskPeerPacket.h"
 #include "VeskTextConversion.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -394,6 +398,165 @@ server_datagram_seeds()
 	return seeds;
 }
 
+// Pieces for the four connections of the channel target, each behind its byte: connection
+// (0, 1: from 127.0.0.1, where 1001 is; 2: from 10.0.0.2, where 1002 is; 3: a stranger's) and
+// length less one, a unit cut into as many pieces as that takes.
+std::vector<Seed>
+peer_channel_seeds()
+{
+	const int32 ip = static_cast<int32>(inet_addr("127.0.0.1"));
+	auto init = [&](uint32 uin) {
+		return VeskPeerPacket::Frame(VeskPeerPacket::ChannelInit(uin, ip, 5001));
+	};
+	auto message = [&](uint32 uin, int32 sequence, const char* text) {
+		return VeskPeerPacket::Frame(VeskPeerPacket::Packet(
+			uin, ip, 5001, PEER_MESSAGE, ICQ_MSG_TEXT, 0x10, 4, sequence, text));
+	};
+	auto ack = [&](uint32 uin, int32 sequence) {
+		return VeskPeerPacket::Frame(
+			VeskPeerPacket::Packet(uin, ip, 5001, PEER_ACK, ICQ_MSG_TEXT, 0, 4, sequence, NULL));
+	};
+	auto on = [](Bytes& seed, uint8 connection, const Bytes& bytes, size_t piece = 64) {
+		for (size_t at = 0; at < bytes.size(); at += piece) {
+			size_t length = std::min(piece, bytes.size() - at);
+			seed.push_back(static_cast<uint8>(connection | (length - 1) << 2));
+			seed.insert(seed.end(), bytes.begin() + at, bytes.begin() + at + length);
+		}
+	};
+
+	std::vector<Seed> seeds;
+	Bytes seed;
+	on(seed, 0, init(1001));
+	on(seed, 0, message(1001, -1, "hello there"));
+	on(seed, 0, ack(1001, -1));
+	seeds.push_back({ "init_message_ack", seed });
+
+	// The init and the message in one piece, then the same again byte by byte.
+	seed.clear();
+	Bytes both = init(1001);
+	append(both, message(1001, -2, "in one go"));
+	on(seed, 0, both);
+	on(seed, 1, both, 1);
+	seeds.push_back({ "second_connection_bytewise", seed });
+
+	// 1002 from its own address, a stranger claiming 1001, and 1001's UIN from 1002's address.
+	seed.clear();
+	on(seed, 2, init(1002));
+	on(seed, 2, message(1002, -3, "from ten"));
+	on(seed, 3, init(1001));
+	on(seed, 3, message(1001, -4, "posing"));
+	seeds.push_back({ "addresses", seed });
+	seed.clear();
+	on(seed, 2, init(1001));
+	seeds.push_back({ "uin_from_wrong_address", seed });
+
+	// A message naming another sender on 1001's connection, and a broken length word after it.
+	seed.clear();
+	on(seed, 0, init(1001));
+	on(seed, 0, message(1002, -5, "not mine"));
+	Bytes beyond;
+	FakeLoginServer::Put16(beyond, 0xFFFF);
+	on(seed, 0, beyond);
+	seeds.push_back({ "other_sender_then_bad_length", seed });
+
+	// Not an init at all, and an init cut short.
+	seed.clear();
+	on(seed, 1, message(1001, -6, "too early"));
+	Bytes cut = init(1001);
+	cut.resize(10);
+	on(seed, 0, cut);
+	seeds.push_back({ "no_init", seed });
+
+	// Several messages, so that some are stored and acknowledged and some are not.
+	seed.clear();
+	on(seed, 0, init(1001));
+	for (int32 sequence = -10; sequence > -16; sequence--)
+		on(seed, 0, message(1001, sequence, "one of many"));
+	seeds.push_back({ "many_messages", seed });
+	return seeds;
+}
+
+// DNS-SD records for the server browser's target, each led by its byte (FuzzServerRecords.cpp):
+// the kind in the low two bits, the name in bits 3 and 4 (0 and 1: two fixed names, 3: a name
+// that follows), then interface and protocol as value + 1, and for a resolved record the
+// family (+ 1), 16 address bytes and the port, little-endian.
+std::vector<Seed>
+server_records_seeds()
+{
+	const uint8 seen = 0, gone = 1, resolved = 2, daemonGone = 3 | 4;
+	const uint8 inet = 1, inet6 = 2;
+	auto record = [](Bytes& seed, uint8 kind, uint8 name, int interface, Bytes address = {},
+					  uint8 family = 1, uint16 port = 4000) {
+		seed.push_back(static_cast<uint8>(kind | name << 3));
+		seed.push_back(static_cast<uint8>(interface + 1));
+		seed.push_back(1); // IPv4 records, as the browser asks for
+		if (kind != 2)
+			return;
+		seed.push_back(family);
+		address.resize(16);
+		append(seed, address);
+		seed.push_back(static_cast<uint8>(port & 0xFF));
+		seed.push_back(static_cast<uint8>(port >> 8));
+	};
+	const Bytes lan = { 192, 168, 1, 5 };
+	const Bytes loopback = { 127, 0, 0, 1 };
+
+	std::vector<Seed> seeds;
+	Bytes seed;
+	record(seed, seen, 0, 2);
+	record(seed, resolved, 0, 2, lan);
+	record(seed, gone, 0, 2);
+	seeds.push_back({ "found_and_lost", seed });
+
+	// Seen on the LAN and on loopback: loopback is reported, and the LAN once loopback goes.
+	seed.clear();
+	record(seed, seen, 0, 2);
+	record(seed, resolved, 0, 2, lan);
+	record(seed, seen, 0, 1);
+	record(seed, resolved, 0, 1, loopback, inet, 4001);
+	record(seed, gone, 0, 1);
+	record(seed, resolved, 0, 2, lan, inet, 4002);
+	seeds.push_back({ "loopback_first", seed });
+
+	// Resolved after it went, and an IPv6 address.
+	seed.clear();
+	record(seed, seen, 1, 2);
+	record(seed, gone, 1, 2);
+	record(seed, resolved, 1, 2, lan);
+	record(seed, seen, 0, 2);
+	record(seed, resolved, 0, 2, Bytes(16, 0xFE), inet6);
+	seeds.push_back({ "late_and_ipv6", seed });
+
+	// Two servers found, then the daemon goes and comes back.
+	seed.clear();
+	record(seed, seen, 0, 2);
+	record(seed, resolved, 0, 2, lan);
+	record(seed, seen, 1, 2);
+	record(seed, resolved, 1, 2, loopback);
+	seed.push_back(daemonGone);
+	record(seed, seen, 0, 2);
+	record(seed, resolved, 0, 2, lan);
+	seeds.push_back({ "daemon_gone", seed });
+
+	// A name of the LAN's own: bytes that are no UTF-8.
+	seed.clear();
+	const Bytes odd = { 0xFF, 'V', 0xC3, 0x28, 'x' };
+	seed.push_back(static_cast<uint8>(seen | 3 << 3));
+	seed.push_back(static_cast<uint8>(odd.size()));
+	append(seed, odd);
+	seed.insert(seed.end(), { 3, 1 });
+	seed.push_back(static_cast<uint8>(resolved | 3 << 3));
+	seed.push_back(static_cast<uint8>(odd.size()));
+	append(seed, odd);
+	seed.insert(seed.end(), { 3, 1, inet });
+	Bytes address = lan;
+	address.resize(16);
+	append(seed, address);
+	seed.insert(seed.end(), { 0xA0, 0x0F });
+	seeds.push_back({ "odd_name", seed });
+	return seeds;
+}
+
 bool
 write_folder(const std::string& root, const char* target, const std::vector<Seed>& seeds)
 {
@@ -436,6 +599,8 @@ main(int argc, char** argv)
 	bool ok = write_folder(root, "HandlePacket", handle_packet_seeds(messages))
 		&& write_folder(root, "MessageFields", message_fields_seeds(messages))
 		&& write_folder(root, "PeerStream", peer_stream_seeds())
+		&& write_folder(root, "PeerChannel", peer_channel_seeds())
+		&& write_folder(root, "ServerRecords", server_records_seeds())
 		&& write_folder(root, "ClientPacket", client_packet_seeds())
 		&& write_folder(root, "ServerDatagrams", server_datagram_seeds());
 	return ok ? 0 : 1;

@@ -7,6 +7,17 @@
 namespace {
 
 void
+write_line(const char* tag, const char* text, size_t length)
+{
+	flockfile(stdout);
+	if (tag != nullptr)
+		std::fputs(tag, stdout);
+	std::fwrite(text, 1, length, stdout);
+	std::fflush(stdout);
+	funlockfile(stdout);
+}
+
+void
 write_trace(const char* tag, const char* format, va_list arguments)
 {
 	// Formatted first, so the line goes out in one piece under the stream's lock.
@@ -27,12 +38,7 @@ write_trace(const char* tag, const char* format, va_list arguments)
 	}
 	va_end(again);
 
-	flockfile(stdout);
-	if (tag != nullptr)
-		std::fputs(tag, stdout);
-	std::fwrite(text, 1, static_cast<size_t>(length), stdout);
-	std::fflush(stdout);
-	funlockfile(stdout);
+	write_line(tag, text, static_cast<size_t>(length));
 }
 
 } // namespace
@@ -55,6 +61,12 @@ TraceArea::Continue(const char* format, ...) const
 	va_start(arguments, format);
 	write_trace(nullptr, format, arguments);
 	va_end(arguments);
+}
+
+void
+TraceArea::Write(const std::string& text) const
+{
+	write_line(nullptr, text.data(), text.size());
 }
 
 } // namespace BPrivate

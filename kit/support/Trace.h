@@ -6,6 +6,8 @@
 // so a log shows where each line came from. A line is written whole and flushed at once: lines
 // from several threads never run into each other, and a crash loses none of those before it.
 
+#include <string>
+
 namespace BPrivate {
 
 class TraceArea {
@@ -20,6 +22,9 @@ public:
 	void operator()(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 	// The text alone: the end of a line begun before, or a dump of many lines.
 	void Continue(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+	// The text alone as it stands, with nothing formatted: a long dump goes out without being
+	// measured and copied first.
+	void Write(const std::string& text) const;
 
 	const char*
 	Tag() const

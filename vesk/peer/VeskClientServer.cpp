@@ -70,20 +70,25 @@ struct VeskClientServer::Connection {
 	VeskPeerReader reader;
 };
 
-struct VeskClientServer::Pending {
-	int sock;
-	uint32 from; // source address, network byte order
-	bigtime_t deadline;
-	uint8 block[2 + kChannelInitLength];
-	size_t have;
-};
-
 VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port, int32 ip,
 	const VeskClientServerTimings& timings) :
+	VeskClientServer(target, port, ip, timings, NoThreads())
+{
+	fListenSock = listenSock;
+	fListenThread = spawn_thread(_ListenEntry, "listen_thread", B_LOW_PRIORITY, this);
+	if (fListenThread >= 0)
+		resume_thread(fListenThread);
+	fRecvThread = spawn_thread(_RecvEntry, "recv_thread", B_LOW_PRIORITY, this);
+	if (fRecvThread >= 0)
+		resume_thread(fRecvThread);
+}
+
+VeskClientServer::VeskClientServer(
+	BLooper* target, uint16 port, int32 ip, const VeskClientServerTimings& timings, NoThreads) :
 	BLooper(NULL, B_NORMAL_PRIORITY, 100),
 	fTarget(target),
 	fTCPPort(port),
-	fListenSock(listenSock),
+	fListenSock(-1),
 	fIP(ip),
 	fUIN(0),
 	fSequence(-1),
@@ -99,13 +104,6 @@ VeskClientServer::VeskClientServer(BLooper* target, int listenSock, uint16 port,
 	memset(fAcks, 0, sizeof(fAcks));
 	fStopFd = BPrivate::create_wakeup_fd();
 	fWakeFd = BPrivate::create_wakeup_fd();
-
-	fListenThread = spawn_thread(_ListenEntry, "listen_thread", B_LOW_PRIORITY, this);
-	if (fListenThread >= 0)
-		resume_thread(fListenThread);
-	fRecvThread = spawn_thread(_RecvEntry, "recv_thread", B_LOW_PRIORITY, this);
-	if (fRecvThread >= 0)
-		resume_thread(fRecvThread);
 }
 
 VeskClientServer::~VeskClientServer()
@@ -662,6 +660,17 @@ VeskClientServer::WaitForData()
 			ReceiveData(open[i].first, open[i].second);
 		}
 	}
+}
+
+void
+VeskClientServer::_Receive(int index)
+{
+	if (index < 0 || index >= kMaxPeers || !_LockTable())
+		return;
+	std::shared_ptr<Connection> connection = fConnections[index];
+	Unlock();
+	if (connection != NULL)
+		ReceiveData(index, connection);
 }
 
 void

@@ -11,6 +11,8 @@
 // UIN as its sender. Anyone else who reaches the port is closed. A peer that hangs up keeps its
 // entry, so its next connection is taken; only the server's off-line notice forgets it.
 
+#include "VeskPeerPacket.h"
+
 #include <Looper.h>
 #include <OS.h>
 #include <atomic>
@@ -94,9 +96,30 @@ public:
 		return fPendingCount;
 	}
 
+protected:
+	struct NoThreads { };
+
+	// Starts neither the listen nor the receive thread: the caller plays their parts through
+	// _ReadPending and _Receive on sockets of its own, one call at a time.
+	VeskClientServer(
+		BLooper* target, uint16 port, int32 ip, const VeskClientServerTimings& timings, NoThreads);
+
+	// An accepted connection still owing its CHANNEL_INIT.
+	struct Pending {
+		int sock;
+		uint32 from; // source address, network byte order
+		bigtime_t deadline;
+		uint8 block[2 + kChannelInitLength];
+		size_t have;
+	};
+
+	// Reads what the connection sent; false once it was taken into the table or closed.
+	bool _ReadPending(Pending& pending);
+	// Reads what the entry's connection sent, if it has one.
+	void _Receive(int index);
+
 private:
 	struct Connection;
-	struct Pending;
 
 	static status_t _ListenEntry(void* data);
 	static status_t _RecvEntry(void* data);
@@ -104,7 +127,6 @@ private:
 	void WaitForData();
 	// False when the process is out of descriptors and accepting should pause.
 	bool _AcceptPending(std::vector<Pending>& pending);
-	bool _ReadPending(Pending& pending);
 	void AcceptConnection(int sock, uint32 from, const uint8* block);
 	void ReceiveData(int index, const std::shared_ptr<Connection>& connection);
 	void HandleData(

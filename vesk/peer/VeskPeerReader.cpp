@@ -1,12 +1,14 @@
 #include "VeskPeerReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 VeskPeerReader::VeskPeerReader(uint16 maxUnit) :
 	fMaxUnit(maxUnit),
 	fLengthBytes { 0, 0 },
 	fLengthHave(0),
 	fBodySize(0),
+	fBodyHave(0),
 	fBroken(false)
 {
 }
@@ -27,15 +29,18 @@ VeskPeerReader::Feed(const uint8* data, size_t size)
 				break;
 			}
 			fBodySize = length;
-			fBody.clear();
-			fBody.reserve(length);
+			// Sized once and filled by copies: a stream cut into small pieces costs a copy
+			// per piece, not a vector insertion.
+			fBody.resize(length);
+			fBodyHave = 0;
 			continue;
 		}
-		size_t take = std::min(size, static_cast<size_t>(fBodySize) - fBody.size());
-		fBody.insert(fBody.end(), data, data + take);
+		size_t take = std::min(size, static_cast<size_t>(fBodySize - fBodyHave));
+		memcpy(fBody.data() + fBodyHave, data, take);
+		fBodyHave += static_cast<int32>(take);
 		data += take;
 		size -= take;
-		if (fBody.size() == static_cast<size_t>(fBodySize)) {
+		if (fBodyHave == fBodySize) {
 			fUnits.push_back(std::move(fBody));
 			fBody = std::vector<uint8>();
 			fBodySize = 0;

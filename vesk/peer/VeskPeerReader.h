@@ -33,6 +33,7 @@ private:
 	uint8 fLengthBytes[2];
 	int32 fLengthHave;
 	int32 fBodySize; // 0 while reading a length word
+	int32 fBodyHave; // bytes of the body read so far
 	std::vector<uint8> fBody;
 	std::deque<std::vector<uint8>> fUnits;
 	bool fBroken;

@@ -10,7 +10,13 @@ RecentSequences::RecentSequences() :
 void
 RecentSequences::Clear()
 {
-	fRecent.reset();
+	// Only the recorded bits: a session that saw few packets (most) is cleared without wiping
+	// the whole 8 KB map.
+	if (fCount < kRecentSequences / 8) {
+		for (size_t index = 0; index < fCount; index++)
+			fRecent.reset(fOrder[(fOldest + index) % kRecentSequences]);
+	} else
+		fRecent.reset();
 	fOldest = 0;
 	fCount = 0;
 }

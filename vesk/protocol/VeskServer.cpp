@@ -360,8 +360,7 @@ VeskServer::PrintPacket(const VeskPacket* packet)
 {
 	if (packet == NULL)
 		return;
-	std::string dump = packet->DumpText();
-	trace.Continue("%s", dump.c_str());
+	trace.Write(packet->DumpText());
 }
 
 void

@@ -1,17 +1,14 @@
 #include "VeskServerBrowser.h"
 
-#include <Message.h>
-#include <arpa/inet.h>
-#include <avahi-common/address.h>
 #include <avahi-common/error.h>
 
 const char* const VeskServerBrowser::kServiceType = "_vesk-icq._udp";
 
 VeskServerBrowser::VeskServerBrowser(BMessenger target) :
-	fTarget(target),
 	fPoll(nullptr),
 	fClient(nullptr),
-	fBrowser(nullptr)
+	fBrowser(nullptr),
+	fRecords(target)
 {
 }
 
@@ -46,7 +43,7 @@ VeskServerBrowser::Stop()
 		return;
 	avahi_threaded_poll_stop(fPoll);
 	_Forget();
-	fServers.clear();
+	fRecords.Clear();
 	avahi_threaded_poll_free(fPoll);
 	fPoll = nullptr;
 }
@@ -75,10 +72,10 @@ VeskServerBrowser::_ClientChanged(AvahiClient* client, AvahiClientState state, v
 				avahi_service_browser_free(browser->fBrowser);
 				browser->fBrowser = nullptr;
 			}
-			browser->_ForgetAll();
+			browser->fRecords.ForgetAll();
 			break;
 		case AVAHI_CLIENT_FAILURE:
-			browser->_ForgetAll();
+			browser->fRecords.ForgetAll();
 			// A failed client stays failed: start over with a new one, which waits.
 			if (browser->fClient == client) {
 				browser->_Forget();
@@ -108,21 +105,16 @@ VeskServerBrowser::_BrowserEvent(AvahiServiceBrowser* serviceBrowser, AvahiIfInd
 	VeskServerBrowser* browser = static_cast<VeskServerBrowser*>(self);
 	switch (event) {
 		case AVAHI_BROWSER_NEW: {
-			browser->fServers[name].places[{ interface, protocol }];
+			browser->fRecords.Seen(name, interface, protocol);
 			// The resolver frees itself when it answers; the client frees any still pending.
 			avahi_service_resolver_new(avahi_service_browser_get_client(serviceBrowser), interface,
 				protocol, name, type, domain, AVAHI_PROTO_INET, AvahiLookupFlags(0), &_Resolved,
 				browser);
 			break;
 		}
-		case AVAHI_BROWSER_REMOVE: {
-			auto found = browser->fServers.find(name);
-			if (found == browser->fServers.end())
-				break;
-			found->second.places.erase({ interface, protocol });
-			browser->_Report(name);
+		case AVAHI_BROWSER_REMOVE:
+			browser->fRecords.Gone(name, interface, protocol);
 			break;
-		}
 		default:
 			break;
 	}
@@ -136,70 +128,8 @@ VeskServerBrowser::_Resolved(AvahiServiceResolver* resolver, AvahiIfIndex interf
 {
 	VeskServerBrowser* browser = static_cast<VeskServerBrowser*>(self);
 	avahi_service_resolver_free(resolver);
-	if (event != AVAHI_RESOLVER_FOUND || address == nullptr || address->proto != AVAHI_PROTO_INET)
-		return;
-	// A server that went while it was being resolved is not reported.
-	auto server = browser->fServers.find(name);
-	if (server == browser->fServers.end())
-		return;
-	auto place = server->second.places.find({ interface, protocol });
-	if (place == server->second.places.end())
-		return;
-	char text[AVAHI_ADDRESS_STR_MAX];
-	avahi_address_snprint(text, sizeof(text), address);
-	place->second.host = text;
-	place->second.port = port;
-	place->second.loopback = (ntohl(address->data.ipv4.address) >> 24) == 127;
-	browser->_Report(name);
-}
-
-void
-VeskServerBrowser::_Report(const std::string& name)
-{
-	auto found = fServers.find(name);
-	if (found == fServers.end())
-		return;
-	Server& server = found->second;
-	if (server.places.empty()) {
-		bool told = !server.reported.host.empty();
-		fServers.erase(found);
-		if (told) {
-			BMessage lost(kMsgServerLost);
-			lost.AddString("name", name.c_str());
-			fTarget.SendMessage(&lost);
-		}
-		return;
-	}
-	// The places are ordered by interface: the first loopback address, else the first.
-	const Address* best = nullptr;
-	for (const auto& [place, address] : server.places) {
-		if (address.host.empty())
-			continue;
-		if (best == nullptr || (address.loopback && !best->loopback))
-			best = &address;
-	}
-	if (best == nullptr
-		|| (best->host == server.reported.host && best->port == server.reported.port))
-		return;
-	server.reported = *best;
-	BMessage message(kMsgServerFound);
-	message.AddString("name", name.c_str());
-	message.AddString("host", best->host.c_str());
-	message.AddInt32("port", best->port);
-	fTarget.SendMessage(&message);
-}
-
-void
-VeskServerBrowser::_ForgetAll()
-{
-	for (const auto& [name, server] : fServers) {
-		if (server.reported.host.empty())
-			continue;
-		BMessage lost(kMsgServerLost);
-		lost.AddString("name", name.c_str());
-		fTarget.SendMessage(&lost);
-	}
-	fServers.clear();
+	if (event == AVAHI_RESOLVER_FOUND)
+		browser->fRecords.Resolved(name, interface, protocol, address, port);
 }
 
 void

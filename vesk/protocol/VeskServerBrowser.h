@@ -10,13 +10,13 @@
 // Without a daemon nothing is found and nothing fails; a daemon that comes or comes back is
 // used, and what the one that went had found is reported lost.
 
+#include "VeskServerRecords.h"
+
 #include <Messenger.h>
 #include <SupportDefs.h>
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/thread-watch.h>
-#include <map>
-#include <string>
 
 class VeskServerBrowser {
 public:
@@ -44,33 +44,12 @@ private:
 
 	void _Connect();
 	void _Browse(AvahiClient* client);
-	void _ForgetAll();
 	void _Forget();
 
-	BMessenger fTarget;
 	AvahiThreadedPoll* fPoll;
 	AvahiClient* fClient;
 	AvahiServiceBrowser* fBrowser;
-	// Where a server was seen: an interface and protocol, and the address resolved there.
-	typedef std::pair<int, int> Place;
-
-	struct Address {
-		std::string host; // empty until resolved
-		int32 port = 0;
-		bool loopback = false;
-	};
-
-	struct Server {
-		std::map<Place, Address> places;
-		Address reported; // what the target was last told
-	};
-
-	// Tells the target what changed for the server: the best address it was seen at (on this
-	// machine loopback first, since it reaches a local server whatever the LAN does), or that
-	// it is gone once no place is left.
-	void _Report(const std::string& name);
-
-	std::map<std::string, Server> fServers;
+	VeskServerRecords fRecords;
 };
 
 #endif // VESK_SERVER_BROWSER_H

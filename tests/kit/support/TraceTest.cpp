@@ -21,6 +21,7 @@ TEST(Trace, WritesTheTagThenTheTextAsFormatted)
 	kArea.Continue("\n");
 	kArea("%s\n", longText.c_str());
 	kArea("Привет 🌸\n");
+	kArea.Write("as it stands: 100%d\n");
 	std::string written = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(written,
 		"Area:\tcount = 7, 00BE\n"
@@ -28,7 +29,8 @@ TEST(Trace, WritesTheTagThenTheTextAsFormatted)
 		"Area:\t"
 			+ longText
 			+ "\n"
-			  "Area:\tПривет 🌸\n");
+			  "Area:\tПривет 🌸\n"
+			  "as it stands: 100%d\n");
 }
 
 TEST(Trace, LinesFromManyThreadsComeOutWhole)
