@@ -788,6 +788,12 @@ TEST_F(VeskHistWindowTest, ALongHistoryGivesItsMemoryBackWhenClosed)
 	};
 	// What any history window needs once (fonts, icons) is had from a short one.
 	openAndClose(kStranger);
+	long fresh = resident();
+	// The first long one starts the threads that read it, whose stacks and allocation pools stay
+	// for the next; what the window itself held goes.
+	openAndClose(kAnn);
+	ASSERT_TRUE(wait_until([&] { return resident() - fresh < 4L << 20; }))
+		<< "kept after the first close: " << resident() - fresh << " bytes";
 	long before = resident();
 	// Some of it is freed by the display's thread after the window's own is gone.
 	for (int i = 0; i < 20; i++) {
