@@ -157,8 +157,13 @@ PacketDispatcher::Handle(
 }
 
 void
-PacketDispatcher::CommitBatch()
+PacketDispatcher::CommitBatch(bool deletesMayWait)
 {
+	// A crash meanwhile costs at most a duplicate of what was delivered, as a failed commit does.
+	const int64 kDeletionsAtMost = 1024;
+	if (deletesMayWait && fAcksAfterCommit.empty() && fRelaysStored.empty()
+		&& fStore.BatchWrites() < kDeletionsAtMost && fStore.OnlyDeletesPending())
+		return;
 	bool hadBatch = fStore.InBatch();
 	bool ok = fStore.CommitBatch();
 	if (ok) {

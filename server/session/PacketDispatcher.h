@@ -39,8 +39,10 @@ public:
 
 	// Commits the batch of store writes this thread made, then lets out the acknowledgements of
 	// the packets that wrote. A failed commit sends none of them: those packets are forgotten, so
-	// their senders' next copies are acted on.
-	void CommitBatch();
+	// their senders' next copies are acted on. Deletions that nothing waits for may wait for the
+	// next batch that writes, or the next tick (deletesMayWait): a receiver's acknowledgements
+	// then cost no transaction of their own.
+	void CommitBatch(bool deletesMayWait = false);
 
 	// Wider than the client's own limit for a text: what fits in the datagram the client reads.
 	static const size_t kMaxRelayedText;

@@ -553,6 +553,16 @@ VeskUserStore::BeginBatch()
 }
 
 bool
+VeskUserStore::OnlyDeletesPending() const
+{
+	for (const PendingWrite& write : fPending) {
+		if (!write.cancelled && write.kind != PendingWrite::kDelete)
+			return false;
+	}
+	return true;
+}
+
+bool
 VeskUserStore::CommitBatch()
 {
 	if (!fInBatch)

@@ -140,6 +140,9 @@ public:
 		return static_cast<int64>(fPending.size());
 	}
 
+	// Whether all the batch would write is deleting rows: nothing that anyone waits for.
+	bool OnlyDeletesPending() const;
+
 private:
 	struct PendingWrite {
 		enum Kind { kStore, kDelete, kAuthorize, kUnauthorize };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -201,6 +202,51 @@ TEST_F(ServerProgram, AddsListsAndRemovesUsersWithTheirDetails)
 	EXPECT_EQ(removed.status, 0) << removed.err;
 	listed = run({ "--database", fDatabase, "list-users" }, "");
 	EXPECT_EQ(listed.out.find("2001"), std::string::npos);
+}
+
+TEST_F(ServerProgram, AUserAddedByTheCommandWhileItServesIsFoundAtOnce)
+{
+	ASSERT_EQ(run({ "--database", fDatabase, "add-user", "2001" }, "pw\n").status, 0);
+	uint16 port = 0;
+	FILE* output = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
+	ASSERT_NE(port, 0);
+	CodecClient dora(port);
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	// Searched for before, so that the shard's connection has read the table already.
+	dora.SearchUser("Erik", "", "", "", 1);
+	ASSERT_TRUE(dora.WaitFor(SERVER_SEARCH_DONE));
+	EXPECT_EQ(dora.Count(SERVER_USER_FOUND), 0u);
+
+	ProgramRun added = run({ "--database", fDatabase, "add-user", "2002", "--nick", "Erik",
+							   "--first", "\xC3\x89rik", "--last", "Holm" },
+		"erik-pw\n");
+	ASSERT_EQ(added.status, 0) << added.err;
+
+	struct Search {
+		const char* how;
+		std::function<void(int16)> send;
+	} searches[] = {
+		{ "by UIN", [&](int16 id) { dora.SearchUIN(2002, id); } },
+		{ "by nickname", [&](int16 id) { dora.SearchUser("erik", "", "", "", id); } },
+		{ "by first name", [&](int16 id) { dora.SearchUser("", "\xC9r", "", "", id); } },
+	};
+
+	int16 id = 2;
+	for (const Search& search : searches) {
+		search.send(id++);
+		ServerDatagram found;
+		ASSERT_TRUE(dora.WaitFor(SERVER_SEARCH_DONE)) << search.how;
+		ASSERT_TRUE(dora.WaitFor(SERVER_USER_FOUND, &found, std::chrono::milliseconds(0)))
+			<< search.how;
+		EXPECT_EQ(found.U32(16), 2002u) << search.how;
+	}
+	CodecClient erik(port);
+	EXPECT_TRUE(erik.LogIn(2002, "erik-pw"));
+
+	kill(child, SIGTERM);
+	waitpid(child, nullptr, 0);
+	fclose(output);
 }
 
 TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
