@@ -557,12 +557,23 @@ VeskUserStore::BeginBatch()
 }
 
 bool
-VeskUserStore::OnlyDeletesPending() const
+VeskUserStore::HasPendingWrites() const
 {
 	for (const PendingWrite& write : fPending) {
-		if (!write.cancelled && write.kind != PendingWrite::kDelete)
-			return false;
+		if (!write.cancelled)
+			return true;
 	}
+	return false;
+}
+
+bool
+VeskUserStore::CancelStore(int64 id)
+{
+	auto stored = fPendingStores.find(id);
+	if (!fInBatch || stored == fPendingStores.end())
+		return false;
+	fPending[stored->second].cancelled = true;
+	fPendingStores.erase(stored);
 	return true;
 }
 

@@ -141,8 +141,10 @@ public:
 		return static_cast<int64>(fPending.size());
 	}
 
-	// Whether all the batch would write is deleting rows: nothing that anyone waits for.
-	bool OnlyDeletesPending() const;
+	// Whether the batch has anything left to write (a row stored and deleted in it is not).
+	bool HasPendingWrites() const;
+	// A row stored in this batch is not written after all; false when it is not waiting here.
+	bool CancelStore(int64 id);
 
 private:
 	struct PendingWrite {

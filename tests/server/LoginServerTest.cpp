@@ -516,8 +516,9 @@ TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
 	EXPECT_TRUE(wait_until([&] { return StoredFor(kCleo) == 0; })) << "forgotten once acknowledged";
 }
 
-TEST_F(LoginServerFixture, DeletionsWaitingForATickAreWrittenWhenItStops)
+TEST_F(LoginServerFixture, AcknowledgedMessagesAreDeletedWithoutWaitingForATick)
 {
+	// Nothing else writes: the receiver's own batch writes the deletions at once.
 	fConfig.tick = std::chrono::minutes(1);
 	StartServer();
 	auto anna = LoggedIn(kAnna, "anna-pw");
@@ -527,9 +528,7 @@ TEST_F(LoginServerFixture, DeletionsWaitingForATickAreWrittenWhenItStops)
 	cleo->Command(CLIENT_AFTER_LOGIN_1);
 	ASSERT_TRUE(cleo->WaitFor(SERVER_ALL_MSG_SENT));
 	ASSERT_TRUE(WaitForCounter(kDelivered, 2));
-	EXPECT_EQ(StoredFor(kCleo), 2) << "not yet written: the tick is a minute away";
-	fServer->Stop();
-	EXPECT_EQ(StoredFor(kCleo), 0);
+	EXPECT_TRUE(wait_until([&] { return StoredFor(kCleo) == 0; }));
 }
 
 TEST_F(LoginServerFixture, ARelayKeptUntilItsAcknowledgementIsNotAlsoDeliveredAsStored)
