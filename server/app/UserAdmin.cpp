@@ -1,7 +1,11 @@
 #include "UserAdmin.h"
 
+#include "AdminChannel.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +43,7 @@ UserAdmin::AddUser(const std::string& database, UserRecord user, FILE* in, FILE*
 	std::string password;
 	if (!_ReadPassword(in, err, &password))
 		return 2;
+	// Hashed here: the password itself never reaches a running server's socket either.
 	if (!VeskPasswordHash::Initialize()
 		|| !VeskPasswordHash::Hash(password, strength, &user.passwordHash)) {
 		std::fill(password.begin(), password.end(), '\0');
@@ -46,76 +51,121 @@ UserAdmin::AddUser(const std::string& database, UserRecord user, FILE* in, FILE*
 		return 1;
 	}
 	std::fill(password.begin(), password.end(), '\0');
-
-	VeskUserStore store;
-	if (!_OpenStore(database, &store, err))
-		return 1;
-	if (!store.AddUser(user)) {
-		fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
-		return 1;
-	}
-	fprintf(out, "added %u\n", user.uin);
-	return 0;
+	return _Run(database,
+		{ "add-user", std::to_string(user.uin), user.passwordHash, user.nick, user.first, user.last,
+			user.email, user.authorization ? "1" : "0" },
+		out, err);
 }
 
 int
 UserAdmin::ListUsers(const std::string& database, FILE* out, FILE* err)
 {
-	VeskUserStore store;
-	if (!_OpenStore(database, &store, err))
-		return 1;
-	fprintf(out, "UIN\tnick\tfirst\tlast\temail\tauthorization\n");
-	for (const UserRecord& user : store.ListUsers()) {
-		fprintf(out, "%u\t%s\t%s\t%s\t%s\t%s\n", user.uin, user.nick.c_str(), user.first.c_str(),
-			user.last.c_str(), user.email.c_str(), user.authorization ? "needed" : "not needed");
-	}
-	return 0;
+	return _Run(database, { "list-users" }, out, err);
 }
 
 int
 UserAdmin::RemoveUser(const std::string& database, uint32 uin, FILE* out, FILE* err)
 {
-	VeskUserStore store;
-	if (!_OpenStore(database, &store, err))
-		return 1;
-	if (!store.RemoveUser(uin)) {
-		fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
-		return 1;
-	}
-	fprintf(out, "removed %u\n", uin);
-	return 0;
+	return _Run(database, { "remove-user", std::to_string(uin) }, out, err);
 }
 
 int
 UserAdmin::Check(const std::string& database, FILE* out, FILE* err)
 {
-	VeskUserStore store;
-	if (!_OpenExisting(database, &store, err))
-		return 1;
-	std::string problems = store.IntegrityProblems();
-	if (problems.empty()) {
-		fprintf(out, "%s: ok\n", database.c_str());
-		return 0;
-	}
-	fprintf(err,
-		"vesk-server: %s is damaged:\n%sRestore a backup, or copy out what can still be read "
-		"with sqlite3's .recover\n",
-		database.c_str(), problems.c_str());
-	return 1;
+	return _Run(database, { "check" }, out, err);
 }
 
 int
 UserAdmin::Backup(const std::string& database, const std::string& copy, FILE* out, FILE* err)
 {
-	VeskUserStore store;
-	if (!_OpenExisting(database, &store, err))
-		return 1;
-	if (!store.Backup(copy)) {
-		fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+	// The server that may make it runs elsewhere: a relative name means where the command runs.
+	std::error_code failed;
+	std::string absolute = std::filesystem::absolute(copy, failed).string();
+	if (failed) {
+		fprintf(
+			err, "vesk-server: cannot resolve %s: %s\n", copy.c_str(), failed.message().c_str());
 		return 1;
 	}
-	fprintf(out, "copied %s to %s\n", database.c_str(), copy.c_str());
-	return 0;
+	return _Run(database, { "backup", absolute }, out, err);
+}
+
+int
+UserAdmin::_Run(
+	const std::string& database, const std::vector<std::string>& command, FILE* out, FILE* err)
+{
+	int status = 0;
+	if (AdminChannel::Send(database, command, &status, out, err))
+		return status;
+	// No server serves the file: the command opens it itself. Check and backup only read, so a
+	// missing file is an error for them, not a new database.
+	VeskUserStore store;
+	bool reads = command[0] == "check" || command[0] == "backup";
+	if (!(reads ? _OpenExisting(database, &store, err) : _OpenStore(database, &store, err)))
+		return 1;
+	return Perform(store, database, command, out, err);
+}
+
+int
+UserAdmin::Perform(VeskUserStore& store, const std::string& database,
+	const std::vector<std::string>& command, FILE* out, FILE* err)
+{
+	const std::string& action = command[0];
+	if (action == "add-user" && command.size() == 8) {
+		UserRecord user;
+		user.uin = static_cast<uint32>(strtoul(command[1].c_str(), nullptr, 10));
+		user.passwordHash = command[2];
+		user.nick = command[3];
+		user.first = command[4];
+		user.last = command[5];
+		user.email = command[6];
+		user.authorization = command[7] == "1";
+		if (!store.AddUser(user)) {
+			fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+			return 1;
+		}
+		fprintf(out, "added %u\n", user.uin);
+		return 0;
+	}
+	if (action == "list-users" && command.size() == 1) {
+		fprintf(out, "UIN\tnick\tfirst\tlast\temail\tauthorization\n");
+		for (const UserRecord& user : store.ListUsers()) {
+			fprintf(out, "%u\t%s\t%s\t%s\t%s\t%s\n", user.uin, user.nick.c_str(),
+				user.first.c_str(), user.last.c_str(), user.email.c_str(),
+				user.authorization ? "needed" : "not needed");
+		}
+		return 0;
+	}
+	if (action == "remove-user" && command.size() == 2) {
+		uint32 uin = static_cast<uint32>(strtoul(command[1].c_str(), nullptr, 10));
+		if (!store.RemoveUser(uin)) {
+			fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+			return 1;
+		}
+		fprintf(out, "removed %u\n", uin);
+		return 0;
+	}
+	if (action == "check" && command.size() == 1) {
+		std::string problems = store.IntegrityProblems();
+		if (problems.empty()) {
+			fprintf(out, "%s: ok\n", database.c_str());
+			return 0;
+		}
+		fprintf(err,
+			"vesk-server: %s is damaged:\n%sRestore a backup, or copy out what can still be read "
+			"with sqlite3's .recover\n",
+			database.c_str(), problems.c_str());
+		return 1;
+	}
+	if (action == "backup" && command.size() == 2) {
+		if (!store.Backup(command[1])) {
+			fprintf(err, "vesk-server: %s\n", store.LastError().c_str());
+			return 1;
+		}
+		fprintf(out, "copied %s to %s\n", database.c_str(), command[1].c_str());
+		return 0;
+	}
+	fprintf(err, "vesk-server: unknown administration command %s\n", action.c_str());
+	return 2;
 }
 
 bool

@@ -16,6 +16,12 @@ public:
 	// Forgets addresses whose bucket has been full for a while, so the table stays small.
 	void Prune(int64 now);
 
+	size_t
+	Size() const
+	{
+		return fBuckets.size();
+	}
+
 private:
 	struct Bucket {
 		double tokens;

@@ -108,12 +108,10 @@ PacketDispatcher::Handle(
 		bool relay = false;
 		int64 storedId = session->Acknowledge(fPacket.Sequence(), fOut, now, fConfig, &relay);
 		if (storedId != 0) {
-			fStore.BeginBatch();
-			if (fStore.DeleteMessage(storedId)) {
-				fDeletedInBatch++;
-				if (!relay)
-					fStatistics.Add(kDelivered);
-			}
+			if (!fStore.CancelStore(storedId))
+				fCore.AddDeletion(storedId);
+			if (!relay)
+				fStatistics.Add(kDelivered);
 			if (!relay && storedId == session->PageLast())
 				_DeliverStored(session, storedId, now);
 		}
@@ -158,10 +156,34 @@ PacketDispatcher::Handle(
 }
 
 void
-PacketDispatcher::CommitBatch()
+PacketDispatcher::CommitBatch(bool deletesMayWait)
 {
+	// A crash meanwhile costs at most a duplicate of what was delivered, as a failed commit does.
+	const size_t kDeletionsAtMost = 1024;
+	if (deletesMayWait && fAcksAfterCommit.empty() && fRelaysStored.empty()
+		&& !fStore.HasPendingWrites()) {
+		size_t waiting = fCore.DeletionsWaiting();
+		if (waiting == 0)
+			return;
+		// Written now only while no other connection writes: then they cost nobody a wait.
+		if (waiting < kDeletionsAtMost) {
+			std::unique_lock<std::mutex> probe(fCore.WriteLock(), std::try_to_lock);
+			if (!probe.owns_lock())
+				return;
+		}
+	}
+	// Whoever commits takes the deletions waiting: the rows were written by earlier commits, often
+	// on the pages this one writes anyway.
+	std::vector<int64> deletions = fCore.TakeDeletions();
+	if (!deletions.empty()) {
+		fStore.BeginBatch();
+		for (int64 id : deletions)
+			fStore.DeleteMessage(id);
+	}
 	bool hadBatch = fStore.InBatch();
 	bool ok = fStore.CommitBatch();
+	if (!ok)
+		fCore.ReturnDeletions(deletions);
 	if (ok) {
 		for (const AfterCommit& after : fAcksAfterCommit)
 			fOut.Add(after.ack.to, after.ack.bytes.data(), after.ack.size);
@@ -174,15 +196,11 @@ PacketDispatcher::CommitBatch()
 		}
 		for (const auto& [recipient, row] : fRelaysStored)
 			recipient->Unstore(row);
-		// Delivered, but still stored: the recipient's next login brings them again.
-		if (fDeletedInBatch > 0)
-			fStatistics.Add(kDuplicatesRisked, fDeletedInBatch);
 	}
 	if (hadBatch)
 		fCore.Committed(ok, fStore.LastError());
 	fAcksAfterCommit.clear();
 	fRelaysStored.clear();
-	fDeletedInBatch = 0;
 }
 
 void

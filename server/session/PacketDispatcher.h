@@ -39,8 +39,10 @@ public:
 
 	// Commits the batch of store writes this thread made, then lets out the acknowledgements of
 	// the packets that wrote. A failed commit sends none of them: those packets are forgotten, so
-	// their senders' next copies are acted on.
-	void CommitBatch();
+	// their senders' next copies are acted on. The deletions of acknowledged rows are written by
+	// whichever connection commits next; with deletesMayWait, a batch with nothing else to write
+	// leaves them for the next one that has, or for the next tick.
+	void CommitBatch(bool deletesMayWait = false);
 
 	// Wider than the client's own limit for a text: what fits in the datagram the client reads.
 	static const size_t kMaxRelayedText;
@@ -99,7 +101,6 @@ private:
 
 	std::vector<AfterCommit> fAcksAfterCommit;
 	std::vector<std::pair<SessionRef, int64>> fRelaysStored; // recipient, row
-	uint64 fDeletedInBatch = 0;
 };
 
 #endif // PACKET_DISPATCHER_H

@@ -68,6 +68,37 @@ ServerCore::Now()
 		.count();
 }
 
+size_t
+ServerCore::AddDeletion(int64 id)
+{
+	std::lock_guard<std::mutex> guard(fDeletionsLock);
+	fDeletions.push_back(id);
+	return fDeletions.size();
+}
+
+size_t
+ServerCore::DeletionsWaiting()
+{
+	std::lock_guard<std::mutex> guard(fDeletionsLock);
+	return fDeletions.size();
+}
+
+std::vector<int64>
+ServerCore::TakeDeletions()
+{
+	std::vector<int64> taken;
+	std::lock_guard<std::mutex> guard(fDeletionsLock);
+	taken.swap(fDeletions);
+	return taken;
+}
+
+void
+ServerCore::ReturnDeletions(const std::vector<int64>& ids)
+{
+	std::lock_guard<std::mutex> guard(fDeletionsLock);
+	fDeletions.insert(fDeletions.end(), ids.begin(), ids.end());
+}
+
 void
 ServerCore::Committed(bool ok, const std::string& reason)
 {

@@ -86,6 +86,14 @@ public:
 		return fWriteLock;
 	}
 
+	// Rows delivered and acknowledged, deleted by whichever connection commits next, so that a
+	// receiver's acknowledgements cost no transaction of their own. Add returns how many wait.
+	size_t AddDeletion(int64 id);
+	size_t DeletionsWaiting();
+	std::vector<int64> TakeDeletions();
+	// Those of a commit that failed, for the next one.
+	void ReturnDeletions(const std::vector<int64>& ids);
+
 	// A batch's commit: a failure is counted, and told once until writing works again.
 	void Committed(bool ok, const std::string& reason);
 
@@ -107,6 +115,8 @@ private:
 	std::atomic<int64> fNextMessageId;
 	std::atomic<int64> fReadFailureTold { 0 };
 	std::mutex fWriteLock;
+	std::mutex fDeletionsLock;
+	std::vector<int64> fDeletions;
 };
 
 #endif // SERVER_CORE_H

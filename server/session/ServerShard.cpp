@@ -161,13 +161,16 @@ ServerShard::_Run()
 		if (fds[0].revents != 0)
 			_ReceiveBatches();
 		now = ServerCore::Now();
-		if (now >= fNextTick) {
+		bool ticked = now >= fNextTick;
+		if (ticked) {
 			_Tick(now);
 			fNextTick = now + microseconds(fCore.Config().tick);
 		}
-		fDispatcher.CommitBatch();
+		fDispatcher.CommitBatch(!ticked);
 		_Flush();
 	}
+	fDispatcher.CommitBatch();
+	_Flush();
 }
 
 void
@@ -203,7 +206,7 @@ ServerShard::_ReceiveBatches()
 			fDispatcher.Handle(static_cast<const uint8*>(fVectors[i].iov_base),
 				fMessages[i].msg_len, from, fIndex, now);
 		}
-		fDispatcher.CommitBatch();
+		fDispatcher.CommitBatch(true);
 		_Flush();
 		if (count < kBatch)
 			return;

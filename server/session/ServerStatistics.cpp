@@ -14,7 +14,7 @@ ServerStatistics::Name(ServerCounter counter)
 		"stored", "delivered", "held back", "acks paced", "undeliverable", "logins accepted",
 		"logins refused", "logins throttled", "logins deferred", "sessions timed out",
 		"sessions unanswered", "sessions replaced", "unknown commands", "send failures",
-		"commits failed", "duplicates risked", "over quota", "contacts refused", "read failures" };
+		"commits failed", "over quota", "contacts refused", "read failures" };
 	return counter < kCounterCount ? kNames[counter] : "?";
 }
 

@@ -32,7 +32,6 @@ enum ServerCounter {
 	kUnknownCommands,
 	kSendFailures, // datagrams the socket would not take, even after waiting for room
 	kCommitFailures, // batches rolled back (a full disk): their packets were not acknowledged
-	kDuplicatesRisked, // delivered but not deleted (failed commit): the next login has them again
 	kOverQuota, // not stored: the recipient has as many stored as the quota allows
 	kContactsRefused, // contacts past the limit of one user's list
 	kReadFailures, // the database could not be read (damaged): nothing was answered as if absent

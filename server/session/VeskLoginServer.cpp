@@ -1,10 +1,12 @@
 #include "VeskLoginServer.h"
 
+#include "AdminChannel.h"
 #include "LoginWorkers.h"
 #include "OutputQueue.h"
 #include "PacketDispatcher.h"
 #include "ServerCore.h"
 #include "ServerShard.h"
+#include "UserAdmin.h"
 #include "VeskPasswordHash.h"
 #include "VeskUserStore.h"
 
@@ -110,6 +112,8 @@ VeskLoginServer::~VeskLoginServer()
 	// once no connection of ours is left.
 	fShards.clear();
 	fWorkers.reset();
+	fAdmin.reset();
+	fAdminStore.reset();
 	_ReleaseDatabase();
 }
 
@@ -126,11 +130,31 @@ VeskLoginServer::Start(std::string* error)
 		*error = "libsodium could not be initialised";
 		return false;
 	}
+	sockaddr_in address;
+	if (!resolve(fConfig.address, fConfig.port, &address, error)
+		|| (fConfig.port != 0 && !port_is_free(address, error))
+		|| (fConfig.port == 0 && !pick_free_port(&address, error)))
+		return false;
+	// flock, not SQLite's fcntl locks, so that a second server is told at once rather than after
+	// SQLite's wait for a busy file. Made here when missing, owner-only: the descriptor stays open
+	// until every connection of ours has closed, since closing one drops the process's fcntl locks.
+	fDatabaseLock = open(fConfig.databasePath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+	if (fDatabaseLock < 0) {
+		*error = "cannot open " + fConfig.databasePath + ": " + strerror(errno);
+		return false;
+	}
+	if (flock(fDatabaseLock, LOCK_EX | LOCK_NB) != 0) {
+		*error = "another vesk-server already serves " + fConfig.databasePath;
+		_ReleaseDatabase();
+		return false;
+	}
 	{
-		// Creates the file and its tables once, before the threads open their connections.
+		// Creates the tables once, before the threads open their connections.
 		VeskUserStore store;
-		if (!store.Open(fConfig.databasePath, error))
+		if (!store.Open(fConfig.databasePath, error)) {
+			_ReleaseDatabase();
 			return false;
+		}
 		fCore->SetHighestMessageId(store.HighestMessageId());
 		// Served all the same, but the operator hears of it at once.
 		std::string problems = store.IntegrityProblems(true);
@@ -143,19 +167,6 @@ VeskLoginServer::Start(std::string* error)
 		}
 	}
 
-	sockaddr_in address;
-	if (!resolve(fConfig.address, fConfig.port, &address, error)
-		|| (fConfig.port != 0 && !port_is_free(address, error))
-		|| (fConfig.port == 0 && !pick_free_port(&address, error)))
-		return false;
-	// flock, not SQLite's own fcntl locks, which it takes and drops as it works. Kept until every
-	// connection of ours has closed.
-	fDatabaseLock = open(fConfig.databasePath.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fDatabaseLock < 0 || flock(fDatabaseLock, LOCK_EX | LOCK_NB) != 0) {
-		*error = "another vesk-server already serves " + fConfig.databasePath;
-		_ReleaseDatabase();
-		return false;
-	}
 
 	std::vector<ServerShard*> shards;
 	for (int i = 0; i < fConfig.shards; i++) {
@@ -188,10 +199,33 @@ VeskLoginServer::Start(std::string* error)
 			return false;
 		}
 	}
+	// No other process can open the file now: their commands come to us.
+	fAdminStore = std::make_unique<VeskUserStore>();
+	fAdmin = std::make_unique<AdminChannel>(fConfig.databasePath);
+	std::string adminError;
+	if (!fAdminStore->Open(fConfig.databasePath, &adminError, VeskUserStore::kCheckpointElsewhere)
+		|| !fAdmin->Start([this](const std::vector<std::string>& command, FILE* out,
+							  FILE* err) { return _Administer(command, out, err); },
+			&adminError)) {
+		fprintf(stderr, "vesk-server: no administration commands while it serves: %s\n",
+			adminError.c_str());
+		fAdmin.reset();
+	}
 	fStopCheckpoints = false;
 	fCheckpointer = std::thread([this] { _Checkpoints(); });
 	fRunning = true;
 	return true;
+}
+
+int
+VeskLoginServer::_Administer(const std::vector<std::string>& command, FILE* out, FILE* err)
+{
+	// Writes take the shards' lock, so that none of them waits in SQLite's busy handler; reads
+	// (a check, a copy) run beside them.
+	std::unique_lock<std::mutex> guard;
+	if (command[0] == "add-user" || command[0] == "remove-user")
+		guard = std::unique_lock<std::mutex>(fCore->WriteLock());
+	return UserAdmin::Perform(*fAdminStore, fConfig.databasePath, command, out, err);
 }
 
 void
@@ -200,6 +234,8 @@ VeskLoginServer::Stop()
 	if (!fRunning)
 		return;
 	fRunning = false;
+	if (fAdmin != nullptr)
+		fAdmin->Stop();
 	for (auto& shard : fShards)
 		shard->Stop();
 	fWorkers->Stop();

@@ -15,10 +15,12 @@
 #include <thread>
 #include <vector>
 
+class AdminChannel;
 class LoginWorkers;
 class ServerCore;
 class ServerShard;
 class ServerStatistics;
+class VeskUserStore;
 
 class VeskLoginServer {
 public:
@@ -45,6 +47,7 @@ private:
 	// ever waits for the disk.
 	void _Checkpoints();
 	void _ReleaseDatabase();
+	int _Administer(const std::vector<std::string>& command, FILE* out, FILE* err);
 
 	ServerConfig fConfig;
 	std::unique_ptr<ServerCore> fCore;
@@ -53,6 +56,9 @@ private:
 	bool fRunning;
 	// Held while serving: a second server on the same file would hand out the same message ids.
 	int fDatabaseLock = -1;
+	// The administration commands of other processes, carried out on a connection of its own.
+	std::unique_ptr<AdminChannel> fAdmin;
+	std::unique_ptr<VeskUserStore> fAdminStore;
 	std::thread fCheckpointer;
 	std::mutex fCheckpointLock;
 	std::condition_variable fCheckpointWake;

@@ -102,8 +102,12 @@ VeskUserStore::Open(const std::string& path, std::string* error, Checkpoints che
 			close(fd);
 	}
 
+	// unix-excl: the process that uses the file holds it alone, and the write-ahead log's index
+	// lives in that process's memory, not in a shared-memory file mapped in. A mapped file that
+	// can no longer be written (made immutable, say) is a SIGBUS; a write refused is an error the
+	// batch reports. The connections of one process share the lock and the index.
 	if (sqlite3_open_v2(path.c_str(), &fDatabase,
-			SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+			SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, "unix-excl")
 		!= SQLITE_OK) {
 		_Fail("open");
 		if (error != nullptr)
@@ -550,6 +554,27 @@ VeskUserStore::BeginBatch()
 	if (fDatabase == nullptr || fInBatch)
 		return;
 	fInBatch = true;
+}
+
+bool
+VeskUserStore::HasPendingWrites() const
+{
+	for (const PendingWrite& write : fPending) {
+		if (!write.cancelled)
+			return true;
+	}
+	return false;
+}
+
+bool
+VeskUserStore::CancelStore(int64 id)
+{
+	auto stored = fPendingStores.find(id);
+	if (!fInBatch || stored == fPendingStores.end())
+		return false;
+	fPending[stored->second].cancelled = true;
+	fPendingStores.erase(stored);
+	return true;
 }
 
 bool

@@ -2,7 +2,8 @@
 #define VESK_USER_STORE_H
 
 // The login server's users and their stored messages in one SQLite file, in write-ahead-log mode so
-// that every thread's own connection reads while one writes. Every statement is prepared once with
+// that every thread's own connection reads while one writes. One process at a time has the file:
+// another one's connection waits for it, then fails. Every statement is prepared once with
 // bound parameters and kept open for the life of the connection. Passwords are kept only as the
 // Argon2id strings VeskPasswordHash makes.
 
@@ -139,6 +140,11 @@ public:
 	{
 		return static_cast<int64>(fPending.size());
 	}
+
+	// Whether the batch has anything left to write (a row stored and deleted in it is not).
+	bool HasPendingWrites() const;
+	// A row stored in this batch is not written after all; false when it is not waiting here.
+	bool CancelStore(int64 id);
 
 private:
 	struct PendingWrite {

@@ -1,6 +1,7 @@
 // What one user, or a flood of forged addresses, can make the login server keep: each bound is
 // an option, and past it the server refuses rather than grows.
 
+#include "AddressRateLimiter.h"
 #include "FailedLoginLimiter.h"
 #include "LoginServerFixture.h"
 #include "ServerConfig.h"
@@ -115,4 +116,20 @@ TEST(FailedLoginLimiter, ForgedAddressesCannotGrowItPastItsBound)
 	limiter.Prune(
 		std::chrono::duration_cast<std::chrono::microseconds>(config.uinFailureWindow).count());
 	EXPECT_EQ(limiter.Size(), 0u);
+}
+
+TEST(AddressRateLimiter, ForgedAddressesCannotGrowItPastItsBound)
+{
+	// 100 a second, a burst of 10: a bucket is full again 100 ms after its last datagram.
+	AddressRateLimiter limiter(100, 10);
+	for (uint32 address = 1; address <= 200000; address++)
+		EXPECT_TRUE(limiter.Allow(address, 0));
+	EXPECT_LE(limiter.Size(), 65536u);
+	// One address still gets no more than its burst.
+	int allowed = 0;
+	for (int i = 0; i < 20; i++)
+		allowed += limiter.Allow(200000, 0) ? 1 : 0;
+	EXPECT_EQ(allowed, 9) << "one of its burst went to the loop above";
+	limiter.Prune(1000000);
+	EXPECT_EQ(limiter.Size(), 0u) << "full buckets are forgotten";
 }

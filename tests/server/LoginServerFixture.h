@@ -15,12 +15,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 // Overwrites the first page of a table of a closed database with garbage, as a failing disk
 // would; false when the table is not found.
@@ -52,6 +56,28 @@ damage_table(const std::string& database, const char* table)
 	bool written = fseek(file, (page - 1) * pageSize, SEEK_SET) == 0
 		&& fwrite(garbage.data(), 1, garbage.size(), file) == garbage.size();
 	return fclose(file) == 0 && written;
+}
+
+// Makes the database's files (the file, its log and any index file beside it) immutable, or
+// writable again; false when the file system or the user's rights do not allow it.
+inline bool
+set_database_immutable(const std::string& database, bool on)
+{
+	bool any = false;
+	for (const char* suffix : { "", "-wal", "-shm" }) {
+		int fd = open((database + suffix).c_str(), O_RDONLY | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		int flags = 0;
+		bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+		flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+		done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+		close(fd);
+		if (!done)
+			return false;
+		any = true;
+	}
+	return any;
 }
 
 class LoginServerFixture : public ::testing::Test {

@@ -516,7 +516,23 @@ TEST_F(LoginServerFixture, StoresForUsersOffLineAndDeliversAfterTheNextLogin)
 	ASSERT_TRUE(cleo->WaitFor(SERVER_ALL_MSG_SENT, &done));
 	EXPECT_EQ(cleo->Count(SERVER_RECEIVE_MESSAGE), 4u) << "delivered once, for both packets";
 	ASSERT_TRUE(WaitForCounter(kDelivered, 4));
-	EXPECT_EQ(StoredFor(kCleo), 0) << "forgotten once acknowledged";
+	// Deletions ride with the next batch that writes, or the next tick.
+	EXPECT_TRUE(wait_until([&] { return StoredFor(kCleo) == 0; })) << "forgotten once acknowledged";
+}
+
+TEST_F(LoginServerFixture, AcknowledgedMessagesAreDeletedWithoutWaitingForATick)
+{
+	// Nothing else writes: the receiver's own batch writes the deletions at once.
+	fConfig.tick = std::chrono::minutes(1);
+	StartServer();
+	auto anna = LoggedIn(kAnna, "anna-pw");
+	for (const char* text : { "one", "two" })
+		ASSERT_TRUE(anna->WaitForAck(anna->Message(kCleo, text)));
+	auto cleo = LoggedIn(kCleo, "cleo-pw");
+	cleo->Command(CLIENT_AFTER_LOGIN_1);
+	ASSERT_TRUE(cleo->WaitFor(SERVER_ALL_MSG_SENT));
+	ASSERT_TRUE(WaitForCounter(kDelivered, 2));
+	EXPECT_TRUE(wait_until([&] { return StoredFor(kCleo) == 0; }));
 }
 
 TEST_F(LoginServerFixture, ARelayKeptUntilItsAcknowledgementIsNotAlsoDeliveredAsStored)

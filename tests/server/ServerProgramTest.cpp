@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -81,24 +82,35 @@ run(const std::vector<std::string>& arguments, const std::string& input)
 }
 
 // Starts the server on the address ("127.0.0.1:0" for any port); its port, or 0 when it did not
-// say it listens. Its standard output stays open in *output.
+// say it listens. Its standard output stays open in *output, and its standard error in *errors
+// when asked for.
 pid_t
-serve(const std::string& database, const std::string& listen, uint16* port, FILE** output)
+serve(const std::string& database, const std::string& listen, uint16* port, FILE** output,
+	FILE** errors = nullptr)
 {
 	*port = 0;
 	int out[2];
-	if (pipe(out) != 0)
+	int err[2] = { -1, -1 };
+	if (pipe(out) != 0 || (errors != nullptr && pipe(err) != 0))
 		return -1;
 	pid_t child = fork();
 	if (child == 0) {
 		dup2(out[1], 1);
-		close(out[0]);
-		close(out[1]);
+		if (errors != nullptr)
+			dup2(err[1], 2);
+		for (int fd : { out[0], out[1], err[0], err[1] }) {
+			if (fd >= 0)
+				close(fd);
+		}
 		execl(VESK_SERVER_BINARY, VESK_SERVER_BINARY, "--listen", listen.c_str(), "--database",
 			database.c_str(), static_cast<char*>(nullptr));
 		_exit(127);
 	}
 	close(out[1]);
+	if (errors != nullptr) {
+		close(err[1]);
+		*errors = fdopen(err[0], "r");
+	}
 	*output = fdopen(out[0], "r");
 	char line[512] = {};
 	if (fgets(line, sizeof(line), *output) == nullptr)
@@ -198,6 +210,51 @@ TEST_F(ServerProgram, AddsListsAndRemovesUsersWithTheirDetails)
 	EXPECT_EQ(listed.out.find("2001"), std::string::npos);
 }
 
+TEST_F(ServerProgram, AUserAddedByTheCommandWhileItServesIsFoundAtOnce)
+{
+	ASSERT_EQ(run({ "--database", fDatabase, "add-user", "2001" }, "pw\n").status, 0);
+	uint16 port = 0;
+	FILE* output = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
+	ASSERT_NE(port, 0);
+	CodecClient dora(port);
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	// Searched for before, so that the shard's connection has read the table already.
+	dora.SearchUser("Erik", "", "", "", 1);
+	ASSERT_TRUE(dora.WaitFor(SERVER_SEARCH_DONE));
+	EXPECT_EQ(dora.Count(SERVER_USER_FOUND), 0u);
+
+	ProgramRun added = run({ "--database", fDatabase, "add-user", "2002", "--nick", "Erik",
+							   "--first", "\xC3\x89rik", "--last", "Holm" },
+		"erik-pw\n");
+	ASSERT_EQ(added.status, 0) << added.err;
+
+	struct Search {
+		const char* how;
+		std::function<void(int16)> send;
+	} searches[] = {
+		{ "by UIN", [&](int16 id) { dora.SearchUIN(2002, id); } },
+		{ "by nickname", [&](int16 id) { dora.SearchUser("erik", "", "", "", id); } },
+		{ "by first name", [&](int16 id) { dora.SearchUser("", "\xC9r", "", "", id); } },
+	};
+
+	int16 id = 2;
+	for (const Search& search : searches) {
+		search.send(id++);
+		ServerDatagram found;
+		ASSERT_TRUE(dora.WaitFor(SERVER_SEARCH_DONE)) << search.how;
+		ASSERT_TRUE(dora.WaitFor(SERVER_USER_FOUND, &found, std::chrono::milliseconds(0)))
+			<< search.how;
+		EXPECT_EQ(found.U32(16), 2002u) << search.how;
+	}
+	CodecClient erik(port);
+	EXPECT_TRUE(erik.LogIn(2002, "erik-pw"));
+
+	kill(child, SIGTERM);
+	waitpid(child, nullptr, 0);
+	fclose(output);
+}
+
 TEST_F(ServerProgram, ServesUntilSIGTERMThenTellsEveryoneToGo)
 {
 	ASSERT_EQ(run({ "--database", fDatabase, "add-user", "2001" }, "dora-pw\n").status, 0);
@@ -257,16 +314,14 @@ TEST_F(ServerProgram, WhatItAcknowledgedSurvivesSIGKILLAndAStaleClientIsToldToLo
 		ASSERT_TRUE(dora.WaitForAck(sequence)) << "reported sent";
 	for (int i = 0; i < kCount; i++)
 		ASSERT_TRUE(finn.WaitFor(SERVER_INSTANT_MESSAGE));
-	// Each relay is stored until its recipient acknowledges it: Emil's all stay.
-	VeskUserStore store;
-	std::string error;
-	ASSERT_TRUE(store.Open(fDatabase, &error)) << error;
-	EXPECT_EQ(store.CountMessagesFor(2002), kCount);
-	ASSERT_TRUE(wait_until([&] { return store.CountMessagesFor(2003) < kCount; }));
 
 	kill(child, SIGKILL);
 	waitpid(child, nullptr, 0);
 	fclose(output);
+	// The dead server's socket is still there; the commands open the file themselves.
+	ProgramRun listed = run({ "--database", fDatabase, "list-users" }, "");
+	EXPECT_EQ(listed.status, 0) << listed.err;
+	EXPECT_NE(listed.out.find("2003"), std::string::npos) << listed.out;
 	child = serve(fDatabase, "127.0.0.1:" + std::to_string(port), &port, &output);
 	ASSERT_NE(port, 0);
 
@@ -308,6 +363,76 @@ TEST_F(ServerProgram, WhatItAcknowledgedSurvivesSIGKILLAndAStaleClientIsToldToLo
 	fclose(output);
 }
 
+TEST_F(ServerProgram, ADatabaseMadeImmutableWhileItServesIsReportedAndLosesNothing)
+{
+	for (const char* uin : { "2001", "2002" })
+		ASSERT_EQ(run({ "--database", fDatabase, "add-user", uin }, "pw\n").status, 0);
+	uint16 port = 0;
+	FILE* output = nullptr;
+	FILE* errors = nullptr;
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output, &errors);
+	ASSERT_NE(port, 0);
+	CodecClient dora(port);
+	ASSERT_TRUE(dora.LogIn(2001, "pw"));
+	const int kCount = 20;
+	for (int i = 0; i < kCount; i++)
+		ASSERT_TRUE(dora.WaitForAck(dora.Message(2002, ("before " + std::to_string(i)).c_str())));
+
+	// Written back first, so that the next write to any mapped page of the files faults at once
+	// rather than whenever the kernel gets to it.
+	sync();
+	if (!set_database_immutable(fDatabase, true)) {
+		kill(child, SIGKILL);
+		waitpid(child, nullptr, 0);
+		GTEST_SKIP() << "cannot make the database immutable here (needs root and ext4 or tmpfs)";
+	}
+	std::vector<uint16> sent;
+	for (int i = 0; i < kCount; i++)
+		sent.push_back(dora.Message(2002, ("during " + std::to_string(i)).c_str()));
+	// Answered in order: once the keep-alive is, every message before it was or never will be.
+	bool answered = dora.WaitForAck(dora.Command(CLIENT_KEEP_ALIVE));
+	std::vector<uint16> unacknowledged;
+	for (uint16 sequence : sent) {
+		if (!dora.WaitForAck(sequence, std::chrono::milliseconds(0)))
+			unacknowledged.push_back(sequence);
+	}
+	int status = 0;
+	pid_t ended = waitpid(child, &status, WNOHANG);
+	set_database_immutable(fDatabase, false);
+	ASSERT_EQ(ended, 0) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "it exited");
+	ASSERT_TRUE(answered);
+	EXPECT_EQ(unacknowledged.size(), sent.size()) << "nothing unwritten is acknowledged";
+
+	// Writable again: the client's copies are taken.
+	for (uint16 sequence : unacknowledged)
+		dora.SendAgain(sequence);
+	for (uint16 sequence : unacknowledged)
+		ASSERT_TRUE(dora.WaitForAck(sequence)) << sequence;
+	kill(child, SIGTERM);
+	waitpid(child, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	fclose(output);
+	std::string reported;
+	char line[512];
+	while (fgets(line, sizeof(line), errors) != nullptr)
+		reported += line;
+	fclose(errors);
+	EXPECT_NE(reported.find("cannot write to " + fDatabase), std::string::npos) << reported;
+	EXPECT_NE(reported.find("writing to " + fDatabase + " again"), std::string::npos) << reported;
+
+	VeskUserStore store;
+	std::string error;
+	ASSERT_TRUE(store.Open(fDatabase, &error)) << error;
+	std::multiset<std::string> texts;
+	for (const StoredMessage& message : store.MessagesFor(2002, 0, 4 * kCount))
+		texts.insert(message.text);
+	EXPECT_EQ(texts.size(), static_cast<size_t>(2 * kCount)) << "each once";
+	for (int i = 0; i < kCount; i++) {
+		EXPECT_EQ(texts.count("before " + std::to_string(i)), 1u) << i;
+		EXPECT_EQ(texts.count("during " + std::to_string(i)), 1u) << i;
+	}
+}
+
 TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 {
 	for (const char* uin : { "2001", "2002" })
@@ -334,12 +459,15 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 	ASSERT_TRUE(wait_until([&] { return stored.load() >= 20; }));
 	std::string copy = fFolder + "/copy.db";
 	ProgramRun backup = run({ "--database", fDatabase, "backup", copy }, "");
+	ProgramRun checked = run({ "--database", fDatabase, "check" }, "");
 	int storedBefore = stored.load();
 	ASSERT_TRUE(wait_until([&] { return stored.load() >= storedBefore + 20; }))
 		<< "the server went on storing";
 	stop = true;
 	sender.join();
 	EXPECT_EQ(backup.status, 0) << backup.err;
+	EXPECT_EQ(checked.status, 0) << checked.err;
+	EXPECT_NE(checked.out.find(": ok"), std::string::npos) << checked.out;
 	EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
 		std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 	ProgramRun copyChecked = run({ "--database", copy, "check" }, "");
