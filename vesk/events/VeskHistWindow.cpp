@@ -207,7 +207,7 @@ VeskHistWindow::MessageReceived(BMessage* message)
 			break;
 
 		case MSG_HIST_OPEN:
-			_Open();
+			_OpenSelectedEvent();
 			break;
 
 		default:
@@ -243,7 +243,7 @@ VeskHistWindow::_Copy()
 }
 
 void
-VeskHistWindow::_Open()
+VeskHistWindow::_OpenSelectedEvent()
 {
 	VeskHistListItem* row =
 		dynamic_cast<VeskHistListItem*>(fList->ItemAt(fList->CurrentSelection()));

@@ -51,7 +51,7 @@ private:
 	// The selected rows as text on the desktop's clipboard, one line each, oldest first.
 	void _Copy();
 	// The selected row's event: a URL opens in the browser, a text in a window of its own.
-	void _Open();
+	void _OpenSelectedEvent();
 	void _UpdateHorizontalScrolling();
 
 	uint32 fUIN;
