@@ -5,6 +5,7 @@
 // as FuzzFiles.h says. Seeds: the events as the client writes them, and cut or mistyped ones.
 
 #include "FuzzFiles.h"
+#include "FuzzUtf8.h"
 #include "MessageTypes.h"
 #include "VeskEvent.h"
 #include "VeskHistListItem.h"
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <sys/xattr.h>
-#include <unicode/utf8.h>
 
 namespace {
 
@@ -31,20 +31,6 @@ const uint32 kSender = 1002;
 const std::vector<const char*> kAttributes = { "BEOS:TYPE", "MAIL:status", "MAIL:from", "MAIL:to",
 	"MAIL:when", "META:nickname", "MAIL:subject", "META:url", "META:title", "META:name",
 	"META:email", "VESK:uin" };
-
-bool
-valid_utf8(const char* text)
-{
-	const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-	int32_t length = static_cast<int32_t>(strlen(text));
-	for (int32_t at = 0; at < length;) {
-		UChar32 character;
-		U8_NEXT(bytes, at, length, character);
-		if (character < 0)
-			return false;
-	}
-	return true;
-}
 
 // The three received events, written once as the client writes them; each input rewrites one
 // file in place, as another program would, and the event's view reads it afresh.

@@ -2,32 +2,18 @@
 // conversions both ways. The first two bytes are the message type, the rest the text. Pure: no
 // session, no loop, nothing kept between inputs.
 
+#include "FuzzUtf8.h"
 #include "MessageFields.h"
 #include "VeskTextConversion.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unicode/utf8.h>
 
 namespace {
 
 // Wide enough for any one code point with the mark.
 const size_t kPieceLimit = 32;
-
-bool
-valid_utf8(const char* text)
-{
-	const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-	int32_t length = static_cast<int32_t>(strlen(text));
-	for (int32_t at = 0; at < length;) {
-		UChar32 character;
-		U8_NEXT(bytes, at, length, character);
-		if (character < 0)
-			return false;
-	}
-	return true;
-}
 
 } // namespace
 
