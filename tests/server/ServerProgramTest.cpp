@@ -452,19 +452,27 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 	std::atomic<int> stored(0);
 	std::thread sender([&] {
 		while (!stop.load()) {
-			if (dora.WaitForAck(dora.Message(2002, "while copying")))
-				stored++;
+			// As a client does, a message whose acknowledgement did not come is sent again.
+			uint16 sequence = dora.Message(2002, "while copying");
+			for (int tries = 0; tries < 10; tries++) {
+				if (dora.WaitForAck(sequence, std::chrono::seconds(1))) {
+					stored++;
+					break;
+				}
+				dora.SendAgain(sequence);
+			}
 		}
 	});
-	ASSERT_TRUE(wait_until([&] { return stored.load() >= 20; }));
+	bool storing = wait_until([&] { return stored.load() >= 20; });
 	std::string copy = fFolder + "/copy.db";
 	ProgramRun backup = run({ "--database", fDatabase, "backup", copy }, "");
 	ProgramRun checked = run({ "--database", fDatabase, "check" }, "");
 	int storedBefore = stored.load();
-	ASSERT_TRUE(wait_until([&] { return stored.load() >= storedBefore + 20; }))
-		<< "the server went on storing";
+	bool wentOn = wait_until([&] { return stored.load() >= storedBefore + 20; });
 	stop = true;
 	sender.join();
+	ASSERT_TRUE(storing);
+	ASSERT_TRUE(wentOn) << "the server went on storing";
 	EXPECT_EQ(backup.status, 0) << backup.err;
 	EXPECT_EQ(checked.status, 0) << checked.err;
 	EXPECT_NE(checked.out.find(": ok"), std::string::npos) << checked.out;
