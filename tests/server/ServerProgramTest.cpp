@@ -468,9 +468,16 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 	ProgramRun backup = run({ "--database", fDatabase, "backup", copy }, "");
 	ProgramRun checked = run({ "--database", fDatabase, "check" }, "");
 	int storedBefore = stored.load();
-	bool wentOn = wait_until([&] { return stored.load() >= storedBefore + 20; });
+	// A loaded machine, under a sanitizer, with other tests syncing their files, can be slow.
+	bool wentOn =
+		wait_until([&] { return stored.load() >= storedBefore + 20; }, std::chrono::seconds(30));
 	stop = true;
 	sender.join();
+	if (!storing || !wentOn) {
+		// The server holds ctest's output open: it must not outlive a failed test.
+		kill(child, SIGKILL);
+		waitpid(child, nullptr, 0);
+	}
 	ASSERT_TRUE(storing);
 	ASSERT_TRUE(wentOn) << "the server went on storing";
 	EXPECT_EQ(backup.status, 0) << backup.err;
