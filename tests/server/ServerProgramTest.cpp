@@ -479,7 +479,10 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 		waitpid(child, nullptr, 0);
 	}
 	ASSERT_TRUE(storing);
-	ASSERT_TRUE(wentOn) << "the server went on storing";
+	ASSERT_TRUE(wentOn) << "the server went on storing: " << stored.load() - storedBefore
+						<< " more stored; answers \"not connected\": "
+						<< dora.Count(SERVER_NOT_CONNECTED) << "; backup: " << backup.err
+						<< "; check: " << checked.err;
 	EXPECT_EQ(backup.status, 0) << backup.err;
 	EXPECT_EQ(checked.status, 0) << checked.err;
 	EXPECT_NE(checked.out.find(": ok"), std::string::npos) << checked.out;
