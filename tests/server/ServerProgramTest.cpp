@@ -86,7 +86,7 @@ run(const std::vector<std::string>& arguments, const std::string& input)
 // when asked for.
 pid_t
 serve(const std::string& database, const std::string& listen, uint16* port, FILE** output,
-	FILE** errors = nullptr)
+	FILE** errors = nullptr, const std::vector<std::string>& options = {})
 {
 	*port = 0;
 	int out[2];
@@ -102,8 +102,12 @@ serve(const std::string& database, const std::string& listen, uint16* port, FILE
 			if (fd >= 0)
 				close(fd);
 		}
-		execl(VESK_SERVER_BINARY, VESK_SERVER_BINARY, "--listen", listen.c_str(), "--database",
-			database.c_str(), static_cast<char*>(nullptr));
+		std::vector<const char*> argv = { VESK_SERVER_BINARY, "--listen", listen.c_str(),
+			"--database", database.c_str() };
+		for (const std::string& option : options)
+			argv.push_back(option.c_str());
+		argv.push_back(nullptr);
+		execv(VESK_SERVER_BINARY, const_cast<char* const*>(argv.data()));
 		_exit(127);
 	}
 	close(out[1]);
@@ -443,11 +447,13 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 
 	uint16 port = 0;
 	FILE* output = nullptr;
-	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output);
+	// Messages for Emil, off line, are stored one after another while the copy is made: on a fast
+	// machine more than the offline quota's thousand while the commands run.
+	pid_t child = serve(fDatabase, "127.0.0.1:0", &port, &output, nullptr,
+		{ "--offline-quota", "1000000", "--offline-quota-bytes", "1000000000" });
 	ASSERT_NE(port, 0);
 	CodecClient dora(port);
 	ASSERT_TRUE(dora.LogIn(2001, "pw"));
-	// Messages for Emil, off line, are stored one after another while the copy is made.
 	std::atomic<bool> stop(false);
 	std::atomic<int> stored(0);
 	std::thread sender([&] {
@@ -473,16 +479,21 @@ TEST_F(ServerProgram, ChecksTheDatabaseAndCopiesItWhileItRelays)
 		wait_until([&] { return stored.load() >= storedBefore + 20; }, std::chrono::seconds(30));
 	stop = true;
 	sender.join();
+	std::string report;
 	if (!storing || !wentOn) {
-		// The server holds ctest's output open: it must not outlive a failed test.
-		kill(child, SIGKILL);
+		// What the server counted says where the packets went; it must not outlive the test.
+		kill(child, SIGTERM);
+		char line[512];
+		while (fgets(line, sizeof(line), output) != nullptr)
+			report += line;
 		waitpid(child, nullptr, 0);
 	}
 	ASSERT_TRUE(storing);
 	ASSERT_TRUE(wentOn) << "the server went on storing: " << stored.load() - storedBefore
 						<< " more stored; answers \"not connected\": "
 						<< dora.Count(SERVER_NOT_CONNECTED) << "; backup: " << backup.err
-						<< "; check: " << checked.err;
+						<< "; check: " << checked.err << "\n"
+						<< report;
 	EXPECT_EQ(backup.status, 0) << backup.err;
 	EXPECT_EQ(checked.status, 0) << checked.err;
 	EXPECT_NE(checked.out.find(": ok"), std::string::npos) << checked.out;
